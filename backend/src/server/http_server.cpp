@@ -1,0 +1,126 @@
+#include "server/http_server.hpp"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "api/health.hpp"
+#include "api/readiness.hpp"
+#include "server/errors.hpp"
+
+namespace veskor::backend {
+namespace {
+
+constexpr const char* kAnyApiPath = "/api(/.*)?";
+
+std::optional<std::string> header_if_present(const httplib::Request& req, const char* name) {
+  if (!req.has_header(name)) return std::nullopt;
+  return req.get_header_value(name);
+}
+
+void answer_unknown_api_path(const httplib::Request& req, httplib::Response& res) {
+  send_error(res, 404, kErrorNotFound, "Not found.", {{"method", req.method}, {"path", req.path}});
+}
+
+}  // namespace
+
+HttpServer::HttpServer(ServerConfig config)
+    : config_(std::move(config)),
+      credentials_(config_.api_token, config_.launch_id),
+      static_files_(config_.web_root) {
+  install_routes();
+}
+
+std::optional<std::string> HttpServer::bind() {
+  const std::string where = config_.host + ":" + std::to_string(config_.port);
+  int port = -1;
+  if (config_.port == 0) {
+    port = server_.bind_to_any_port(config_.host);
+  } else if (server_.bind_to_port(config_.host, config_.port)) {
+    port = config_.port;
+  }
+  if (port <= 0 || port > 65535) return "could not listen on " + where;
+  port_ = static_cast<std::uint16_t>(port);
+  host_policy_.emplace(config_.host, port_);
+  return std::nullopt;
+}
+
+bool HttpServer::run() {
+  run_entered_ = true;
+  bool ok = true;
+  if (!stop_requested_) ok = server_.listen_after_bind();
+  run_finished_ = true;
+  return ok;
+}
+
+void HttpServer::stop() {
+  stop_requested_ = true;
+  // httplib ignores stop() until its accept loop has started; wait for that
+  // so a stop that races with run() is never lost.
+  while (run_entered_ && !run_finished_) {
+    if (server_.is_running()) {
+      server_.stop();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
+                                                   httplib::Response& res) const {
+  using HR = httplib::Server::HandlerResponse;
+  const std::string host = req.get_header_value("Host");
+  if (!host_policy_ || !host_policy_->allows(host)) {
+    send_error(res, 421, kErrorHostNotAllowed,
+               "This service answers only on its own loopback address.");
+    return HR::Handled;
+  }
+  if (is_api_path(req.path) && !is_public_api_path(req.path) &&
+      !credentials_.admits(header_if_present(req, kTokenHeader),
+                           header_if_present(req, kLaunchIdHeader))) {
+    send_error(res, 401, kErrorUnauthorized, "Missing or invalid API credentials.");
+    return HR::Handled;
+  }
+  return HR::Unhandled;
+}
+
+void HttpServer::install_routes() {
+  server_.set_pre_routing_handler(
+      [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
+
+  api::register_health_routes(server_);
+  api::register_readiness_routes(server_);
+
+  // Anything else under /api is unknown; it must never fall through to the web interface.
+  server_.Get(kAnyApiPath, answer_unknown_api_path);
+  server_.Post(kAnyApiPath, answer_unknown_api_path);
+  server_.Put(kAnyApiPath, answer_unknown_api_path);
+  server_.Patch(kAnyApiPath, answer_unknown_api_path);
+  server_.Delete(kAnyApiPath, answer_unknown_api_path);
+  server_.Options(kAnyApiPath, answer_unknown_api_path);
+
+  server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    static_files_.serve(req, res);
+  });
+
+  // Answers httplib produces itself (no route, unparsable request) get the
+  // same JSON error record; answers that already carry a body are left alone.
+  server_.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.status == 404) {
+          send_error(res, 404, kErrorNotFound, "Not found.");
+        } else {
+          send_error(res, res.status, kErrorHttp,
+                     "Request failed with status " + std::to_string(res.status) + ".");
+        }
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+
+  server_.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        send_error(res, 500, kErrorInternal, "Internal error.");
+      });
+}
+
+}  // namespace veskor::backend

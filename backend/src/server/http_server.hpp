@@ -1,0 +1,63 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "server/auth.hpp"
+#include "server/host_header.hpp"
+#include "server/static_files.hpp"
+
+namespace veskor::backend {
+
+struct ServerConfig {
+  std::string host = "127.0.0.1";  // must be a loopback literal
+  std::uint16_t port = 0;          // 0: the kernel picks a free port
+  std::string api_token;           // expected in X-Veskor-Token
+  std::string launch_id;           // expected in X-Veskor-Launch-Id
+  std::filesystem::path web_root;  // the built web interface
+};
+
+// The backend's HTTP service: the API under /api and the web interface at /.
+//
+// Every request must name this origin in its Host header. Every /api request
+// except /api/health must carry both token headers. Paths under /api that no
+// module answers get a JSON 404; every other GET is served from the web root.
+class HttpServer {
+ public:
+  explicit HttpServer(ServerConfig config);
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Opens the listening socket. On failure returns a message for people.
+  std::optional<std::string> bind();
+
+  // The bound port; valid after a successful bind().
+  std::uint16_t port() const { return port_; }
+
+  // Serves until stop(). Returns false when the listener failed.
+  bool run();
+
+  // Ends run(). Safe from any thread, before, during or after run().
+  void stop();
+
+ private:
+  void install_routes();
+  httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) const;
+
+  ServerConfig config_;
+  ApiCredentials credentials_;
+  StaticFiles static_files_;
+  std::uint16_t port_ = 0;
+  std::optional<HostHeaderPolicy> host_policy_;
+  httplib::Server server_;
+  std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> run_entered_{false};
+  std::atomic<bool> run_finished_{false};
+};
+
+}  // namespace veskor::backend

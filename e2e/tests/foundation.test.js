@@ -1,0 +1,74 @@
+// The host opens its window on the embedded page and serves the page's
+// framework commands under the capability; a second launch hands over.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { after, before, describe, it } from 'node:test';
+
+import { hostBinary, invoke, startHost, waitFor } from '../lib/host.js';
+
+describe('foundation', () => {
+  let host;
+  before(async () => {
+    host = await startHost();
+  });
+  after(async () => {
+    await host?.stop();
+  });
+
+  it('opens the main window on the embedded page titled Veskor', async () => {
+    const title = await waitFor(async () => (await host.client.getTitle()) === 'Veskor', { message: 'the title' });
+    assert.ok(title);
+    const url = await host.client.getUrl();
+    assert.match(url, /^velta:\/\/localhost\//);
+    const root = await host.client.executeScript('return document.getElementById("root") !== null', []);
+    assert.equal(root, true);
+  });
+
+  it('answers the framework version command', async () => {
+    assert.deepEqual(await invoke(host.client, 'plugin:app|version'), { ok: '1.0.10' });
+  });
+
+  it('answers names outside the command table with "Command {} not found"', async () => {
+    assert.deepEqual(await invoke(host.client, 'no_such_command'), { err: 'Command no_such_command not found' });
+  });
+
+  it('refuses framework commands the capability does not grant', async () => {
+    for (const command of ['plugin:dialog|open', 'plugin:event|emit', 'plugin:fs|read_text_file']) {
+      const answer = await invoke(host.client, command, {});
+      assert.ok(answer.err, `${command} must be refused`);
+      assert.match(answer.err, /not allowed/);
+    }
+  });
+
+  it('delivers events to a page that listens', async () => {
+    const id = await invoke(host.client, 'plugin:event|listen', { event: 'e2e-probe' });
+    assert.equal(typeof id.ok, 'number');
+    assert.deepEqual(await invoke(host.client, 'plugin:event|unlisten', { event: 'e2e-probe', eventId: id.ok }), {
+      ok: null,
+    });
+  });
+
+  it('refuses arguments that are not a JSON object', async () => {
+    const answer = await host.client.executeAsyncScript(
+      `const done = arguments[0];
+       fetch('ipc://localhost/plugin%3Aapp%7Cversion', { method: 'POST', headers: { 'Velta-Invoke': '1' }, body: '[1,2' })
+         .then((r) => r.text().then((t) => done({ status: r.status, text: t })), (e) => done({ error: String(e) }));`,
+      [],
+    );
+    assert.equal(answer.status, 400);
+    assert.match(answer.text, /not valid JSON/);
+  });
+
+  it('ends a second launch with status 0 and keeps the first window', async () => {
+    const second = spawn(hostBinary, [], { env: host.env, stdio: 'ignore' });
+    const code = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('the second launch did not end')), 20000);
+      second.on('exit', (c) => {
+        clearTimeout(timer);
+        resolve(c);
+      });
+    });
+    assert.equal(code, 0);
+    assert.equal(await host.client.getTitle(), 'Veskor');
+  });
+});

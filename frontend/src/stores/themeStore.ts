@@ -1,0 +1,51 @@
+import { create } from 'zustand';
+import {
+  applyThemeClass,
+  darkSchemeQuery,
+  readStoredTheme,
+  resolveTheme,
+  storeTheme,
+  type ResolvedTheme,
+  type ThemeChoice,
+} from '../theme/themePreference';
+
+interface ThemeState {
+  /** The user's choice. */
+  theme: ThemeChoice;
+  /** The theme in force. */
+  resolvedTheme: ResolvedTheme;
+  /** Reads the stored choice and follows the system preference; runs once per page. */
+  init: () => void;
+  setTheme: (theme: ThemeChoice) => void;
+}
+
+let initialised = false;
+
+export const useThemeStore = create<ThemeState>()((set, get) => ({
+  theme: 'system',
+  resolvedTheme: 'light',
+
+  init: () => {
+    if (initialised) return;
+    initialised = true;
+
+    const theme = readStoredTheme();
+    const resolvedTheme = resolveTheme(theme);
+    applyThemeClass(resolvedTheme);
+    set({ theme, resolvedTheme });
+
+    darkSchemeQuery()?.addEventListener('change', (event) => {
+      if (get().theme !== 'system') return;
+      const resolved: ResolvedTheme = event.matches ? 'dark' : 'light';
+      applyThemeClass(resolved);
+      set({ resolvedTheme: resolved });
+    });
+  },
+
+  setTheme: (theme) => {
+    storeTheme(theme);
+    const resolvedTheme = resolveTheme(theme);
+    applyThemeClass(resolvedTheme);
+    set({ theme, resolvedTheme });
+  },
+}));

@@ -1,0 +1,47 @@
+import { describe, expect, it, vi } from 'vitest';
+import { installFakeDarkSchemeQuery } from '../test-support/fakeDarkSchemeQuery';
+import { THEME_STORAGE_KEY } from './themePreference';
+
+const isDark = () => document.documentElement.classList.contains('dark');
+
+async function runPreRenderStep() {
+  vi.resetModules();
+  await import('./preRenderTheme');
+}
+
+describe('theme step before the first render', () => {
+  const cases: { stored: string | null; systemDark: boolean; dark: boolean }[] = [
+    { stored: 'dark', systemDark: false, dark: true },
+    { stored: 'dark', systemDark: true, dark: true },
+    { stored: 'light', systemDark: true, dark: false },
+    { stored: 'system', systemDark: true, dark: true },
+    { stored: 'system', systemDark: false, dark: false },
+    { stored: null, systemDark: true, dark: true },
+    { stored: null, systemDark: false, dark: false },
+    // An unknown value counts as "system", as it does for the theme store.
+    { stored: 'blue', systemDark: true, dark: true },
+    { stored: 'blue', systemDark: false, dark: false },
+  ];
+
+  it.each(cases)('stored $stored, system dark $systemDark: dark class $dark', async ({ stored, systemDark, dark }) => {
+    if (stored !== null) window.localStorage.setItem(THEME_STORAGE_KEY, stored);
+    installFakeDarkSchemeQuery(systemDark);
+    await runPreRenderStep();
+    expect(isDark()).toBe(dark);
+  });
+
+  it('falls back to the system preference when storage refuses access', async () => {
+    vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+      throw new DOMException('storage disabled', 'SecurityError');
+    });
+    installFakeDarkSchemeQuery(true);
+    await runPreRenderStep();
+    expect(isDark()).toBe(true);
+  });
+
+  it('leaves the page light where the system preference cannot be asked', async () => {
+    vi.stubGlobal('matchMedia', undefined);
+    await runPreRenderStep();
+    expect(isDark()).toBe(false);
+  });
+});

@@ -1,0 +1,67 @@
+// The colour theme the user chose, how it resolves against the system
+// preference, and how the theme in force shows on the page (the class `dark`
+// on <html>). This module imports nothing so that the entry can run it before
+// any other code.
+
+export type ThemeChoice = 'system' | 'light' | 'dark';
+export type ResolvedTheme = 'light' | 'dark';
+
+export const THEME_STORAGE_KEY = 'veskor_theme';
+const DARK_SCHEME_QUERY = '(prefers-color-scheme: dark)';
+const DARK_CLASS = 'dark';
+
+/** The stored choice; anything other than "light" or "dark" (or no storage) reads as "system". */
+export function readStoredTheme(): ThemeChoice {
+  try {
+    const stored = window.localStorage.getItem(THEME_STORAGE_KEY);
+    return stored === 'light' || stored === 'dark' ? stored : 'system';
+  } catch {
+    return 'system';
+  }
+}
+
+/** Stores the choice; a page without usable storage simply does not remember it. */
+export function storeTheme(theme: ThemeChoice): void {
+  try {
+    window.localStorage.setItem(THEME_STORAGE_KEY, theme);
+  } catch {
+    // Nothing to do: the choice still applies to this page.
+  }
+}
+
+/** The system's dark-scheme media query, or null where the page cannot ask. */
+export function darkSchemeQuery(): MediaQueryList | null {
+  try {
+    return typeof window.matchMedia === 'function' ? window.matchMedia(DARK_SCHEME_QUERY) : null;
+  } catch {
+    return null;
+  }
+}
+
+export function systemPrefersDark(): boolean {
+  return darkSchemeQuery()?.matches ?? false;
+}
+
+export function resolveTheme(theme: ThemeChoice, prefersDark: boolean = systemPrefersDark()): ResolvedTheme {
+  if (theme === 'system') return prefersDark ? 'dark' : 'light';
+  return theme;
+}
+
+export function applyThemeClass(resolved: ResolvedTheme): void {
+  document.documentElement.classList.toggle(DARK_CLASS, resolved === 'dark');
+}
+
+/**
+ * Puts the class `dark` on <html> when the stored choice resolves to dark.
+ * Runs before the first render so a dark page never flashes light; it only
+ * adds the class, the theme store owns it afterwards.
+ */
+export function applyStoredThemeBeforeRender(): void {
+  try {
+    if (resolveTheme(readStoredTheme()) === 'dark') {
+      document.documentElement.classList.add(DARK_CLASS);
+    }
+  } catch {
+    // A page that cannot be styled yet starts light; the theme store retries.
+  }
+}

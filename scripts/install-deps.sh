@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Veskor needs on Debian 12:
+# Debian packages that are missing, and the npm packages of the web interface
+# and of the end-to-end tests from their lock files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libsecret-1-dev libsodium-dev libbrotli-dev libsqlite3-dev libgtest-dev libgmock-dev
+  nodejs npm
+  webkit2gtk-driver xvfb xauth dbus dbus-x11 gnome-keyring
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing Debian packages: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+for dir in frontend e2e; do
+  if [ -f "$dir/package-lock.json" ]; then
+    if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+      (cd "$dir" && npm ci --no-audit --no-fund)
+    fi
+  fi
+done

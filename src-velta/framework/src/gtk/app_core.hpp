@@ -1,0 +1,79 @@
+#pragma once
+// Private state of a running application; shared by the toolkit glue files.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "velta/app.hpp"
+#include "velta/task_pool.hpp"
+
+namespace velta {
+
+struct WindowSlot {
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  // Events the current page listens for, with a count per event.
+  std::map<std::string, int> listened;
+  std::uint64_t next_listener_id = 1;
+};
+
+class AppCore : public std::enable_shared_from_this<AppCore> {
+ public:
+  AppContext context;
+  std::shared_ptr<StateRegistry> registry;
+  std::vector<std::shared_ptr<Plugin>> plugins;
+  CommandHandler handler;
+  SetupHook setup;
+  RunEventHandler on_event;
+
+  WebKitWebContext* web_context = nullptr;
+  std::thread::id main_thread;
+  std::unique_ptr<TaskPool> pool;
+
+  // Windows live on the main thread only.
+  std::map<std::string, std::unique_ptr<WindowSlot>> windows;
+
+  std::atomic<bool> exit_started{false};
+  std::atomic<bool> restart_requested{false};
+  int exit_code = 0;
+  bool loop_running = false;
+  bool automation = false;
+
+  WindowSlot* find_window(const std::string& label);
+  WindowSlot* find_window(WebKitWebView* view);
+
+  // Runs `fn` on the main thread and waits for it; direct when already there.
+  // Returns false when the main loop is gone and `fn` did not run.
+  bool run_on_main_sync(const std::function<void()>& fn);
+  void post_main(std::function<void()> fn);
+
+  // Exit path: announces the exit request, destroys windows and ends the loop.
+  void request_exit(std::optional<int> code);
+  // After the loop: final run event, plug-in clean-up, restart, process end.
+  [[noreturn]] void finish();
+
+  void dispatch_run_event(const RunEvent& event);
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+};
+
+// Toolkit glue, one file each.
+void register_page_scheme(AppCore& core);
+void register_ipc_scheme(AppCore& core);
+void create_configured_windows(AppCore& core);
+void connect_navigation_guard(AppCore& core, WindowSlot& slot);
+void inject_page_scripts(AppCore& core, WebKitUserContentManager* manager);
+void deliver_event(AppCore& core, const std::string& event, const nlohmann::json& payload);
+void enable_automation(AppCore& core);
+// Framework commands ("plugin:app|..." and "plugin:event|...").
+bool handle_builtin_command(AppCore& core, std::string_view plugin, std::string_view command, Invoke& call);
+
+}  // namespace velta

@@ -1,0 +1,99 @@
+#pragma once
+// The host's state objects, registered once at start-up and shared between the
+// main thread, command tasks and worker threads. Each carries its own lock, is
+// a single flag, or is a text that never changes.
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "velta/poison_mutex.hpp"
+
+namespace veskor {
+
+// The running backend's launch identity and loopback port, once announced.
+struct ManagedOriginValue {
+  std::string launch_identity;
+  std::uint16_t port = 0;
+};
+
+// Shared handle: the registry and the navigation guard hold the same lock.
+struct ManagedOrigin {
+  std::shared_ptr<velta::PoisonMutex<std::optional<ManagedOriginValue>>> handle =
+      std::make_shared<velta::PoisonMutex<std::optional<ManagedOriginValue>>>();
+};
+
+struct ExportSaveValue {
+  std::optional<std::filesystem::path> last_folder;
+  std::set<std::filesystem::path> chosen;
+};
+struct ExportSaveState {
+  velta::PoisonMutex<ExportSaveValue> lock;
+};
+
+struct BackendReady {
+  std::atomic<bool> ready{false};
+};
+
+// The backend child process, while the host owns it.
+struct SidecarProcess {
+  pid_t pid = -1;
+};
+struct SidecarChild {
+  velta::PoisonMutex<std::optional<SidecarProcess>> lock;
+};
+
+struct BackendToken {
+  const std::string value;
+};
+
+struct BackendLaunchIdentity {
+  const std::string value;
+};
+
+struct BackendFailure {
+  velta::PoisonMutex<std::optional<std::string>> lock;
+};
+
+class BrokerServer;
+struct IntegrationHostValue {
+  std::optional<std::string> token;
+  std::shared_ptr<BrokerServer> server;
+  std::optional<std::uint16_t> port;
+};
+struct IntegrationHost {
+  velta::PoisonMutex<IntegrationHostValue> lock;
+  std::atomic<bool> enabled{false};
+};
+
+struct PendingIntegrationIntent {
+  velta::PoisonMutex<std::optional<std::string>> lock;
+};
+
+struct NativeUpdate {
+  std::string version;
+  std::optional<std::string> notes;
+};
+struct PendingUpdate {
+  velta::PoisonMutex<std::optional<NativeUpdate>> lock;
+};
+
+// The values start-up hands to the set-up hook, which moves them into the
+// backend launch.
+struct SidecarLaunchConfig {
+  std::string api_token;
+  std::string launch_identity;
+  std::string app_version;
+  std::optional<std::string> integration_token;
+};
+
+// A copy of the integration token, or none when there is none or the lock is
+// poisoned.
+std::optional<std::string> integration_token(IntegrationHost& host);
+
+}  // namespace veskor

@@ -1,0 +1,62 @@
+#include "lib/managed_origin.hpp"
+
+#include "lib/host_files.hpp"
+
+namespace veskor {
+
+namespace {
+
+bool is_embedded(const velta::Url& url) { return url.scheme() == "velta" || url.hostname() == "velta.localhost"; }
+
+// Unset only when the lock is sound and holds no value; a poisoned lock counts
+// as set, so that it refuses the embedded pages too.
+bool origin_unset(const ManagedOrigin& origin) {
+  auto locked = origin.handle->lock();
+  if (locked.poisoned()) return false;
+  return !locked.guard()->has_value();
+}
+
+}  // namespace
+
+std::optional<ManagedOriginValue> managed_origin_snapshot(const ManagedOrigin& origin) {
+  auto locked = origin.handle->lock();
+  if (locked.poisoned()) return std::nullopt;
+  return *locked.guard();
+}
+
+bool url_on_managed_origin(const velta::Url& url, const ManagedOrigin& origin) {
+  auto value = managed_origin_snapshot(origin);
+  if (!value) return false;
+  return url.scheme() == "http" && url.hostname() == "127.0.0.1" && url.port() && *url.port() == value->port;
+}
+
+bool webview_on_managed_origin(const std::optional<std::string>& page_url, const ManagedOrigin& origin) {
+  if (!page_url) return false;
+  auto url = velta::Url::parse(*page_url);
+  return url && url_on_managed_origin(*url, origin);
+}
+
+std::optional<std::string> ensure_managed_origin(const std::optional<std::string>& page_url,
+                                                 const ManagedOrigin& origin) {
+  if (webview_on_managed_origin(page_url, origin)) return std::nullopt;
+  return std::string(kUnmanagedOrigin);
+}
+
+bool boot_origin_allowed(const std::optional<std::string>& page_url, const ManagedOrigin& origin) {
+  if (webview_on_managed_origin(page_url, origin)) return true;
+  const bool unset = origin_unset(origin);
+  if (!page_url) return false;
+  if (!unset) return false;
+  auto url = velta::Url::parse(*page_url);
+  return url && is_embedded(*url);
+}
+
+bool guard_in_app_navigation(const ManagedOrigin& origin, std::string_view target) {
+  auto url = velta::Url::parse(target);
+  bool allowed = false;
+  if (url) allowed = origin_unset(origin) ? is_embedded(*url) : url_on_managed_origin(*url, origin);
+  if (!allowed) host_log("Blocked in-app navigation to " + (url ? url->href() : std::string(target)));
+  return allowed;
+}
+
+}  // namespace veskor

@@ -2,8 +2,6 @@
 
 namespace veskor {
 
-void invoke_handler(velta::AppHandle&, velta::Invoke call) {
-  call.responder.reject("Command " + call.command + " not found");
-}
+bool invoke_handler(velta::AppHandle&, velta::Invoke&) { return false; }
 
 }  // namespace veskor

@@ -3,7 +3,8 @@
 
 namespace veskor {
 
-// Routes the page's host commands by name; every call is answered once.
-void invoke_handler(velta::AppHandle& app, velta::Invoke call);
+// Routes the page's host commands by name. Returns false, without answering,
+// for a name outside the command table; every matched call is answered once.
+bool invoke_handler(velta::AppHandle& app, velta::Invoke& call);
 
 }  // namespace veskor

@@ -73,7 +73,9 @@ class Plugin {
   }
 };
 
-using CommandHandler = std::function<void(AppHandle&, Invoke)>;
+// Answers a host command. Returns false for a name it does not know, leaving
+// the call unanswered; the channel then rejects it with "Command {} not found".
+using CommandHandler = std::function<bool(AppHandle&, Invoke&)>;
 using SetupHook = std::function<void(AppHandle&)>;
 using RunEventHandler = std::function<void(AppHandle&, const RunEvent&)>;
 

@@ -21,52 +21,52 @@
 namespace velta {
 
 enum class UrlError {
-    invalid,           // the standard's parser fails on this input
-    unsupported_idna,  // the host needs IDNA processing, which this parser does not do
+  invalid,           // the standard's parser fails on this input
+  unsupported_idna,  // the host needs IDNA processing, which this parser does not do
 };
 
 class Url {
-public:
-    // Parses `input` as an absolute URL, or relative to `base` when given.
-    // On failure answers nullopt and, when `error` is given, stores the reason.
-    static std::optional<Url> parse(std::string_view input, const Url* base = nullptr,
-                                    UrlError* error = nullptr);
+ public:
+  // Parses `input` as an absolute URL, or relative to `base` when given.
+  // On failure answers nullopt and, when `error` is given, stores the reason.
+  static std::optional<Url> parse(std::string_view input, const Url* base = nullptr, UrlError* error = nullptr);
 
-    std::string href() const;      // the serialised URL
-    std::string origin() const;    // "scheme://host[:port]" for http(s), ws(s), ftp; else "null"
-    std::string protocol() const;  // the scheme followed by ":"
-    const std::string& scheme() const { return scheme_; }
-    const std::string& username() const { return username_; }
-    const std::string& password() const { return password_; }
-    std::string host() const;  // hostname, and ":port" when the URL has a port
-    // The serialised host ("" when the URL has none); IPv6 addresses in brackets.
-    const std::string& hostname() const { return host_ ? *host_ : empty_; }
-    bool has_host() const { return host_.has_value(); }
-    // The port, only when given and not the scheme's default.
-    std::optional<std::uint16_t> port() const { return port_; }
-    std::string pathname() const;
-    std::string search() const;  // "?query", or "" when the query is absent or empty
-    std::string hash() const;    // "#fragment", or "" when the fragment is absent or empty
-    // The query and fragment themselves; nullopt when absent ("a:b?" has an empty query).
-    const std::optional<std::string>& query() const { return query_; }
-    const std::optional<std::string>& fragment() const { return fragment_; }
-    bool has_opaque_path() const { return opaque_path_; }
-    bool is_special() const;
+  std::string href() const;      // the serialised URL
+  std::string origin() const;    // "scheme://host[:port]" for http(s), ws(s), ftp; else "null"
+  std::string protocol() const;  // the scheme followed by ":"
+  const std::string& scheme() const { return scheme_; }
+  const std::string& username() const { return username_; }
+  const std::string& password() const { return password_; }
+  std::string host() const;  // hostname, and ":port" when the URL has a port
+  // The serialised host ("" when the URL has none); IPv6 addresses in brackets.
+  const std::string& hostname() const { return host_ ? *host_ : empty_; }
+  bool has_host() const { return host_.has_value(); }
+  // The port, only when given and not the scheme's default.
+  std::optional<std::uint16_t> port() const { return port_; }
+  std::string pathname() const;
+  std::string search() const;  // "?query", or "" when the query is absent or empty
+  std::string hash() const;    // "#fragment", or "" when the fragment is absent or empty
+  // The query and fragment themselves; nullopt when absent ("a:b?" has an empty query).
+  const std::optional<std::string>& query() const { return query_; }
+  const std::optional<std::string>& fragment() const { return fragment_; }
+  bool has_opaque_path() const { return opaque_path_; }
+  bool is_special() const;
 
-private:
-    friend class UrlParser;
+ private:
+  friend class UrlParser;
+  Url() = default;
 
-    std::string scheme_;
-    std::string username_;
-    std::string password_;
-    std::optional<std::string> host_;  // serialised form
-    std::optional<std::uint16_t> port_;
-    bool opaque_path_ = false;
-    std::string opaque_;                // the path when opaque_path_
-    std::vector<std::string> segments_; // the path otherwise
-    std::optional<std::string> query_;
-    std::optional<std::string> fragment_;
-    inline static const std::string empty_;
+  std::string scheme_;
+  std::string username_;
+  std::string password_;
+  std::optional<std::string> host_;  // serialised form
+  std::optional<std::uint16_t> port_;
+  bool opaque_path_ = false;
+  std::string opaque_;                 // the path when opaque_path_
+  std::vector<std::string> segments_;  // the path otherwise
+  std::optional<std::string> query_;
+  std::optional<std::string> fragment_;
+  inline static const std::string empty_;
 };
 
 // Canonical text of a single URL component, as the parser computes it when

@@ -20,13 +20,13 @@
 namespace velta {
 
 class UrlPatternError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // The component pattern strings of a pattern; an unset one was not named.
 struct UrlPatternInit {
-    std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash;
+  std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash;
 };
 
 // Reads a constructor string such as "https://example.com/*" into its
@@ -35,39 +35,39 @@ struct UrlPatternInit {
 UrlPatternInit parse_url_pattern_constructor_string(std::string_view input);
 
 class UrlPattern {
-public:
-    // Compiles the components; those not named become "*". Throws UrlPatternError.
-    static UrlPattern create(const UrlPatternInit& init);
-    // A constructor string without base URL, so it must name its protocol.
-    // Throws UrlPatternError.
-    static UrlPattern parse(std::string_view constructor_string);
+ public:
+  // Compiles the components; those not named become "*". Throws UrlPatternError.
+  static UrlPattern create(const UrlPatternInit& init);
+  // A constructor string without base URL, so it must name its protocol.
+  // Throws UrlPatternError.
+  static UrlPattern parse(std::string_view constructor_string);
 
-    // True when every component of the URL matches its component pattern.
-    bool matches(const Url& url) const;
+  // True when every component of the URL matches its component pattern.
+  bool matches(const Url& url) const;
 
-private:
-    // A component pattern: literal pieces and wildcards, matched against the
-    // whole component text.
-    struct Piece {
-        bool wildcard = false;
-        std::string literal;
-    };
-    using Component = std::vector<Piece>;
-    enum { protocol, username, password, hostname, port, pathname, search, hash, count };
+ private:
+  // A component pattern: literal pieces and wildcards, matched against the
+  // whole component text.
+  struct Piece {
+    bool wildcard = false;
+    std::string literal;
+  };
+  using Component = std::vector<Piece>;
+  enum { protocol, username, password, hostname, port, pathname, search, hash, count };
 
-    static bool component_matches(const Component& pattern, std::string_view text);
+  static bool component_matches(const Component& pattern, std::string_view text);
 
-    std::array<Component, count> components_;
-    friend class UrlPatternCompiler;
+  std::array<Component, count> components_;
+  friend class UrlPatternCompiler;
 };
 
 // The pattern of the pages that the application's capability admits as
 // remote: "http://127.0.0.1:*/*", compiled; or the parser's error.
 struct RemoteUrlPattern {
-    std::shared_ptr<const UrlPattern> pattern;  // null on error
-    std::string text;                           // its own copy of the pattern text
-    std::string error;                          // set when pattern is null
-    explicit operator bool() const { return pattern != nullptr; }
+  std::shared_ptr<const UrlPattern> pattern;  // null on error
+  std::string text;                           // its own copy of the pattern text
+  std::string error;                          // set when pattern is null
+  explicit operator bool() const { return pattern != nullptr; }
 };
 
 RemoteUrlPattern parse_remote_url_pattern();

@@ -177,11 +177,7 @@ void dispatch(std::unique_ptr<PendingCall> call) {
     invoke.responder.reject("Command " + invoke.command + " not found");
     return;
   }
-  if (!core->handler) {
-    invoke.responder.reject("Command " + invoke.command + " not found");
-    return;
-  }
-  core->handler(app, std::move(invoke));
+  if (!core->handler || !core->handler(app, invoke)) invoke.responder.reject("Command " + invoke.command + " not found");
 }
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {

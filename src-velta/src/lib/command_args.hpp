@@ -1,0 +1,34 @@
+#pragma once
+// Decoding a command's page arguments, in the order a command declares them.
+// Errors name the key and the command:
+//   invalid args `key` for command `name`: <detail>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "velta/invoke.hpp"
+
+namespace veskor {
+
+template <class T>
+struct Decoded {
+  std::optional<T> value;
+  std::string error;  // set when value is empty
+  explicit operator bool() const { return value.has_value(); }
+  T& operator*() { return *value; }
+};
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail);
+
+// The JSON reader's description of a value of the wrong type, such as
+// `invalid type: string "pdf", expected a sequence`.
+std::string type_mismatch(const nlohmann::json& actual, std::string_view expected);
+
+Decoded<std::string> string_arg(const velta::Invoke& call, std::string_view key);
+Decoded<bool> bool_arg(const velta::Invoke& call, std::string_view key);
+Decoded<std::vector<std::string>> string_list_arg(const velta::Invoke& call, std::string_view key);
+// Absent or null give an empty value; anything else must be a string.
+Decoded<std::optional<std::string>> optional_string_arg(const velta::Invoke& call, std::string_view key);
+
+}  // namespace veskor

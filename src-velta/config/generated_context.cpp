@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "velta/url.hpp"
 #include "velta/url_pattern.hpp"
 
 #ifndef VESKOR_APP_IDENTIFIER
@@ -69,7 +70,7 @@ velta::AppContext generated_context(const velta::AssetTableData& assets) {
   config.security.asset_protocol = false;
 
   config.build.dev_url = "http://localhost:5173/";
-  if (config.build.dev_url.rfind("http://", 0) != 0) build_fault("invalid development server URL");
+  if (!velta::Url::parse(config.build.dev_url)) build_fault("invalid development server URL");
   config.build.frontend_dist = "../frontend/dist";
 
   config.packaging.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",

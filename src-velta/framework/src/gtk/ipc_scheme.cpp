@@ -6,6 +6,7 @@
 #include "app_core.hpp"
 #include "velta/capability.hpp"
 #include "velta/ipc_caller.hpp"
+#include "velta/url.hpp"
 
 namespace velta {
 
@@ -166,8 +167,10 @@ void dispatch(std::unique_ptr<PendingCall> call) {
     }
     std::string plugin(rest.substr(0, bar));
     std::string command(rest.substr(bar + 1));
-    bool local = invoke.page_url.rfind("velta:", 0) == 0;
-    if (!core->context.capabilities.allows(invoke.command, invoke.window_label, local, invoke.page_url)) {
+    // The local context is the embedded origin, in either of its forms.
+    auto page = Url::parse(invoke.page_url);
+    bool local = page && (page->scheme() == "velta" || page->hostname() == "velta.localhost");
+    if (!page || !core->context.capabilities.allows(invoke.command, invoke.window_label, local, &*page)) {
       invoke.responder.reject(invoke.command + " not allowed. Permissions associated with this command: none");
       return;
     }

@@ -40,7 +40,40 @@ describe('foundation', () => {
     }
   });
 
-  it('delivers events to a page that listens', async () => {
+  it('serves the embedded page under the content security policy', async () => {
+    const headers = await host.client.executeAsyncScript(
+      `const done = arguments[0];
+       Promise.all(['/index.html', '/favicon.svg', '/api/health'].map((p) =>
+         fetch(p).then(async (r) => ({ path: p, status: r.status, type: r.headers.get('Content-Type'),
+                                      csp: r.headers.get('Content-Security-Policy'), body: (await r.text()).slice(0, 15) }))))
+         .then(done, (e) => done(String(e)));`,
+      [],
+    );
+    const [page, icon, health] = headers;
+    assert.equal(page.status, 200);
+    assert.match(page.type, /^text\/html/);
+    assert.match(page.csp, /script-src 'self' 'sha256-[A-Za-z0-9+/]{43}='/);
+    assert.match(page.csp, /frame-ancestors 'none'/);
+    assert.equal(icon.csp, null);
+    assert.match(icon.type, /^image\/svg\+xml/);
+    // A path that names no asset is answered with the start page.
+    assert.equal(health.status, 200);
+    assert.match(health.body, /^<!doctype html>/i);
+
+    const blocked = await host.client.executeAsyncScript(
+      `const done = arguments[0];
+       const el = document.createElement('script');
+       el.textContent = 'window.__inlineRan = true;';
+       document.body.appendChild(el);
+       let evalBlocked = false;
+       try { (0, eval)('1 + 1'); } catch (e) { evalBlocked = e instanceof EvalError; }
+       setTimeout(() => done({ inline: window.__inlineRan === true, evalBlocked }), 50);`,
+      [],
+    );
+    assert.deepEqual(blocked, { inline: false, evalBlocked: true });
+  });
+
+  it('registers and removes event listeners', async () => {
     const id = await invoke(host.client, 'plugin:event|listen', { event: 'e2e-probe' });
     assert.equal(typeof id.ok, 'number');
     assert.deepEqual(await invoke(host.client, 'plugin:event|unlisten', { event: 'e2e-probe', eventId: id.ok }), {

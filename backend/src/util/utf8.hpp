@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace veskor::backend::util {
+
+// The number of Unicode characters in valid UTF-8 text.
+inline std::size_t utf8_length(std::string_view text) {
+  std::size_t count = 0;
+  for (unsigned char byte : text) {
+    if ((byte & 0xC0) != 0x80) ++count;  // every byte but a continuation byte starts one
+  }
+  return count;
+}
+
+}  // namespace veskor::backend::util

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the benchmarks against a build (default build/) and prints their ratios.
+# Usage: bench/run.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="$(realpath "${1:-build}")"
+cmake --build "$build" --target veskor minimal_window >/dev/null
+export VESKOR_HOST_BINARY="$build/bin/veskor"
+export WEBKIT_DISABLE_DMABUF_RENDERER=1
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
+  node bench/host_bench.mjs "$build/bench/minimal_window" "$PWD/frontend/dist"

@@ -1,0 +1,4 @@
+export * from './piiTypes';
+export * from './visibility';
+export * from './segments';
+export * from './placeholders';

@@ -9,13 +9,14 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsecret-1-dev libsodium-dev libbrotli-dev libsqlite3-dev libgtest-dev libgmock-dev
-  nodejs npm
   webkit2gtk-driver xvfb xauth dbus dbus-x11 gnome-keyring
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js 20 or newer builds the web interface; Debian's own is used only when none is on PATH.
+command -v node >/dev/null 2>&1 || missing+=(nodejs npm)
 if ((${#missing[@]})); then
   echo "Installing Debian packages: ${missing[*]}"
   SUDO=""

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsecret-1-dev libsodium-dev libbrotli-dev libsqlite3-dev libgtest-dev libgmock-dev
-  webkit2gtk-driver xvfb xauth dbus dbus-x11 gnome-keyring
+  webkit2gtk-driver xvfb xauth xdotool dbus dbus-x11 gnome-keyring
 )
 missing=()
 for p in "${packages[@]}"; do

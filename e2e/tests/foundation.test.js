@@ -81,7 +81,7 @@ describe('foundation', () => {
     });
   });
 
-  it('refuses arguments that are not a JSON object', async () => {
+  it('refuses a payload that is not valid JSON', async () => {
     const answer = await host.client.executeAsyncScript(
       `const done = arguments[0];
        fetch('ipc://localhost/plugin%3Aapp%7Cversion', { method: 'POST', headers: { 'Velta-Invoke': '1' }, body: '[1,2' })

@@ -39,6 +39,18 @@ std::string type_mismatch(const nlohmann::json& actual, std::string_view expecte
   return "invalid type: " + describe(actual) + ", expected " + std::string(expected);
 }
 
+Decoded<std::string> calling_window(const velta::Invoke& call) {
+  Decoded<std::string> out;
+  if (call.window_label.empty()) out.error = kNotAWebviewWindow;
+  else out.value = call.window_label;
+  return out;
+}
+
+std::string state_not_managed(std::string_view name, std::string_view command) {
+  return "state not managed for field `" + std::string(name) + "` on command `" + std::string(command) +
+         "`. You must call `.manage()` before using this command";
+}
+
 Decoded<std::string> string_arg(const velta::Invoke& call, std::string_view key) {
   Decoded<std::string> out;
   auto* v = find(call, key, out.error);

@@ -16,6 +16,13 @@ bool origin_unset(const ManagedOrigin& origin) {
   return !locked.guard()->has_value();
 }
 
+// The stored port; none when unset or poisoned. The lock is held only to copy.
+std::optional<std::uint16_t> stored_port(const ManagedOrigin& origin) {
+  auto locked = origin.handle->lock();
+  if (locked.poisoned() || !locked.guard()->has_value()) return std::nullopt;
+  return (*locked.guard())->port;
+}
+
 }  // namespace
 
 std::optional<ManagedOriginValue> managed_origin_snapshot(const ManagedOrigin& origin) {
@@ -25,9 +32,11 @@ std::optional<ManagedOriginValue> managed_origin_snapshot(const ManagedOrigin& o
 }
 
 bool url_on_managed_origin(const velta::Url& url, const ManagedOrigin& origin) {
-  auto value = managed_origin_snapshot(origin);
-  if (!value) return false;
-  return url.scheme() == "http" && url.hostname() == "127.0.0.1" && url.port() && *url.port() == value->port;
+  const auto port = stored_port(origin);
+  if (!port) return false;
+  // The parsed URL carries a port only when it is not the scheme's default,
+  // so a stored port of 80 never matches.
+  return url.scheme() == "http" && url.hostname() == "127.0.0.1" && url.port() == port;
 }
 
 bool webview_on_managed_origin(const std::optional<std::string>& page_url, const ManagedOrigin& origin) {

@@ -125,10 +125,8 @@ void dispatch(std::unique_ptr<PendingCall> call) {
       finish(call->request, call->allow_origin, Answer::fail("the command arguments are not valid JSON"));
       return;
     }
-    if (!args.is_object()) {
-      finish(call->request, call->allow_origin, Answer::fail("the command arguments must be a JSON object"));
-      return;
-    }
+    // A payload that is not an object reaches the command as it is: its
+    // argument decoding reports the missing keys by name.
     std::string().swap(call->buffer);
   }
 

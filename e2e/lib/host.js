@@ -34,7 +34,9 @@ async function waitForDriver(port, deadline) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-export async function startHost({ env = {} } = {}) {
+// Starts WebKitWebDriver and a session on `binary` (the built host unless
+// another is named); `cleanup` runs after the session ends.
+export async function startHost({ env = {}, binary = hostBinary, cleanup = () => {} } = {}) {
   const dataDir = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-'));
   const hostEnv = {
     ...process.env,
@@ -42,6 +44,7 @@ export async function startHost({ env = {} } = {}) {
     VESKOR_DATA_DIR: dataDir,
     ...env,
   };
+  delete hostEnv.APPDIR;
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
@@ -54,11 +57,12 @@ export async function startHost({ env = {} } = {}) {
     logLevel: 'warn',
     connectionRetryTimeout: 60000,
     capabilities: {
-      'webkitgtk:browserOptions': { binary: hostBinary, args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary, args: ['--automation'] },
     },
   });
   return {
     client,
+    binary,
     dataDir,
     env: hostEnv,
     output: () => output,
@@ -70,6 +74,7 @@ export async function startHost({ env = {} } = {}) {
       }
       driver.kill('SIGTERM');
       rmSync(dataDir, { recursive: true, force: true });
+      cleanup();
     },
   };
 }

@@ -4,12 +4,14 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 
-import { hostBinary, invoke, startHost, waitFor } from '../lib/host.js';
+import { startBackendlessHost } from '../lib/backendless_host.js';
+import { hostBinary, invoke, waitFor } from '../lib/host.js';
 
 describe('foundation', () => {
   let host;
   before(async () => {
-    host = await startHost();
+    // The embedded page, before any backend exists.
+    host = await startBackendlessHost();
   });
   after(async () => {
     await host?.stop();

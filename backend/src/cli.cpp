@@ -20,6 +20,10 @@ std::variant<Command, CommandLineError> parse_serve(const std::vector<std::strin
   ServeCommand serve;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& option = args[i];
+    if (option == "--dev-allow-no-token") {
+      serve.dev_allow_no_token = true;
+      continue;
+    }
     if (option != "--host" && option != "--port" && option != "--web-root") {
       return CommandLineError{"unknown option for serve: '" + option + "'"};
     }
@@ -71,12 +75,16 @@ std::variant<Command, CommandLineError> parse_command_line(const std::vector<std
 
 std::string usage_text() {
   return "usage: veskor-backend serve [--host 127.0.0.1] [--port 0] [--web-root DIR]\n"
+         "                            [--dev-allow-no-token]\n"
          "       veskor-backend packaged-self-check\n"
          "\n"
          "serve: listens on a loopback address (port 0 lets the kernel choose), prints\n"
          "  one line 'VESKOR_SIDECAR_BOUND {json}' on standard output and serves the API\n"
          "  under /api and the web interface at /. Environment: VESKOR_API_TOKEN,\n"
-         "  VESKOR_NATIVE_LAUNCH_ID, VESKOR_WEB_ROOT (web root unless --web-root is given).\n"
+         "  VESKOR_NATIVE_LAUNCH_ID, VESKOR_WEB_ROOT (web root unless --web-root is given),\n"
+         "  VESKOR_DATA_DIR (data directory, else ~/.veskor).\n"
+         "  --dev-allow-no-token admits API requests that carry no token headers at all,\n"
+         "  for working on the web interface in a browser; never use it otherwise.\n"
          "packaged-self-check: loads the detection engines and prints the verdict as JSON.\n";
 }
 

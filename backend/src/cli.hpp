@@ -12,6 +12,7 @@ struct ServeCommand {
   std::string host = "127.0.0.1";
   std::uint16_t port = 0;  // 0: the kernel picks a free port
   std::optional<std::string> web_root;
+  bool dev_allow_no_token = false;  // --dev-allow-no-token: browser-mode development only
 };
 
 struct SelfCheckCommand {};

@@ -96,10 +96,9 @@ TEST_F(ApiGuard, UnknownApiPathsAnswerJson404ForEveryMethod) {
   expect_error_record(client.Get("/api/", auth), 404, "NOT_FOUND");
   expect_error_record(client.Post("/api/documents/paste", auth, "{}", "application/json"), 404,
                       "NOT_FOUND");
-  expect_error_record(client.Put("/api/settings", auth, "{}", "application/json"), 404,
-                      "NOT_FOUND");
-  expect_error_record(client.Patch("/api/projects/p", auth, "{}", "application/json"), 404,
-                      "NOT_FOUND");
+  expect_error_record(client.Put("/api/health", auth, "{}", "application/json"), 404, "NOT_FOUND");
+  expect_error_record(client.Patch("/api/projects/p/documents", auth, "{}", "application/json"),
+                      404, "NOT_FOUND");
   expect_error_record(client.Delete("/api/rules/1", auth), 404, "NOT_FOUND");
   auto res = client.Get("/api/no-such-thing", auth);
   EXPECT_EQ(nlohmann::json::parse(res->body)["context"]["path"], "/api/no-such-thing");
@@ -173,6 +172,29 @@ TEST(ApiGuardUnconfigured, MissingCredentialsRefuseEveryProtectedRequest) {
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
   }
+}
+
+TEST(ApiGuardDevelopmentSwitch, AdmitsOnlyRequestsWithoutAnyTokenHeader) {
+  TempDir root;
+  ServerConfig config = config_with(kToken, kLaunch, root);
+  config.allow_requests_without_tokens = true;
+  RunningServer server(config);
+  auto client = server.client();
+  const std::vector<std::pair<httplib::Headers, int>> cases = {
+      {{}, 200},
+      {{{kTokenHeader, kToken}, {kLaunchIdHeader, kLaunch}}, 200},
+      {{{kTokenHeader, "wrong"}, {kLaunchIdHeader, kLaunch}}, 401},
+      {{{kTokenHeader, kToken}}, 401},
+      {{{kLaunchIdHeader, kLaunch}}, 401},
+  };
+  for (const auto& [headers, status] : cases) {
+    auto res = client.Get("/api/settings", headers);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, status) << headers.size() << " headers";
+  }
+  // Without the switch the same tokenless request is refused.
+  RunningServer strict(config_with(kToken, kLaunch, root));
+  expect_error_record(strict.client().Get("/api/settings"), 401, "UNAUTHORIZED");
 }
 
 TEST(SecretsEqual, ComparesWholeValues) {

@@ -11,6 +11,7 @@ struct ServeCase {
   std::string host;
   std::uint16_t port;
   std::optional<std::string> web_root;
+  bool dev_allow_no_token = false;
 };
 
 TEST(CommandLine, ServeArgumentsAreParsed) {
@@ -22,6 +23,7 @@ TEST(CommandLine, ServeArgumentsAreParsed) {
        "::1",
        8123,
        "/srv/ui"},
+      {{"serve", "--dev-allow-no-token", "--port", "9000"}, "127.0.0.1", 9000, std::nullopt, true},
   };
   for (const auto& c : cases) {
     auto parsed = parse_command_line(c.args);
@@ -31,6 +33,7 @@ TEST(CommandLine, ServeArgumentsAreParsed) {
     EXPECT_EQ(serve->host, c.host);
     EXPECT_EQ(serve->port, c.port);
     EXPECT_EQ(serve->web_root, c.web_root);
+    EXPECT_EQ(serve->dev_allow_no_token, c.dev_allow_no_token);
   }
 }
 

@@ -17,8 +17,12 @@ using testing::ChildProcess;
 constexpr const char* kToken = "a4f1e7c2-5b3d-4e8f-9a0b-1c2d3e4f5a6b";
 constexpr const char* kLaunch = "7e6d5c4b-3a29-4817-a6f5-e4d3c2b1a098";
 
-const std::map<std::string, std::string> kLaunchEnv = {{"VESKOR_API_TOKEN", kToken},
-                                                       {"VESKOR_NATIVE_LAUNCH_ID", kLaunch}};
+// The host's environment for the backend, with a data directory of the test's own.
+std::map<std::string, std::string> launch_env(const std::filesystem::path& data_dir) {
+  return {{"VESKOR_API_TOKEN", kToken},
+          {"VESKOR_NATIVE_LAUNCH_ID", kLaunch},
+          {"VESKOR_DATA_DIR", data_dir.string()}};
+}
 
 const std::vector<std::string> kServeArgs = {VESKOR_BACKEND_EXE, "serve",  "--host",
                                              "127.0.0.1",        "--port", "0"};
@@ -59,7 +63,8 @@ TEST(Announcement, LineFormat) {
 
 TEST(ServeProcess, AnnouncesItsPortServesAndStopsOnSignals) {
   for (int signal_number : {SIGTERM, SIGINT}) {
-    ChildProcess backend(kServeArgs, kLaunchEnv);
+    testing::TempDir data;
+    ChildProcess backend(kServeArgs, launch_env(data.path()));
     auto line = backend.out().next_line(10s);
     ASSERT_TRUE(line) << backend.err().rest(1s);
     const Announcement announced = parse_announcement(*line);
@@ -87,9 +92,48 @@ TEST(ServeProcess, AnnouncesItsPortServesAndStopsOnSignals) {
   }
 }
 
+TEST(ServeProcess, KeepsItsStoreInTheDataDirectory) {
+  // A relative VESKOR_DATA_DIR with blanks around it, as the host resolves it.
+  const std::filesystem::path data = std::filesystem::current_path() / "veskor-process-test-data";
+  std::filesystem::remove_all(data);
+  {
+    ChildProcess backend(kServeArgs, {{"VESKOR_API_TOKEN", kToken},
+                                      {"VESKOR_NATIVE_LAUNCH_ID", kLaunch},
+                                      {"VESKOR_DATA_DIR", "  veskor-process-test-data\t"}});
+    auto line = backend.out().next_line(10s);
+    ASSERT_TRUE(line) << backend.err().rest(1s);
+    const Announcement announced = parse_announcement(*line);
+    auto settings = get(announced.port, "/api/settings",
+                        {{"X-Veskor-Token", kToken}, {"X-Veskor-Launch-Id", kLaunch}});
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->status, 200);
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "veskor.db"));
+    EXPECT_EQ(std::filesystem::status(data).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    kill(backend.pid(), SIGTERM);
+    ASSERT_TRUE(backend.wait(10s));
+  }
+  std::filesystem::remove_all(data);
+}
+
+TEST(ServeProcess, DoesNotStartWithoutItsStore) {
+  testing::TempDir scratch;
+  // The data directory's place is taken by a file.
+  const std::filesystem::path blocked = scratch.write("not-a-folder", "x");
+  ChildProcess backend(kServeArgs, launch_env(blocked));
+  auto status = backend.wait(10s);
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_EQ(backend.out().rest(1s), "") << "no announcement";
+  EXPECT_NE(backend.err().rest(1s).find("cannot open the store"), std::string::npos);
+}
+
 TEST(ServeProcess, RefusesNonLoopbackHosts) {
+  testing::TempDir data;
   for (const char* host : {"0.0.0.0", "192.0.2.1", "localhost"}) {
-    ChildProcess backend({VESKOR_BACKEND_EXE, "serve", "--host", host, "--port", "0"}, kLaunchEnv);
+    ChildProcess backend({VESKOR_BACKEND_EXE, "serve", "--host", host, "--port", "0"},
+                         launch_env(data.path()));
     auto status = backend.wait(10s);
     ASSERT_TRUE(status) << host;
     ASSERT_TRUE(WIFEXITED(*status));
@@ -110,7 +154,8 @@ TEST(ServeProcess, OutlivesTheLaunchingThreadButNotTheParentProcess) {
   int report[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
-  std::vector<std::string> env_strings = testing::environment_with(kLaunchEnv);
+  testing::TempDir data;
+  std::vector<std::string> env_strings = testing::environment_with(launch_env(data.path()));
   std::vector<std::string> argv = kServeArgs;
   auto c_env = testing::c_strings(env_strings);
   auto c_argv = testing::c_strings(argv);

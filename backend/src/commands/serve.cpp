@@ -5,7 +5,11 @@
 #include "announcement.hpp"
 #include "lifetime/parent_watch.hpp"
 #include "log.hpp"
+#include "security/libsecret_key_store.hpp"
 #include "server/http_server.hpp"
+#include "services.hpp"
+#include "settings/machine_facts.hpp"
+#include "storage/data_dir.hpp"
 
 #ifndef VESKOR_BACKEND_DEFAULT_WEB_ROOT
 #error "VESKOR_BACKEND_DEFAULT_WEB_ROOT must be defined by the build"
@@ -42,8 +46,11 @@ int run_serve(const ServeCommand& command) {
   config.api_token = env_or_empty(kEnvApiToken);
   config.launch_id = env_or_empty(kEnvLaunchId);
   config.web_root = choose_web_root(command.web_root, std::getenv(kEnvWebRoot));
+  config.allow_requests_without_tokens = command.dev_allow_no_token;
 
-  if (config.api_token.empty() || config.launch_id.empty()) {
+  if (config.allow_requests_without_tokens) {
+    log_line("DEVELOPMENT MODE: API requests without token headers are admitted");
+  } else if (config.api_token.empty() || config.launch_id.empty()) {
     log_line(std::string(kEnvApiToken) + " or " + kEnvLaunchId +
              " is not set: every protected /api request will be refused");
   }
@@ -53,7 +60,18 @@ int run_serve(const ServeCommand& command) {
              " (index.html missing); only the API is served");
   }
 
-  HttpServer server(config);
+  std::unique_ptr<Services> services;
+  const std::filesystem::path data_dir = storage::resolve_data_dir();
+  try {
+    services = std::make_unique<Services>(
+        ServiceOptions{data_dir, std::make_unique<security::LibsecretKeyStore>(),
+                       settings::measure_machine_facts()});
+  } catch (const std::exception& e) {
+    log_line("cannot open the store in " + data_dir.string() + ": " + e.what());
+    return 1;
+  }
+
+  HttpServer server(config, *services);
   if (auto error = server.bind()) {
     log_line(*error);
     return 1;

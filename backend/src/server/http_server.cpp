@@ -4,8 +4,13 @@
 #include <exception>
 #include <thread>
 
+#include "api/crash_reports.hpp"
 #include "api/health.hpp"
+#include "api/models.hpp"
+#include "api/projects.hpp"
 #include "api/readiness.hpp"
+#include "api/security.hpp"
+#include "api/settings.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend {
@@ -24,8 +29,9 @@ void answer_unknown_api_path(const httplib::Request& req, httplib::Response& res
 
 }  // namespace
 
-HttpServer::HttpServer(ServerConfig config)
+HttpServer::HttpServer(ServerConfig config, Services& services)
     : config_(std::move(config)),
+      services_(services),
       credentials_(config_.api_token, config_.launch_id),
       static_files_(config_.web_root) {
   install_routes();
@@ -75,9 +81,11 @@ httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
                "This service answers only on its own loopback address.");
     return HR::Handled;
   }
-  if (is_api_path(req.path) && !is_public_api_path(req.path) &&
-      !credentials_.admits(header_if_present(req, kTokenHeader),
-                           header_if_present(req, kLaunchIdHeader))) {
+  const auto token = header_if_present(req, kTokenHeader);
+  const auto launch_id = header_if_present(req, kLaunchIdHeader);
+  const bool tokenless_admitted = config_.allow_requests_without_tokens && !token && !launch_id;
+  if (is_api_path(req.path) && !is_public_api_path(req.path) && !tokenless_admitted &&
+      !credentials_.admits(token, launch_id)) {
     send_error(res, 401, kErrorUnauthorized, "Missing or invalid API credentials.");
     return HR::Handled;
   }
@@ -90,6 +98,11 @@ void HttpServer::install_routes() {
 
   api::register_health_routes(server_);
   api::register_readiness_routes(server_);
+  api::register_settings_routes(server_, services_.settings());
+  api::register_models_routes(server_);
+  api::register_security_routes(server_, services_.storage_key());
+  api::register_projects_routes(server_, services_.projects(), services_.storage_key());
+  api::register_crash_report_routes(server_, services_.crash_reports(), services_.settings());
 
   // Anything else under /api is unknown; it must never fall through to the web interface.
   server_.Get(kAnyApiPath, answer_unknown_api_path);

@@ -11,6 +11,7 @@
 #include "server/auth.hpp"
 #include "server/host_header.hpp"
 #include "server/static_files.hpp"
+#include "services.hpp"
 
 namespace veskor::backend {
 
@@ -20,16 +21,21 @@ struct ServerConfig {
   std::string api_token;           // expected in X-Veskor-Token
   std::string launch_id;           // expected in X-Veskor-Launch-Id
   std::filesystem::path web_root;  // the built web interface
+  // Development only (browser-mode work): admit /api requests that carry
+  // neither token header. Requests that carry one are still checked.
+  bool allow_requests_without_tokens = false;
 };
 
 // The backend's HTTP service: the API under /api and the web interface at /.
 //
 // Every request must name this origin in its Host header. Every /api request
-// except /api/health must carry both token headers. Paths under /api that no
+// except /api/health must carry both token headers (unless the development
+// switch admits requests without any). Paths under /api that no
 // module answers get a JSON 404; every other GET is served from the web root.
 class HttpServer {
  public:
-  explicit HttpServer(ServerConfig config);
+  // `services` must outlive the server.
+  HttpServer(ServerConfig config, Services& services);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
@@ -50,6 +56,7 @@ class HttpServer {
   httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) const;
 
   ServerConfig config_;
+  Services& services_;
   ApiCredentials credentials_;
   StaticFiles static_files_;
   std::uint16_t port_ = 0;

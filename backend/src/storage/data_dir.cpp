@@ -7,22 +7,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "util/utf8.hpp"
+
 namespace veskor::backend::storage {
-namespace {
-
-// White_Space code points of the Unicode character database.
-bool is_unicode_whitespace(gunichar c) {
-  switch (c) {
-    case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
-    case 0x0020: case 0x0085: case 0x00A0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
-}  // namespace
 
 std::optional<std::string> env_utf8(const char* name) {
   const char* value = std::getenv(name);
@@ -32,26 +19,12 @@ std::optional<std::string> env_utf8(const char* name) {
   return text;
 }
 
-std::string_view trim_unicode_whitespace(std::string_view text) {
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  while (begin < end && is_unicode_whitespace(g_utf8_get_char(begin))) {
-    begin = g_utf8_next_char(begin);
-  }
-  while (begin < end) {
-    const char* last = g_utf8_find_prev_char(begin, end);
-    if (last == nullptr || !is_unicode_whitespace(g_utf8_get_char(last))) break;
-    end = last;
-  }
-  return {begin, static_cast<std::size_t>(end - begin)};
-}
-
 std::filesystem::path data_dir_from(const std::optional<std::string>& data_dir_var,
                                     const std::optional<std::string>& home,
                                     const std::optional<std::string>& userprofile,
                                     const std::filesystem::path& current_dir) {
   if (data_dir_var) {
-    const std::string_view trimmed = trim_unicode_whitespace(*data_dir_var);
+    const std::string_view trimmed = util::trim_unicode_whitespace(*data_dir_var);
     if (!trimmed.empty()) {
       if (trimmed.front() == '/') return std::filesystem::path(trimmed);
       return current_dir / trimmed;

@@ -10,9 +10,6 @@ namespace veskor::backend::storage {
 // The value of an environment variable when it is set and valid UTF-8.
 std::optional<std::string> env_utf8(const char* name);
 
-// The text without Unicode white space at either end.
-std::string_view trim_unicode_whitespace(std::string_view text);
-
 // The data directory, resolved the way the host resolves it: VESKOR_DATA_DIR
 // trimmed of white space (a relative value is taken below `current_dir`), and
 // when that is unset or blank, ".veskor" in HOME (else USERPROFILE, else ".").

@@ -14,4 +14,8 @@ inline std::size_t utf8_length(std::string_view text) {
   return count;
 }
 
+// Valid UTF-8 text without Unicode white space (the White_Space property) at
+// either end.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
 }  // namespace veskor::backend::util

@@ -8,18 +8,19 @@
 #include <thread>
 
 #include "server/http_server.hpp"
+#include "test_services.hpp"
 
 namespace veskor::backend::testing {
 
 // An HttpServer bound to a kernel-chosen loopback port and served on a
-// thread of its own for the lifetime of this object.
+// thread of its own for the lifetime of this object. Without services of
+// the caller's it works on TestServices of its own.
 class RunningServer {
  public:
-  explicit RunningServer(ServerConfig config)
-      : server_(std::make_unique<HttpServer>(std::move(config))) {
-    if (auto error = server_->bind()) throw std::runtime_error(*error);
-    thread_ = std::thread([this] { server_->run(); });
+  explicit RunningServer(ServerConfig config) : owned_(std::make_unique<TestServices>()) {
+    start(std::move(config), owned_->services());
   }
+  RunningServer(ServerConfig config, Services& services) { start(std::move(config), services); }
   ~RunningServer() {
     server_->stop();
     thread_.join();
@@ -32,11 +33,18 @@ class RunningServer {
   httplib::Client client() const {
     httplib::Client c("127.0.0.1", port());
     c.set_connection_timeout(5);
-    c.set_read_timeout(5);
+    c.set_read_timeout(30);
     return c;
   }
 
  private:
+  void start(ServerConfig config, Services& services) {
+    server_ = std::make_unique<HttpServer>(std::move(config), services);
+    if (auto error = server_->bind()) throw std::runtime_error(*error);
+    thread_ = std::thread([this] { server_->run(); });
+  }
+
+  std::unique_ptr<TestServices> owned_;
   std::unique_ptr<HttpServer> server_;
   std::thread thread_;
 };

@@ -1,0 +1,112 @@
+#include "projects/project_store.hpp"
+
+#include <ctime>
+
+#include "util/random_id.hpp"
+#include "util/utf8.hpp"
+
+namespace veskor::backend::projects {
+namespace {
+
+// Documents and mappings are not stored by this service yet, so every
+// project has none.
+constexpr const char* kSelectProject = "SELECT id, name, mapping_destroyed_at FROM projects";
+
+Project read_project(const storage::Statement& row) {
+  Project project;
+  project.id = row.column_text(0);
+  project.name = row.column_text(1);
+  if (!row.column_is_null(2)) project.mapping_destroyed_at = row.column_text(2);
+  return project;
+}
+
+std::int64_t now_secs() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const Project& project) {
+  nlohmann::ordered_json record = {{"id", project.id},
+                                   {"name", project.name},
+                                   {"document_count", project.document_count},
+                                   {"has_mapping", project.has_mapping}};
+  record["mapping_destroyed_at"] = project.mapping_destroyed_at
+                                       ? nlohmann::ordered_json(*project.mapping_destroyed_at)
+                                       : nlohmann::ordered_json(nullptr);
+  return record;
+}
+
+NameCheck check_project_name(const nlohmann::json& value) {
+  if (!value.is_string()) return {std::nullopt, "`name` must be text."};
+  const std::string name(util::trim_unicode_whitespace(value.get<std::string>()));
+  if (name.empty()) return {std::nullopt, "`name` must not be empty."};
+  if (util::utf8_length(name) > kMaxNameChars) {
+    return {std::nullopt,
+            "`name` must be at most " + std::to_string(kMaxNameChars) + " characters."};
+  }
+  return {name, {}};
+}
+
+void ProjectStore::ensure_default_project() {
+  auto session = database_.session();
+  session.connection()
+      .prepare("INSERT OR IGNORE INTO projects (id, name, created_at) VALUES (?1, ?2, ?3)")
+      .bind(1, std::string_view(kDefaultProjectId))
+      .bind(2, std::string_view(kDefaultProjectName))
+      .bind(3, now_secs())
+      .run();
+}
+
+std::vector<Project> ProjectStore::list() {
+  auto session = database_.session();
+  storage::Statement query = session.connection().prepare(std::string(kSelectProject) +
+                                                          " ORDER BY id <> ?1, created_at, rowid");
+  query.bind(1, std::string_view(kDefaultProjectId));
+  std::vector<Project> projects;
+  while (query.step()) projects.push_back(read_project(query));
+  return projects;
+}
+
+std::optional<Project> ProjectStore::get(std::string_view id) {
+  auto session = database_.session();
+  storage::Statement query =
+      session.connection().prepare(std::string(kSelectProject) + " WHERE id = ?1");
+  query.bind(1, id);
+  if (!query.step()) return std::nullopt;
+  return read_project(query);
+}
+
+Project ProjectStore::create(const std::string& name) {
+  Project project;
+  project.id = util::random_uuid();
+  project.name = name;
+  auto session = database_.session();
+  session.connection()
+      .prepare("INSERT INTO projects (id, name, created_at) VALUES (?1, ?2, ?3)")
+      .bind(1, project.id)
+      .bind(2, project.name)
+      .bind(3, now_secs())
+      .run();
+  return project;
+}
+
+std::optional<Project> ProjectStore::rename(std::string_view id, const std::string& name) {
+  {
+    auto session = database_.session();
+    session.connection()
+        .prepare("UPDATE projects SET name = ?1 WHERE id = ?2")
+        .bind(1, name)
+        .bind(2, id)
+        .run();
+    if (session.connection().changes() == 0) return std::nullopt;
+  }
+  return get(id);
+}
+
+ProjectStore::Removal ProjectStore::remove(std::string_view id) {
+  if (id == kDefaultProjectId) return Removal::Protected;
+  auto session = database_.session();
+  session.connection().prepare("DELETE FROM projects WHERE id = ?1").bind(1, id).run();
+  return session.connection().changes() == 0 ? Removal::NotFound : Removal::Removed;
+}
+
+}  // namespace veskor::backend::projects

@@ -1,0 +1,44 @@
+#include "services.hpp"
+
+#include <stdexcept>
+
+#include "storage/data_dir.hpp"
+#include "storage/migrations.hpp"
+
+#ifndef VESKOR_APP_VERSION
+#error "VESKOR_APP_VERSION must be defined by the build"
+#endif
+
+namespace veskor::backend {
+namespace {
+
+std::unique_ptr<storage::Database> open_database(const std::filesystem::path& data_dir) {
+  storage::ensure_data_dir(data_dir);
+  storage::Connection connection = storage::Connection::open(data_dir / storage::kDatabaseFileName);
+  storage::migrate(connection, storage::schema_migrations());
+  return std::make_unique<storage::Database>(std::move(connection));
+}
+
+security::KeyStore& require(const std::unique_ptr<security::KeyStore>& store) {
+  if (!store) throw std::invalid_argument("no key store given");
+  return *store;
+}
+
+}  // namespace
+
+std::string application_version() { return VESKOR_APP_VERSION; }
+
+Services::Services(ServiceOptions options)
+    : data_dir_(std::move(options.data_dir)),
+      key_store_(std::move(options.key_store)),
+      database_(open_database(data_dir_)),
+      settings_store_(*database_),
+      crash_reports_(data_dir_),
+      settings_service_(settings_store_, crash_reports_, std::move(options.facts)),
+      projects_(*database_),
+      storage_key_(require(key_store_), *database_) {
+  projects_.ensure_default_project();
+  settings_service_.sync_crash_consent();
+}
+
+}  // namespace veskor::backend

@@ -240,10 +240,40 @@ TEST_F(ReportStore, NamesTheFileByUnflooredTimeAndRandomSuffix) {
   EXPECT_EQ(json::parse(text)["report"]["created_at"], 999999960);
 }
 
-TEST_F(ReportStore, ReportThatCannotBeSerialisedIsDropped) {
+TEST_F(ReportStore, InvalidUtf8IsReplacedNotDropped) {
   opt_in();
   write_crash_report_in(data_dir_, host_panic_report("1.0.10", "f", 1, "bad\xFF", 60), 60);
-  EXPECT_EQ(names_in(folder_), std::vector<string>{".enabled"});
+  const std::vector<string> reports = report_names(folder_);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(json::parse(read(folder_ / reports[0]))["report"]["context"]["thread"], "bad\xEF\xBF\xBD");
+}
+
+TEST_F(ReportStore, RefusesAFolderThatIsALink) {
+  fs::path elsewhere = data_dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / ".enabled");
+  fs::create_directory_symlink(elsewhere, folder_);
+  write_crash_report_in(data_dir_, sample_report(), 1000);
+  EXPECT_EQ(names_in(elsewhere), std::vector<string>{".enabled"});
+}
+
+TEST_F(ReportStore, TrimsOnlyRegularFiles) {
+  opt_in();
+  for (int i = 0; i < 25; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "00000001%02d-host-00000000.json", i);
+    std::ofstream(folder_ / name) << "{}";
+  }
+  // Older by name, but not report files: never counted, never deleted.
+  fs::create_directory(folder_ / "0000000000-host-folder.json");
+  fs::create_symlink(folder_ / "0000000100-host-00000000.json", folder_ / "0000000001-host-link.json");
+
+  write_crash_report_in(data_dir_, sample_report(), 2000000000);
+
+  EXPECT_TRUE(fs::is_directory(folder_ / "0000000000-host-folder.json"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "0000000001-host-link.json"));
+  EXPECT_FALSE(fs::exists(folder_ / "0000000100-host-00000000.json")) << "the oldest regular report went";
+  EXPECT_TRUE(fs::exists(folder_ / "0000000101-host-00000000.json"));
 }
 
 // --- the panic hook -------------------------------------------------------

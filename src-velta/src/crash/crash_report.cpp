@@ -95,7 +95,11 @@ bool prune_reports(const std::filesystem::path& folder) {
   std::vector<std::string> reports;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;  // an unreadable entry ends the listing with what was read
-    if (is_report_file_name(it->path().filename().string())) reports.push_back(it->path().string());
+    // Only regular files are reports: a folder or a link named *.json is
+    // neither counted nor deleted.
+    std::error_code type_ec;
+    if (!it->is_symlink(type_ec) && it->is_regular_file(type_ec) && is_report_file_name(it->path().filename().string()))
+      reports.push_back(it->path().string());
   }
   std::sort(reports.begin(), reports.end());
   const std::size_t excess =
@@ -234,7 +238,9 @@ std::string crash_report_file_text(const CrashReport& report) {
   nlohmann::json file = nlohmann::json::object();
   file["attempts"] = 0;
   file["report"] = crash_report_json(report);
-  return file.dump();
+  // Text that is not valid UTF-8 is replaced, never thrown: this runs inside
+  // the panic and terminate paths.
+  return file.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void write_crash_report(const CrashReport& report) {
@@ -247,6 +253,9 @@ void write_crash_report_in(const std::filesystem::path& data_dir, const CrashRep
     if (reporting_switched_off()) return;
     const std::filesystem::path folder = data_dir / "crash-reports";
     std::error_code ec;
+    // The folder belongs to the backend; a link in its place could send our
+    // files elsewhere.
+    if (std::filesystem::is_symlink(folder, ec) || !std::filesystem::is_directory(folder, ec)) return;
     if (!std::filesystem::is_regular_file(folder / ".enabled", ec)) return;
 
     if (!prune_reports(folder)) return;

@@ -40,9 +40,13 @@ struct BackendReady {
   std::atomic<bool> ready{false};
 };
 
-// The backend child process, while the host owns it.
+// The backend child process, while the host owns it. Whoever collects the
+// child keeps its wait status here, and every query and wait happens under
+// the `SidecarChild` lock, so the pid is never waited for twice nor used
+// after the kernel could have given it to another process.
 struct SidecarProcess {
   pid_t pid = -1;
+  std::optional<int> wait_status;  // set once the child has been collected
 };
 struct SidecarChild {
   velta::PoisonMutex<std::optional<SidecarProcess>> lock;

@@ -1,40 +1,39 @@
 #include "lib/backend_stop.hpp"
 
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstdio>
+#include <utility>
 
-#include "lib/app_state.hpp"
 #include "lib/host_files.hpp"
+#include "lib/sidecar_process.hpp"
 
 namespace veskor {
 
 std::filesystem::path backend_pid_path() { return host_data_dir() / "backend.pid"; }
 
 void stop_backend(velta::AppHandle& app) {
-  if (auto child = app.try_state<SidecarChild>()) {
+  const auto child = app.try_state<SidecarChild>();
+  stop_sidecar_child(child.get(), backend_pid_path());
+}
+
+void stop_sidecar_child(SidecarChild* child, const std::filesystem::path& pid_file) {
+  if (child != nullptr) {
     auto locked = child->lock.lock();
-    // A poisoned slot still holds the child; it must not outlive us either.
-    auto& slot = *locked.guard();
-    if (slot && slot->pid > 0) {
-      const pid_t pid = slot->pid;
-      std::fprintf(stderr, "[velta] Stopping backend PID %d\n", int(pid));
-      ::kill(pid, SIGKILL);
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (!locked.poisoned()) {
+      auto& slot = *locked.guard();
+      if (std::optional<SidecarProcess> taken = std::exchange(slot, std::nullopt)) {
+        std::fputs("[velta] Killing backend process...\n", stderr);
+        kill_and_reap(*taken);
+        std::fputs("[velta] Backend process killed and reaped\n", stderr);
       }
     }
-    slot.reset();
   }
-  std::error_code ec;
-  std::filesystem::remove(backend_pid_path(), ec);
+  std::error_code ignored;
+  std::filesystem::remove(pid_file, ignored);
 }
 
 void remove_discovery_file() {
-  std::error_code ec;
-  std::filesystem::remove(host_data_dir() / "integration.json", ec);
+  std::error_code ignored;
+  std::filesystem::remove(host_data_dir() / "integration.json", ignored);
 }
 
 }  // namespace veskor

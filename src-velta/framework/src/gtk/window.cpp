@@ -56,6 +56,16 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (auto* slot = core->find_window(view)) slot->listened.clear();
 }
 
+// window.close() from the page, or a driver closing the window: the same as
+// the user closing it.
+void on_view_close(WebKitWebView* view, gpointer data) {
+  auto* core = static_cast<AppCore*>(data);
+  auto* slot = core->find_window(view);
+  if (!slot || !slot->window) return;
+  GtkWidget* window = slot->window;
+  if (!on_delete(window, nullptr, core)) gtk_widget_destroy(window);
+}
+
 GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 }  // namespace
@@ -112,6 +122,7 @@ void create_configured_windows(AppCore& core) {
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &core);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &core);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_window), &core);
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), &core);
     connect_navigation_guard(core, *raw);
 
     webkit_web_view_load_uri(view, resolve_window_url(cfg.url).c_str());

@@ -2,6 +2,8 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { entryChunkGroups } from './chunkGroups.ts';
+import { initialLoadBudget } from './src/build/initialLoadBudget.ts';
 
 // The host embeds dist/ as-is and serves it under a content security policy
 // that admits no inline script: every script must be a module file under
@@ -9,17 +11,23 @@ import tailwindcss from '@tailwindcss/vite';
 // entry) stays off and the preload hints remain plain <link> elements.
 export default defineConfig({
   base: '/',
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), initialLoadBudget()],
   build: {
     outDir: 'dist',
     assetsDir: 'assets',
     emptyOutDir: true,
     modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: { codeSplitting: { includeDependenciesRecursively: false, groups: entryChunkGroups } },
+    },
   },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test-support/setup.ts'],
+    // Tests that load the whole shell afresh take a while on a busy or small machine.
+    testTimeout: 30_000,
+    clearMocks: true,
     restoreMocks: true,
     unstubGlobals: true,
   },

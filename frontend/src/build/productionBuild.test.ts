@@ -3,7 +3,7 @@
 // inline style element, and every asset the page names must be a content-hashed
 // file under /assets/ that the build actually wrote.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -83,6 +83,14 @@ describe('production index.html', () => {
     for (const element of page.querySelectorAll('script, link[rel="modulepreload"], link[rel="stylesheet"]')) {
       expect(element.getAttribute('crossorigin')).toBe('');
     }
+  });
+
+  it('preloads none of the lazily loaded views', () => {
+    const preloaded = Array.from(page.querySelectorAll('link[rel="modulepreload"]'), (element) => element.getAttribute('href'));
+    const lazyViews = /\/(?:DeAnonymizeTab|SettingsTab|DocumentList|DocumentViewer|ModelDownloadProgress|TourOverlay)-/;
+    expect(preloaded.length).toBeGreaterThan(0);
+    expect(preloaded.filter((url) => lazyViews.test(url!))).toEqual([]);
+    expect(readdirSync(join(outDir, 'assets')).filter((file) => /^(?:SettingsTab|DeAnonymizeTab)-.*\.js$/.test(file))).toHaveLength(2);
   });
 
   it('has nothing in its body but the empty root element', () => {

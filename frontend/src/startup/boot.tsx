@@ -1,18 +1,46 @@
 import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { BackendStartupScreen } from '../components/startup/BackendStartupScreen';
+import { createRoot, type Root } from 'react-dom/client';
+import { ErrorBoundary } from '../components/startup/ErrorBoundary';
+import {
+  establishBackendIdentity,
+  isDesktop,
+  notifyFrontendBooted,
+  onBackendDied,
+  waitForBackend,
+} from '../platform';
+import { App } from '../shell/App';
 import { useThemeStore } from '../stores/themeStore';
+import { installContextMenuGuard } from './contextMenuGuard';
+import { pageCrashCapture } from './pageCrashCapture';
+import { runStartupSequence, type BackendState } from './startupSequence';
 
 /** The page's start-up sequence; runs once when the entry module is evaluated. */
 export function boot(): void {
+  pageCrashCapture.install();
   useThemeStore.getState().init();
+  void notifyFrontendBooted();
 
   const container = document.getElementById('root');
   if (!container) throw new Error('the page has no element with the id "root"');
+  let root: Root | null = null;
 
-  createRoot(container).render(
-    <StrictMode>
-      <BackendStartupScreen state="starting" />
-    </StrictMode>,
-  );
+  const render = (state: BackendState) => {
+    root ??= createRoot(container);
+    root.render(
+      <StrictMode>
+        <ErrorBoundary>
+          <App backendState={state} />
+        </ErrorBoundary>
+      </StrictMode>,
+    );
+  };
+
+  void runStartupSequence({
+    isDesktop,
+    establishBackendIdentity,
+    installContextMenuGuard: () => installContextMenuGuard(),
+    onBackendDied,
+    waitForBackend: () => waitForBackend(),
+    render,
+  });
 }

@@ -1,0 +1,14 @@
+import { CircleAlert } from 'lucide-react';
+import type { ReactNode } from 'react';
+
+/** An error icon, a title and a hint, as the failure screens show them. */
+export function FailureNotice({ title, hint, children }: { title: string; hint: string; children?: ReactNode }) {
+  return (
+    <div role="alert" className="flex max-w-md flex-col items-center gap-4">
+      <CircleAlert aria-hidden="true" className="size-10 text-destructive" />
+      <h2 className="text-xl font-semibold">{title}</h2>
+      <p className="text-sm text-muted-foreground">{hint}</p>
+      {children}
+    </div>
+  );
+}

@@ -1,0 +1,8 @@
+import { Toaster as Sonner } from 'sonner';
+import { useThemeStore } from '../../stores/themeStore';
+
+/** The toast area at the bottom right, in the theme in force. */
+export function Toaster() {
+  const resolvedTheme = useThemeStore((state) => state.resolvedTheme);
+  return <Sonner position="bottom-right" theme={resolvedTheme} richColors closeButton />;
+}

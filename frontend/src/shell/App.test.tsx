@@ -1,0 +1,182 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ModelsStatus, SettingsRecord } from '../api/records';
+import type { BackendState } from '../startup/startupSequence';
+import { installFakeHost } from '../test-support/fakeHost';
+
+const settingsRecord = (changes: Partial<SettingsRecord> = {}): SettingsRecord => ({
+  ui_language: 'en',
+  ui_language_stored: true,
+  detection_language: 'both',
+  default_threshold: '0.5',
+  default_pii_types: [],
+  compute_profile_override: '',
+  onboarding_completed: 'true',
+  onboarding_tour_version: '2',
+  key_backup_done: 'true',
+  detection_depth: 'thorough',
+  public_authorities_are_pii: false,
+  crash_reporting_enabled: 'false',
+  crash_hint_shown: 'true',
+  system_ram_gb: 16,
+  detected_profile: 'standard',
+  gpu_available: false,
+  crash_reporting_available: false,
+  ...changes,
+});
+
+const modelsReady: ModelsStatus = { models: { ner: { downloaded: true, model_type: 'ner_flair_de', size_mb: 10 } }, total_download_mb: 0 };
+const modelMissing: ModelsStatus = { models: { slm: { downloaded: false, model_type: 'slm', size_mb: 900 } }, total_download_mb: 900 };
+
+let backend: Record<string, () => Response>;
+let sent: { method: string; url: string; body: unknown }[];
+const json = (body: unknown, status = 200) => () => new Response(JSON.stringify(body), { status });
+
+beforeEach(() => {
+  sent = [];
+  backend = {
+    'GET /api/settings': json(settingsRecord()),
+    'GET /api/projects': json([{ id: 'default', name: 'Default', document_count: 0, has_mapping: false, mapping_destroyed_at: null }]),
+    'GET /api/projects/default/documents': json([]),
+    'GET /api/models/status': json(modelsReady),
+    'GET /api/security/status': json({ has_key: true, key_recovery_needed: false }),
+  };
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async (url: string, init: RequestInit = {}) => {
+      const method = init.method ?? 'GET';
+      sent.push({ method, url, body: typeof init.body === 'string' ? JSON.parse(init.body) : null });
+      const answer = backend[`${method} ${url}`];
+      if (!answer) throw new TypeError('Load failed');
+      return answer();
+    }),
+  );
+});
+
+// A fresh page: stores, once-per-page state and the translation instance.
+async function renderApp(backendState?: BackendState) {
+  vi.resetModules();
+  window.localStorage.setItem('veskor_language', 'en');
+  const { i18n } = await import('../i18n');
+  const { I18nextProvider } = await import('react-i18next');
+  const { App } = await import('./App');
+  render(
+    <I18nextProvider i18n={i18n}>
+      <App backendState={backendState} />
+    </I18nextProvider>,
+  );
+}
+
+const tabNames = () => screen.queryAllByRole('tab').map((tab) => tab.textContent);
+
+describe('App views', () => {
+  it.each(['starting', 'failed', 'died'] as const)('%s: the start-up screen, and nothing asked of the backend', async (state) => {
+    await renderApp(state);
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Veskor');
+    expect(tabNames()).toEqual([]);
+    expect(sent).toEqual([]);
+  });
+
+  it('ready: loads settings, projects and models, then shows the three tabs', async () => {
+    await renderApp('ready');
+    await waitFor(() => expect(tabNames()).toEqual(['Anonymize', 'De-Anonymize', 'Settings']));
+    expect(sent.map((request) => request.url).sort()).toEqual([
+      '/api/models/status',
+      '/api/projects',
+      '/api/projects/default/documents',
+      '/api/settings',
+    ]);
+    expect(screen.getByRole('tab', { name: 'De-Anonymize' }).getAttribute('data-tour')).toBe('tab-deanonymize');
+  });
+
+  it('without a backend state it counts as ready', async () => {
+    await renderApp(undefined);
+    await waitFor(() => expect(tabNames()).toHaveLength(3));
+  });
+
+  it('a lazily loaded tab shows its loading fallback', async () => {
+    await renderApp('ready');
+    const settingsTab = await screen.findByRole('tab', { name: 'Settings' });
+    await act(async () => {
+      fireEvent.mouseDown(settingsTab);
+    });
+    await waitFor(() => expect(screen.getByRole('tabpanel').querySelector('svg.animate-spin')).not.toBeNull());
+  });
+
+  it.each([
+    { name: 'a missing model', models: json(modelMissing), flag: null, tabs: false },
+    { name: 'the redownload flag', models: json(modelsReady), flag: 'true', tabs: false },
+    { name: 'a failed model check', models: json({ detail: 'x' }, 500), flag: null, tabs: true },
+  ])('$name decides between the model download and the tabs', async ({ models, flag, tabs }) => {
+    backend['GET /api/models/status'] = models;
+    if (flag) window.localStorage.setItem('veskor_redownload_models', flag);
+    await renderApp('ready');
+    await waitFor(() => expect(sent.some((request) => request.url === '/api/models/status')).toBe(true));
+    await waitFor(() => expect(screen.queryByRole('status')).toBeNull());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(tabNames()).toHaveLength(tabs ? 3 : 0);
+    expect(window.localStorage.getItem('veskor_redownload_models')).toBeNull();
+  });
+
+  it('a settings load that gives up shows the failed screen, whose retry loads again', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      delete backend['GET /api/settings'];
+      await renderApp('ready');
+      await act(() => vi.advanceTimersByTimeAsync(31_000));
+      const retry = await screen.findByRole('button', { name: 'Retry' });
+      expect(screen.getByText("Your saved state couldn't be loaded")).toBeTruthy();
+      backend['GET /api/settings'] = json(settingsRecord());
+      fireEvent.click(retry);
+      await waitFor(() => expect(tabNames()).toHaveLength(3));
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe('App offers and nudges', () => {
+  it('offers a native update in the host and shows no nudge beside it', async () => {
+    installFakeHost({
+      check_native_update: { version: '1.2.0', notes: '  Faster detection.  ' },
+      'plugin:app|version': '1.0.10',
+    });
+    backend['GET /api/settings'] = json(settingsRecord({ key_backup_done: 'false' }));
+    await renderApp('ready');
+    expect(await screen.findByText('A new version of Veskor is available (v1.2.0).')).toBeTruthy();
+    expect(screen.getByText('Faster detection.')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Install & restart' })).toBeTruthy();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(sent.some((request) => request.url === '/api/security/status')).toBe(false);
+  });
+
+  it('stores the crash-report hint as shown before showing it', async () => {
+    backend['GET /api/settings'] = json(settingsRecord({ crash_reporting_available: true, crash_hint_shown: 'false' }));
+    backend['PUT /api/settings'] = json(settingsRecord({ crash_reporting_available: true, crash_hint_shown: 'true' }));
+    await renderApp('ready');
+    const action = await screen.findByRole('button', { name: 'Review in Settings' });
+    expect(sent.filter((request) => request.method === 'PUT').map((request) => request.body)).toEqual([{ crash_hint_shown: 'true' }]);
+    await act(async () => {
+      fireEvent.click(action);
+    });
+    await waitFor(() => expect(screen.getByRole('tab', { name: 'Settings' }).getAttribute('aria-selected')).toBe('true'));
+    const { useUIStore } = await import('../stores/uiStore');
+    expect(useUIStore.getState().settingsGroup).toBe('privacy');
+  });
+
+  it('nudges a key backup in the host when the key exists and was not backed up', async () => {
+    installFakeHost({ check_native_update: null, 'plugin:app|version': '1.0.10' });
+    backend['GET /api/settings'] = json(settingsRecord({ key_backup_done: 'false' }));
+    await renderApp('ready');
+    expect(await screen.findByRole('button', { name: 'Back up now' })).toBeTruthy();
+  });
+
+  it('shows no nudge before the onboarding is completed', async () => {
+    backend['GET /api/settings'] = json(settingsRecord({ onboarding_completed: 'false', crash_reporting_available: true, crash_hint_shown: 'false' }));
+    await renderApp('ready');
+    await waitFor(() => expect(tabNames()).toHaveLength(3));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(screen.queryByRole('button', { name: 'Review in Settings' })).toBeNull();
+    expect(sent.some((request) => request.method === 'PUT')).toBe(false);
+  });
+});

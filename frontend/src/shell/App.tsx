@@ -1,0 +1,47 @@
+import { Suspense } from 'react';
+import { BackendStartupScreen } from '../components/startup/BackendStartupScreen';
+import { WorkspaceLoadScreen } from '../components/startup/WorkspaceLoadScreen';
+import type { BackendState } from '../startup/startupSequence';
+import { useSettingsStore } from '../stores/settingsStore';
+import { AppLayout } from './AppLayout';
+import { ModelDownloadProgress, TourOverlay } from './lazyViews';
+import { MainTabs } from './MainTabs';
+import { ShellFrame } from './ShellFrame';
+import { useModelCheck } from './useModelCheck';
+import { useShellStartup } from './useShellStartup';
+
+/** The application root: start-up screens until the backend and the saved state are there, then the shell. */
+export function App({ backendState }: { backendState?: BackendState }) {
+  const ready = backendState === undefined || backendState === 'ready';
+  const isLoaded = useSettingsStore((state) => state.isLoaded);
+  const loadFailed = useSettingsStore((state) => state.loadFailed);
+  const loadSettings = useSettingsStore((state) => state.loadSettings);
+  const { modelCheckDone, markModelCheckDone } = useModelCheck(ready);
+  useShellStartup(ready, modelCheckDone);
+
+  if (backendState === 'starting' || backendState === 'failed' || backendState === 'died') {
+    return <BackendStartupScreen state={backendState} />;
+  }
+  if (loadFailed) return <WorkspaceLoadScreen variant="failed" onRetry={() => void loadSettings()} />;
+  if (!isLoaded) return <WorkspaceLoadScreen variant="loading" onRetry={() => void loadSettings()} />;
+
+  if (modelCheckDone) {
+    return (
+      <ShellFrame>
+        <AppLayout>
+          <MainTabs />
+        </AppLayout>
+        <Suspense fallback={null}>
+          <TourOverlay />
+        </Suspense>
+      </ShellFrame>
+    );
+  }
+  return (
+    <ShellFrame>
+      <Suspense fallback={<div className="h-screen w-full bg-background" />}>
+        <ModelDownloadProgress onComplete={markModelCheckDone} />
+      </Suspense>
+    </ShellFrame>
+  );
+}

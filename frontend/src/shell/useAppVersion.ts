@@ -1,0 +1,17 @@
+import { useEffect, useState } from 'react';
+import { getAppVersion } from '../platform';
+
+/** The application version, "" until it is known. */
+export function useAppVersion(): string {
+  const [version, setVersion] = useState('');
+  useEffect(() => {
+    let mounted = true;
+    void getAppVersion().then((known) => {
+      if (mounted) setVersion(known);
+    });
+    return () => {
+      mounted = false;
+    };
+  }, []);
+  return version;
+}

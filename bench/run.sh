@@ -7,5 +7,12 @@ build="$(realpath "${1:-build}")"
 cmake --build "$build" --target veskor minimal_window >/dev/null
 export VESKOR_HOST_BINARY="$build/bin/veskor"
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
+# The command-channel and start-up comparisons run on the embedded page, so
+# the host runs from a folder without a backend beside it.
+bare=$(mktemp -d)
+trap 'rm -rf "$bare"' EXIT
+cp "$build/bin/veskor" "$bare/veskor"
+dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" env VESKOR_HOST_BINARY="$bare/veskor" \
   node bench/host_bench.mjs "$build/bench/minimal_window" "$PWD/frontend/dist"
+dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
+  node bench/backend_start.mjs "$build/bin/backend/veskor-backend"

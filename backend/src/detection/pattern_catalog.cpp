@@ -1,0 +1,140 @@
+#include "detection/pattern_catalog.hpp"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "detection/checksums.hpp"
+#include "detection/date_check.hpp"
+
+namespace veskor::backend::detection {
+
+namespace {
+
+// Confidences. Checksums and strict syntax are near certain; shapes without a
+// check are likely; names and organisations found by their neighbours are guesses.
+constexpr double kChecked = 0.97;
+constexpr double kStrictSyntax = 0.95;
+constexpr double kShape = 0.8;
+constexpr double kHeuristic = 0.6;
+
+
+double email(std::string_view) { return kStrictSyntax; }
+double url(std::string_view) { return 0.9; }
+double iban(std::string_view s) { return iban_valid(s) ? kChecked : 0.0; }
+double card(std::string_view s) { return card_number_valid(s) ? kChecked - 0.02 : 0.0; }
+double tax_id(std::string_view s) { return german_tax_id_valid(s) ? 0.85 : 0.0; }
+double id_card(std::string_view s) {
+  const auto digits = std::count_if(s.begin(), s.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+  return digits >= 2 && german_id_card_valid(s) ? 0.85 : 0.0;
+}
+double vin(std::string_view s) {
+  if (vin_check_digit_valid(s)) return kStrictSyntax;
+  return vin_well_formed(s) ? kHeuristic : 0.0;
+}
+double vat(std::string_view s) {
+  switch (vat_id_check(s)) {
+    case VatCheck::check_digit: return kStrictSyntax;
+    case VatCheck::shape_only: return kShape;
+    case VatCheck::invalid: break;
+  }
+  return 0.0;
+}
+double ipv4(std::string_view s) {
+  in_addr address{};
+  const std::string text(s);
+  // inet_pton takes leading zeros as valid; written addresses have none.
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '0' && (i == 0 || text[i - 1] == '.') && text[i + 1] != '.') return 0.0;
+  }
+  return inet_pton(AF_INET, text.c_str(), &address) == 1 ? 0.9 : 0.0;
+}
+double ipv6(std::string_view s) {
+  const std::string text(s);
+  in6_addr address{};
+  if (inet_pton(AF_INET6, text.c_str(), &address) != 1) return 0.0;
+  // Clock times ("12:30:45") never parse; short forms such as "10::30" do,
+  // so a compressed address must show "::" and a full one all eight groups.
+  const auto colons = std::count(text.begin(), text.end(), ':');
+  return (text.find("::") != std::string::npos || colons == 7) ? 0.9 : 0.0;
+}
+double date(std::string_view s) { return date_confidence(s); }
+double company_register(std::string_view) { return 0.9; }
+double court_case(std::string_view) { return 0.85; }
+double labelled_case(std::string_view) { return kShape; }
+double money(std::string_view) { return 0.85; }
+double street(std::string_view) { return 0.75; }
+double postcode_city(std::string_view) { return 0.7; }
+double plate(std::string_view) { return 0.55; }
+double salutation_name(std::string_view) { return kHeuristic; }
+double title_name(std::string_view) { return 0.55; }
+double organisation(std::string_view) { return 0.7; }
+
+// Words that start a sentence or phrase rather than a name.
+const std::string kNotAName =
+    R"((?!(?:Die|Der|Das|Den|Dem|Des|Ein|Eine|Einer|The|A|An|Bei|Von|Mit|Für|Und|Sehr|Liebe|Lieber|Dear)\b))";
+const std::string kNameWord = R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+)?)";
+const std::string kName = kNotAName + kNameWord + R"((?:\h+(?:von|van|de|zu|von\h+der)\h+)" +
+                          kNameWord + R"(|\h+)" + kNotAName + kNameWord + R"()?)";
+const std::string kMonths =
+    R"((?:Januar|Jänner|Februar|März|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|)"
+    R"(January|February|March|May|June|July|October|December|)"
+    R"((?:Jan|Feb|Mär|Mar|Apr|Jun|Jul|Aug|Sept|Sep|Okt|Oct|Nov|Dez|Dec)\.?))";
+
+}  // namespace
+
+std::span<const BuiltinPattern> builtin_patterns() {
+  static const std::vector<BuiltinPattern> patterns = {
+      {"EMAIL", R"((?<![\w.+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}(?![\w-]))", email},
+      {"URL", R"(\b(?:https?://|www\.)[^\s<>"']{0,2000}[^\s<>"'.,;:!?)\]])", url},
+      {"IBAN", R"((?<![\w])[A-Z]{2}[0-9]{2}(?:\h?[A-Z0-9]{4}){2,7}(?:\h?[A-Z0-9]{1,3})?(?![\w]))", iban},
+      {"CREDIT_CARD", R"((?<![\w-])[0-9]{4}(?:[ -]?[0-9]{3,4}){2,3}(?:[ -]?[0-9]{1,3})?(?![\w-]))", card},
+      {"TAX_ID", R"((?<![\w.,/])[1-9][0-9]\h?[0-9]{3}\h?[0-9]{3}\h?[0-9]{3}(?![\w.,/]))", tax_id},
+      {"ID_CARD", R"((?<![\w])[CFGHJKLMNPRTVWXYZ][CFGHJKLMNPRTVWXYZ0-9]{8}[0-9](?![\w]))", id_card},
+      {"VIN", R"((?<![\w])[A-HJ-NPR-Z0-9]{17}(?![\w]))", vin},
+      {"VAT_ID",
+       R"((?<![\w])(?:DE\h?[0-9]{9}|ATU[0-9]{8}|BE\h?[01][0-9]{9}|CHE-?[0-9]{3}\.?[0-9]{3}\.?[0-9]{3}(?:\h?(?:MWST|TVA|IVA))?|DK[0-9]{8}|ES[0-9A-Z][0-9]{7}[0-9A-Z]|FR[0-9A-Z]{2}[0-9]{9}|IT[0-9]{11}|LU[0-9]{8}|NL[0-9]{9}B[0-9]{2}|PL[0-9]{10}|SE[0-9]{12}|GB[0-9]{9}(?:[0-9]{3})?)(?![\w]))",
+       vat},
+      {"IP_ADDRESS", R"((?<![\w.])(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![\w]|\.[0-9]))", ipv4},
+      {"IP_ADDRESS",
+       R"((?<![\w:.])(?:[0-9A-Fa-f]{1,4}|:)[0-9A-Fa-f:]{0,38}:[0-9A-Fa-f:]{0,38}(?:[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3})?(?![\w:]))",
+       ipv6},
+      {"DATE", R"((?<![\w.,/-])(?:[0-9]{1,2}\.[0-9]{1,2}\.(?:[0-9]{4}|[0-9]{2})|[0-9]{4}-[0-9]{2}-[0-9]{2}|[0-9]{1,2}/[0-9]{1,2}/(?:[0-9]{4}|[0-9]{2}))(?![\w]|[.,/-][0-9]))", date},
+      {"DATE", R"((?<![\w.])[0-9]{1,2}\.?\h?)" + kMonths + R"((?:\h?[0-9]{4})?(?![\p{L}]))", date},
+      {"DATE", R"(\b)" + kMonths + R"(\h[0-9]{1,2}(?:st|nd|rd|th)?(?:,?\h[0-9]{4})?(?![\w]))", date},
+      {"DATE", R"(\b)" + kMonths + R"(\h[0-9]{4}(?![\w]))", date},
+      {"COMPANY_REG", R"(\b(?:HR[AB]|GnR|PR|VR)\h?[0-9]{1,6}(?:\h[A-Z]{1,2})?(?![\w]))", company_register},
+      {"CASE_NUMBER",
+       R"((?<![\w/])(?:[0-9]{1,3}|[IVX]{1,5})\h(?:[A-Z][A-Za-z]{0,3}|[A-Z]{1,2}\h[A-Z]{1,2})\h[0-9]{1,6}/[0-9]{2,4}(?![\w/]))",
+       court_case},
+      {"CASE_NUMBER",
+       R"((?:\bAz\.|\bAktenzeichen|\bGeschäftszeichen|\bCase\h(?:No\.|number)|\bFile\hNo\.)\h?:?\h*(?<v>[A-Z0-9][A-Za-z0-9./-]{0,30}[0-9][A-Za-z0-9/-]{0,30}))",
+       labelled_case},
+      {"MONETARY_VALUE",
+       R"((?<![\w.,])(?:(?:€|EUR|USD|CHF|GBP|\$|£)\h?[0-9]{1,3}(?:[.,' ]?[0-9]{3})*(?:[.,][0-9]{1,2})?|[0-9]{1,3}(?:[.' ]?[0-9]{3})*(?:,[0-9]{1,2}|,-|\.[0-9]{2})?\h?(?:€|EUR|Euro|USD|CHF|GBP|Dollar|\$|£))(?![\w]))",
+       money},
+      {"ADDRESS",
+       R"((?<![\p{L}.-])(?:)" + kNotAName + R"([\p{Lu}][\p{L}.]{0,40}[ -]){0,2}[\p{L}]{0,40}(?:straße|Straße|strasse|Strasse|str\.|Str\.|weg|Weg|gasse|Gasse|platz|Platz|allee|Allee|ring|Ring|damm|Damm|ufer|Ufer|chaussee|Chaussee)\h+[0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?(?![\w]))",
+       street},
+      {"ADDRESS", R"(\b[0-9]{1,5}\h+(?:[\p{Lu}][\p{Ll}]+\h){1,3}(?:Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane|Drive|Boulevard)(?![\w]))", street},
+      {"ADDRESS",
+       R"((?<![\w.,])(?:D-)?[0-9]{5}\h+[\p{Lu}][\p{Ll}]+(?:\h(?:am|an\hder|im|ob\hder)\h[\p{Lu}][\p{Ll}]+|-[\p{Lu}][\p{Ll}]+)?(?![\w]))",
+       postcode_city},
+      {"LICENSE_PLATE", R"((?<![\w])[A-ZÄÖÜ]{1,3}[- ][A-Z]{1,2}\h?[0-9]{1,4}[EH]?(?![\w/]))", plate},
+      {"PERSON", R"(\b(?:Herrn?|Frau|Mrs?\.?|Ms\.?|Miss)(?:\h+(?:Dr\.|Prof\.))*\h+(?<v>)" + kName + ")", salutation_name},
+      {"PERSON", R"((?<![\w])(?:Dr\.|Prof\.)(?:\h+(?:Dr\.|med\.|jur\.|rer\.\hnat\.))*\h+(?<v>)" + kName + ")", title_name},
+      {"ORGANIZATION",
+       R"((?<![\w&])(?:)" + kNotAName + R"([\p{Lu}][\p{L}0-9'.-]{0,40}\h+(?:&\h+)?)(?:[\p{Lu}0-9][\p{L}0-9'.-]{0,40}\h+(?:&\h+)?){0,3}(?:GmbH\h&\hCo\.\hKG|gGmbH|GmbH|AG|UG\h\(haftungsbeschränkt\)|UG|e\.\h?V\.|KGaA|KG|OHG|SE|Inc\.|Ltd\.|LLC|Corp\.|PLC)(?![\p{L}]))",
+       organisation},
+  };
+  return patterns;
+}
+
+const std::string& phone_candidate_expression() {
+  static const std::string expression =
+      R"((?<![\w+/.,:])(?:\+\h?|\(\+?)?[0-9][0-9 ()/-]{4,22}[0-9](?![\w:]|[.,][0-9]))";
+  return expression;
+}
+
+}  // namespace veskor::backend::detection

@@ -1,0 +1,101 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "detection/pcre_regex.hpp"
+
+#include <pcre2.h>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace veskor::backend::detection {
+
+namespace {
+
+std::string pcre_error_text(int code) {
+  PCRE2_UCHAR buffer[256];
+  pcre2_get_error_message(code, buffer, sizeof buffer);
+  return reinterpret_cast<const char*>(buffer);
+}
+
+struct MatchDataDeleter {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+
+// The offset after the UTF-8 character at `position`.
+std::size_t next_character(std::string_view text, std::size_t position) {
+  ++position;
+  while (position < text.size() && (static_cast<unsigned char>(text[position]) & 0xC0) == 0x80) ++position;
+  return position;
+}
+
+}  // namespace
+
+PcreRegex::PcreRegex(const std::string& expression) {
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
+                        PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+  if (code_ == nullptr) {
+    throw std::runtime_error("pattern does not compile at offset " + std::to_string(offset) +
+                             ": " + pcre_error_text(error));
+  }
+  // JIT is an optimisation only: without it the interpreter gives the same results.
+  pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+}
+
+PcreRegex::~PcreRegex() {
+  if (code_ != nullptr) pcre2_code_free(code_);
+}
+
+PcreRegex::PcreRegex(PcreRegex&& other) noexcept : code_(other.code_) { other.code_ = nullptr; }
+
+PcreRegex& PcreRegex::operator=(PcreRegex&& other) noexcept {
+  if (this != &other) {
+    if (code_ != nullptr) pcre2_code_free(code_);
+    code_ = other.code_;
+    other.code_ = nullptr;
+  }
+  return *this;
+}
+
+int PcreRegex::group_number(const std::string& name) const {
+  int number = pcre2_substring_number_from_name(code_, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+  return number > 0 ? number : -1;
+}
+
+std::vector<std::vector<ByteSpan>> PcreRegex::find_all(std::string_view text) const {
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
+      pcre2_match_data_create_from_pattern(code_, nullptr));
+  std::vector<std::vector<ByteSpan>> matches;
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  PCRE2_SIZE position = 0;
+  while (position <= text.size()) {
+    int rc = pcre2_match(code_, subject, text.size(), position, PCRE2_NO_UTF_CHECK, data.get(),
+                         nullptr);
+    if (rc == PCRE2_ERROR_NOMATCH) break;
+    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+      // A start that costs too much yields no match; go on from the next character.
+      position = next_character(text, position);
+      continue;
+    }
+    if (rc < 0) throw std::runtime_error("pattern match failed: " + pcre_error_text(rc));
+    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data.get());
+    const std::uint32_t pairs = pcre2_get_ovector_count(data.get());
+    std::vector<ByteSpan> groups;
+    groups.reserve(pairs);
+    for (std::uint32_t i = 0; i < pairs; ++i) {
+      const bool set = i < static_cast<std::uint32_t>(rc) && vector[2 * i] != PCRE2_UNSET;
+      groups.push_back(set ? ByteSpan{vector[2 * i], vector[2 * i + 1]}
+                           : ByteSpan{std::string_view::npos, std::string_view::npos});
+    }
+    const ByteSpan whole = groups[0];
+    matches.push_back(std::move(groups));
+    if (whole.end > whole.begin) {
+      position = whole.end;
+    } else {
+      position = next_character(text, whole.end);  // an empty match
+    }
+  }
+  return matches;
+}
+
+}  // namespace veskor::backend::detection

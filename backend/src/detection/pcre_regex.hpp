@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pcre2_real_code_8;
+struct pcre2_real_match_data_8;
+
+namespace veskor::backend::detection {
+
+// A byte range inside UTF-8 text.
+struct ByteSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// A PCRE2 expression compiled once (UTF, Unicode properties, JIT when the
+// platform has it) for the built-in patterns. Thread-safe for matching: each
+// call makes its own match data.
+class PcreRegex {
+ public:
+  // Throws std::runtime_error with PCRE2's message when the expression does
+  // not compile.
+  explicit PcreRegex(const std::string& expression);
+  ~PcreRegex();
+  PcreRegex(PcreRegex&&) noexcept;
+  PcreRegex& operator=(PcreRegex&&) noexcept;
+  PcreRegex(const PcreRegex&) = delete;
+  PcreRegex& operator=(const PcreRegex&) = delete;
+
+  // Every non-overlapping match in `text` (valid UTF-8; the caller checks),
+  // left to right. Each entry holds the whole match at [0] and the capture
+  // groups after it (an unset group is {npos, npos}).
+  std::vector<std::vector<ByteSpan>> find_all(std::string_view text) const;
+
+  // The number of a named group, or -1.
+  int group_number(const std::string& name) const;
+
+ private:
+  pcre2_real_code_8* code_ = nullptr;
+};
+
+}  // namespace veskor::backend::detection

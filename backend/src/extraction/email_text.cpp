@@ -1,0 +1,137 @@
+#include "extraction/email_text.hpp"
+
+#include <gmime/gmime.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "extraction/html_text.hpp"
+#include "extraction/text_encoding.hpp"
+
+namespace veskor::backend::extraction {
+namespace {
+
+constexpr int kMaxParts = 500;
+
+template <typename T>
+struct GObjectRef {
+  T* ptr = nullptr;
+  ~GObjectRef() {
+    if (ptr) g_object_unref(ptr);
+  }
+};
+
+struct Walk {
+  std::string plain;
+  std::string html;
+  std::vector<std::string> attachments;
+  int parts = 0;
+  bool parts_limited = false;
+};
+
+std::string text_of(GMimeTextPart* part) {
+  char* text = g_mime_text_part_get_text(part);
+  if (!text) return {};
+  std::string out(text);
+  g_free(text);
+  return is_valid_utf8(out) ? out : std::string();
+}
+
+void visit(GMimeObject*, GMimeObject* part, gpointer data) {
+  auto& walk = *static_cast<Walk*>(data);
+  if (++walk.parts > kMaxParts) {
+    walk.parts_limited = true;
+    return;
+  }
+  if (GMIME_IS_MESSAGE_PART(part)) {
+    // A forwarded message travels as a part of its own; it is not read.
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+    const char* subject = inner ? g_mime_message_get_subject(inner) : nullptr;
+    walk.attachments.push_back(subject && *subject ? subject : "message");
+    return;
+  }
+  if (!GMIME_IS_PART(part)) return;  // multipart containers
+  GMimePart* leaf = GMIME_PART(part);
+  const bool attachment = g_mime_part_is_attachment(leaf);
+  if (!attachment && GMIME_IS_TEXT_PART(part)) {
+    GMimeContentType* type = g_mime_object_get_content_type(part);
+    if (g_mime_content_type_is_type(type, "text", "plain") && walk.plain.empty()) {
+      walk.plain = text_of(GMIME_TEXT_PART(part));
+      return;
+    }
+    if (g_mime_content_type_is_type(type, "text", "html") && walk.html.empty()) {
+      walk.html = text_of(GMIME_TEXT_PART(part));
+      return;
+    }
+  }
+  if (attachment) {
+    const char* name = g_mime_part_get_filename(leaf);
+    walk.attachments.push_back(name ? name : "unnamed");
+  }
+}
+
+std::string address_header(InternetAddressList* list) {
+  if (!list || internet_address_list_length(list) == 0) return {};
+  char* text = internet_address_list_to_string(list, nullptr, FALSE);
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+}  // namespace
+
+ExtractionResult extract_eml(std::string_view bytes, const ExtractionLimits&) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { g_mime_init(); });
+
+  GObjectRef<GMimeStream> stream{g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size())};
+  GObjectRef<GMimeParser> parser{g_mime_parser_new_with_stream(stream.ptr)};
+  GObjectRef<GMimeMessage> message{g_mime_parser_construct_message(parser.ptr, nullptr)};
+  if (!message.ptr) return ExtractionResult::fail(kExtractionFailed, "The file is not an e-mail message.");
+
+  const std::string from = address_header(g_mime_message_get_from(message.ptr));
+  const std::string to = address_header(g_mime_message_get_to(message.ptr));
+  const std::string cc = address_header(g_mime_message_get_cc(message.ptr));
+  const char* subject = g_mime_message_get_subject(message.ptr);
+  const char* date = g_mime_object_get_header(GMIME_OBJECT(message.ptr), "Date");
+  if (from.empty() && to.empty() && !subject && !date) {
+    return ExtractionResult::fail(kExtractionFailed, "The file is not an e-mail message.");
+  }
+
+  Walk walk;
+  if (GMimeObject* body = g_mime_message_get_mime_part(message.ptr)) {
+    visit(nullptr, body, &walk);
+    if (GMIME_IS_MULTIPART(body)) g_mime_multipart_foreach(GMIME_MULTIPART(body), visit, &walk);
+  }
+
+  ExtractedDocument document;
+  document.extraction_method = "eml";
+  auto line = [&](const char* label, const std::string& value) {
+    if (!value.empty()) document.text += std::string(label) + ": " + value + "\n";
+  };
+  line("From", from);
+  line("To", to);
+  line("Cc", cc);
+  line("Subject", subject ? subject : "");
+  line("Date", date ? date : "");
+  const std::string body = !walk.plain.empty() ? walk.plain : html_to_text(walk.html);
+  if (!body.empty()) document.text += "\n" + body;
+
+  if (walk.plain.empty() && walk.html.empty() && walk.parts > 0 && walk.attachments.empty()) {
+    document.warnings.push_back({"EMAIL_BODY_UNAVAILABLE",
+                                 "The message body could not be read; only the headers were processed.", {}});
+  }
+  if (!walk.attachments.empty()) {
+    std::string names;
+    for (const auto& name : walk.attachments) names += (names.empty() ? "" : ", ") + name;
+    document.warnings.push_back({"EMAIL_ATTACHMENT_UNSUPPORTED", "Attachments were not read: " + names,
+                                 {{"names", names}}});
+  }
+  if (walk.parts_limited) {
+    document.warnings.push_back({"EMAIL_PARTS_LIMIT", "The message has more parts than can be processed.", {}});
+  }
+  return ExtractionResult::ok(std::move(document));
+}
+
+}  // namespace veskor::backend::extraction

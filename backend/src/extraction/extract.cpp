@@ -1,0 +1,72 @@
+#include "extraction/extract.hpp"
+
+#include <exception>
+#include <new>
+
+#include "extraction/email_text.hpp"
+#include "extraction/file_format.hpp"
+#include "extraction/office_text.hpp"
+#include "extraction/outlook_message.hpp"
+#include "extraction/pdf_text.hpp"
+#include "extraction/plain_text.hpp"
+#include "extraction/rtf_text.hpp"
+#include "extraction/spreadsheet_text.hpp"
+#include "extraction/text_encoding.hpp"
+
+namespace veskor::backend::extraction {
+namespace {
+
+ExtractionResult extract_format(FileFormat format, std::string_view bytes, const ExtractionLimits& limits) {
+  switch (format) {
+    case FileFormat::Txt: return extract_plain_text(bytes, "txt");
+    case FileFormat::Csv: return extract_plain_text(bytes, "csv");
+    case FileFormat::Rtf: return extract_rtf(bytes, limits);
+    case FileFormat::Odt: return extract_odt(bytes, limits);
+    case FileFormat::Xlsx: return extract_xlsx(bytes, limits);
+    case FileFormat::Pdf: return extract_pdf(bytes, limits);
+    case FileFormat::Docx: return extract_docx(bytes, limits);
+    case FileFormat::Eml: return extract_eml(bytes, limits);
+    case FileFormat::Msg: return extract_msg(bytes, limits);
+  }
+  return ExtractionResult::fail(kUnsupportedFileType, "This file type is not supported.");
+}
+
+}  // namespace
+
+ExtractionResult extract(std::string_view bytes, std::string_view filename, std::string_view declared_mime,
+                         const ExtractionLimits& limits) {
+  const auto format = format_of(filename, declared_mime);
+  if (!format) return ExtractionResult::fail(kUnsupportedFileType, "This file type is not supported.");
+  if (bytes.size() > limits.max_input_bytes) {
+    return ExtractionResult::fail(kDocumentTooLarge, "The file is larger than can be processed.");
+  }
+  if (bytes.empty()) return ExtractionResult::fail(kExtractionFailed, "The file is empty.");
+
+  ExtractionResult result = ExtractionResult::fail(kExtractionFailed, "The document could not be read.");
+  try {
+    result = extract_format(*format, bytes, limits);
+  } catch (const std::bad_alloc&) {
+    return ExtractionResult::fail(kDocumentTooLarge, "The document needs more memory than is available.");
+  } catch (...) {
+    return ExtractionResult::fail(kExtractionFailed, "The document could not be read.");
+  }
+  if (!result.ok()) return result;
+
+  ExtractedDocument& document = result.document();
+  document.mime_type = std::string(mime_type_of(*format));
+  document.text = normalize_line_breaks(document.text);
+  // Every reader answers UTF-8; a library that let other bytes through must
+  // not hand them on to the rest of the system.
+  if (!is_valid_utf8(document.text)) {
+    return ExtractionResult::fail(kExtractionFailed, "The document's text is not valid Unicode.");
+  }
+  const std::size_t chars = utf16_length(document.text);
+  if (chars > limits.max_text_chars) {
+    return ExtractionResult::fail(kDocumentTextTooLong, "The document contains more text than can be processed.",
+                                  {{"char_count", std::to_string(chars)},
+                                   {"max_chars", std::to_string(limits.max_text_chars)}});
+  }
+  return result;
+}
+
+}  // namespace veskor::backend::extraction

@@ -1,0 +1,139 @@
+#include "extraction/html_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+
+namespace veskor::backend::extraction {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+void append_utf8(std::string& out, unsigned long cp) {
+  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Decodes the reference starting at text[i] == '&'; advances i past it.
+void decode_reference(std::string_view text, std::size_t& i, std::string& out) {
+  const std::size_t end = text.find(';', i);
+  if (end == std::string_view::npos || end - i > 10) {
+    out += '&';
+    ++i;
+    return;
+  }
+  const std::string name(text.substr(i + 1, end - i - 1));
+  static const std::array<std::pair<const char*, const char*>, 10> named{{
+      {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"},
+      {"nbsp", "\xC2\xA0"}, {"auml", "\xC3\xA4"}, {"ouml", "\xC3\xB6"}, {"uuml", "\xC3\xBC"}, {"szlig", "\xC3\x9F"}}};
+  if (!name.empty() && name[0] == '#') {
+    const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+    const std::string digits = name.substr(hex ? 2 : 1);
+    char* stop = nullptr;
+    const unsigned long cp = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+    if (!digits.empty() && stop && *stop == '\0') {
+      append_utf8(out, cp);
+      i = end + 1;
+      return;
+    }
+  }
+  for (const auto& [key, value] : named) {
+    if (name == key) {
+      out += value;
+      i = end + 1;
+      return;
+    }
+  }
+  out += '&';
+  ++i;
+}
+
+bool is_block(const std::string& tag) {
+  static const std::array<const char*, 16> blocks{"p", "div", "br", "li", "tr", "h1", "h2", "h3", "h4",
+                                                  "h5", "h6", "ul", "ol", "table", "blockquote", "hr"};
+  return std::find(blocks.begin(), blocks.end(), tag) != blocks.end();
+}
+
+}  // namespace
+
+std::string html_to_text(std::string_view html) {
+  std::string out;
+  std::size_t i = 0;
+  bool pending_space = false;
+  while (i < html.size()) {
+    const char c = html[i];
+    if (c == '<') {
+      if (html.substr(i, 4) == "<!--") {
+        const std::size_t end = html.find("-->", i + 4);
+        i = end == std::string_view::npos ? html.size() : end + 3;
+        continue;
+      }
+      const std::size_t end = html.find('>', i);
+      if (end == std::string_view::npos) break;
+      std::string_view inner = html.substr(i + 1, end - i - 1);
+      const bool closing = !inner.empty() && inner[0] == '/';
+      if (closing) inner.remove_prefix(1);
+      std::size_t name_end = 0;
+      while (name_end < inner.size() && std::isalnum(static_cast<unsigned char>(inner[name_end]))) ++name_end;
+      const std::string tag = lower(inner.substr(0, name_end));
+      i = end + 1;
+      if (!closing && (tag == "script" || tag == "style" || tag == "head" || tag == "title")) {
+        const std::string close = "</" + tag;
+        std::size_t at = i;
+        for (;;) {
+          at = html.find("</", at);
+          if (at == std::string_view::npos || lower(html.substr(at, close.size())) == close) break;
+          at += 2;
+        }
+        const std::size_t gt = at == std::string_view::npos ? at : html.find('>', at);
+        i = gt == std::string_view::npos ? html.size() : gt + 1;
+        continue;
+      }
+      if (is_block(tag)) {
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        pending_space = false;
+      } else if (tag == "td" || tag == "th") {
+        if (closing) out += '\t';
+        pending_space = false;
+      }
+      continue;
+    }
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      pending_space = true;
+      ++i;
+      continue;
+    }
+    if (pending_space && !out.empty() && out.back() != '\n' && out.back() != '\t') out += ' ';
+    pending_space = false;
+    if (c == '&') {
+      decode_reference(html, i, out);
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+}  // namespace veskor::backend::extraction

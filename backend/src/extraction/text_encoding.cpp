@@ -1,0 +1,139 @@
+#include "extraction/text_encoding.hpp"
+
+#include <iconv.h>
+#include <uchardet/uchardet.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace veskor::backend::extraction {
+namespace {
+
+bool starts_with(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
+
+std::string detect_charset(std::string_view bytes) {
+  std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(
+      uchardet_new(), uchardet_delete);
+  if (!detector) return {};
+  if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return {};
+  uchardet_data_end(detector.get());
+  const char* name = uchardet_get_charset(detector.get());
+  return name ? std::string(name) : std::string();
+}
+
+// Text that holds NUL or most other C0 controls is binary, not text.
+bool looks_like_text(std::string_view utf8) {
+  std::size_t controls = 0;
+  for (unsigned char c : utf8) {
+    if (c == 0) return false;
+    if (c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f') ++controls;
+  }
+  return controls * 100 <= utf8.size();
+}
+
+}  // namespace
+
+std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::string& charset) {
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  out.resize(bytes.size() * 4 + 16);
+  char* in_ptr = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* out_ptr = out.data();
+  std::size_t out_left = out.size();
+  bool failed = false;
+  while (in_left > 0) {
+    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) {
+        const std::size_t used = out.size() - out_left;
+        out.resize(out.size() * 2);
+        out_ptr = out.data() + used;
+        out_left = out.size() - used;
+        continue;
+      }
+      failed = true;  // EILSEQ or a truncated sequence at the end (EINVAL)
+      break;
+    }
+  }
+  iconv_close(cd);
+  if (failed) return std::nullopt;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::optional<std::string> decode_text_to_utf8(std::string_view bytes) {
+  std::optional<std::string> text;
+  if (starts_with(bytes, "\xEF\xBB\xBF")) {
+    const std::string_view rest = bytes.substr(3);
+    if (is_valid_utf8(rest)) text = std::string(rest);
+  } else if (starts_with(bytes, std::string_view("\xFF\xFE\x00\x00", 4))) {
+    text = convert_to_utf8(bytes.substr(4), "UTF-32LE");
+  } else if (starts_with(bytes, "\xFF\xFE")) {
+    text = convert_to_utf8(bytes.substr(2), "UTF-16LE");
+  } else if (starts_with(bytes, "\xFE\xFF")) {
+    text = convert_to_utf8(bytes.substr(2), "UTF-16BE");
+  } else if (is_valid_utf8(bytes)) {
+    text = std::string(bytes);
+  } else {
+    std::string charset = detect_charset(bytes);
+    if (charset.empty() || charset == "ASCII" || charset == "UTF-8") charset = "WINDOWS-1252";
+    text = convert_to_utf8(bytes, charset);
+    // A guess that does not fit the bytes falls back to the common Western set.
+    if (!text && charset != "WINDOWS-1252") text = convert_to_utf8(bytes, "WINDOWS-1252");
+  }
+  if (!text || !looks_like_text(*text)) return std::nullopt;
+  return text;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t len;
+    char32_t cp;
+    if (c < 0x80) { ++i; continue; }
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+    else return false;
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    const char32_t min = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string normalize_line_breaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::size_t utf16_length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (unsigned char c : utf8) {
+    if ((c & 0xC0) == 0x80) continue;
+    units += (c >= 0xF0) ? 2 : 1;
+  }
+  return units;
+}
+
+}  // namespace veskor::backend::extraction

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veskor::backend::extraction {
+
+// Converts bytes in the named character set to UTF-8; nullopt when the set is
+// unknown or the bytes are not valid in it.
+std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::string& charset);
+
+// Text of unknown encoding as UTF-8: a byte order mark decides (and is
+// dropped), valid UTF-8 stays as it is, otherwise the encoding is guessed from
+// the bytes. Nullopt for bytes that are no text in any guessed encoding.
+std::optional<std::string> decode_text_to_utf8(std::string_view bytes);
+
+bool is_valid_utf8(std::string_view text);
+
+// Line breaks as "\n" only (CR LF and lone CR both become LF).
+std::string normalize_line_breaks(std::string_view text);
+
+// The length of UTF-8 text in UTF-16 code units.
+std::size_t utf16_length(std::string_view utf8);
+
+}  // namespace veskor::backend::extraction

@@ -1,0 +1,263 @@
+#include <gsf/gsf.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "extraction/compressed_rtf.hpp"
+#include "extraction/extract.hpp"
+
+namespace veskor::backend::extraction {
+namespace {
+
+std::string eml_text(const std::string& eml, std::vector<ExtractionWarning>* warnings = nullptr) {
+  const ExtractionResult result = extract(eml, "mail.eml", "message/rfc822");
+  EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().detail);
+  if (!result.ok()) return {};
+  EXPECT_EQ(result.document().mime_type, "message/rfc822");
+  EXPECT_EQ(result.document().extraction_method, "eml");
+  if (warnings) *warnings = result.document().warnings;
+  return result.document().text;
+}
+
+TEST(ExtractionEml, HeadersThenThePlainBody) {
+  const std::string eml =
+      "From: =?UTF-8?Q?J=C3=B6rg_M=C3=BCller?= <joerg@example.org>\r\n"
+      "To: anna@example.org\r\n"
+      "Cc: Bernd Berg <bernd@example.org>\r\n"
+      "Subject: =?ISO-8859-1?Q?Gr=FC=DFe?=\r\n"
+      "Date: Mon, 14 Dec 2026 10:00:00 +0100\r\n"
+      "Message-ID: <1@example.org>\r\n"
+      "MIME-Version: 1.0\r\n"
+      "Content-Type: text/plain; charset=iso-8859-1\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n"
+      "\r\n"
+      "Hallo Anna,=0D\r\nbitte um R=FCckruf.\r\n";
+  EXPECT_EQ(eml_text(eml),
+            "From: Jörg Müller <joerg@example.org>\n"
+            "To: anna@example.org\n"
+            "Cc: Bernd Berg <bernd@example.org>\n"
+            "Subject: Grüße\n"
+            "Date: Mon, 14 Dec 2026 10:00:00 +0100\n"
+            "\n"
+            "Hallo Anna,\n\nbitte um Rückruf.\n");
+}
+
+TEST(ExtractionEml, HtmlBodyBecomesTextAndAttachmentsAreNamed) {
+  const std::string eml =
+      "From: a@example.org\r\nSubject: Rechnung\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+      "--b1\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+      "<html><head><title>t</title><style>p{color:red}</style></head><body>"
+      "<p>Sehr geehrte&nbsp;Frau <b>Schmidt</b>,</p><script>alert(1)</script>"
+      "<table><tr><td>IBAN</td><td>DE02&#x20;1203</td></tr></table>Gr&uuml;&szlig;e &amp; Dank</body></html>\r\n"
+      "--b1\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"rechnung.pdf\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n"
+      "--b1\r\nContent-Type: message/rfc822\r\n\r\nFrom: c@example.org\r\nSubject: Alte Nachricht\r\n\r\nText\r\n"
+      "--b1--\r\n";
+  std::vector<ExtractionWarning> warnings;
+  EXPECT_EQ(eml_text(eml, &warnings),
+            "From: a@example.org\nSubject: Rechnung\n\n"
+            "Sehr geehrte\xC2\xA0" "Frau Schmidt,\nIBAN\tDE02 1203\t\nGrüße & Dank");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].code, "EMAIL_ATTACHMENT_UNSUPPORTED");
+  EXPECT_EQ(warnings[0].params.at("names"), "rechnung.pdf, Alte Nachricht");
+}
+
+TEST(ExtractionEml, WhatIsNoMessageAnswersExtractionFailed) {
+  for (const std::string& bytes : {std::string("just some words without any header"),
+                                   std::string("\x00\x01\x02\xff\xfe garbage", 14), std::string("\r\n\r\n")}) {
+    const ExtractionResult result = extract(bytes, "mail.eml", "");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, kExtractionFailed);
+  }
+}
+
+// Builds an Outlook message file (a compound file with one stream per property).
+class MsgBuilder {
+ public:
+  MsgBuilder() : memory_(gsf_output_memory_new()), root_(gsf_outfile_msole_new(memory_)) {
+    EXPECT_NE(root_, nullptr);
+  }
+
+  void string_property(unsigned id, const std::string& utf8) {
+    gsize written = 0;
+    gchar* utf16 = g_convert(utf8.data(), static_cast<gssize>(utf8.size()), "UTF-16LE", "UTF-8", nullptr, &written, nullptr);
+    stream(name(id, "001F"), std::string(utf16, written));
+    g_free(utf16);
+  }
+  void binary_property(unsigned id, const std::string& bytes) { stream(name(id, "0102"), bytes); }
+  void submit_time(std::uint64_t filetime) {
+    std::string props(32, '\0');
+    std::string entry(16, '\0');
+    const std::uint32_t tag = (0x0039u << 16) | 0x0040u;
+    for (int i = 0; i < 4; ++i) entry[static_cast<std::size_t>(i)] = static_cast<char>((tag >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 8; ++i) entry[8 + static_cast<std::size_t>(i)] = static_cast<char>((filetime >> (8 * i)) & 0xFF);
+    stream("__properties_version1.0", props + entry);
+  }
+  void attachment(const std::string& filename) {
+    GsfOutput* storage = gsf_outfile_new_child(GSF_OUTFILE(root_), "__attach_version1.0_#00000000", TRUE);
+    gsize written = 0;
+    gchar* utf16 = g_convert(filename.data(), static_cast<gssize>(filename.size()), "UTF-16LE", "UTF-8", nullptr, &written, nullptr);
+    GsfOutput* child = gsf_outfile_new_child(GSF_OUTFILE(storage), name(0x3707, "001F").c_str(), FALSE);
+    gsf_output_write(child, written, reinterpret_cast<const guint8*>(utf16));
+    gsf_output_close(child);
+    g_object_unref(child);
+    g_free(utf16);
+    gsf_output_close(storage);
+    g_object_unref(storage);
+  }
+
+  std::string finish() {
+    gsf_output_close(GSF_OUTPUT(root_));
+    g_object_unref(root_);
+    const auto size = gsf_output_size(memory_);
+    std::string bytes(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory_))),
+                      static_cast<std::size_t>(size));
+    gsf_output_close(memory_);
+    g_object_unref(memory_);
+    return bytes;
+  }
+
+ private:
+  static std::string name(unsigned id, const char* type) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "__substg1.0_%04X%s", id, type);
+    return buffer;
+  }
+  void stream(const std::string& stream_name, const std::string& bytes) {
+    GsfOutput* child = gsf_outfile_new_child(GSF_OUTFILE(root_), stream_name.c_str(), FALSE);
+    gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+    gsf_output_close(child);
+    g_object_unref(child);
+  }
+
+  GsfOutput* memory_;
+  GsfOutfile* root_ = nullptr;
+};
+
+std::string le32(std::uint32_t v) {
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// A compressed body: a reference to the start of the preset dictionary
+// ("{\rtf1\ansi", 11 bytes), literal text, then the end marker, which points
+// at the current write position (207 preset bytes + the output so far).
+std::string compressed_rtf_fixture() {
+  const std::string literals = " M\\'fcller}";
+  std::string data;
+  std::uint8_t control = 0x01;  // bit 0: reference, bits 1..: literals, then the end reference
+  std::string run;
+  run += static_cast<char>(0x00);
+  run += static_cast<char>(0x09);  // offset 0, length 11
+  std::size_t bit = 1;
+  std::size_t written = 11;
+  for (char c : literals) {
+    if (bit == 8) {
+      data += static_cast<char>(control) + run;
+      control = 0;
+      run.clear();
+      bit = 0;
+    }
+    run += c;
+    ++written;
+    ++bit;
+  }
+  if (bit == 8) {
+    data += static_cast<char>(control) + run;
+    control = 0;
+    run.clear();
+    bit = 0;
+  }
+  control |= static_cast<std::uint8_t>(1u << bit);
+  const std::uint16_t end_ref = static_cast<std::uint16_t>(((207 + written) % 4096) << 4);
+  run += static_cast<char>(end_ref >> 8);
+  run += static_cast<char>(end_ref & 0xFF);
+  data += static_cast<char>(control) + run;
+  return le32(static_cast<std::uint32_t>(data.size() + 12)) + le32(static_cast<std::uint32_t>(written)) +
+         le32(0x75465A4C) + le32(0) + data;
+}
+
+TEST(ExtractionCompressedRtf, UnpacksReferencesIntoThePresetDictionary) {
+  const auto rtf = decompress_rtf(compressed_rtf_fixture(), 1 << 20);
+  ASSERT_TRUE(rtf.has_value());
+  EXPECT_EQ(*rtf, "{\\rtf1\\ansi M\\'fcller}");
+
+  const std::string stored = "{\\rtf1 stored}";
+  const auto plain = decompress_rtf(le32(static_cast<std::uint32_t>(stored.size() + 12)) +
+                                        le32(static_cast<std::uint32_t>(stored.size())) + le32(0x414C454D) + le32(0) + stored,
+                                    1 << 20);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(*plain, stored);
+
+  const std::string good = compressed_rtf_fixture();
+  for (const auto& [label, bytes, limit] : std::vector<std::tuple<std::string, std::string, std::size_t>>{
+           {"over the output cap", good, 5},
+           {"unknown kind", good.substr(0, 8) + le32(0x12345678) + good.substr(12), 1 << 20},
+           {"size field beyond the data", le32(9999) + good.substr(4), 1 << 20},
+           {"end marker missing", good.substr(0, good.size() - 2), 1 << 20},
+           {"shorter than its header", good.substr(0, 10), 1 << 20}}) {
+    std::string adjusted = bytes;
+    if (label == "end marker missing") adjusted = le32(static_cast<std::uint32_t>(adjusted.size() - 4)) + adjusted.substr(4);
+    EXPECT_FALSE(decompress_rtf(adjusted, limit).has_value()) << label;
+  }
+}
+
+TEST(ExtractionMsg, PropertiesBodyAndAttachments) {
+  MsgBuilder msg;
+  msg.string_property(0x0037, "Kündigung");
+  msg.string_property(0x0C1A, "Jörg Müller");
+  msg.string_property(0x0C1F, "joerg@example.org");
+  msg.string_property(0x0E04, "Anna Berg");
+  msg.string_property(0x1000, "Hallo Anna,\r\nanbei die Kündigung.");
+  // 100 ns steps since 1601: the Unix time 1797238800 (2026-12-14 09:00:00 UTC).
+  msg.submit_time((1797238800ull + 11644473600ull) * 10000000ull);
+  msg.attachment("kündigung.pdf");
+  const ExtractionResult result = extract(msg.finish(), "mail.msg", "application/vnd.ms-outlook");
+  ASSERT_TRUE(result.ok()) << result.error().detail;
+  const ExtractedDocument& doc = result.document();
+  EXPECT_EQ(doc.text,
+            "From: Jörg Müller <joerg@example.org>\nTo: Anna Berg\nSubject: Kündigung\n"
+            "Date: 2026-12-14 09:00:00 UTC\n\nHallo Anna,\nanbei die Kündigung.");
+  EXPECT_EQ(doc.extraction_method, "msg");
+  ASSERT_EQ(doc.warnings.size(), 1u);
+  EXPECT_EQ(doc.warnings[0].code, "EMAIL_ATTACHMENT_UNSUPPORTED");
+  EXPECT_EQ(doc.warnings[0].params.at("names"), "kündigung.pdf");
+}
+
+TEST(ExtractionMsg, BodyFromCompressedRtfWhenThereIsNoPlainOne) {
+  MsgBuilder msg;
+  msg.string_property(0x0037, "Betreff");
+  msg.binary_property(0x1009, compressed_rtf_fixture());
+  const ExtractionResult result = extract(msg.finish(), "mail.msg", "");
+  ASSERT_TRUE(result.ok()) << result.error().detail;
+  EXPECT_EQ(result.document().text, "Subject: Betreff\n\nMüller");
+}
+
+TEST(ExtractionMsg, WhatIsNoMessageAnswersExtractionFailed) {
+  MsgBuilder empty;
+  empty.binary_property(0x7777, "x");
+  const std::string no_properties = empty.finish();
+  MsgBuilder real;
+  real.string_property(0x0037, "Betreff");
+  real.string_property(0x1000, std::string(2000, 'x'));
+  const std::string message = real.finish();
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"garbage", "not a compound file at all"},
+      {"compound file without message properties", no_properties},
+  };
+  for (std::size_t cut = 0; cut < message.size(); cut += 511) {
+    cases.emplace_back("truncated at " + std::to_string(cut), message.substr(0, cut));
+  }
+  for (const auto& [label, bytes] : cases) {
+    const ExtractionResult result = extract(bytes, "mail.msg", "");
+    ASSERT_FALSE(result.ok()) << label;
+    EXPECT_EQ(result.error().code, kExtractionFailed) << label;
+  }
+}
+
+}  // namespace
+}  // namespace veskor::backend::extraction

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "extraction/extract.hpp"
+
+namespace veskor::backend::extraction {
+namespace {
+
+std::string rtf_text(const std::string& rtf) {
+  const ExtractionResult result = extract(rtf, "letter.rtf", "application/rtf");
+  EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().detail);
+  return result.ok() ? result.document().text : std::string();
+}
+
+TEST(ExtractionRtf, DecodesEscapesInTheirCodePage) {
+  struct Case {
+    const char* label;
+    std::string rtf;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"hex escape in the document code page", R"({\rtf1\ansi\ansicpg1252 Gr\'fc\'dfe aus K\'f6ln\par})", "Grüße aus Köln\n"},
+      {"unicode escape with its fallback skipped", R"({\rtf1\ansi M\u252?ller\par})", "Müller\n"},
+      {"fallback length set by \\uc", R"({\rtf1\ansi\uc2 Stra\u223\'73\'73e})", "Straße"},
+      {"surrogate pair", R"({\rtf1 \u-10179?\u-8704?!})", "\xF0\x9F\x98\x80!"},
+      {"Cyrillic code page", R"({\rtf1\ansi\ansicpg1251 \'cf\'e5\'f2\'f0})", "Петр"},
+      {"font charset overrides the document page",
+       R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fswiss Arial;}{\f1\fnil\fcharset204 Cyr;}}\f1 \'cf\f0 \'fc})", "Пü"},
+      {"escaped braces and backslash", R"({\rtf1 a\{b\}c\\d})", "a{b}c\\d"},
+      {"tabs, line breaks and table cells", R"({\rtf1 A\tab B\line C\par\trowd\intbl X\cell Y\cell\row})", "A\tB\nC\nX\tY\t\n"},
+      {"header text is visible text", R"({\rtf1{\header Kanzlei Berg\par}Text})", "Kanzlei Berg\nText"},
+      {"typographic symbols", R"({\rtf1 \ldblquote x\rdblquote  \endash y})", "\xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\x93y"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rtf_text(c.rtf), c.expected) << c.label;
+  }
+}
+
+TEST(ExtractionRtf, LeavesOutTablesPicturesAndHiddenDestinations) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\colortbl;\\red255\\green0\\blue0;}"
+      "{\\stylesheet{\\s0 Normal;}}"
+      "{\\info{\\author Secret Author}{\\title Hidden Title}}"
+      "{\\*\\generator Some Writer 1.0;}"
+      "{\\pict\\pngblip 89504e470d0a}"
+      "{\\*\\unknowndestination invisible}"
+      "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt Sichtbar}}"
+      "{\\pict\\bin4 }{}}}"  // binary data may hold braces
+      " Ende\\par}";
+  const std::string text = rtf_text(rtf);
+  EXPECT_EQ(text, "Sichtbar Ende\n");
+}
+
+TEST(ExtractionRtf, DamagedInputAnswersAnErrorCode) {
+  const std::string good = R"({\rtf1\ansi Hallo {\b Welt}\par})";
+  std::vector<std::pair<const char*, std::string>> cases = {
+      {"not RTF at all", "Hallo Welt"},
+      {"random bytes", std::string("\x00\xff{\\\\}}{", 8)},
+      {"missing closing brace", good.substr(0, good.size() - 1)},
+      {"cut inside a hex escape", R"({\rtf1 Gr\'f)"},
+      {"cut after a backslash", "{\\rtf1 abc\\"},
+      {"bad hex digits", R"({\rtf1 \'zz})"},
+      {"\\bin longer than the file", R"({\rtf1 {\pict\bin999 ab}})"},
+      {"text after the end", good + "more"},
+      {"nesting deeper than allowed", "{\\rtf1 " + std::string(5000, '{') + std::string(5000, '}') + "}"},
+  };
+  for (std::size_t cut = 1; cut < good.size(); cut += 3) {
+    cases.emplace_back("truncated", good.substr(0, cut));
+  }
+  for (const auto& [label, rtf] : cases) {
+    const ExtractionResult result = extract(rtf, "letter.rtf", "");
+    ASSERT_FALSE(result.ok()) << label << ": " << rtf;
+    EXPECT_EQ(result.error().code, kExtractionFailed) << label;
+  }
+}
+
+}  // namespace
+}  // namespace veskor::backend::extraction

@@ -1,0 +1,55 @@
+// Supervisor overhead: time from host start until its window is on the
+// backend's origin (the readiness navigation, just before `backend-ready`),
+// against the stand-in backend's own time from start to its listener
+// announcement. Prints the ratio.
+import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+
+import { startHost, waitFor } from '../e2e/lib/host.js';
+
+const [backendBinary] = process.argv.slice(2);
+
+function startEpochMs(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const startTicks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  const btime = Number(/btime (\d+)/.exec(readFileSync('/proc/stat', 'utf8'))[1]);
+  const hz = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
+  return (btime + startTicks / hz) * 1000;
+}
+
+async function backendAnnouncementMs() {
+  const started = Date.now();
+  const child = spawn(backendBinary, ['serve', '--host', '127.0.0.1', '--port', '0'], {
+    env: { ...process.env, VESKOR_API_TOKEN: 'bench', VESKOR_NATIVE_LAUNCH_ID: 'bench' },
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const ms = await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      if (out.includes('VESKOR_SIDECAR_BOUND')) resolve(Date.now() - started);
+    });
+    child.on('exit', () => reject(new Error('the backend ended before announcing')));
+  });
+  child.kill('SIGKILL');
+  return ms;
+}
+
+const host = await startHost();
+try {
+  const pid = Number(execFileSync('pgrep', ['-n', '-f', process.env.VESKOR_HOST_BINARY]).toString().trim());
+  await waitFor(async () => /^http:\/\/127\.0\.0\.1:\d+\/$/.test(await host.client.getUrl()), {
+    timeout: 120000,
+    interval: 20,
+    message: 'the backend origin',
+  });
+  const hostMs = Date.now() - startEpochMs(pid);
+  const runs = [];
+  for (let i = 0; i < 5; i++) runs.push(await backendAnnouncementMs());
+  runs.sort((a, b) => a - b);
+  const backendMs = runs[2];
+  console.log(`host start to backend-ready: ${hostMs.toFixed(0)} ms vs stand-in start to announcement ${backendMs} ms (median of 5) -> ratio ${(hostMs / backendMs).toFixed(1)}`);
+} finally {
+  await host.stop();
+}

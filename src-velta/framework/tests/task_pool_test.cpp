@@ -22,7 +22,7 @@ TEST(TaskPool, BlockingTasksRunConcurrently) {
   velta::TaskPool pool(2);
   std::promise<void> first_started, release;
   auto release_future = release.get_future().share();
-  pool.spawn([&] {
+  pool.spawn([&first_started, release_future] {
     first_started.set_value();
     release_future.wait();
   });
@@ -32,6 +32,7 @@ TEST(TaskPool, BlockingTasksRunConcurrently) {
   pool.spawn([&] { second_ran.set_value(); });
   EXPECT_EQ(second_ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
   release.set_value();
+  pool.shutdown();  // the tasks end before the promises they use go away
 }
 
 TEST(TaskPool, RefusesWorkAfterShutdown) {

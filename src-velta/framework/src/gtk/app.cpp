@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <limits>
 
 #include "app_core.hpp"
 
@@ -149,8 +150,10 @@ void AppHandle::exit(int code) const {
 }
 
 void AppHandle::restart() const {
+  // The exit request of a restart carries the largest exit code, so the
+  // run-event handler can tell it from an ordinary exit.
   core_->restart_requested = true;
-  exit(0);
+  exit(std::numeric_limits<int>::max());
 }
 
 std::optional<std::filesystem::path> AppHandle::resource_dir() const {

@@ -86,7 +86,6 @@ void show_chooser(AppCore& core, const ChooserRequest& request, std::shared_ptr<
       request.options.title.c_str(), parent_of(core, request.options.parent_window), request.action, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(native);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
-  gtk_file_chooser_set_local_only(chooser, FALSE);
   gtk_file_chooser_set_select_multiple(chooser, request.multiple ? TRUE : FALSE);
   if (request.action == GTK_FILE_CHOOSER_ACTION_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   for (const auto& f : request.options.filters) {

@@ -1,0 +1,21 @@
+#pragma once
+// Which external links the page may open: https on the maker's web hosts, and
+// mail to the maker's support address.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veskor {
+
+struct ApprovedLinks {
+  std::vector<std::string> web_hosts;  // web, www and download host
+  std::string support_address;
+};
+
+// The settings this build was made with.
+const ApprovedLinks& approved_links();
+
+// The approval rule on the text the page sent.
+bool external_url_approved(std::string_view text, const ApprovedLinks& approved);
+
+}  // namespace veskor

@@ -1,0 +1,20 @@
+#include "desktop_commands/strict_base64.hpp"
+
+#include <sodium.h>
+
+namespace veskor {
+
+std::optional<std::vector<std::uint8_t>> decode_strict_base64(std::string_view text) {
+  if (text.empty()) return std::vector<std::uint8_t>();
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
+  std::size_t length = 0;
+  // No characters to ignore and no end pointer: the whole text must decode.
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0)
+    return std::nullopt;
+  bytes.resize(length);
+  return bytes;
+}
+
+}  // namespace veskor

@@ -1,0 +1,312 @@
+// Export names, strict base64, the start folder, and the save-then-write-once
+// flow through a scripted save dialog.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "desktop_commands/export_commands.hpp"
+#include "desktop_commands/export_name.hpp"
+#include "desktop_commands/strict_base64.hpp"
+#include "desktop_test_support.hpp"
+
+namespace veskor {
+namespace {
+
+using namespace veskor::testing;
+using velta::DialogPath;
+using Single = ScriptedDialogs::Single;
+
+TEST(SanitizeExportName, Names) {
+  const std::string two_hundred(200, 'n');
+  std::string hundred_two_byte, hundred_one_two_byte;
+  for (int i = 0; i < 100; ++i) hundred_two_byte += "\xC3\xA9";
+  hundred_one_two_byte = hundred_two_byte + "\xC3\xA9";
+  const std::pair<std::string, std::string> accepted[] = {
+      {"/home/user/exports/report.pdf", "report.pdf"},
+      {"C:\\Users\\me\\report.pdf", "report.pdf"},
+      {"a/b\\c/report.pdf", "report.pdf"},
+      {"..hidden.txt", "hidden.txt"},
+      {".. notes", " notes"},
+      {"a:b?.txt", "a_b_.txt"},
+      {"<x>|\"y\"*.csv", "_x___y__.csv"},
+      {". .", " ."},  // the blank stays, so the later dot does too
+      {"tab\there\x7f.txt", "tab_here_.txt"},
+      {"c1\xC2\x85z.txt", "c1_z.txt"},            // U+0085 is a control character
+      {"\xC2\xA0 spaced name.txt\xE2\x80\x83", "spaced name.txt"},
+      {"na\xC3\xAFve r\xC3\xA9sum\xC3\xA9.docx", "na\xC3\xAFve r\xC3\xA9sum\xC3\xA9.docx"},
+      {two_hundred, two_hundred},
+      {hundred_two_byte, hundred_two_byte},
+  };
+  for (const auto& [given, expected] : accepted) {
+    auto out = sanitize_export_name(given);
+    ASSERT_TRUE(out) << given;
+    EXPECT_EQ(*out, expected);
+  }
+  const std::string refused[] = {"exports/", "exports\\", "", "   ", "...", " .. ", two_hundred + "n",
+                                 hundred_one_two_byte};
+  for (const auto& given : refused) {
+    auto out = sanitize_export_name(given);
+    EXPECT_FALSE(out) << given;
+    EXPECT_EQ(out.error, "the artifact name is not usable");
+  }
+}
+
+TEST(UniqueExportName, NumberedCandidates) {
+  ScratchDir dir;
+  struct Case {
+    std::string name, first, second;
+  };
+  const Case cases[] = {
+      {"report.pdf", "report (1).pdf", "report (2).pdf"},
+      {"archive.tar.gz", "archive.tar (1).gz", "archive.tar (2).gz"},
+      {"notes", "notes (1)", "notes (2)"},
+      {"memo.", "memo (1).", "memo (2)."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unique_export_name(dir.path(), c.name), c.name);
+    write_file(dir / c.name);
+    EXPECT_EQ(unique_export_name(dir.path(), c.name), c.first);
+    write_file(dir / c.first);
+    EXPECT_EQ(unique_export_name(dir.path(), c.name), c.second);
+  }
+}
+
+TEST(UniqueExportName, DanglingLinksAreFreeAndAFullRangeGivesThePlainName) {
+  ScratchDir dir;
+  std::filesystem::create_symlink(dir / "nowhere", dir / "x.txt");
+  EXPECT_EQ(unique_export_name(dir.path(), "x.txt"), "x.txt");
+
+  write_file(dir / "r.pdf");
+  for (int n = 1; n <= 9999; ++n) write_file(dir / ("r (" + std::to_string(n) + ").pdf"), "");
+  EXPECT_EQ(unique_export_name(dir.path(), "r.pdf"), "r.pdf");
+  std::filesystem::remove(dir / "r (9999).pdf");
+  EXPECT_EQ(unique_export_name(dir.path(), "r.pdf"), "r (9999).pdf");
+}
+
+TEST(StrictBase64, CanonicalStandardBase64Only) {
+  const std::pair<std::string, std::string> valid[] = {
+      {"", ""}, {"QQ==", "A"}, {"QUI=", "AB"}, {"QUJD", "ABC"}, {"+/+/", "\xfb\xff\xbf"}, {"AA==", std::string(1, '\0')},
+  };
+  for (const auto& [text, bytes] : valid) {
+    auto out = decode_strict_base64(text);
+    ASSERT_TRUE(out) << text;
+    EXPECT_EQ(std::string(out->begin(), out->end()), bytes);
+  }
+  const std::string invalid[] = {
+      "QQ",        // padding left out
+      "QUI",       // padding left out
+      "QR==",      // unused bits set
+      "QUJ=",      // unused bits set
+      "Q===",      // too much padding
+      "QQ=A",      // padding inside
+      "QQ==QQ==",  // padding before the end
+      "QU JD",     // a blank
+      "QUJD\n",    // a line break
+      "QUJD\r\nQUJD",
+      "-_-_",      // URL-safe alphabet
+      "QUJD=",
+      "====",
+  };
+  for (const auto& text : invalid) EXPECT_FALSE(decode_strict_base64(text)) << text;
+}
+
+struct ExportTest : ::testing::Test {
+  ManagedOrigin origin = managed_origin_on_8123();
+  ExportSaveState state;
+  Services fakes;
+  DesktopServices services = fakes.bind();
+  ScratchDir dir;
+  std::optional<std::string> page = std::string(kManagedPage);
+
+  velta::Answer choose(const std::filesystem::path& chosen, const std::string& filename = "report.pdf") {
+    fakes.dialogs.script(Single{DialogPath::path(chosen)});
+    return pick_export_path(page, origin, state, filename, services);
+  }
+  velta::Answer write(const std::string& path, const std::string& base64 = "QUJD") {
+    return write_export_file(page, origin, state, path, base64);
+  }
+};
+
+TEST_F(ExportTest, ChoiceAdmitsExactlyOneWrite) {
+  const auto target = dir / "out.txt";
+  EXPECT_EQ(choose(target).json, target.string());
+  EXPECT_EQ(write(target.string()).json, target.string());
+  EXPECT_EQ(read_file(target), "ABC");
+  EXPECT_EQ(error_of(write(target.string())), "the destination was not chosen in a save dialog");
+}
+
+TEST_F(ExportTest, EveryFailedAttemptSpendsTheChoice) {
+  const auto target = dir / "out.txt";
+  struct Case {
+    std::string base64;
+    std::function<void()> before;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"QUJD\n", [] {}, "the artifact payload was not valid base64"},
+      {"QQ", [] {}, "the artifact payload was not valid base64"},
+      {"QUJD", [&] { std::filesystem::remove_all(dir / "gone"); }, "the chosen folder no longer exists"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(dir / "gone");
+    const auto path = c.error == "the chosen folder no longer exists" ? dir / "gone" / "x.txt" : target;
+    choose(path);
+    c.before();
+    EXPECT_EQ(error_of(write(path.string(), c.base64)), c.error);
+    EXPECT_EQ(error_of(write(path.string())), "the destination was not chosen in a save dialog");
+    EXPECT_FALSE(std::filesystem::exists(path)) << "no file touched";
+  }
+}
+
+TEST_F(ExportTest, UnwritableLocationIsReportedAndSpent) {
+  std::filesystem::create_directory(dir / "folder.txt");
+  choose(dir / "folder.txt");
+  EXPECT_EQ(error_of(write((dir / "folder.txt").string())), "the artifact could not be written to the chosen location");
+  EXPECT_EQ(error_of(write((dir / "folder.txt").string())), "the destination was not chosen in a save dialog");
+}
+
+TEST_F(ExportTest, SpellingsOfTheSamePathMatch) {
+  const auto target = dir / "same.txt";
+  const std::string spellings[] = {dir.path().string() + "//same.txt", dir.path().string() + "/./same.txt"};
+  for (const auto& spelled : spellings) {
+    choose(target);
+    EXPECT_EQ(write(spelled).json, spelled);
+  }
+  // A trailing separator names the same choice too, though no file can be
+  // written under that spelling.
+  choose(target);
+  EXPECT_EQ(error_of(write(target.string() + "/")), "the artifact could not be written to the chosen location");
+  EXPECT_EQ(error_of(write(target.string())), "the destination was not chosen in a save dialog");
+  choose(target);
+  choose(target);  // chosen twice before writing: still one write
+  EXPECT_TRUE(write(target.string()).json.is_string());
+  EXPECT_EQ(error_of(write(target.string())), "the destination was not chosen in a save dialog");
+  EXPECT_EQ(error_of(write((dir / "other.txt").string())), "the destination was not chosen in a save dialog");
+}
+
+TEST_F(ExportTest, ExistingFileIsReplacedInPlaceKeepingItsMode) {
+  const auto target = dir / "keep.txt";
+  write_file(target, "old contents that are longer");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  struct stat before {};
+  ::stat(target.c_str(), &before);
+  choose(target);
+  EXPECT_TRUE(write(target.string(), "bmV3").json.is_string());
+  struct stat after {};
+  ::stat(target.c_str(), &after);
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "same file, no replacement by rename";
+
+  choose(target);
+  EXPECT_TRUE(write(target.string(), "").json.is_string());
+  EXPECT_EQ(read_file(target), "");
+}
+
+TEST_F(ExportTest, PathsThatAreNotUtf8CannotBeWrittenByTheirText) {
+  const auto odd = dir / "caf\xE9.txt";
+  auto answer = choose(odd);
+  EXPECT_EQ(answer.json, dir.path().string() + "/caf\uFFFD.txt");
+  EXPECT_EQ(error_of(write(answer.json.get<std::string>())), "the destination was not chosen in a save dialog");
+}
+
+TEST_F(ExportTest, DialogDescriptionAndStartFolder) {
+  std::filesystem::create_directory(dir / "downloads");
+  write_file(dir / "downloads" / "report.pdf");
+  fakes.downloads = dir / "downloads";
+  choose(dir / "first.pdf", "../x/report.pdf");
+  auto first = fakes.dialogs.file_options.back();
+  EXPECT_EQ(first.title, "Save");
+  EXPECT_TRUE(first.filters.empty());
+  EXPECT_FALSE(first.parent_window);
+  EXPECT_EQ(first.start_folder, dir / "downloads");
+  EXPECT_EQ(first.file_name, "report (1).pdf");
+
+  // The next dialog starts where the last choice was made.
+  choose(dir / "second.pdf", "report.pdf");
+  EXPECT_EQ(fakes.dialogs.file_options.back().start_folder, dir.path());
+  EXPECT_EQ(fakes.dialogs.file_options.back().file_name, "report.pdf");
+
+  // A cancel changes nothing.
+  fakes.dialogs.script(Single{});
+  std::filesystem::create_directory(dir / "elsewhere");
+  EXPECT_EQ(pick_export_path(page, origin, state, "a.txt", services).json, nullptr);
+  EXPECT_EQ(error_of(write((dir / "elsewhere").string())), "the destination was not chosen in a save dialog");
+  choose(dir / "third.pdf", "a.txt");
+  EXPECT_EQ(fakes.dialogs.file_options.back().start_folder, dir.path());
+}
+
+TEST_F(ExportTest, StartFolderFallsBackWhenTheRememberedOneIsGone) {
+  std::filesystem::create_directory(dir / "remembered");
+  std::filesystem::create_directory(dir / "downloads");
+  choose(dir / "remembered" / "a.txt");
+  std::filesystem::remove(dir / "remembered");
+  fakes.downloads = dir / "downloads";
+  EXPECT_EQ(*export_start_folder(state, services.download_folder), dir / "downloads");
+  write_file(dir / "remembered", "now a file");
+  EXPECT_EQ(*export_start_folder(state, services.download_folder), dir / "downloads");
+  fakes.downloads = dir / "no-such-downloads";
+  EXPECT_EQ(*export_start_folder(state, services.download_folder), std::nullopt);
+
+  // Without any start folder the dialog gets the export name unchanged.
+  choose(dir / "b.txt", " spaced:name.txt");
+  EXPECT_EQ(fakes.dialogs.file_options.back().file_name, "spaced_name.txt");
+  EXPECT_FALSE(fakes.dialogs.file_options.back().start_folder);
+}
+
+TEST_F(ExportTest, RefusalsAndFailures) {
+  EXPECT_EQ(error_of(pick_export_path(std::string(kEmbeddedPage), origin, state, "", services)),
+            "unmanaged webview origin");
+  EXPECT_EQ(error_of(write_export_file(std::string(kEmbeddedPage), origin, state, "/x", "!")), "unmanaged webview origin");
+  EXPECT_EQ(error_of(pick_export_path(page, origin, state, "dir/", services)), "the artifact name is not usable");
+  EXPECT_TRUE(fakes.dialogs.calls.empty());
+
+  fakes.dialogs.script(velta::DialogError("gone"));
+  EXPECT_EQ(error_of(pick_export_path(page, origin, state, "a.txt", services)), "the native save dialog failed");
+  fakes.dialogs.script(Single{DialogPath::url("smb://nas/a.txt")});
+  EXPECT_EQ(error_of(pick_export_path(page, origin, state, "a.txt", services)), "the chosen location is not a local file");
+  fakes.dialogs.script(Single{DialogPath::url("file://" + dir.path().string() + "/via%20url.txt")});
+  EXPECT_EQ(pick_export_path(page, origin, state, "a.txt", services).json, (dir / "via url.txt").string());
+}
+
+TEST_F(ExportTest, PoisonedSaveStateRefusesBothCommands) {
+  choose(dir / "a.txt");
+  velta::poison_for_testing(state.lock);
+  EXPECT_EQ(error_of(pick_export_path(page, origin, state, "a.txt", services)), "the save state is unavailable");
+  EXPECT_EQ(error_of(write((dir / "a.txt").string())), "the save state is unavailable");
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
+}
+
+TEST_F(ExportTest, PoisonedAfterTheDialogRemembersNothing) {
+  // The lock breaks while the dialog is open.
+  struct PoisoningDialogs : ScriptedDialogs {
+    ExportSaveState* state = nullptr;
+    Single save_file(const velta::FileDialogOptions& o) override {
+      velta::poison_for_testing(state->lock);
+      return ScriptedDialogs::save_file(o);
+    }
+  } dialogs;
+  dialogs.state = &state;
+  dialogs.script(Single{DialogPath::path(dir / "a.txt")});
+  services.dialogs = &dialogs;
+  EXPECT_EQ(error_of(pick_export_path(page, origin, state, "a.txt", services)), "the save state is unavailable");
+  auto locked = state.lock.lock();
+  EXPECT_TRUE(locked.guard()->chosen.empty());
+  EXPECT_FALSE(locked.guard()->last_folder);
+}
+
+TEST_F(ExportTest, DecodedSizeLimit) {
+  // The product limit is 1 GiB; the check is the same for any limit.
+  choose(dir / "at.bin");
+  EXPECT_TRUE(write_export_file(page, origin, state, (dir / "at.bin").string(), "QUJD", 3).json.is_string());
+  choose(dir / "over.bin");
+  EXPECT_EQ(error_of(write_export_file(page, origin, state, (dir / "over.bin").string(), "QUJDRA==", 3)),
+            "the artifact exceeds the 1 GiB limit");
+  EXPECT_FALSE(std::filesystem::exists(dir / "over.bin"));
+  EXPECT_EQ(error_of(write_export_file(page, origin, state, (dir / "over.bin").string(), "QUJD", 3)),
+            "the destination was not chosen in a save dialog");
+  EXPECT_EQ(kMaxExportBytes, 1073741824u);
+}
+
+}  // namespace
+}  // namespace veskor

@@ -1,0 +1,129 @@
+// Reading a picked document: the tests in their order, the 1 GiB limit on
+// sparse files, grants in canonical form, and the raw bytes.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "desktop_commands/document_read.hpp"
+#include "desktop_test_support.hpp"
+
+namespace veskor {
+namespace {
+
+using namespace veskor::testing;
+
+struct ReadTest : ::testing::Test {
+  ManagedOrigin origin = managed_origin_on_8123();
+  velta::FsScope scope;
+  ScratchDir dir;
+  std::optional<std::string> page = std::string(kManagedPage);
+
+  velta::Answer read(const std::filesystem::path& path) { return read_document_file(page, origin, path, &scope); }
+  std::string bytes_of(const velta::Answer& answer) {
+    if (answer.kind != velta::Answer::Kind::Bytes) return "<not bytes: " + error_of(answer) + ">";
+    return std::string(answer.bytes->begin(), answer.bytes->end());
+  }
+};
+
+TEST_F(ReadTest, AnswersTheExactBytes) {
+  std::string contents("%PDF-1.7\0\xff\x01 binary", 19);
+  write_file(dir / "doc.pdf", contents);
+  write_file(dir / "empty.txt", "");
+  scope.grant_file(dir / "doc.pdf");
+  scope.grant_file(dir / "empty.txt");
+  EXPECT_EQ(bytes_of(read(dir / "doc.pdf")), contents);
+  EXPECT_EQ(bytes_of(read(dir / "empty.txt")), "");
+}
+
+TEST_F(ReadTest, TestsInOrder) {
+  write_file(dir / "granted.pdf");
+  write_file(dir / "never.pdf");
+  write_file(dir / "notes");
+  write_file(dir / "archive.zip");
+  write_file(dir / "REPORT.PDF", "upper");
+  write_file(dir / "memo.");
+  std::filesystem::create_directory(dir / "folder.pdf");
+  std::filesystem::create_symlink(dir / "granted.pdf", dir / "link.pdf");
+  for (const char* name : {"granted.pdf", "notes", "archive.zip", "REPORT.PDF", "memo.", "folder.pdf", "link.pdf"})
+    scope.grant_file(dir / name);
+
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.pdf", "selected file is unavailable"},
+      {"folder.pdf", "selected path is not a regular file"},
+      {"link.pdf", "selected path is not a regular file"},  // even though its target is granted
+      {"never.pdf", "selected file is outside the native grant scope"},
+      {"notes", "selected file has no supported extension"},
+      {"memo.", "selected file has an unsupported extension"},
+      {"archive.zip", "selected file has an unsupported extension"},
+  };
+  for (const auto& [name, error] : cases) EXPECT_EQ(error_of(read(dir / name)), error) << name;
+  EXPECT_EQ(bytes_of(read(dir / "REPORT.PDF")), "upper");
+  EXPECT_EQ(error_of(read(dir.path() / std::string("granted.pdf\0.txt", 16))), "selected file is unavailable");
+}
+
+TEST_F(ReadTest, OriginRuleFirst) {
+  write_file(dir / "granted.pdf");
+  scope.grant_file(dir / "granted.pdf");
+  EXPECT_EQ(error_of(read_document_file(std::string(kEmbeddedPage), origin, dir / "granted.pdf", &scope)),
+            "unmanaged webview origin");
+  EXPECT_EQ(error_of(read_document_file(std::string(kEmbeddedPage), origin, dir / "missing.pdf", &scope)),
+            "unmanaged webview origin");
+}
+
+TEST_F(ReadTest, GrantInEitherFormAdmitsTheFile) {
+  std::filesystem::create_directory(dir / "real");
+  std::filesystem::create_directory_symlink(dir / "real", dir / "linked");
+  write_file(dir / "real" / "a.txt", "via link");
+  write_file(dir / "real" / "b.txt", "via real");
+
+  scope.grant_file(dir / "linked" / "a.txt");  // granted through the link
+  EXPECT_EQ(bytes_of(read(dir / "real" / "a.txt")), "via link");
+  EXPECT_EQ(bytes_of(read(dir / "linked" / "a.txt")), "via link");
+
+  scope.grant_file(dir / "real" / "b.txt");  // granted in canonical form
+  EXPECT_EQ(bytes_of(read(dir / "linked" / "b.txt")), "via real");
+  EXPECT_EQ(bytes_of(read(dir / "real" / "." / "b.txt")), "via real");
+}
+
+TEST_F(ReadTest, OneGibibyteExactlyIsReadAndOneByteMoreIsNot) {
+  make_sparse(dir / "at.pdf", kMaxDocumentBytes);
+  make_sparse(dir / "over.pdf", kMaxDocumentBytes + 1);
+  scope.grant_file(dir / "at.pdf");
+  scope.grant_file(dir / "over.pdf");
+  EXPECT_EQ(error_of(read(dir / "over.pdf")), "selected file exceeds the 1 GiB limit");
+  auto answer = read(dir / "at.pdf");
+  ASSERT_EQ(answer.kind, velta::Answer::Kind::Bytes) << error_of(answer);
+  EXPECT_EQ(answer.bytes->size(), kMaxDocumentBytes);
+}
+
+TEST(ReadDocumentBytes, NoticesAFileLargerThanItsLimit) {
+  // The same check catches a file that grew after its size was tested.
+  ScratchDir dir;
+  write_file(dir / "small.txt", std::string(100, 'a'));
+  auto at = read_document_bytes(dir / "small.txt", 100);
+  ASSERT_TRUE(at) << at.error;
+  EXPECT_EQ(at->size(), 100u);
+  auto over = read_document_bytes(dir / "small.txt", 99);
+  EXPECT_FALSE(over);
+  EXPECT_EQ(over.error, "selected file exceeds the 1 GiB limit");
+}
+
+TEST(ReadDocumentBytes, ReadsPastAStaleSizeAndFailsToOpenWhatIsGone) {
+  // A pipe reports size 0 yet delivers bytes: the reader must not stop at the
+  // size its metadata gave.
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  std::thread writer([&] { write_file(dir / "pipe.txt", std::string(200000, 'z')); });
+  auto grown = read_document_bytes(dir / "pipe.txt");
+  writer.join();
+  ASSERT_TRUE(grown) << grown.error;
+  EXPECT_EQ(grown->size(), 200000u);
+
+  auto gone = read_document_bytes(dir / "gone.txt");
+  EXPECT_EQ(gone.error, "selected file could not be opened");
+  auto folder = read_document_bytes(dir.path());
+  EXPECT_EQ(folder.error, "selected file could not be read");
+}
+
+}  // namespace
+}  // namespace veskor

@@ -20,11 +20,12 @@ describe('start-up page after a failed launch', () => {
     const text = await waitFor(
       async () => {
         const body = await host.client.executeScript('return document.body ? document.body.innerText : ""', []);
-        return body.includes("Veskor couldn't start") && body;
+        // The reason is asked for once the screen shows; its hint follows.
+        return body.includes('Veskor could not load the packaged detection engines') && body;
       },
       { timeout: 60000, message: 'the failure screen' },
     );
-    assert.ok(text.includes('Veskor could not load the packaged detection engines'));
+    assert.ok(text.includes("Veskor couldn't start"));
     assert.ok(text.includes('Retry'));
     assert.match(await host.client.getUrl(), /^velta:\/\/localhost\//);
   });

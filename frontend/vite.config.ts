@@ -3,7 +3,7 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { entryChunkGroups } from './chunkGroups.ts';
-import { initialLoadBudget } from './src/build/initialLoadBudget.ts';
+import { initialLoadBudget } from './src/buildChecks/initialLoadBudget.ts';
 
 // The host embeds dist/ as-is and serves it under a content security policy
 // that admits no inline script: every script must be a module file under

@@ -96,13 +96,7 @@ constexpr const char* kLaunch = "crash-launch";
 
 class CrashReportsApi : public ::testing::Test {
  protected:
-  ServerConfig config() const {
-    ServerConfig c;
-    c.api_token = kToken;
-    c.launch_id = kLaunch;
-    c.web_root = services_.data_dir();
-    return c;
-  }
+  ServerConfig config() const { return services_.server_config(kToken, kLaunch); }
   int put_consent(const char* value) {
     auto res = client_.Put("/api/settings", auth_, Json{{"crash_reporting_enabled", value}}.dump(),
                            "application/json");

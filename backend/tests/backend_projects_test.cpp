@@ -98,13 +98,7 @@ constexpr const char* kLaunch = "projects-launch";
 
 class ProjectsApi : public ::testing::Test {
  protected:
-  ServerConfig config() const {
-    ServerConfig c;
-    c.api_token = kToken;
-    c.launch_id = kLaunch;
-    c.web_root = services_.data_dir();
-    return c;
-  }
+  ServerConfig config() const { return services_.server_config(kToken, kLaunch); }
   Json body_of(const httplib::Result& res, int status) {
     EXPECT_TRUE(res);
     if (!res) return nullptr;

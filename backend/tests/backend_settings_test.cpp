@@ -152,13 +152,7 @@ constexpr const char* kLaunch = "settings-launch";
 
 class SettingsApi : public ::testing::Test {
  protected:
-  ServerConfig config() const {
-    ServerConfig c;
-    c.api_token = kToken;
-    c.launch_id = kLaunch;
-    c.web_root = services_.data_dir();
-    return c;
-  }
+  ServerConfig config() const { return services_.server_config(kToken, kLaunch); }
   httplib::Result put(const std::string& body) {
     return server_.client().Put("/api/settings", auth_, body, "application/json");
   }

@@ -28,13 +28,7 @@ class SecurityApi : public ::testing::Test {
  protected:
   void SetUp() override { clear_keyring_entry(); }
 
-  ServerConfig config() const {
-    ServerConfig c;
-    c.api_token = kToken;
-    c.launch_id = kLaunch;
-    c.web_root = services_.data_dir();
-    return c;
-  }
+  ServerConfig config() const { return services_.server_config(kToken, kLaunch); }
   Json call(const httplib::Result& res, int status) {
     EXPECT_TRUE(res);
     if (!res) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "server/http_server.hpp"
 #include "services.hpp"
 #include "memory_key_store.hpp"
 #include "temp_dir.hpp"
@@ -33,6 +34,14 @@ class TestServices {
   }
 
   Services& services() { return *services_; }
+  // A server configuration over these services, with the given identity.
+  ServerConfig server_config(const char* token, const char* launch_id) const {
+    ServerConfig c;
+    c.api_token = token;
+    c.launch_id = launch_id;
+    c.web_root = services_->data_dir();
+    return c;
+  }
   const std::filesystem::path& data_dir() const { return services_->data_dir(); }
   MemoryKeyStore& memory_key_store() { return *memory_; }
 

@@ -3,10 +3,12 @@
 #include <array>
 #include <string>
 
+#include "storage/schema/schema_steps.hpp"
+
 namespace veskor::backend::storage {
 namespace {
 
-constexpr std::array<Migration, 1> kSchema = {{
+const std::array<Migration, 5> kSchema = {{
     {1,
      "CREATE TABLE settings ("
      "  key TEXT PRIMARY KEY NOT NULL,"
@@ -24,6 +26,10 @@ constexpr std::array<Migration, 1> kSchema = {{
      "  id INTEGER PRIMARY KEY CHECK (id = 1),"
      "  fingerprint BLOB NOT NULL"
      ") STRICT;"},
+    {2, schema::kDocumentsStep},
+    {3, schema::kDetectionRunsStep},
+    {4, schema::kAnonymizationStep},
+    {5, schema::kExportStep},
 }};
 
 void set_schema_version(Connection& connection, int version) {

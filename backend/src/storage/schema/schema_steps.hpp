@@ -1,0 +1,17 @@
+#pragma once
+
+// The SQL of the schema steps after the first, one file per area so each
+// area keeps its tables next to its own code. A step's text never changes
+// once released; later changes are new steps.
+namespace veskor::backend::storage::schema {
+
+// Documents, their sealed text and original bytes, and their detections.
+extern const char* const kDocumentsStep;
+// Detection runs, custom rules and detection profiles.
+extern const char* const kDetectionRunsStep;
+// Anonymized results, project mappings and entity-label overrides.
+extern const char* const kAnonymizationStep;
+// Anything the export needs to keep (nothing so far).
+extern const char* const kExportStep;
+
+}  // namespace veskor::backend::storage::schema

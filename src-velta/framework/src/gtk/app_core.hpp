@@ -24,6 +24,15 @@ struct WindowSlot {
   // Events the current page listens for, with a count per event.
   std::map<std::string, int> listened;
   std::uint64_t next_listener_id = 1;
+  // Files being dragged over the web view (see drag_drop.cpp).
+  struct FileDrag {
+    bool active = false;       // the drag carries a file list and is ours
+    bool entered = false;      // "enter" was sent for it
+    bool dropping = false;     // dropped; waiting for the list
+    bool list_requested = false;
+    guint pending_leave = 0;   // idle source that sends the deferred "leave"
+    double x = 0, y = 0;
+  } file_drag;
 };
 
 class AppCore : public std::enable_shared_from_this<AppCore> {
@@ -72,6 +81,10 @@ void create_configured_windows(AppCore& core);
 void connect_navigation_guard(AppCore& core, WindowSlot& slot);
 void inject_page_scripts(AppCore& core, WebKitUserContentManager* manager);
 void deliver_event(AppCore& core, const std::string& event, const nlohmann::json& payload);
+// Delivers an event to one window's page, when it listens for it.
+void deliver_window_event(WindowSlot& slot, const std::string& event, const nlohmann::json& payload);
+// Files dropped on the window's web view become the page's drag-and-drop events.
+void connect_file_drops(AppCore& core, WindowSlot& slot);
 void enable_automation(AppCore& core);
 // Framework commands ("plugin:app|..." and "plugin:event|...").
 bool handle_builtin_command(AppCore& core, std::string_view plugin, std::string_view command, Invoke& call);

@@ -17,21 +17,23 @@ bool valid_event_name(const std::string& name) {
 
 }  // namespace
 
-void deliver_event(AppCore& core, const std::string& event, const nlohmann::json& payload) {
+void deliver_window_event(WindowSlot& slot, const std::string& event, const nlohmann::json& payload) {
+  if (!slot.view) return;
+  auto it = slot.listened.find(event);
+  if (it == slot.listened.end() || it->second <= 0) return;
   // The payload travels as a JSON string argument: data, never script text.
   const std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  for (auto& [label, slot] : core.windows) {
-    if (!slot->view) continue;
-    auto it = slot->listened.find(event);
-    if (it == slot->listened.end() || it->second <= 0) continue;
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&builder, "{sv}", "eventName", g_variant_new_string(event.c_str()));
-    g_variant_builder_add(&builder, "{sv}", "payloadJson", g_variant_new_string(text.c_str()));
-    webkit_web_view_call_async_javascript_function(
-        slot->view, "const ipc = window.__VELTA_IPC__; if (ipc) ipc.dispatch(eventName, payloadJson);", -1,
-        g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
-  }
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "eventName", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&builder, "{sv}", "payloadJson", g_variant_new_string(text.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      slot.view, "const ipc = window.__VELTA_IPC__; if (ipc) ipc.dispatch(eventName, payloadJson);", -1,
+      g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void deliver_event(AppCore& core, const std::string& event, const nlohmann::json& payload) {
+  for (auto& [label, slot] : core.windows) deliver_window_event(*slot, event, payload);
 }
 
 bool handle_builtin_command(AppCore& core, std::string_view plugin, std::string_view command, Invoke& call) {

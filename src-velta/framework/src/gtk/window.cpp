@@ -124,6 +124,7 @@ void create_configured_windows(AppCore& core) {
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_window), &core);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), &core);
     connect_navigation_guard(core, *raw);
+    if (cfg.drag_drop_enabled) connect_file_drops(core, *raw);
 
     webkit_web_view_load_uri(view, resolve_window_url(cfg.url).c_str());
     if (cfg.maximized) gtk_window_maximize(GTK_WINDOW(window));

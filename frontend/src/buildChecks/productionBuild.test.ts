@@ -20,7 +20,9 @@ beforeAll(() => {
   const result = spawnSync(
     process.execPath,
     [viteCli, 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'],
-    { cwd: frontendRoot, encoding: 'utf8' },
+    // Vitest runs with NODE_ENV=test, which would make the build pull in the
+    // development variant of React; the check is about the production page.
+    { cwd: frontendRoot, encoding: 'utf8', env: { ...process.env, NODE_ENV: 'production' } },
   );
   if (result.status !== 0) throw new Error(`vite build failed:\n${result.stdout}\n${result.stderr}`);
   const html = readFileSync(join(outDir, 'index.html'), 'utf8');

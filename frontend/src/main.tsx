@@ -4,6 +4,7 @@
 import './theme/preRenderTheme';
 import './i18n';
 import './index.css';
+import './viewer/installHighlightPasses';
 import { boot } from './startup/boot';
 
 boot();

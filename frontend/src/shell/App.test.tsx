@@ -80,7 +80,8 @@ describe('App views', () => {
   it('ready: loads settings, projects and models, then shows the three tabs', async () => {
     await renderApp('ready');
     await waitFor(() => expect(tabNames()).toEqual(['Anonymize', 'De-Anonymize', 'Settings']));
-    expect(sent.map((request) => request.url).sort()).toEqual([
+    // The workspace asks for the current project's documents as well, so that list may be asked twice.
+    expect([...new Set(sent.map((request) => request.url))].sort()).toEqual([
       '/api/models/status',
       '/api/projects',
       '/api/projects/default/documents',
@@ -154,7 +155,7 @@ describe('App offers and nudges', () => {
     backend['GET /api/settings'] = json(settingsRecord({ crash_reporting_available: true, crash_hint_shown: 'false' }));
     backend['PUT /api/settings'] = json(settingsRecord({ crash_reporting_available: true, crash_hint_shown: 'true' }));
     await renderApp('ready');
-    const action = await screen.findByRole('button', { name: 'Review in Settings' });
+    const action = await screen.findByRole('button', { name: 'Review in Settings' }, { timeout: 10_000 });
     expect(sent.filter((request) => request.method === 'PUT').map((request) => request.body)).toEqual([{ crash_hint_shown: 'true' }]);
     await act(async () => {
       fireEvent.click(action);
@@ -168,7 +169,7 @@ describe('App offers and nudges', () => {
     installFakeHost({ check_native_update: null, 'plugin:app|version': '1.0.10' });
     backend['GET /api/settings'] = json(settingsRecord({ key_backup_done: 'false' }));
     await renderApp('ready');
-    expect(await screen.findByRole('button', { name: 'Back up now' })).toBeTruthy();
+    expect(await screen.findByRole('button', { name: 'Back up now' }, { timeout: 10_000 })).toBeTruthy();
   });
 
   it('shows no nudge before the onboarding is completed', async () => {

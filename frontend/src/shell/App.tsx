@@ -3,6 +3,9 @@ import { BackendStartupScreen } from '../components/startup/BackendStartupScreen
 import { WorkspaceLoadScreen } from '../components/startup/WorkspaceLoadScreen';
 import type { BackendState } from '../startup/startupSequence';
 import { useSettingsStore } from '../stores/settingsStore';
+import { useUIStore } from '../stores/uiStore';
+import { useIntegrationOpenDocument } from '../workspace/useIntegrationOpenDocument';
+import { Workspace } from '../workspace/Workspace';
 import { AppLayout } from './AppLayout';
 import { ModelDownloadProgress, TourOverlay } from './lazyViews';
 import { MainTabs } from './MainTabs';
@@ -18,6 +21,8 @@ export function App({ backendState }: { backendState?: BackendState }) {
   const loadSettings = useSettingsStore((state) => state.loadSettings);
   const { modelCheckDone, markModelCheckDone } = useModelCheck(ready);
   useShellStartup(ready, modelCheckDone);
+  useIntegrationOpenDocument(ready);
+  const hasCopiedForLLM = useUIStore((state) => state.hasCopiedForLLM);
 
   if (backendState === 'starting' || backendState === 'failed' || backendState === 'died') {
     return <BackendStartupScreen state={backendState} />;
@@ -29,7 +34,7 @@ export function App({ backendState }: { backendState?: BackendState }) {
     return (
       <ShellFrame>
         <AppLayout>
-          <MainTabs />
+          <MainTabs anonymizePanel={<Workspace hasCopied={hasCopiedForLLM} />} />
         </AppLayout>
         <Suspense fallback={null}>
           <TourOverlay />

@@ -1,9 +1,10 @@
 import { PRODUCT_NAME } from '../product';
+import { ProjectSwitcher } from '../projects/ProjectSwitcher';
 import { Logo } from './Logo';
 import { ThemeToggle } from './ThemeToggle';
 import { useAppVersion } from './useAppVersion';
 
-/** The top bar: logo, product name, version and the appearance menu. */
+/** The top bar: logo, product name, version, the appearance menu and the project control. */
 export function Header() {
   const version = useAppVersion();
   return (
@@ -15,6 +16,9 @@ export function Header() {
       )}
       <div className="flex-1" />
       <ThemeToggle />
+      <div data-tour="project-switcher">
+        <ProjectSwitcher />
+      </div>
     </header>
   );
 }

@@ -5,6 +5,8 @@ import { api } from '../api';
 import { ApiError } from '../api/apiError';
 import { isAbortError, LatestOperation } from '../api/latest-operation';
 import type { DocumentSummary, Project } from '../api/records';
+import { closeOpenDocument } from './closeOpenDocument';
+import { useDocumentStore } from './documentStore';
 import type { Outcome } from './outcome';
 
 export const DEFAULT_PROJECT_ID = 'default';
@@ -20,6 +22,11 @@ interface ProjectState {
   loadProjects: () => Promise<Outcome<'ok' | 'stale' | 'cancelled' | 'error'>>;
   loadProjectDocuments: (projectId: string) => Promise<Outcome<'ok' | 'stale' | 'cancelled' | 'error'>>;
   setHasActiveMapping: (active: boolean) => void;
+  switchProject: (projectId: string) => Promise<void>;
+  createProject: (name: string) => Promise<Project>;
+  renameProject: (projectId: string, name: string) => Promise<void>;
+  deleteProject: (projectId: string) => Promise<void>;
+  removeDocument: (documentId: string) => Promise<void>;
 }
 
 /** The previous current project when the list still has it, else `default`, else the first, else none. */
@@ -35,7 +42,11 @@ export function chooseCurrentProject(projects: readonly Project[], previousId: s
 const needsKeyRecovery = (error: unknown) => error instanceof ApiError && error.code === 'KEY_RECOVERY_REQUIRED';
 
 const listGuard = new LatestOperation();
+const switchGuard = new LatestOperation();
 const documentsGuard = new LatestOperation();
+
+const withProject = (projects: readonly Project[], project: Project) =>
+  projects.map((entry) => (entry.id === project.id ? project : entry));
 
 export const useProjectStore = create<ProjectState>()((set, get) => ({
   projects: [],
@@ -89,4 +100,69 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
   },
 
   setHasActiveMapping: (hasActiveMapping) => set({ hasActiveMapping }),
+
+  switchProject: async (projectId) => {
+    const { generation } = switchGuard.begin();
+    documentsGuard.cancel();
+    const project = get().projects.find((entry) => entry.id === projectId);
+    if (!project || !switchGuard.isCurrent(generation)) return;
+    closeOpenDocument();
+    set({ currentProject: project, hasActiveMapping: project.has_mapping, projectDocuments: [] });
+    await get().loadProjectDocuments(projectId);
+  },
+
+  createProject: async (name) => {
+    const project = await api.projects.create(name);
+    set((state) => ({ projects: [project, ...state.projects] }));
+    return project;
+  },
+
+  renameProject: async (projectId, name) => {
+    const project = await api.projects.update(projectId, name);
+    set((state) => ({
+      projects: withProject(state.projects, project),
+      currentProject: state.currentProject?.id === projectId ? project : state.currentProject,
+    }));
+  },
+
+  deleteProject: async (projectId) => {
+    await api.projects.delete(projectId);
+    const { projects: before, currentProject } = get();
+    const projects = before.filter((entry) => entry.id !== projectId);
+    if (currentProject?.id !== projectId) {
+      set({ projects, hasActiveMapping: currentProject?.has_mapping ?? false });
+      return;
+    }
+    const next = projects.find((entry) => entry.id === DEFAULT_PROJECT_ID) ?? projects[0] ?? null;
+    documentsGuard.cancel();
+    set({
+      projects,
+      currentProject: next,
+      hasActiveMapping: next?.has_mapping ?? false,
+      projectDocuments: [],
+      isLoadingDocuments: false,
+    });
+    closeOpenDocument();
+    if (next) await get().loadProjectDocuments(next.id);
+  },
+
+  removeDocument: async (documentId) => {
+    await api.documents.delete(documentId);
+    set((state) => ({ projectDocuments: state.projectDocuments.filter((entry) => entry.id !== documentId) }));
+    const current = get().currentProject;
+    if (current) {
+      // The count follows at once; the fresh record corrects it when it arrives.
+      const lowered = { ...current, document_count: Math.max(0, current.document_count - 1) };
+      set((state) => ({ currentProject: lowered, projects: withProject(state.projects, lowered) }));
+      try {
+        const fresh = await api.projects.get(current.id);
+        if (get().currentProject?.id === fresh.id) {
+          set((state) => ({ currentProject: fresh, projects: withProject(state.projects, fresh), hasActiveMapping: fresh.has_mapping }));
+        }
+      } catch {
+        // The lowered count stays.
+      }
+    }
+    if (useDocumentStore.getState().id === documentId) closeOpenDocument();
+  },
 }));

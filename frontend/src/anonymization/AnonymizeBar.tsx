@@ -1,0 +1,69 @@
+import { Loader2, ShieldCheck } from 'lucide-react';
+import { useMemo } from 'react';
+import { useTranslation } from 'react-i18next';
+import type { Detection } from '../api/records';
+import { Button } from '../components/ui/button';
+import { anonymizeCounts } from './anonymizeCounts';
+
+export interface AnonymizeBarProps {
+  detections: Detection[];
+  enabledTypes: string[];
+  confidenceThreshold: number;
+  disabledLabels: string[];
+  isAnonymizing: boolean;
+  onAnonymize: () => void;
+}
+
+/** The strip under the review: what will be replaced, and the button that does it. */
+export function AnonymizeBar({
+  detections,
+  enabledTypes,
+  confidenceThreshold,
+  disabledLabels,
+  isAnonymizing,
+  onAnonymize,
+}: AnonymizeBarProps) {
+  const { t } = useTranslation();
+  const counts = useMemo(
+    () => anonymizeCounts(detections, enabledTypes, confidenceThreshold, disabledLabels),
+    [detections, enabledTypes, confidenceThreshold, disabledLabels],
+  );
+
+  return (
+    <div data-tour="anonymize-bar" className="border-b bg-emerald-50/60 px-4 py-2 dark:bg-emerald-950/20">
+      {isAnonymizing ? (
+        <div className="flex flex-col gap-2" role="status">
+          <div className="flex items-center gap-2 text-sm">
+            <Loader2 aria-hidden="true" className="size-4 animate-spin text-emerald-600" />
+            <span>{t('anonymize.progressWorking')}</span>
+          </div>
+          <div className="h-1 overflow-hidden rounded bg-emerald-100 dark:bg-emerald-900/40">
+            <div className="shimmer-bar-emerald h-full w-1/3 rounded bg-emerald-500" />
+          </div>
+        </div>
+      ) : (
+        <div className="flex items-center gap-3">
+          <p className="flex-1 text-sm">
+            {t('anonymize.readyCount', { count: counts.ready })}
+            {counts.confirmed > 0 && (
+              <span className="text-muted-foreground">
+                {' '}
+                {t('anonymize.readyDetail', { confirmed: counts.confirmed, pending: counts.pending })}
+              </span>
+            )}
+            {counts.rejected > 0 && (
+              <span className="text-muted-foreground">
+                {' · '}
+                {t('anonymize.rejectedCount', { count: counts.rejected })}
+              </span>
+            )}
+          </p>
+          <Button size="sm" onClick={onAnonymize} disabled={counts.ready === 0}>
+            <ShieldCheck aria-hidden="true" className="size-4" />
+            {t('anonymize.anonymize')}
+          </Button>
+        </div>
+      )}
+    </div>
+  );
+}

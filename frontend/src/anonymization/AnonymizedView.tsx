@@ -1,0 +1,64 @@
+import { ArrowLeft, FilePlus, ShieldCheck } from 'lucide-react';
+import { useTranslation } from 'react-i18next';
+import { Button } from '../components/ui/button';
+import { ExportActions } from '../export/ExportActions';
+import { AnonymizedText } from './AnonymizedText';
+import type { AnonymizationStats } from './records';
+
+export interface AnonymizedViewProps {
+  anonymizedText: string;
+  documentId: string;
+  filename: string | null;
+  mimeType: string;
+  stats: AnonymizationStats | null;
+  onBackToReview: () => void;
+  onClear: () => void;
+}
+
+/** The result view: counts, copy and export, and the text with its placeholders. */
+export function AnonymizedView({
+  anonymizedText,
+  documentId,
+  filename,
+  mimeType,
+  stats,
+  onBackToReview,
+  onClear,
+}: AnonymizedViewProps) {
+  const { t } = useTranslation();
+  return (
+    <div className="flex h-full min-h-0 flex-col">
+      <div className="flex flex-wrap items-center gap-3 border-b px-4 py-2">
+        <ShieldCheck aria-hidden="true" className="size-5 text-emerald-600" />
+        <h2 className="flex-1 text-sm font-semibold">
+          {t('anonymize.anonymized')}
+          {stats && (
+            <span className="font-normal text-muted-foreground">
+              {' · '}
+              {t('anonymize.replacements', { count: stats.total_replacements })}
+              {' · '}
+              {t('anonymize.entities', { count: stats.unique_entities })}
+            </span>
+          )}
+        </h2>
+        <ExportActions anonymizedText={anonymizedText} documentId={documentId} filename={filename} mimeType={mimeType} />
+      </div>
+      <p className="border-b bg-emerald-50 px-4 py-2 text-sm text-emerald-900 dark:bg-emerald-950/30 dark:text-emerald-200">
+        {t('anonymize.successBanner')}
+      </p>
+      <div className="flex gap-2 px-4 py-2">
+        <Button variant="outline" size="sm" onClick={onBackToReview}>
+          <ArrowLeft aria-hidden="true" className="size-4" />
+          {t('anonymize.editDetections')}
+        </Button>
+        <Button variant="outline" size="sm" onClick={onClear}>
+          <FilePlus aria-hidden="true" className="size-4" />
+          {t('common.new')}
+        </Button>
+      </div>
+      <div className="min-h-0 flex-1 overflow-auto px-4 py-4">
+        <AnonymizedText text={anonymizedText} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,97 @@
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { toast } from 'sonner';
+import type { Project } from '../api/records';
+import { Button } from '../components/ui/button';
+import { useProjectStore } from '../stores/projectStore';
+import { ModalDialog } from './ModalDialog';
+
+/** Renames a project to the trimmed text; blank text cannot be submitted. */
+export function RenameProjectDialog({ project, onClose }: { project: Project | null; onClose: () => void }) {
+  const { t } = useTranslation();
+  const [name, setName] = useState('');
+  const [shownFor, setShownFor] = useState<Project | null>(null);
+  // Each opening starts with the project's current name.
+  if (project !== shownFor) {
+    setShownFor(project);
+    setName(project?.name ?? '');
+  }
+  const trimmed = name.trim();
+
+  const close = () => {
+    setName('');
+    onClose();
+  };
+  const submit = async () => {
+    if (!project || trimmed === '') return;
+    try {
+      await useProjectStore.getState().renameProject(project.id, trimmed);
+      toast.success(t('toast.projectRenamed'));
+    } catch {
+      // The switcher says nothing about a failed rename.
+    }
+    close();
+  };
+
+  return (
+    <ModalDialog
+      open={project !== null}
+      onOpenChange={(open) => !open && close()}
+      title={t('projects.renameProject')}
+      footer={
+        <>
+          <Button variant="outline" onClick={close}>
+            {t('common.cancel')}
+          </Button>
+          <Button disabled={trimmed === ''} onClick={() => void submit()}>
+            {t('common.rename')}
+          </Button>
+        </>
+      }
+    >
+      <input
+        autoFocus
+        value={name}
+        placeholder={t('projects.projectName')}
+        onChange={(event) => setName(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter') void submit();
+        }}
+        className="h-9 w-full rounded-md border bg-background px-3 text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+      />
+    </ModalDialog>
+  );
+}
+
+/** Deletes a project with all its documents and mappings after one question. */
+export function DeleteProjectDialog({ project, onClose }: { project: Project | null; onClose: () => void }) {
+  const { t } = useTranslation();
+  const confirm = async () => {
+    if (!project) return;
+    try {
+      await useProjectStore.getState().deleteProject(project.id);
+      toast.success(t('toast.projectDeleted'));
+    } catch {
+      // The switcher says nothing about a failed deletion.
+    }
+    onClose();
+  };
+  return (
+    <ModalDialog
+      open={project !== null}
+      onOpenChange={(open) => !open && onClose()}
+      title={t('projects.deleteProject')}
+      description={project ? t('projects.deleteConfirm', { name: project.name }) : undefined}
+      footer={
+        <>
+          <Button variant="outline" onClick={onClose}>
+            {t('common.cancel')}
+          </Button>
+          <Button variant="destructive" onClick={() => void confirm()}>
+            {t('common.delete')}
+          </Button>
+        </>
+      }
+    />
+  );
+}

@@ -1,0 +1,139 @@
+import { ChevronDown } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { toast } from 'sonner';
+import { Button } from '../../components/ui/button';
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuRadioGroup,
+  DropdownMenuRadioItem,
+  DropdownMenuTrigger,
+} from '../../components/ui/dropdown-menu';
+import {
+  activatePreset,
+  activateProfile,
+  CUSTOM_SETUP_ID,
+  currentSetupOf,
+  matchCurrentSetup,
+  PRESET_ID_PREFIX,
+  PRESETS,
+  presetNameKey,
+  presetOfValue,
+  setupText,
+  useAnchoredProfileStore,
+  useProfilesAndRules,
+} from '../../profiles';
+import { useSettingsStore } from '../../stores/settingsStore';
+import { MenuGroup, MenuLabel, MenuSeparator } from './menuParts';
+
+/**
+ * The detection profile in force (a saved profile, a preset, or "Custom"),
+ * and the way to apply another one.
+ */
+export function ProfileSelect() {
+  const { t } = useTranslation();
+  const { profiles, rules } = useProfilesAndRules();
+  const anchoredId = useAnchoredProfileStore((state) => state.anchoredId);
+  const defaultPiiTypes = useSettingsStore((state) => state.defaultPiiTypes);
+  const defaultThreshold = useSettingsStore((state) => state.defaultThreshold);
+  const detectionLanguage = useSettingsStore((state) => state.detectionLanguage);
+  const detectionDepth = useSettingsStore((state) => state.detectionDepth);
+  const publicAuthoritiesArePii = useSettingsStore((state) => state.publicAuthoritiesArePii);
+  const [applying, setApplying] = useState(false);
+
+  const customText = t('settings.profiles.customSetup');
+  const match = useMemo(
+    () =>
+      matchCurrentSetup(
+        currentSetupOf({ defaultPiiTypes, defaultThreshold, detectionLanguage, detectionDepth, publicAuthoritiesArePii }, rules),
+        profiles,
+        anchoredId,
+        customText,
+      ),
+    [defaultPiiTypes, defaultThreshold, detectionLanguage, detectionDepth, publicAuthoritiesArePii, rules, profiles, anchoredId, customText],
+  );
+
+  async function choose(value: string) {
+    if (applying || value === CUSTOM_SETUP_ID) return;
+    const setAnchoredId = useAnchoredProfileStore.getState().setAnchoredId;
+    if (value.startsWith(PRESET_ID_PREFIX)) {
+      const preset = presetOfValue(value);
+      if (!preset) return;
+      setApplying(true);
+      try {
+        const result = await activatePreset(preset);
+        setAnchoredId(null);
+        toast.success(t('settings.profiles.applied', { name: t(presetNameKey(preset.id)) }));
+        if (result.rules_disabled > 0) toast.info(t('settings.profiles.presetRulesDisabled', { count: result.rules_disabled }));
+      } catch {
+        toast.error(t('common.error'));
+      } finally {
+        setApplying(false);
+      }
+      return;
+    }
+    const profile = profiles.find((candidate) => candidate.id === value);
+    if (!profile) return;
+    setApplying(true);
+    try {
+      const result = await activateProfile(profile);
+      setAnchoredId(profile.id);
+      toast.success(t('settings.profiles.applied', { name: profile.name }));
+      if (result.missing_rule_ids.length > 0) {
+        toast.info(t('settings.profiles.missingRules', { count: result.missing_rule_ids.length }));
+      }
+    } catch {
+      toast.error(t('common.error'));
+    } finally {
+      setApplying(false);
+    }
+  }
+
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild disabled={applying}>
+        <Button
+          variant="outline"
+          size="sm"
+          className="min-w-[140px] justify-between"
+          data-tour="toolbar-profile"
+          title={t('toolbar.profileSelect')}
+        >
+          <span className="truncate">{setupText(match, t)}</span>
+          <ChevronDown aria-hidden="true" className="size-3.5 opacity-60" />
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start" className="max-h-[70vh] overflow-y-auto">
+        <DropdownMenuRadioGroup value={match.value} onValueChange={(value) => void choose(value)}>
+          <DropdownMenuRadioItem value={CUSTOM_SETUP_ID} disabled>
+            {t('settings.profiles.customSetup')}
+          </DropdownMenuRadioItem>
+          <MenuSeparator />
+          <MenuGroup>
+            <MenuLabel>{t('settings.profiles.presetsTitle')}</MenuLabel>
+            {PRESETS.map((preset) => (
+              <DropdownMenuRadioItem key={preset.id} value={PRESET_ID_PREFIX + preset.id}>
+                {t(presetNameKey(preset.id))}
+              </DropdownMenuRadioItem>
+            ))}
+          </MenuGroup>
+          {profiles.length > 0 && (
+            <>
+              <MenuSeparator />
+              <MenuGroup>
+                <MenuLabel>{t('settings.profiles.yourProfilesTitle')}</MenuLabel>
+                {profiles.map((profile) => (
+                  <DropdownMenuRadioItem key={profile.id} value={profile.id}>
+                    {profile.name}
+                  </DropdownMenuRadioItem>
+                ))}
+              </MenuGroup>
+            </>
+          )}
+        </DropdownMenuRadioGroup>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+

@@ -1,0 +1,94 @@
+import { useTranslation } from 'react-i18next';
+import type { Detection } from '../../api/records';
+import { Spinner } from '../../components/ui/spinner';
+import type { ViewMode } from '../../stores/detectionStore';
+import { AcceptMenu } from './AcceptMenu';
+import { PreviewToggle } from './PreviewToggle';
+import { ProfileSelect } from './ProfileSelect';
+import { SensitivitySlider } from './SensitivitySlider';
+import { countByStatus, StatusCounts } from './StatusCounts';
+import { TypesMenu } from './TypesMenu';
+
+export interface ReviewToolbarProps {
+  detections: readonly Detection[];
+  confidenceThreshold: number;
+  enabledTypes: readonly string[];
+  customLabels: readonly string[];
+  disabledLabels: readonly string[];
+  onToggleLabel: (label: string) => void;
+  viewMode: ViewMode;
+  isDetecting: boolean;
+  stage: string;
+  durationMs: number | null;
+  onSetThreshold: (value: number) => void;
+  onTogglePiiType: (type: string) => void;
+  onToggleAllTypes: (enabled: boolean) => void;
+  onToggleViewMode: () => void;
+  onConfirmAll: () => void;
+  onConfirmHighConfidence: () => void;
+  onConfirmAboveThreshold: () => void;
+  onResetAll: () => void;
+  isBulkLoading: boolean;
+}
+
+function RunStatus({ detections, isDetecting, stage, durationMs }: Pick<ReviewToolbarProps, 'detections' | 'isDetecting' | 'stage' | 'durationMs'>) {
+  const { t } = useTranslation();
+  if (isDetecting) {
+    return (
+      <span className="inline-flex items-center gap-2 text-sm text-muted-foreground">
+        <Spinner className="size-4" />
+        {t('detection.candidatesFoundSoFar', { count: detections.length })}
+      </span>
+    );
+  }
+  if (stage === 'complete') {
+    const count = detections.length;
+    const text =
+      durationMs !== null && durationMs >= 100
+        ? t('detection.piiDetectionsFound', { count, time: (durationMs / 1000).toFixed(1) })
+        : t('detection.piiDetectionsFoundNoTime', { count });
+    return (
+      <span className="inline-flex items-center gap-3 text-sm">
+        <span>{text}</span>
+        <StatusCounts detections={detections} />
+      </span>
+    );
+  }
+  return <StatusCounts detections={detections} />;
+}
+
+const Divider = () => <span aria-hidden="true" className="h-5 w-px bg-border" />;
+
+/** The review controls under the document header: run status, bulk actions, filters, profile, sensitivity and preview. */
+export function ReviewToolbar(props: ReviewToolbarProps) {
+  const counts = countByStatus(props.detections);
+  return (
+    <div className="flex flex-wrap items-center gap-2 border-b bg-muted/40 px-4 py-2" data-testid="review-toolbar">
+      <RunStatus detections={props.detections} isDetecting={props.isDetecting} stage={props.stage} durationMs={props.durationMs} />
+      <Divider />
+      <AcceptMenu
+        onConfirmAll={props.onConfirmAll}
+        onConfirmHighConfidence={props.onConfirmHighConfidence}
+        onConfirmAboveThreshold={props.onConfirmAboveThreshold}
+        currentThreshold={props.confidenceThreshold}
+        onResetAll={props.onResetAll}
+        pendingCount={counts.pending}
+        totalCount={props.detections.length}
+        disabled={props.isBulkLoading}
+      />
+      <TypesMenu
+        enabledTypes={props.enabledTypes}
+        onToggle={props.onTogglePiiType}
+        onToggleAll={props.onToggleAllTypes}
+        customLabels={props.customLabels}
+        disabledLabels={props.disabledLabels}
+        onToggleLabel={props.onToggleLabel}
+      />
+      <ProfileSelect />
+      <span className="flex-1" />
+      <SensitivitySlider value={props.confidenceThreshold} onChange={props.onSetThreshold} />
+      <Divider />
+      <PreviewToggle viewMode={props.viewMode} onToggle={props.onToggleViewMode} />
+    </div>
+  );
+}

@@ -1,0 +1,194 @@
+// The document body of the review: every line as its own element, marks on
+// the lines near the visible area, selection capture and the search paint.
+import { useCallback, useEffect, useMemo, useRef } from 'react';
+import type { Detection } from '../api/records';
+import { previewPlaceholders, splitLines } from '../detection';
+import { overridesByKey, useEntityLabelStore } from '../mapping/useEntityLabelStore';
+import type { ViewMode } from '../stores/detectionStore';
+import { blockSlices, detectionsPerLine, reuseUnchangedLists, sortByStart } from './documentLines';
+import type { SearchMatch } from './findSearchMatches';
+import { LINE_BLOCK_SIZE, LineBlock, visibleKeysPerBlock } from './LineBlock';
+import { lineIndexAt, type LocatedElement } from './searchRanges';
+import { selectionFromRange } from './selectionOffsets';
+import { useSearchHighlights } from './useSearchHighlights';
+import { PARAGRAPH_INDEX_ATTRIBUTE, useVisibleParagraphs } from './useVisibleParagraphs';
+import './highlights.css';
+
+export interface DocumentTextProps {
+  text: string;
+  detections: readonly Detection[];
+  viewMode: ViewMode;
+  enabledTypes: readonly string[];
+  confidenceThreshold: number;
+  disabledLabels?: readonly string[];
+  selectedDetectionId: string | null;
+  onDetectionClick: (detection: Detection, element: HTMLElement) => void;
+  onTextSelection?: (start: number, end: number, text: string, anchorX: number, anchorY: number) => void;
+  onConfirm: (detection: Detection) => void;
+  onReject: (detection: Detection) => void;
+  onReclassify: (detection: Detection, type: string, customLabel?: string) => void;
+  customLabels: readonly string[];
+  searchMatches?: readonly SearchMatch[];
+  searchCurrentIndex?: number;
+  searchEnabled?: boolean;
+}
+
+const NO_LABELS: readonly string[] = [];
+const NO_MATCHES: readonly SearchMatch[] = [];
+const NO_PLACEHOLDERS: ReadonlyMap<string, string> = new Map();
+
+/** Keeps a callback's identity while always calling its latest version, so line views need not re-render. */
+function useStableCallback<Args extends unknown[], Result>(callback: (...args: Args) => Result): (...args: Args) => Result {
+  const latest = useRef(callback);
+  useEffect(() => {
+    latest.current = callback;
+  });
+  return useCallback((...args: Args) => latest.current(...args), []);
+}
+
+export function DocumentText({
+  text,
+  detections,
+  viewMode,
+  enabledTypes,
+  confidenceThreshold,
+  disabledLabels = NO_LABELS,
+  selectedDetectionId,
+  onDetectionClick,
+  onTextSelection,
+  onConfirm,
+  onReject,
+  onReclassify,
+  customLabels,
+  searchMatches = NO_MATCHES,
+  searchCurrentIndex = 0,
+  searchEnabled = false,
+}: DocumentTextProps) {
+  const containerRef = useRef<HTMLDivElement>(null);
+  const lines = useMemo(() => splitLines(text), [text]);
+  const previousLists = useRef<(readonly Detection[])[] | null>(null);
+  const previousBlocks = useRef<(readonly (readonly Detection[])[])[] | null>(null);
+  const blockDetections = useMemo(() => {
+    const lists = reuseUnchangedLists(previousLists.current, detectionsPerLine(lines, sortByStart(detections)));
+    previousLists.current = lists;
+    const blocks = blockSlices(lists, LINE_BLOCK_SIZE, previousBlocks.current);
+    previousBlocks.current = blocks;
+    return blocks;
+  }, [lines, detections]);
+  // The blocks whose lines hold the selected detection; only they hear of the selection.
+  const selectedBlocks = useMemo(() => {
+    const selected = selectedDetectionId === null ? undefined : detections.find((item) => item.id === selectedDetectionId);
+    if (!selected) return null;
+    const first = Math.max(0, lineIndexAt(lines, selected.start));
+    const last = Math.max(first, lineIndexAt(lines, Math.max(selected.start, selected.end - 1)));
+    return { from: Math.floor(first / LINE_BLOCK_SIZE), to: Math.floor(last / LINE_BLOCK_SIZE) };
+  }, [selectedDetectionId, detections, lines]);
+  const { visible, observe } = useVisibleParagraphs(containerRef, lines.length);
+
+  const overrides = useEntityLabelStore((state) => state.overrides);
+  const pseudonymMap = useMemo(
+    () =>
+      viewMode === 'anonymized'
+        ? previewPlaceholders(detections, enabledTypes, confidenceThreshold, disabledLabels, overridesByKey(overrides))
+        : NO_PLACEHOLDERS,
+    [viewMode, detections, enabledTypes, confidenceThreshold, disabledLabels, overrides],
+  );
+
+  const handleDetectionClick = useStableCallback(onDetectionClick);
+  const handleConfirm = useStableCallback(onConfirm);
+  const handleReject = useStableCallback(onReject);
+  const handleReclassify = useStableCallback(onReclassify);
+
+  const columnRef = useRef<HTMLDivElement>(null);
+  // The line elements are the column's children in line order, so a line is found without a search of the DOM.
+  const lineElement = useCallback((index: number): Element | null => {
+    const child = columnRef.current?.children[index];
+    if (child?.getAttribute(PARAGRAPH_INDEX_ATTRIBUTE) === String(index)) return child;
+    return containerRef.current?.querySelector(`[${PARAGRAPH_INDEX_ATTRIBUTE}="${index}"]`) ?? null;
+  }, []);
+  const locate = useCallback(
+    (position: number): LocatedElement | null => {
+      const index = lineIndexAt(lines, position);
+      if (index < 0) return null;
+      const element = lineElement(index);
+      return element ? { element, base: lines[index].start } : null;
+    },
+    [lines, lineElement],
+  );
+  useSearchHighlights({
+    containerRef,
+    matches: searchMatches,
+    currentMatchIndex: searchCurrentIndex,
+    locate,
+    enabled: searchEnabled,
+    layoutVersion: visible,
+    name: 'veskor-search',
+  });
+
+  const handleMouseUp = () => {
+    if (!onTextSelection || viewMode === 'anonymized') return;
+    const selection = window.getSelection();
+    const container = containerRef.current;
+    if (!selection || selection.isCollapsed || selection.rangeCount === 0 || !container) return;
+    const range = selection.getRangeAt(0);
+    if (!container.contains(range.commonAncestorContainer)) return;
+    const rect = range.getBoundingClientRect();
+    if (rect.width === 0 && rect.height === 0) return;
+    const chosen = selectionFromRange(range, lines, text);
+    if (!chosen) return;
+    const anchorX = rect.left + window.scrollX + rect.width / 2;
+    const anchorY = rect.top + window.scrollY - 8;
+    onTextSelection(chosen.start, chosen.end, chosen.text, anchorX, anchorY);
+  };
+
+  // Scroll to a newly selected detection: its mark, or, when its line is too far away to carry
+  // marks yet, the line itself (the mark then appears as the line comes near).
+  const latestDetections = useRef(detections);
+  useEffect(() => {
+    latestDetections.current = detections;
+  }, [detections]);
+  useEffect(() => {
+    if (!selectedDetectionId) return;
+    const marks = containerRef.current?.querySelectorAll<HTMLElement>('[data-detection-id]') ?? [];
+    const mark = [...marks].find((element) => element.getAttribute('data-detection-id') === selectedDetectionId);
+    if (mark) {
+      mark.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
+      return;
+    }
+    const selected = latestDetections.current.find((item) => item.id === selectedDetectionId);
+    const line = selected ? locate(selected.start)?.element : null;
+    line?.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
+    // Only a change of selection scrolls; text and detection changes must not move the view.
+  }, [selectedDetectionId]);
+
+  const visibleKeys = useMemo(() => visibleKeysPerBlock(visible, lines.length), [visible, lines.length]);
+
+  return (
+    <div
+      ref={containerRef}
+      className="h-full min-h-0 flex-1 overflow-y-auto"
+      onMouseUp={handleMouseUp}
+    >
+      <div ref={columnRef} className="mx-auto w-full max-w-3xl px-6 py-6 font-mono text-sm leading-relaxed break-words whitespace-pre-wrap">
+        {visibleKeys.map((visibleKey, block) => (
+          <LineBlock
+            key={block}
+            lines={lines}
+            blockDetections={blockDetections[block]}
+            from={block * LINE_BLOCK_SIZE}
+            visibleKey={visibleKey}
+            viewMode={viewMode}
+            pseudonymMap={pseudonymMap}
+            selectedDetectionId={selectedBlocks && block >= selectedBlocks.from && block <= selectedBlocks.to ? selectedDetectionId : null}
+            onDetectionClick={handleDetectionClick}
+            onObserve={observe}
+            onConfirm={handleConfirm}
+            onReject={handleReject}
+            onReclassify={handleReclassify}
+            customLabels={customLabels}
+          />
+        ))}
+      </div>
+    </div>
+  );
+}

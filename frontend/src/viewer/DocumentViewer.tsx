@@ -1,0 +1,297 @@
+// The open document on the Anonymize tab, and the controller of its review:
+// it picks the review or the result layout, runs every review action against
+// the backend and hands the stores' values to the toolbar, body and panels.
+import { useCallback, useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { toast } from 'sonner';
+import type { Detection } from '../api/records';
+import { useAnonymizationStore } from '../anonymization';
+import { AnonymizeBar } from '../anonymization/AnonymizeBar';
+import { AnonymizedView } from '../anonymization/AnonymizedView';
+import { cancelActiveDetection, confirmLeaveRunningDetection, useDetectionRun } from '../detectionRun';
+import { useClipboard } from '../hooks/useClipboard';
+import { MappingPanel } from '../mapping';
+import { applyClusterStatus } from '../review/panel/clusterActions';
+import { ReviewPanel } from '../review/panel/ReviewPanel';
+import { DetectionWarningsBanner, ReviewToolbar } from '../review/toolbar';
+import { useDetectionStore } from '../stores/detectionStore';
+import { useDocumentStore } from '../stores/documentStore';
+import { useProjectStore } from '../stores/projectStore';
+import { useSettingsStore } from '../stores/settingsStore';
+import { DocumentText } from './DocumentText';
+import { ManualSelectionPopover } from './ManualSelectionPopover';
+import { PlainDocumentBody } from './PlainDocumentBody';
+import { DetectionErrorBanner, DocumentWarningsBanner, ProgressBanner, RedetectBanner } from './ReviewBanners';
+import { addManualDetection, reclassifyDetection, runBulkAction, setDetectionStatus, type BulkAction } from './reviewActions';
+import { SearchBar } from './SearchBar';
+import type { PendingSelection } from './selectionOffsets';
+import { useDocumentSearch } from './useDocumentSearch';
+import { inputsDrifted, useLabelLists } from './useReviewDerived';
+import { useRuleLabels } from './useRuleLabels';
+import { ViewerHeader } from './ViewerHeader';
+import './highlights.css';
+
+/** After a run completes, the first mark is brought into view this long later. */
+const FIRST_MARK_DELAY_MS = 100;
+
+export function DocumentViewer() {
+  const { t } = useTranslation();
+  const document_ = useDocumentStore();
+  const detection = useDetectionStore();
+  const settings = useSettingsStore();
+  const { anonymizedText, mapping, stats, isAnonymizing, anonymize, clearAnonymization } = useAnonymizationStore();
+  const setHasActiveMapping = useProjectStore((state) => state.setHasActiveMapping);
+  const { startDetection, cancelDetection } = useDetectionRun();
+  const { copyToClipboard } = useClipboard();
+
+  const documentId = document_.id;
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [bulkBusy, setBulkBusy] = useState(false);
+  const rules = useRuleLabels(documentId);
+  const { detectionLabels, allLabels } = useLabelLists(detection.detections, rules.labels);
+
+  const resultShown = anonymizedText !== null;
+  const reviewStarted = detection.stage !== 'idle' && !resultShown;
+  const search = useDocumentSearch({
+    documentId,
+    text: document_.text,
+    resultShown,
+    detectionStarted: detection.stage !== 'idle',
+    viewMode: detection.viewMode,
+  });
+
+  // Leaving a document cancels its run, unless another document is merely loading.
+  useEffect(
+    () => () => {
+      if (documentId && useDocumentStore.getState().id !== documentId) cancelActiveDetection(documentId);
+    },
+    [documentId],
+  );
+
+  useEffect(() => {
+    if (detection.stage !== 'complete') return undefined;
+    const timer = setTimeout(() => {
+      window.document.querySelector('.veskor-highlight')?.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
+    }, FIRST_MARK_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [detection.stage]);
+
+  const detect = useCallback(() => {
+    if (documentId) void startDetection(documentId);
+  }, [documentId, startDetection]);
+
+  const clearFlow = useCallback(async () => {
+    const leave = await confirmLeaveRunningDetection(t('detection.leaveRunningConfirm'));
+    if (!leave) return;
+    useAnonymizationStore.getState().clearAnonymization();
+    useDetectionStore.getState().clearDetections();
+    useDocumentStore.getState().clearDocument();
+  }, [t]);
+
+  const onConfirm = useCallback((item: Detection) => void setDetectionStatus(documentId, item, 'confirmed'), [documentId]);
+  const onReject = useCallback((item: Detection) => void setDetectionStatus(documentId, item, 'rejected'), [documentId]);
+  const onReclassify = useCallback(
+    (item: Detection, type: string, label?: string) => void reclassifyDetection(documentId, item, type, label),
+    [documentId],
+  );
+  const onMark = useCallback(
+    (start: number, end: number, text: string, type: string, label?: string) =>
+      void addManualDetection(documentId, start, end, text, type, label),
+    [documentId],
+  );
+  const onCluster = (target: 'confirmed' | 'rejected') => (items: Detection[]) => {
+    if (documentId) void applyClusterStatus(documentId, items, target);
+  };
+  const bulk = (action: BulkAction) => async () => {
+    if (!documentId) return;
+    setBulkBusy(true);
+    try {
+      await runBulkAction(documentId, action);
+    } finally {
+      setBulkBusy(false);
+    }
+  };
+
+  const onAnonymize = async () => {
+    if (!documentId) return;
+    const outcome = await anonymize(documentId, detection.enabledTypes);
+    if (outcome === 'ok') setHasActiveMapping(true);
+    else if (outcome === 'error') toast.error(t('anonymize.failed'));
+  };
+  const onReanonymize = async () => {
+    if (!documentId) return null;
+    const outcome = await anonymize(documentId, useDetectionStore.getState().enabledTypes);
+    if (outcome === 'ok') {
+      setHasActiveMapping(true);
+      return useAnonymizationStore.getState().mapping;
+    }
+    if (outcome === 'cancelled') return null;
+    toast.error(t('anonymize.failed'));
+    throw new Error(`reanonymize_${outcome}`);
+  };
+
+  const onTextSelection = useCallback((start: number, end: number, text: string, anchorX: number, anchorY: number) => {
+    useDetectionStore.getState().setPendingSelection({ start, end, text, anchorX, anchorY } satisfies PendingSelection);
+  }, []);
+  const onDetectionClick = useCallback((item: Detection) => setSelectedId(item.id), []);
+
+  if (!document_.text) return null;
+
+  if (resultShown && documentId) {
+    return (
+      <div className="flex h-full min-h-0 flex-1">
+        <div className="flex min-w-0 flex-1 flex-col">
+          <AnonymizedView
+            anonymizedText={anonymizedText}
+            documentId={documentId}
+            filename={document_.filename}
+            mimeType={document_.mimeType ?? 'text/plain'}
+            stats={stats}
+            onBackToReview={clearAnonymization}
+            onClear={() => void clearFlow()}
+          />
+        </div>
+        <div className="w-80 shrink-0 border-l">
+          <MappingPanel mapping={mapping} stats={stats} onReanonymize={onReanonymize} />
+        </div>
+      </div>
+    );
+  }
+
+  const drifted = inputsDrifted(detection.detectedInputs, {
+    detectionLanguage: settings.detectionLanguage,
+    detectionDepth: settings.detectionDepth,
+    publicAuthoritiesArePii: settings.publicAuthoritiesArePii,
+    ruleSignature: rules.signature,
+    rulesLoaded: rules.loaded,
+  });
+  const complete = detection.stage === 'complete';
+  const searchEnabled = search.active && detection.stage !== 'idle';
+
+  return (
+    <div className="flex h-full min-h-0 flex-1">
+      <div className="relative flex min-w-0 flex-1 flex-col">
+        {search.isOpen && (
+          <SearchBar
+            query={search.query}
+            onQueryChange={search.setQuery}
+            caseSensitive={search.caseSensitive}
+            onToggleCase={search.setCaseSensitive}
+            wholeWord={search.wholeWord}
+            onToggleWholeWord={search.setWholeWord}
+            matchCount={search.matches.length}
+            capped={search.capped}
+            currentIndex={search.currentIndex}
+            onNext={search.next}
+            onPrev={search.previous}
+            onClose={search.close}
+            disabledReason={search.disabled ? t('search.originalOnly') : null}
+          />
+        )}
+        <ViewerHeader
+          reviewStarted={reviewStarted}
+          filename={document_.filename}
+          charCount={document_.charCount}
+          pageCount={document_.pageCount}
+          hasDocumentId={documentId !== null}
+          isDetecting={detection.isDetecting}
+          onDetect={detect}
+          onCancel={cancelDetection}
+          onCopy={() => void copyToClipboard(document_.text ?? '')}
+          onNew={() => void clearFlow()}
+        />
+        {reviewStarted && (
+          <ReviewToolbar
+            detections={detection.detections}
+            confidenceThreshold={detection.confidenceThreshold}
+            enabledTypes={detection.enabledTypes}
+            customLabels={detectionLabels}
+            disabledLabels={detection.disabledLabels}
+            onToggleLabel={detection.toggleLabel}
+            viewMode={detection.viewMode}
+            isDetecting={detection.isDetecting}
+            stage={detection.stage}
+            durationMs={detection.durationMs}
+            onSetThreshold={detection.setConfidenceThreshold}
+            onTogglePiiType={detection.togglePiiType}
+            onToggleAllTypes={detection.setAllTypesEnabled}
+            onToggleViewMode={() => detection.setViewMode(detection.viewMode === 'original' ? 'anonymized' : 'original')}
+            onConfirmAll={bulk('confirmAll')}
+            onConfirmHighConfidence={bulk('confirmHighConfidence')}
+            onConfirmAboveThreshold={bulk('confirmAboveThreshold')}
+            onResetAll={bulk('resetAll')}
+            isBulkLoading={bulkBusy}
+          />
+        )}
+        {detection.isDetecting && <ProgressBanner stage={detection.stage} stageMessage={detection.stageMessage} />}
+        <DetectionWarningsBanner />
+        {complete && !detection.isDetecting && drifted && <RedetectBanner onRedetect={detect} />}
+        {complete && !detection.isDetecting && detection.detections.length > 0 && (
+          <AnonymizeBar
+            detections={detection.detections}
+            enabledTypes={detection.enabledTypes}
+            confidenceThreshold={detection.confidenceThreshold}
+            disabledLabels={detection.disabledLabels}
+            isAnonymizing={isAnonymizing}
+            onAnonymize={() => void onAnonymize()}
+          />
+        )}
+        {detection.stage === 'error' && detection.error && <DetectionErrorBanner message={detection.error} />}
+        <DocumentWarningsBanner warnings={document_.warnings} extractionMethod={document_.extractionMethod} />
+        {reviewStarted ? (
+          <div className="flex min-h-0 flex-1 flex-col" data-tour="document-body">
+            <DocumentText
+              text={document_.text}
+              detections={detection.detections}
+              viewMode={detection.viewMode}
+              enabledTypes={detection.enabledTypes}
+              confidenceThreshold={detection.confidenceThreshold}
+              disabledLabels={detection.disabledLabels}
+              selectedDetectionId={selectedId}
+              onDetectionClick={onDetectionClick}
+              onTextSelection={onTextSelection}
+              onConfirm={onConfirm}
+              onReject={onReject}
+              onReclassify={onReclassify}
+              customLabels={allLabels}
+              searchMatches={search.matches}
+              searchCurrentIndex={search.currentIndex}
+              searchEnabled={searchEnabled}
+            />
+            <ManualSelectionPopover
+              selection={detection.pendingSelection as PendingSelection | null}
+              customLabels={allLabels}
+              onMark={onMark}
+              onDismiss={() => detection.setPendingSelection(null)}
+            />
+          </div>
+        ) : (
+          <PlainDocumentBody
+            text={document_.text}
+            matches={search.matches}
+            currentIndex={search.currentIndex}
+            searchEnabled={search.active && detection.stage === 'idle'}
+          />
+        )}
+      </div>
+      {reviewStarted && complete && (
+        <div className="w-80 shrink-0 border-l">
+          <ReviewPanel
+            detections={detection.detections}
+            activeDetectionId={selectedId}
+            confidenceThreshold={detection.confidenceThreshold}
+            enabledTypes={detection.enabledTypes}
+            disabledLabels={detection.disabledLabels}
+            isDetectionComplete={complete && !detection.isDetecting}
+            onScrollTo={onDetectionClick}
+            onConfirm={onConfirm}
+            onReject={onReject}
+            onConfirmCluster={onCluster('confirmed')}
+            onRejectCluster={onCluster('rejected')}
+            onPromote={onConfirm}
+          />
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,81 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import '../i18n';
+import { i18n } from '../i18n';
+import { ManualSelectionPopover, markTarget, OUTSIDE_PRESS_DELAY_MS } from './ManualSelectionPopover';
+import type { PendingSelection } from './selectionOffsets';
+
+const selection: PendingSelection = { start: 4, end: 8, text: 'Anna', anchorX: 200, anchorY: 100 };
+
+function renderPopover(current: PendingSelection | null = selection) {
+  const onMark = vi.fn();
+  const onDismiss = vi.fn();
+  const view = render(<ManualSelectionPopover selection={current} customLabels={['KUNDE']} onMark={onMark} onDismiss={onDismiss} />);
+  return { ...view, onMark, onDismiss };
+}
+
+beforeEach(async () => {
+  await i18n.changeLanguage('en');
+});
+
+describe('markTarget', () => {
+  it.each([
+    ['PERSON', { type: 'PERSON' }],
+    ['label:KUNDE', { type: 'OTHER', customLabel: 'KUNDE' }],
+    ['label:', { type: 'OTHER', customLabel: '' }],
+  ])('%s → %j', (value, target) => {
+    expect(markTarget(value)).toEqual(target);
+  });
+});
+
+describe('ManualSelectionPopover', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it('renders nothing without a selection', () => {
+    const { container } = renderPopover(null);
+    expect(container.innerHTML).toBe('');
+  });
+
+  it.each([
+    { choose: null, call: [4, 8, 'Anna', 'PERSON'] },
+    { choose: 'EMAIL', call: [4, 8, 'Anna', 'EMAIL'] },
+    { choose: 'label:KUNDE', call: [4, 8, 'Anna', 'OTHER', 'KUNDE'] },
+  ])('marks as $choose', ({ choose, call }) => {
+    const { onMark } = renderPopover();
+    if (choose) fireEvent.change(screen.getByRole('combobox'), { target: { value: choose } });
+    fireEvent.click(screen.getByRole('button', { name: 'Mark as PII' }));
+    expect(onMark.mock.calls).toEqual([call]);
+  });
+
+  it('keeps the chosen type for the next selection while mounted', () => {
+    const { rerender, onMark } = renderPopover();
+    fireEvent.change(screen.getByRole('combobox'), { target: { value: 'EMAIL' } });
+    const next = { ...selection, start: 20, end: 24, text: 'Bert' };
+    rerender(<ManualSelectionPopover selection={null} customLabels={[]} onMark={onMark} onDismiss={vi.fn()} />);
+    rerender(<ManualSelectionPopover selection={next} customLabels={[]} onMark={onMark} onDismiss={vi.fn()} />);
+    expect((screen.getByRole('combobox') as HTMLSelectElement).value).toBe('EMAIL');
+  });
+
+  it('ignores a press outside during the selecting gesture, then dismisses on one', () => {
+    vi.useFakeTimers();
+    const { onDismiss } = renderPopover();
+    fireEvent.mouseDown(document.body);
+    expect(onDismiss).not.toHaveBeenCalled();
+    act(() => vi.advanceTimersByTime(OUTSIDE_PRESS_DELAY_MS));
+    fireEvent.mouseDown(screen.getByRole('combobox'));
+    expect(onDismiss).not.toHaveBeenCalled();
+    fireEvent.mouseDown(document.body);
+    expect(onDismiss).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    { name: 'Escape anywhere', act: () => fireEvent.keyDown(document.body, { key: 'Escape' }) },
+    { name: 'the dismiss button', act: () => fireEvent.click(screen.getByRole('button', { name: 'Close' })) },
+  ])('dismisses with $name', ({ act: dismiss }) => {
+    const { onDismiss } = renderPopover();
+    dismiss();
+    expect(onDismiss).toHaveBeenCalledTimes(1);
+  });
+});

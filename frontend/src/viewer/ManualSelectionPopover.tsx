@@ -1,0 +1,104 @@
+// The small card over a text selection that marks it as personal data by hand.
+import { Plus } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Button } from '../components/ui/button';
+import { ALL_PII_TYPES } from '../detection';
+import type { PendingSelection } from './selectionOffsets';
+
+export interface ManualSelectionPopoverProps {
+  selection: PendingSelection | null;
+  customLabels: readonly string[];
+  onMark: (start: number, end: number, text: string, type: string, customLabel?: string) => void;
+  onDismiss: () => void;
+}
+
+export const LABEL_VALUE_PREFIX = 'label:';
+/** Presses outside count only from this long after the selection appeared, so its own gesture does not dismiss it. */
+export const OUTSIDE_PRESS_DELAY_MS = 100;
+
+/** The type and custom label a select value stands for. */
+export function markTarget(value: string): { type: string; customLabel?: string } {
+  if (value.startsWith(LABEL_VALUE_PREFIX)) return { type: 'OTHER', customLabel: value.slice(LABEL_VALUE_PREFIX.length) };
+  return { type: value };
+}
+
+/** True inside the floating content of an open popover or menu, which a press must not dismiss the card from. */
+function insideFloatingContent(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest('[data-radix-popper-content-wrapper], [role="listbox"], [role="menu"]') !== null;
+}
+
+export function ManualSelectionPopover({ selection, customLabels, onMark, onDismiss }: ManualSelectionPopoverProps) {
+  const { t } = useTranslation();
+  const [choice, setChoice] = useState<string>('PERSON');
+  const cardRef = useRef<HTMLDivElement>(null);
+  const dismissRef = useRef(onDismiss);
+  useEffect(() => {
+    dismissRef.current = onDismiss;
+  });
+
+  useEffect(() => {
+    if (!selection) return undefined;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') dismissRef.current();
+    };
+    const onMouseDown = (event: MouseEvent) => {
+      if (cardRef.current?.contains(event.target as Node)) return;
+      if (insideFloatingContent(event.target)) return;
+      dismissRef.current();
+    };
+    document.addEventListener('keydown', onKeyDown);
+    const timer = setTimeout(() => document.addEventListener('mousedown', onMouseDown), OUTSIDE_PRESS_DELAY_MS);
+    return () => {
+      clearTimeout(timer);
+      document.removeEventListener('keydown', onKeyDown);
+      document.removeEventListener('mousedown', onMouseDown);
+    };
+  }, [selection]);
+
+  if (!selection) return null;
+
+  const mark = () => {
+    const { type, customLabel } = markTarget(choice);
+    if (customLabel !== undefined) onMark(selection.start, selection.end, selection.text, type, customLabel);
+    else onMark(selection.start, selection.end, selection.text, type);
+  };
+
+  return (
+    <div
+      ref={cardRef}
+      role="dialog"
+      aria-label={t('review.addManual')}
+      className="fixed z-50 flex items-center gap-2 rounded-md border bg-popover p-2 text-sm text-popover-foreground shadow-lg"
+      style={{ left: selection.anchorX, top: selection.anchorY, transform: 'translate(-50%, -100%)' }}
+    >
+      <Plus className="size-4 shrink-0 text-muted-foreground" aria-hidden="true" />
+      <span className="max-w-[120px] truncate font-mono text-xs" title={selection.text}>
+        "{selection.text}"
+      </span>
+      <select
+        value={choice}
+        onChange={(event) => setChoice(event.target.value)}
+        className="h-8 rounded border border-input bg-background px-1 text-xs"
+        aria-label={t('review.manualType')}
+      >
+        {ALL_PII_TYPES.map((type) => (
+          <option key={type} value={type}>
+            {t(`piiTypes.${type}`)}
+          </option>
+        ))}
+        {customLabels.map((label) => (
+          <option key={`${LABEL_VALUE_PREFIX}${label}`} value={`${LABEL_VALUE_PREFIX}${label}`} className="font-mono">
+            {label}
+          </option>
+        ))}
+      </select>
+      <Button size="sm" onClick={mark}>
+        {t('review.addManual')}
+      </Button>
+      <Button size="icon" variant="ghost" className="size-7" aria-label={t('common.close')} onClick={onDismiss}>
+        ✕
+      </Button>
+    </div>
+  );
+}

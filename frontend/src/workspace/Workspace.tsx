@@ -1,0 +1,32 @@
+import { Suspense, useEffect } from 'react';
+import { useDocumentStore } from '../stores/documentStore';
+import { useProjectStore } from '../stores/projectStore';
+import { DocumentArea } from './DocumentArea';
+import { DocumentListSidebar } from './lazyParts';
+
+/** The Anonymize tab: the project's document list beside the document area. */
+export function Workspace({ hasCopied }: { hasCopied: boolean }) {
+  const status = useDocumentStore((state) => state.status);
+  const documentId = useDocumentStore((state) => state.id);
+  const currentProjectId = useProjectStore((state) => state.currentProject?.id ?? null);
+  const hasDocuments = useProjectStore((state) => state.projectDocuments.length > 0);
+
+  // Back on the add-document page, the list shows what the project holds now.
+  useEffect(() => {
+    if (status !== 'empty' || currentProjectId === null) return;
+    void useProjectStore.getState().loadProjectDocuments(currentProjectId);
+  }, [status, documentId, currentProjectId]);
+
+  return (
+    <div className="flex h-full min-h-0">
+      {hasDocuments && (
+        <Suspense fallback={<div className="w-64 flex-none border-r" />}>
+          <DocumentListSidebar />
+        </Suspense>
+      )}
+      <div className="flex min-w-0 flex-1 flex-col">
+        <DocumentArea hasCopied={hasCopied} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,63 @@
+// Documents that outside tools ask the application to show: the host names
+// the document, the page opens it and starts its detection when it has none.
+import { useEffect } from 'react';
+import { api } from '../api';
+import { confirmLeaveRunningDetection } from '../detectionRun/activeRun';
+import { i18n } from '../i18n';
+import { getIntegrationIntent, isDesktop, onIntegrationOpenDocument } from '../platform';
+import { useDocumentStore } from '../stores/documentStore';
+import { useUIStore } from '../stores/uiStore';
+
+/**
+ * Opens a stored document on the Anonymize tab. A detection running for
+ * another document is only cancelled when the user agrees. A document the
+ * backend does not give out ends the opening silently.
+ */
+export async function openIntegrationDocument(documentId: string): Promise<void> {
+  let status: string;
+  try {
+    status = (await api.documents.get(documentId)).status;
+  } catch {
+    return;
+  }
+  if (!(await confirmLeaveRunningDetection(i18n.t('detection.leaveRunningConfirm'), documentId))) return;
+  useUIStore.getState().setActiveTab('anonymize');
+  await useDocumentStore.getState().loadDocument(documentId);
+  const opened = useDocumentStore.getState();
+  if (status === 'uploaded' && opened.status === 'loaded' && opened.id === documentId) {
+    // The run's code arrives with the document viewer; it is fetched here only when needed.
+    const { startDetection } = await import('../detectionRun');
+    void startDetection(documentId);
+  }
+}
+
+/** Listens for open-document requests while enabled, in the desktop window only. */
+export function useIntegrationOpenDocument(enabled: boolean): void {
+  useEffect(() => {
+    if (!enabled || !isDesktop()) return;
+    let disposed = false;
+    let unsubscribe: (() => void) | null = null;
+
+    void onIntegrationOpenDocument((documentId) => {
+      if (disposed) return;
+      // Taking the intent makes the host drop its stored copy of it.
+      void getIntegrationIntent();
+      void openIntegrationDocument(documentId);
+    }).then((end) => {
+      if (disposed) {
+        end();
+        return;
+      }
+      unsubscribe = end;
+      // A request that arrived before the page listened waits with the host.
+      void getIntegrationIntent().then((documentId) => {
+        if (documentId && !disposed) void openIntegrationDocument(documentId);
+      });
+    });
+
+    return () => {
+      disposed = true;
+      unsubscribe?.();
+    };
+  }, [enabled]);
+}

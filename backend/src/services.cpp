@@ -36,7 +36,14 @@ Services::Services(ServiceOptions options)
       crash_reports_(data_dir_),
       settings_service_(settings_store_, crash_reports_, std::move(options.facts)),
       projects_(*database_),
-      storage_key_(require(key_store_), *database_) {
+      storage_key_(require(key_store_), *database_),
+      documents_(*database_, storage_key_),
+      detections_(*database_, storage_key_),
+      rules_(*database_),
+      profiles_(*database_),
+      detection_runs_(documents_, detections_, rules_, settings_service_),
+      anonymization_source_(documents_, detections_),
+      anonymization_(*database_, storage_key_, anonymization_source_) {
   projects_.ensure_default_project();
   settings_service_.sync_crash_consent();
 }

@@ -4,8 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "anonymization/anonymization_service.hpp"
+#include "anonymization/store_document_source.hpp"
 #include "crash/report_folder.hpp"
+#include "detection_runs/document_runs.hpp"
+#include "documents/detection_store.hpp"
+#include "documents/document_store.hpp"
+#include "profiles/profile_store.hpp"
 #include "projects/project_store.hpp"
+#include "rules/rule_store.hpp"
 #include "security/key_store.hpp"
 #include "security/storage_key_service.hpp"
 #include "settings/settings_service.hpp"
@@ -40,6 +47,12 @@ class Services {
   projects::ProjectStore& projects() { return projects_; }
   crash::ReportFolder& crash_reports() { return crash_reports_; }
   security::StorageKeyService& storage_key() { return storage_key_; }
+  documents::DocumentStore& documents() { return documents_; }
+  documents::DetectionStore& detections() { return detections_; }
+  rules::RuleStore& rules() { return rules_; }
+  profiles::ProfileStore& profiles() { return profiles_; }
+  detection_runs::DocumentRuns& detection_runs() { return detection_runs_; }
+  anonymization::AnonymizationService& anonymization() { return anonymization_; }
 
  private:
   std::filesystem::path data_dir_;
@@ -50,6 +63,15 @@ class Services {
   settings::SettingsService settings_service_;
   projects::ProjectStore projects_;
   security::StorageKeyService storage_key_;
+  documents::DocumentStore documents_;
+  documents::DetectionStore detections_;
+  rules::RuleStore rules_;
+  profiles::ProfileStore profiles_;
+  // Declared after the stores its run threads use, so it is destroyed
+  // (runs cancelled, threads joined) before them.
+  detection_runs::DocumentRuns detection_runs_;
+  anonymization::StoreDocumentSource anonymization_source_;
+  anonymization::AnonymizationService anonymization_;
 };
 
 }  // namespace veskor::backend

@@ -94,12 +94,12 @@ TEST_F(ApiGuard, UnknownApiPathsAnswerJson404ForEveryMethod) {
   root_.write("index.html", "<!doctype html>");  // must never answer an /api path
   expect_error_record(client.Get("/api/no-such-thing", auth), 404, "NOT_FOUND");
   expect_error_record(client.Get("/api/", auth), 404, "NOT_FOUND");
-  expect_error_record(client.Post("/api/documents/paste", auth, "{}", "application/json"), 404,
+  expect_error_record(client.Post("/api/no-such-thing/paste", auth, "{}", "application/json"), 404,
                       "NOT_FOUND");
   expect_error_record(client.Put("/api/health", auth, "{}", "application/json"), 404, "NOT_FOUND");
   expect_error_record(client.Patch("/api/projects/p/documents", auth, "{}", "application/json"),
                       404, "NOT_FOUND");
-  expect_error_record(client.Delete("/api/rules/1", auth), 404, "NOT_FOUND");
+  expect_error_record(client.Delete("/api/no-such-thing/1", auth), 404, "NOT_FOUND");
   auto res = client.Get("/api/no-such-thing", auth);
   EXPECT_EQ(nlohmann::json::parse(res->body)["context"]["path"], "/api/no-such-thing");
 }

@@ -80,8 +80,11 @@ void register_projects_routes(httplib::Server& server, projects::ProjectStore& p
                if (keys.key_recovery_needed()) {
                  return send_key_problem(res, security::KeyProblem::KeyRecoveryRequired);
                }
-               // This service stores no documents yet, so every project's list is empty.
-               send_json(res, 200, nlohmann::ordered_json::array());
+               nlohmann::ordered_json list = nlohmann::ordered_json::array();
+               for (const auto& summary : projects.documents(id)) {
+                 list.push_back(documents::to_json(summary));
+               }
+               send_json(res, 200, list);
              });
 }
 

@@ -8,15 +8,20 @@
 namespace veskor::backend::projects {
 namespace {
 
-// Documents and mappings are not stored by this service yet, so every
-// project has none.
-constexpr const char* kSelectProject = "SELECT id, name, mapping_destroyed_at FROM projects";
+// A project has a mapping once anonymizing gave it at least one entry.
+constexpr const char* kSelectProject =
+    "SELECT id, name, mapping_destroyed_at,"
+    " (SELECT COUNT(*) FROM documents WHERE documents.project_id = projects.id),"
+    " EXISTS (SELECT 1 FROM project_mappings m WHERE m.project_id = projects.id AND m.entry_count > 0)"
+    " FROM projects";
 
 Project read_project(const storage::Statement& row) {
   Project project;
   project.id = row.column_text(0);
   project.name = row.column_text(1);
   if (!row.column_is_null(2)) project.mapping_destroyed_at = row.column_text(2);
+  project.document_count = row.column_int64(3);
+  project.has_mapping = row.column_int64(4) != 0;
   return project;
 }
 
@@ -102,6 +107,12 @@ std::optional<Project> ProjectStore::rename(std::string_view id, const std::stri
   return get(id);
 }
 
+std::vector<documents::DocumentSummary> ProjectStore::documents(std::string_view id) {
+  return documents::list_summaries(database_, id);
+}
+
+// The project's documents, their detections and whatever else refers to
+// them go with it (foreign keys with ON DELETE CASCADE).
 ProjectStore::Removal ProjectStore::remove(std::string_view id) {
   if (id == kDefaultProjectId) return Removal::Protected;
   auto session = database_.session();

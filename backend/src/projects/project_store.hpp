@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "documents/document_store.hpp"
 #include "storage/database.hpp"
 
 namespace veskor::backend::projects {
@@ -50,6 +51,9 @@ class ProjectStore {
   std::optional<Project> get(std::string_view id);
   Project create(const std::string& name);
   std::optional<Project> rename(std::string_view id, const std::string& name);
+
+  // The project's documents, newest first.
+  std::vector<documents::DocumentSummary> documents(std::string_view id);
 
   enum class Removal { Removed, NotFound, Protected };
   Removal remove(std::string_view id);

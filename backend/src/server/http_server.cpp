@@ -4,11 +4,18 @@
 #include <exception>
 #include <thread>
 
+#include "api/anonymization.hpp"
 #include "api/crash_reports.hpp"
+#include "api/detect.hpp"
+#include "api/documents.hpp"
+#include "api/export.hpp"
 #include "api/health.hpp"
 #include "api/models.hpp"
+#include "api/profiles.hpp"
 #include "api/projects.hpp"
 #include "api/readiness.hpp"
+#include "api/residual_risk.hpp"
+#include "api/rules.hpp"
 #include "api/security.hpp"
 #include "api/settings.hpp"
 #include "server/errors.hpp"
@@ -102,6 +109,13 @@ void HttpServer::install_routes() {
   api::register_models_routes(server_);
   api::register_security_routes(server_, services_.storage_key());
   api::register_projects_routes(server_, services_.projects(), services_.storage_key());
+  api::register_documents_routes(server_, services_.documents(), services_.detections(), services_.projects(), services_.storage_key());
+  api::register_anonymization_routes(server_, services_.projects(), services_.anonymization());
+  api::register_detect_routes(server_, services_.detection_runs());
+  api::register_rules_routes(server_, services_.rules());
+  api::register_profiles_routes(server_, services_.profiles(), services_.rules(), services_.settings());
+  api::register_residual_risk_routes(server_, services_.documents(), services_.detections());
+  api::register_export_routes(server_, services_.documents(), services_.anonymization());
   api::register_crash_report_routes(server_, services_.crash_reports(), services_.settings());
 
   // Anything else under /api is unknown; it must never fall through to the web interface.

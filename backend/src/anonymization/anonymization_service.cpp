@@ -1,0 +1,122 @@
+#include "anonymization/anonymization_service.hpp"
+
+namespace veskor::backend::anonymization {
+namespace {
+
+// The document and its detections, or why they cannot be had.
+struct Loaded {
+  SourceDocument document;
+  std::vector<SourceDetection> detections;
+};
+
+std::variant<Loaded, ResultProblem, security::KeyProblem> load(DocumentSource& documents,
+                                                               const std::string& document_id) {
+  DocumentLookup lookup = documents.document(document_id);
+  if (lookup.problem) return *lookup.problem;
+  if (!lookup.document) return ResultProblem::DocumentNotFound;
+  auto detections = documents.detections(document_id);
+  if (auto* problem = std::get_if<security::KeyProblem>(&detections)) return *problem;
+  return Loaded{std::move(*lookup.document),
+                std::move(std::get<std::vector<SourceDetection>>(detections))};
+}
+
+}  // namespace
+
+AnonymizeAnswer AnonymizationService::anonymize(const std::string& document_id,
+                                                const SelectionOptions& options) {
+  auto loaded = load(documents_, document_id);
+  if (auto* problem = std::get_if<ResultProblem>(&loaded)) return *problem;
+  if (auto* problem = std::get_if<security::KeyProblem>(&loaded)) return *problem;
+  Loaded& input = std::get<Loaded>(loaded);
+  const std::vector<SourceDetection> selected = select_detections(input.detections, options);
+  const std::string& project_id = input.document.project_id;
+
+  ResultView view;
+  {
+    std::lock_guard lock(mutex_);
+    auto overrides = overrides_.list(project_id);
+    if (auto* problem = std::get_if<security::KeyProblem>(&overrides)) return *problem;
+    auto mapping = store_.mapping(project_id);
+    if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
+    ProjectMapping& grown = std::get<ProjectMapping>(mapping);
+
+    ResultRecord record;
+    record.options = options;
+    record.fingerprint = selection_fingerprint(input.document.text, selected);
+    record.outcome = anonymize_text(document_id, input.document.text, selected,
+                                    std::get<std::vector<LabelOverride>>(overrides), grown);
+    if (auto problem = store_.save(project_id, grown, document_id, record)) return *problem;
+    view = ResultView{std::move(record.outcome), project_id, {}};
+  }
+  documents_.mark_anonymized(document_id);
+  return view;
+}
+
+AnonymizeAnswer AnonymizationService::anonymized(const std::string& document_id) {
+  auto loaded = load(documents_, document_id);
+  if (auto* problem = std::get_if<ResultProblem>(&loaded)) return *problem;
+  if (auto* problem = std::get_if<security::KeyProblem>(&loaded)) return *problem;
+  Loaded& input = std::get<Loaded>(loaded);
+
+  std::lock_guard lock(mutex_);
+  auto stored = store_.result(document_id);
+  if (auto* problem = std::get_if<security::KeyProblem>(&stored)) return *problem;
+  auto& found = std::get<std::optional<AnonymizationStore::StoredRecord>>(stored);
+  if (!found) return ResultProblem::NotAnonymized;
+  ResultRecord& record = found->record;
+  const std::string& project_id = found->project_id;
+
+  const std::vector<SourceDetection> selected = select_detections(input.detections, record.options);
+  if (selection_fingerprint(input.document.text, selected) != record.fingerprint) {
+    return ResultProblem::Stale;
+  }
+
+  auto overrides = overrides_.list(project_id);
+  if (auto* problem = std::get_if<security::KeyProblem>(&overrides)) return *problem;
+  auto mapping = store_.mapping(project_id);
+  if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
+  const ProjectMapping& current = std::get<ProjectMapping>(mapping);
+
+  // Anonymizing again with today's labels tells whether a rename is still to
+  // be taken up by this document.
+  ProjectMapping renewed = current;
+  AnonymizationOutcome fresh =
+      anonymize_text(document_id, input.document.text, selected,
+                     std::get<std::vector<LabelOverride>>(overrides), renewed);
+  if (fresh.anonymized_text == record.outcome.anonymized_text) {
+    record.outcome.mapping = mapping_view(current, record.outcome.replacements);
+    return ResultView{std::move(record.outcome), project_id, {}};
+  }
+  ResultRecord renewed_record{record.options, record.fingerprint, fresh};
+  if (store_.save(project_id, renewed, document_id, renewed_record)) {
+    record.outcome.mapping = mapping_view(current, record.outcome.replacements);
+    return ResultView{std::move(record.outcome), project_id, {kRenameConvergenceFailed}};
+  }
+  return ResultView{std::move(fresh), project_id, {}};
+}
+
+StoredResultAnswer AnonymizationService::stored_result(const std::string& document_id) {
+  AnonymizeAnswer answer = anonymized(document_id);
+  if (auto* problem = std::get_if<ResultProblem>(&answer)) return *problem;
+  if (auto* problem = std::get_if<security::KeyProblem>(&answer)) return *problem;
+  ResultView& view = std::get<ResultView>(answer);
+  return StoredResult{document_id, view.project_id, std::move(view.outcome.anonymized_text),
+                      std::move(view.outcome.replacements)};
+}
+
+std::variant<ProjectMapping, security::KeyProblem> AnonymizationService::project_mapping(
+    const std::string& project_id) {
+  std::lock_guard lock(mutex_);
+  return store_.mapping(project_id);
+}
+
+std::int64_t AnonymizationService::mapping_entry_count(const std::string& project_id) {
+  return store_.entry_count(project_id);
+}
+
+void AnonymizationService::forget_result(const std::string& document_id) {
+  std::lock_guard lock(mutex_);
+  store_.forget_result(document_id);
+}
+
+}  // namespace veskor::backend::anonymization

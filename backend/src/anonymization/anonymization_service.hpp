@@ -1,0 +1,72 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "anonymization/anonymization_store.hpp"
+#include "anonymization/anonymizer.hpp"
+#include "anonymization/document_source.hpp"
+#include "anonymization/label_overrides.hpp"
+#include "anonymization/project_mapping.hpp"
+#include "anonymization/stored_result.hpp"
+#include "security/storage_key_service.hpp"
+#include "storage/database.hpp"
+
+namespace veskor::backend::anonymization {
+
+// Condition code of a stored result that could not yet take up a renamed
+// label; the text answered is the earlier, still restorable one.
+inline constexpr const char* kRenameConvergenceFailed = "RENAME_CONVERGENCE_FAILED";
+
+// The anonymized result of a document as the API answers it.
+struct ResultView {
+  AnonymizationOutcome outcome;
+  std::string project_id;
+  std::vector<std::string> warnings;
+};
+
+using AnonymizeAnswer = std::variant<ResultView, ResultProblem, security::KeyProblem>;
+
+// Anonymizes documents against their project's mapping and keeps the results,
+// the mappings (sealed, one per project) and the entity-label overrides.
+// Safe for concurrent use.
+class AnonymizationService {
+ public:
+  AnonymizationService(storage::Database& database, security::StorageKeyService& keys,
+                       DocumentSource& documents)
+      : documents_(documents), store_(database, keys), overrides_(database, keys) {}
+
+  // Replaces the document's selected detections by placeholders, grows the
+  // project's mapping, stores the result and marks the document anonymized.
+  AnonymizeAnswer anonymize(const std::string& document_id, const SelectionOptions& options);
+
+  // The stored result as the page reads it: Stale when the detections changed
+  // since. When only entity labels changed since, the result is brought up to
+  // date first; should that fail, the stored one is answered with the warning
+  // RENAME_CONVERGENCE_FAILED.
+  AnonymizeAnswer anonymized(const std::string& document_id);
+
+  // The same result with its replacements, for exports.
+  StoredResultAnswer stored_result(const std::string& document_id);
+
+  // The project's mapping; an empty one when it has none.
+  std::variant<ProjectMapping, security::KeyProblem> project_mapping(const std::string& project_id);
+  // Entries of the project's mapping, read without the key.
+  std::int64_t mapping_entry_count(const std::string& project_id);
+
+  // Drops the document's stored result, such as when its text is purged.
+  void forget_result(const std::string& document_id);
+
+  LabelOverrideStore& label_overrides() { return overrides_; }
+
+ private:
+  DocumentSource& documents_;
+  AnonymizationStore store_;
+  LabelOverrideStore overrides_;
+  // One anonymization at a time: each reads and rewrites its project's mapping.
+  std::mutex mutex_;
+};
+
+}  // namespace veskor::backend::anonymization

@@ -1,0 +1,128 @@
+#include "anonymization/anonymization_store.hpp"
+
+#include <ctime>
+
+#include "log.hpp"
+
+namespace veskor::backend::anonymization {
+namespace {
+
+std::string mapping_context(const std::string& project_id) {
+  return "project_mappings.sealed:" + project_id;
+}
+
+std::string result_context(const std::string& document_id) {
+  return "anonymized_results.sealed:" + document_id;
+}
+
+std::int64_t now_secs() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// Parses what a sealed value held; a value this program wrote always parses,
+// so a failure means damaged data, reported like a value that does not open.
+template <typename Parse>
+auto parse_opened(const std::string& text, Parse parse)
+    -> std::variant<decltype(parse(nlohmann::json())), security::KeyProblem> {
+  try {
+    return parse(nlohmann::json::parse(text));
+  } catch (const nlohmann::json::exception& e) {
+    log_line(std::string("a stored anonymization value is damaged: ") + e.what());
+    return security::KeyProblem::Unreadable;
+  }
+}
+
+}  // namespace
+
+std::variant<ProjectMapping, security::KeyProblem> AnonymizationStore::mapping(
+    const std::string& project_id) {
+  std::optional<std::vector<unsigned char>> sealed;
+  {
+    auto session = database_.session();
+    storage::Statement query =
+        session.connection().prepare("SELECT sealed FROM project_mappings WHERE project_id = ?1");
+    query.bind(1, project_id);
+    if (query.step()) sealed = query.column_blob(0);
+  }
+  if (!sealed) return ProjectMapping{};
+  auto opened = keys_.open_text(*sealed, mapping_context(project_id));
+  if (auto* problem = std::get_if<security::KeyProblem>(&opened)) return *problem;
+  return parse_opened(std::get<std::string>(opened), mapping_from_storage_json);
+}
+
+std::int64_t AnonymizationStore::entry_count(const std::string& project_id) {
+  auto session = database_.session();
+  storage::Statement query = session.connection().prepare(
+      "SELECT entry_count FROM project_mappings WHERE project_id = ?1");
+  query.bind(1, project_id);
+  return query.step() ? query.column_int64(0) : 0;
+}
+
+std::variant<std::optional<AnonymizationStore::StoredRecord>, security::KeyProblem>
+AnonymizationStore::result(const std::string& document_id) {
+  std::string project_id;
+  std::optional<std::vector<unsigned char>> sealed;
+  {
+    auto session = database_.session();
+    storage::Statement query = session.connection().prepare(
+        "SELECT project_id, sealed FROM anonymized_results WHERE document_id = ?1");
+    query.bind(1, document_id);
+    if (query.step()) {
+      project_id = query.column_text(0);
+      sealed = query.column_blob(1);
+    }
+  }
+  if (!sealed) return std::optional<StoredRecord>();
+  auto opened = keys_.open_text(*sealed, result_context(document_id));
+  if (auto* problem = std::get_if<security::KeyProblem>(&opened)) return *problem;
+  auto parsed = parse_opened(std::get<std::string>(opened), result_from_storage_json);
+  if (auto* problem = std::get_if<security::KeyProblem>(&parsed)) return *problem;
+  return std::optional<StoredRecord>(
+      StoredRecord{std::move(project_id), std::move(std::get<ResultRecord>(parsed))});
+}
+
+std::optional<security::KeyProblem> AnonymizationStore::save(const std::string& project_id,
+                                                             const ProjectMapping& mapping,
+                                                             const std::string& document_id,
+                                                             const ResultRecord& record) {
+  auto sealed_mapping =
+      keys_.seal_text(to_storage_json(mapping).dump(), mapping_context(project_id));
+  if (auto* problem = std::get_if<security::KeyProblem>(&sealed_mapping)) return *problem;
+  auto sealed_result = keys_.seal_text(to_storage_json(record).dump(), result_context(document_id));
+  if (auto* problem = std::get_if<security::KeyProblem>(&sealed_result)) return *problem;
+
+  auto session = database_.session();
+  storage::Transaction transaction(session.connection());
+  session.connection()
+      .prepare(
+          "INSERT INTO project_mappings (project_id, sealed, entry_count, updated_at)"
+          " VALUES (?1, ?2, ?3, ?4) ON CONFLICT (project_id) DO UPDATE SET"
+          " sealed = excluded.sealed, entry_count = excluded.entry_count,"
+          " updated_at = excluded.updated_at")
+      .bind(1, project_id)
+      .bind_blob(2, std::get<security::Sealed>(sealed_mapping))
+      .bind(3, static_cast<std::int64_t>(mapping.entries.size()))
+      .bind(4, now_secs())
+      .run();
+  session.connection()
+      .prepare(
+          "INSERT INTO anonymized_results (document_id, project_id, sealed, created_at)"
+          " VALUES (?1, ?2, ?3, ?4) ON CONFLICT (document_id) DO UPDATE SET"
+          " project_id = excluded.project_id, sealed = excluded.sealed,"
+          " created_at = excluded.created_at")
+      .bind(1, document_id)
+      .bind(2, project_id)
+      .bind_blob(3, std::get<security::Sealed>(sealed_result))
+      .bind(4, now_secs())
+      .run();
+  transaction.commit();
+  return std::nullopt;
+}
+
+void AnonymizationStore::forget_result(const std::string& document_id) {
+  auto session = database_.session();
+  session.connection()
+      .prepare("DELETE FROM anonymized_results WHERE document_id = ?1")
+      .bind(1, document_id)
+      .run();
+}
+
+}  // namespace veskor::backend::anonymization

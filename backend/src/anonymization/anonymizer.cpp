@@ -1,0 +1,308 @@
+#include "anonymization/anonymizer.hpp"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "anonymization/placeholder_label.hpp"
+#include "anonymization/surface.hpp"
+#include "anonymization/utf16_text.hpp"
+
+namespace veskor::backend::anonymization {
+namespace {
+
+bool contains(const std::vector<std::string>& list, std::string_view value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// One stretch of text to replace: the union of overlapping detections.
+struct Span {
+  std::size_t start = 0;  // UTF-16 units
+  std::size_t end = 0;
+  std::size_t byte_start = 0;
+  std::size_t byte_end = 0;
+  const SourceDetection* lead = nullptr;  // whose type and label the span takes
+  std::int64_t detection_count = 0;
+};
+
+// Ranks detections for leading a span; true when `a` leads over `b`.
+bool leads(const SourceDetection& a, const SourceDetection& b) {
+  const std::size_t length_a = a.end - a.start;
+  const std::size_t length_b = b.end - b.start;
+  if (length_a != length_b) return length_a > length_b;
+  const bool confirmed_a = a.status == "confirmed";
+  const bool confirmed_b = b.status == "confirmed";
+  if (confirmed_a != confirmed_b) return confirmed_a;
+  if (a.confidence != b.confidence) return a.confidence > b.confidence;
+  if (a.start != b.start) return a.start < b.start;
+  return a.id < b.id;
+}
+
+// The detections clamped to the text and merged where they overlap, sorted by start.
+std::vector<Span> plan_spans(std::string_view text, const std::vector<SourceDetection>& detections,
+                             std::vector<SourceDetection>& clamped) {
+  const std::size_t length = Utf16ToBytes::length_of(text);
+  clamped.clear();
+  clamped.reserve(detections.size());
+  for (const SourceDetection& detection : detections) {
+    SourceDetection copy = detection;
+    copy.end = std::min(copy.end, length);
+    if (copy.start >= copy.end) continue;
+    clamped.push_back(std::move(copy));
+  }
+  std::sort(clamped.begin(), clamped.end(), [](const SourceDetection& a, const SourceDetection& b) {
+    return std::tie(a.start, b.end, a.id) < std::tie(b.start, a.end, b.id);
+  });
+
+  std::vector<Span> spans;
+  for (const SourceDetection& detection : clamped) {
+    if (!spans.empty() && detection.start < spans.back().end) {
+      Span& span = spans.back();
+      span.end = std::max(span.end, detection.end);
+      if (leads(detection, *span.lead)) span.lead = &detection;
+      ++span.detection_count;
+      continue;
+    }
+    spans.push_back(Span{detection.start, detection.end, 0, 0, &detection, 1});
+  }
+
+  Utf16ToBytes bytes(text);
+  for (Span& span : spans) {
+    span.byte_start = bytes.byte_at(span.start, Utf16ToBytes::Round::Down);
+    span.byte_end = bytes.byte_at(span.end, Utf16ToBytes::Round::Up);
+  }
+  // Widening a span to whole characters can make it reach into the next one.
+  std::vector<Span> merged;
+  for (Span& span : spans) {
+    if (!merged.empty() && span.byte_start < merged.back().byte_end) {
+      Span& last = merged.back();
+      last.byte_end = std::max(last.byte_end, span.byte_end);
+      last.end = std::max(last.end, span.end);
+      if (leads(*span.lead, *last.lead)) last.lead = span.lead;
+      last.detection_count += span.detection_count;
+      continue;
+    }
+    merged.push_back(span);
+  }
+  // UTF-16 offsets of the widened spans.
+  std::size_t units = 0;
+  std::size_t byte = 0;
+  auto advance_to = [&](std::size_t target) {
+    while (byte < target) {
+      const auto lead = static_cast<unsigned char>(text[byte]);
+      const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      units += size == 4 ? 2 : 1;
+      byte += size;
+    }
+    return units;
+  };
+  for (Span& span : merged) {
+    span.start = advance_to(span.byte_start);
+    span.end = advance_to(span.byte_end);
+  }
+  return merged;
+}
+
+std::string label_for(const SourceDetection& lead, std::string_view surface,
+                      const std::vector<LabelOverride>& overrides) {
+  if (const LabelOverride* found = find_override(overrides, lead.pii_type, surface)) {
+    return found->label;
+  }
+  if (lead.pii_type == "OTHER" && lead.custom_label) {
+    if (auto label = to_label(*lead.custom_label)) return *label;
+  }
+  return default_label(lead.pii_type);
+}
+
+// Entries of the mapping by entity, and the highest number per label.
+class MappingIndex {
+ public:
+  explicit MappingIndex(ProjectMapping& mapping) : mapping_(mapping) {
+    for (std::size_t i = 0; i < mapping_.entries.size(); ++i) note(i);
+  }
+
+  // The entry of the entity with this label (its index in the mapping); made
+  // when there is none, and made the entity's active one.
+  std::size_t entry_for_entity(const std::string& key, const std::string& pii_type,
+                               const std::string& surface, const std::string& label) {
+    std::vector<std::size_t>& members = by_entity_[key];
+    std::optional<std::size_t> chosen;
+    for (std::size_t index : members) {
+      if (mapping_.entries[index].label == label) {
+        // Prefer the active one should several carry the label.
+        if (!chosen || !mapping_.entries[index].superseded_by) chosen = index;
+      }
+    }
+    if (!chosen) {
+      MappingRecord record;
+      record.label = label;
+      record.number = ++highest_[label];
+      record.placeholder = anonymization::placeholder_for(label, record.number);
+      record.pii_type = pii_type;
+      record.original_text = surface;
+      mapping_.entries.push_back(std::move(record));
+      chosen = mapping_.entries.size() - 1;
+      note(*chosen);
+    }
+    const std::string placeholder = mapping_.entries[*chosen].placeholder;
+    for (std::size_t index : by_entity_[key]) {
+      MappingRecord& entry = mapping_.entries[index];
+      if (index == *chosen) {
+        entry.superseded_by.reset();
+      } else {
+        entry.superseded_by = placeholder;
+      }
+    }
+    return *chosen;
+  }
+
+ private:
+  void note(std::size_t index) {
+    const MappingRecord& entry = mapping_.entries[index];
+    by_entity_[entity_key_of(entry)].push_back(index);
+    std::int64_t& highest = highest_[entry.label];
+    highest = std::max(highest, entry.number);
+  }
+
+  ProjectMapping& mapping_;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_entity_;
+  std::unordered_map<std::string, std::int64_t> highest_;
+};
+
+}  // namespace
+
+bool is_selected(const SourceDetection& detection, const SelectionOptions& options) {
+  if (detection.status == "rejected") return false;
+  if (detection.pii_type == "OTHER" && detection.custom_label) {
+    if (contains(options.disabled_labels, *detection.custom_label)) return false;
+  } else if (options.enabled_types && !contains(*options.enabled_types, detection.pii_type)) {
+    return false;
+  }
+  if (detection.status == "confirmed") return true;
+  return !options.confidence_threshold || detection.confidence >= *options.confidence_threshold;
+}
+
+std::vector<SourceDetection> select_detections(const std::vector<SourceDetection>& detections,
+                                               const SelectionOptions& options) {
+  std::vector<SourceDetection> selected;
+  for (const SourceDetection& detection : detections) {
+    if (is_selected(detection, options)) selected.push_back(detection);
+  }
+  return selected;
+}
+
+AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_view text,
+                                    const std::vector<SourceDetection>& detections,
+                                    const std::vector<LabelOverride>& overrides,
+                                    ProjectMapping& mapping) {
+  std::vector<SourceDetection> clamped;
+  const std::vector<Span> spans = plan_spans(text, detections, clamped);
+  MappingIndex index(mapping);
+  mapping.clear_document(document_id);
+
+  AnonymizationOutcome outcome;
+  std::unordered_map<std::string, std::size_t> entry_of_entity;
+  std::map<std::string, std::size_t> cluster_of_placeholder;
+  std::size_t copied = 0;
+  for (const Span& span : spans) {
+    const std::string surface(text.substr(span.byte_start, span.byte_end - span.byte_start));
+    const std::string& pii_type = span.lead->pii_type;
+    const std::string key = entity_key(pii_type, surface);
+    auto known = entry_of_entity.find(key);
+    if (known == entry_of_entity.end()) {
+      // The first occurrence in this document decides the entity's label.
+      const std::string label = label_for(*span.lead, surface, overrides);
+      known =
+          entry_of_entity.emplace(key, index.entry_for_entity(key, pii_type, surface, label)).first;
+    }
+    MappingRecord& entry = mapping.entries[known->second];
+    const std::string placeholder = entry.placeholder;
+
+    outcome.anonymized_text.append(text.substr(copied, span.byte_start - copied));
+    outcome.anonymized_text += placeholder;
+    copied = span.byte_end;
+    outcome.replacements.push_back(Replacement{span.start, span.end, span.byte_start, span.byte_end,
+                                               surface, placeholder, pii_type});
+    ++entry.occurrences_by_document[document_id];
+
+    auto [cluster, fresh] = cluster_of_placeholder.emplace(placeholder, outcome.clusters.size());
+    if (fresh) {
+      EntityCluster made;
+      made.id = placeholder;
+      made.canonical_text = entry.original_text;
+      made.pii_type = pii_type;
+      made.placeholder = placeholder;
+      outcome.clusters.push_back(std::move(made));
+    }
+    EntityCluster& group = outcome.clusters[cluster->second];
+    if (!contains(group.member_texts, surface)) group.member_texts.push_back(surface);
+    group.detection_count += span.detection_count;
+    if (!contains(outcome.stats.pii_types_found, pii_type)) {
+      outcome.stats.pii_types_found.push_back(pii_type);
+    }
+  }
+  outcome.anonymized_text.append(text.substr(copied));
+  outcome.stats.total_replacements = static_cast<std::int64_t>(outcome.replacements.size());
+  outcome.stats.unique_entities = static_cast<std::int64_t>(outcome.clusters.size());
+  outcome.mapping = mapping_view(mapping, outcome.replacements);
+  return outcome;
+}
+
+std::vector<MappingEntryView> mapping_view(const ProjectMapping& mapping,
+                                           const std::vector<Replacement>& replacements) {
+  std::vector<std::string> order;
+  std::map<std::string, std::int64_t> counts;
+  for (const Replacement& replacement : replacements) {
+    if (counts[replacement.placeholder]++ == 0) order.push_back(replacement.placeholder);
+  }
+  auto view_of = [](const MappingRecord& entry, std::int64_t occurrences) {
+    MappingEntryView view{entry.placeholder, entry.original_text, entry.pii_type,
+                          occurrences,       std::nullopt,        entry.superseded_by};
+    if (entry.label != default_label(entry.pii_type)) view.label = entry.label;
+    return view;
+  };
+  std::vector<MappingEntryView> views;
+  for (const std::string& placeholder : order) {
+    if (const MappingRecord* entry = mapping.find(placeholder)) {
+      views.push_back(view_of(*entry, counts[placeholder]));
+    }
+  }
+  for (const MappingRecord& entry : mapping.entries) {
+    if (entry.superseded_by && counts.contains(*entry.superseded_by) &&
+        !counts.contains(entry.placeholder)) {
+      views.push_back(view_of(entry, 0));
+    }
+  }
+  return views;
+}
+
+std::string selection_fingerprint(std::string_view text,
+                                  const std::vector<SourceDetection>& selected) {
+  std::vector<SourceDetection> clamped;
+  const std::vector<Span> spans = plan_spans(text, selected, clamped);
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
+  auto feed = [&state](std::string_view piece) {
+    const std::string framed = std::to_string(piece.size()) + ":";
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(framed.data()),
+                              framed.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(piece.data()),
+                              piece.size());
+  };
+  feed(text);
+  for (const Span& span : spans) {
+    feed(std::to_string(span.byte_start) + "-" + std::to_string(span.byte_end));
+    feed(span.lead->pii_type);
+    feed(span.lead->pii_type == "OTHER" && span.lead->custom_label ? *span.lead->custom_label : "");
+  }
+  unsigned char digest[crypto_generichash_BYTES];
+  crypto_generichash_final(&state, digest, sizeof digest);
+  char hex[crypto_generichash_BYTES * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
+}
+
+}  // namespace veskor::backend::anonymization

@@ -1,0 +1,262 @@
+#include "api/documents.hpp"
+
+#include <optional>
+
+#include "api/detections.hpp"
+#include "api/projects.hpp"
+#include "api/request_body.hpp"
+#include "api/security.hpp"
+#include "documents/sample_letters.hpp"
+#include "documents/utf16_text.hpp"
+#include "extraction/extract.hpp"
+#include "server/errors.hpp"
+#include "util/utf8.hpp"
+
+namespace veskor::backend::api {
+namespace {
+
+constexpr const char* kDocumentPath = R"(/api/documents/([^/]+))";
+constexpr const char* kPurgePath = R"(/api/documents/([^/]+)/purge)";
+constexpr const char* kPastedFilename = "pasted-text.txt";
+constexpr const char* kPlainText = "text/plain";
+
+// The longest text a document may hold, in UTF-16 code units.
+std::int64_t max_text_chars() { return extraction::ExtractionLimits{}.max_text_chars; }
+
+// Context values of extraction errors are text; whole numbers become numbers.
+nlohmann::ordered_json context_of(const std::map<std::string, std::string>& values) {
+  nlohmann::ordered_json context = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : values) {
+    const bool number = !value.empty() && value.size() < 19 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    context[key] =
+        number ? nlohmann::ordered_json(std::stoll(value)) : nlohmann::ordered_json(value);
+  }
+  return context;
+}
+
+int status_of_extraction_error(const std::string& code) {
+  if (code == extraction::kUnsupportedFileType) return 415;
+  if (code == extraction::kDocumentTooLarge || code == extraction::kDocumentTextTooLong) {
+    return 413;
+  }
+  return 422;
+}
+
+// The project a new document goes to: `project_id` when given, else "default".
+// Answers the error itself for a value that is no text.
+std::optional<std::string> project_of(const nlohmann::json& body, httplib::Response& res) {
+  const auto value = body.find("project_id");
+  if (value == body.end() || value->is_null()) return std::string(projects::kDefaultProjectId);
+  if (!value->is_string() || value->get<std::string>().empty()) {
+    send_error(res, 400, kErrorInvalidRequestBody, "`project_id` must be a project id.");
+    return std::nullopt;
+  }
+  return value->get<std::string>();
+}
+
+// The checks every intake makes before any work: the storage key and the project.
+bool intake_allowed(const std::string& project_id, projects::ProjectStore& projects,
+                    security::StorageKeyService& keys, httplib::Response& res) {
+  if (keys.key_recovery_needed()) {
+    send_key_problem(res, security::KeyProblem::KeyRecoveryRequired);
+    return false;
+  }
+  if (!projects.get(project_id)) {
+    send_error(res, 404, kErrorProjectNotFound, "The project does not exist.",
+               {{"project_id", project_id}});
+    return false;
+  }
+  return true;
+}
+
+bool text_fits(const std::string& text, httplib::Response& res) {
+  const std::int64_t chars = documents::utf16_length(text);
+  if (chars <= max_text_chars()) return true;
+  send_error(res, 413, extraction::kDocumentTextTooLong,
+             "The document contains more text than can be processed.",
+             {{"char_count", chars}, {"max_chars", max_text_chars()}});
+  return false;
+}
+
+// Stores the document and answers its record, or the reason it was not stored.
+void store_and_answer(documents::DocumentStore& store, const documents::NewDocument& document,
+                      httplib::Response& res) {
+  try {
+    send_json(res, 201, to_json(store.create(document)));
+  } catch (const documents::UnknownProject&) {
+    send_error(res, 404, kErrorProjectNotFound, "The project does not exist.",
+               {{"project_id", document.project_id}});
+  } catch (const documents::SealingError& error) {
+    if (error.problem() == security::KeyProblem::KeyRecoveryRequired) {
+      send_key_problem(res, error.problem());
+    } else {
+      send_error(res, 500, kErrorEncryptionFailed,
+                 "The document could not be encrypted and was not saved.");
+    }
+  }
+}
+
+std::string form_value(const httplib::Request& req, const char* name) {
+  return req.has_file(name) ? req.get_file_value(name).content : std::string();
+}
+
+void paste(const httplib::Request& req, httplib::Response& res, documents::DocumentStore& store,
+           projects::ProjectStore& projects, security::StorageKeyService& keys) {
+  auto body = json_object_body(req, res);
+  if (!body) return;
+  const auto text = body->find("text");
+  if (text == body->end() || !text->is_string()) {
+    return send_error(res, 400, kErrorInvalidRequestBody, "`text` must be text.");
+  }
+  if (util::trim_unicode_whitespace(text->get_ref<const std::string&>()).empty()) {
+    return send_error(res, 400, kErrorInvalidRequestBody, "`text` must not be empty.");
+  }
+  std::string filename = kPastedFilename;
+  if (const auto name = body->find("filename"); name != body->end() && !name->is_null()) {
+    if (!name->is_string()) {
+      return send_error(res, 400, kErrorInvalidRequestBody, "`filename` must be text.");
+    }
+    const std::string given(util::trim_unicode_whitespace(name->get<std::string>()));
+    if (!given.empty()) filename = given;
+  }
+  const auto project_id = project_of(*body, res);
+  if (!project_id || !intake_allowed(*project_id, projects, keys, res)) return;
+  if (!text_fits(*text, res)) return;
+  documents::NewDocument document;
+  document.project_id = *project_id;
+  document.text = text->get<std::string>();
+  document.original_bytes = document.text;
+  document.filename = filename;
+  document.mime_type = kPlainText;
+  store_and_answer(store, document, res);
+}
+
+void sample(const httplib::Request& req, httplib::Response& res, documents::DocumentStore& store,
+            projects::ProjectStore& projects, security::StorageKeyService& keys) {
+  auto body = json_object_body(req, res);
+  if (!body) return;
+  std::string lang = "en";
+  if (const auto value = body->find("lang"); value != body->end() && !value->is_null()) {
+    if (!value->is_string() || (*value != "de" && *value != "en")) {
+      return send_error(res, 400, kErrorInvalidRequestBody, "`lang` must be \"de\" or \"en\".");
+    }
+    lang = value->get<std::string>();
+  }
+  const auto project_id = project_of(*body, res);
+  if (!project_id || !intake_allowed(*project_id, projects, keys, res)) return;
+  const documents::SampleLetter letter = documents::sample_letter(lang);
+  documents::NewDocument document;
+  document.project_id = *project_id;
+  document.text = letter.text;
+  document.original_bytes = letter.text;
+  document.filename = letter.filename;
+  document.mime_type = kPlainText;
+  store_and_answer(store, document, res);
+}
+
+void upload(const httplib::Request& req, httplib::Response& res, documents::DocumentStore& store,
+            projects::ProjectStore& projects, security::StorageKeyService& keys) {
+  if (!req.is_multipart_form_data() || !req.has_file("file")) {
+    return send_error(res, 400, kErrorInvalidRequestBody,
+                      "The request must be multipart form data with the file in `file`.");
+  }
+  std::string project_id = form_value(req, "project_id");
+  if (project_id.empty()) project_id = projects::kDefaultProjectId;
+  if (!intake_allowed(project_id, projects, keys, res)) return;
+
+  const httplib::MultipartFormData file = req.get_file_value("file");
+  extraction::ExtractionResult result =
+      extraction::extract(file.content, file.filename, file.content_type);
+  if (!result.ok()) {
+    const extraction::ExtractionError& error = result.error();
+    return send_error(res, status_of_extraction_error(error.code), error.code, error.detail,
+                      context_of(error.context));
+  }
+  extraction::ExtractedDocument& extracted = result.document();
+  documents::NewDocument document;
+  document.project_id = project_id;
+  document.text = std::move(extracted.text);
+  document.original_bytes = file.content;
+  document.filename = file.filename.empty() ? std::string("document") : file.filename;
+  document.mime_type = extracted.mime_type;
+  document.page_count = extracted.page_count;
+  for (extraction::ExtractionWarning& w : extracted.warnings) {
+    document.warnings.push_back({std::move(w.code), std::move(w.message), std::move(w.params)});
+  }
+  if (!extracted.extraction_method.empty())
+    document.extraction_method = extracted.extraction_method;
+  store_and_answer(store, document, res);
+}
+
+}  // namespace
+
+void send_document_not_found(httplib::Response& res, const std::string& id) {
+  send_error(res, 404, kErrorDocumentNotFound, "The document does not exist.",
+             {{"document_id", id}});
+}
+
+void send_sealing_error(httplib::Response& res, const documents::SealingError& error) {
+  send_key_problem(res, error.problem());
+}
+
+void register_documents_routes(httplib::Server& server, documents::DocumentStore& store,
+                               documents::DetectionStore& detections,
+                               projects::ProjectStore& projects,
+                               security::StorageKeyService& keys) {
+  register_detections_routes(server, store, detections);
+  server.Post("/api/documents/paste", [&](const httplib::Request& req, httplib::Response& res) {
+    paste(req, res, store, projects, keys);
+  });
+  server.Post("/api/documents/sample", [&](const httplib::Request& req, httplib::Response& res) {
+    sample(req, res, store, projects, keys);
+  });
+  server.Post("/api/documents/upload", [&](const httplib::Request& req, httplib::Response& res) {
+    upload(req, res, store, projects, keys);
+  });
+
+  server.Get(kDocumentPath, [&store](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    try {
+      auto document = store.get(id);
+      if (!document) return send_document_not_found(res, id);
+      send_json(res, 200, to_json(*document));
+    } catch (const documents::SealingError& error) {
+      send_sealing_error(res, error);
+    }
+  });
+
+  server.Delete(kDocumentPath, [&store](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    if (!store.remove(id)) return send_document_not_found(res, id);
+    send_json(res, 200, nlohmann::ordered_json{{"id", id}, {"deleted", true}});
+  });
+
+  server.Post(kPurgePath, [&store](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    bool purge_mapping = false;
+    if (!req.body.empty()) {
+      auto body = json_object_body(req, res);
+      if (!body) return;
+      const auto value = body->find("purge_mapping");
+      if (value != body->end() && !value->is_null()) {
+        if (!value->is_boolean()) {
+          return send_error(res, 400, kErrorInvalidRequestBody,
+                            "`purge_mapping` must be true or false.");
+        }
+        purge_mapping = value->get<bool>();
+      }
+    }
+    if (purge_mapping) {
+      // The mapping belongs to the whole project; removing it here would
+      // take other documents' placeholders with it. Refused rather than
+      // answered as done.
+      return send_error(res, 501, "PURGE_MAPPING_UNSUPPORTED",
+                        "Purging the project's mapping together with a document is not available.");
+    }
+    if (!store.purge(id)) return send_document_not_found(res, id);
+    send_json(res, 200, nlohmann::ordered_json{{"id", id}, {"status", documents::kStatusPurged}});
+  });
+}
+
+}  // namespace veskor::backend::api

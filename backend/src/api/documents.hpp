@@ -1,0 +1,44 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+#include "documents/detection_store.hpp"
+#include "documents/document_store.hpp"
+#include "projects/project_store.hpp"
+#include "security/storage_key_service.hpp"
+
+namespace veskor::backend::api {
+
+inline constexpr const char* kErrorDocumentNotFound = "DOCUMENT_NOT_FOUND";
+
+// POST /api/documents/paste {text, filename?, project_id?}: stores pasted
+//   text (named "pasted-text.txt" without a filename); answers the Document
+//   record (201).
+// POST /api/documents/sample {lang, project_id?}: stores the fictional
+//   sample letter ("de" or "en"); answers the Document record (201).
+// POST /api/documents/upload, multipart with `file` and `project_id`
+//   (default "default"): extracts the text and stores the document; answers
+//   the Document record (201). Refusals: UNSUPPORTED_FILE_TYPE (415),
+//   DOCUMENT_TOO_LARGE and DOCUMENT_TEXT_TOO_LONG (413, with context where
+//   the limit is known), PASSWORD_PROTECTED, SCANNED_DOCUMENT and
+//   EXTRACTION_FAILED (422). Nothing is stored when any of them answers.
+// Every intake also answers KEY_RECOVERY_REQUIRED (409) while the storage
+//   key is missing, PROJECT_NOT_FOUND (404) and ENCRYPTION_FAILED (500).
+// GET /api/documents/{id}: the Document record.
+// DELETE /api/documents/{id}: {id, deleted: true}.
+// POST /api/documents/{id}/purge {purge_mapping?}: drops the text, the
+//   original and the detections; answers {id, status: "purged"}.
+// Unknown documents answer DOCUMENT_NOT_FOUND (404).
+// Also registers the detection routes (api/detections.hpp).
+void register_documents_routes(httplib::Server& server, documents::DocumentStore& documents,
+                               documents::DetectionStore& detections,
+                               projects::ProjectStore& projects, security::StorageKeyService& keys);
+
+// The answers shared with the detection routes.
+void send_document_not_found(httplib::Response& res, const std::string& id);
+// KEY_RECOVERY_REQUIRED and the other storage-key answers of sealed data.
+void send_sealing_error(httplib::Response& res, const documents::SealingError& error);
+
+}  // namespace veskor::backend::api

@@ -1,0 +1,44 @@
+#include "api/rules.hpp"
+
+#include "api/request_body.hpp"
+#include "server/errors.hpp"
+
+namespace veskor::backend::api {
+namespace {
+
+constexpr const char* kRulePath = R"(/api/rules/([^/]+))";
+
+void send_not_found(httplib::Response& res, const std::string& id) {
+  send_error(res, 404, kErrorRuleNotFound, "The rule does not exist.", {{"rule_id", id}});
+}
+
+}  // namespace
+
+void register_rules_routes(httplib::Server& server, rules::RuleStore& rules) {
+  server.Get("/api/rules", [&rules](const httplib::Request&, httplib::Response& res) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const rules::Rule& rule : rules.list()) list.push_back(to_json(rule));
+    send_json(res, 200, {{"rules", std::move(list)}});
+  });
+
+  server.Patch(kRulePath, [&rules](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    auto body = json_object_body(req, res);
+    if (!body) return;
+    const auto enabled = body->find("enabled");
+    if (enabled == body->end() || !enabled->is_boolean()) {
+      return send_error(res, 400, kErrorInvalidRequestBody, "`enabled` must be true or false.");
+    }
+    auto rule = rules.set_enabled(id, enabled->get<bool>());
+    if (!rule) return send_not_found(res, id);
+    send_json(res, 200, to_json(*rule));
+  });
+
+  server.Delete(kRulePath, [&rules](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    if (!rules.remove(id)) return send_not_found(res, id);
+    send_json(res, 200, {{"id", id}, {"deleted", true}});
+  });
+}
+
+}  // namespace veskor::backend::api

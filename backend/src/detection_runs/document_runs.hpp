@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <variant>
+
+#include "detection_runs/run_registry.hpp"
+#include "documents/detection_store.hpp"
+#include "documents/document_store.hpp"
+#include "rules/rule_store.hpp"
+#include "settings/settings_service.hpp"
+
+namespace veskor::backend::detection_runs {
+
+// Detection runs of stored documents. Starting a run reads the document's
+// text, the detection settings and the enabled rules, and sets the status
+// "detecting"; the run then works on its own thread. When it completes, its
+// findings replace the document's detections (keeping the user's review,
+// see carry_over_review), the rules' hit counts grow, the document stores
+// the run's `detection_inputs` and `quality`, and its status becomes
+// "detected". A cancelled run puts the status back and leaves the earlier
+// detections; a failed one sets the status "error". A reader that goes away
+// does not cancel a run.
+class DocumentRuns {
+ public:
+  DocumentRuns(documents::DocumentStore& documents, documents::DetectionStore& detections,
+               rules::RuleStore& rules, settings::SettingsService& settings,
+               DetectionRunRegistry::Limits limits = {})
+      : documents_(documents), detections_(detections), rules_(rules), settings_(settings), registry_(limits) {}
+
+  enum class Refusal { DocumentNotFound, DocumentPurged };
+  using Started = std::variant<std::shared_ptr<DetectionRun>, DetectionRunRegistry::Conflict, Refusal>;
+
+  // Throws documents::SealingError when the text cannot be opened.
+  Started start(std::string_view document_id, bool force);
+
+  DetectionRunRegistry& registry() { return registry_; }
+
+  // Detections per batch event (tests make it small).
+  void set_batch_size(std::size_t size) { batch_size_ = size; }
+
+ private:
+  RunPlan plan(const documents::Document& document);
+
+  documents::DocumentStore& documents_;
+  documents::DetectionStore& detections_;
+  rules::RuleStore& rules_;
+  settings::SettingsService& settings_;
+  std::size_t batch_size_ = 50;
+  DetectionRunRegistry registry_;  // last: its threads use the members above
+};
+
+// The `detection_inputs` of a run, camelCase as the page reads them:
+// {language, depth, publicAuthoritiesArePii, ruleSig}.
+nlohmann::json detection_inputs(const nlohmann::ordered_json& settings_record,
+                                const std::vector<detection::UserRule>& enabled_rules);
+
+// The `quality` a run stores: the extraction's warnings of the earlier
+// quality kept, {warnings, rule_budget_exhausted, unresolved_surfaces}.
+nlohmann::json run_quality(const std::optional<nlohmann::json>& earlier, bool rule_budget_exhausted);
+
+}  // namespace veskor::backend::detection_runs

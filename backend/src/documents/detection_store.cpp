@@ -1,0 +1,399 @@
+#include "documents/detection_store.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "documents/sealing.hpp"
+#include "util/random_id.hpp"
+
+namespace veskor::backend::documents {
+namespace {
+
+constexpr const char* kSelectDetections =
+    "SELECT id, document_id, start_unit, end_unit, original_start, original_end, pii_type,"
+    " confidence_micros, source, status, cluster_id, metadata_json, rule_id FROM detections";
+
+std::string surfaces_context(std::string_view document_id) {
+  return "detections.surfaces:" + std::string(document_id);
+}
+
+std::int64_t to_micros(double confidence) {
+  if (!(confidence >= 0.0)) return 0;  // also NaN
+  if (confidence >= 1.0) return 1'000'000;
+  return std::llround(confidence * 1e6);
+}
+
+std::string new_cluster_id() { return "cluster-" + util::random_hex(8); }
+
+std::optional<std::string> label_of(const std::optional<std::string>& metadata_json) {
+  if (!metadata_json) return std::nullopt;
+  const nlohmann::json metadata = nlohmann::json::parse(*metadata_json, nullptr, false);
+  if (!metadata.is_object()) return std::nullopt;
+  const auto label = metadata.find("custom_label");
+  if (label == metadata.end() || !label->is_string()) return std::nullopt;
+  return label->get<std::string>();
+}
+
+// metadata_json with `custom_label` set to `label`, or removed when there is
+// none; other keys stay. Null when nothing is left.
+std::optional<std::string> with_label(const std::optional<std::string>& metadata_json,
+                                      const std::optional<std::string>& label) {
+  nlohmann::ordered_json metadata = nlohmann::ordered_json::object();
+  if (metadata_json) {
+    auto parsed = nlohmann::ordered_json::parse(*metadata_json, nullptr, false);
+    if (parsed.is_object()) metadata = std::move(parsed);
+  }
+  if (label) {
+    metadata["custom_label"] = *label;
+  } else {
+    metadata.erase("custom_label");
+  }
+  if (metadata.empty()) return std::nullopt;
+  return metadata.dump();
+}
+
+StoredDetection read_row(const storage::Statement& row) {
+  StoredDetection d;
+  d.id = row.column_text(0);
+  d.document_id = row.column_text(1);
+  d.start = row.column_int64(2);
+  d.end = row.column_int64(3);
+  d.original_start = row.column_int64(4);
+  d.original_end = row.column_int64(5);
+  d.pii_type = row.column_text(6);
+  d.confidence = static_cast<double>(row.column_int64(7)) / 1e6;
+  d.source = row.column_text(8);
+  d.status = row.column_text(9);
+  if (!row.column_is_null(10)) d.cluster_id = row.column_text(10);
+  if (!row.column_is_null(11)) d.metadata_json = row.column_text(11);
+  if (!row.column_is_null(12)) d.rule_id = row.column_text(12);
+  d.custom_label = label_of(d.metadata_json);
+  return d;
+}
+
+void bind_optional(storage::Statement& statement, int index,
+                   const std::optional<std::string>& value) {
+  if (value) {
+    statement.bind(index, *value);
+  } else {
+    statement.bind_null(index);
+  }
+}
+
+void insert_row(storage::Connection& connection, const StoredDetection& d) {
+  storage::Statement insert = connection.prepare(
+      "INSERT INTO detections (id, document_id, start_unit, end_unit, original_start,"
+      " original_end, pii_type, confidence_micros, source, status, cluster_id, metadata_json,"
+      " rule_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+  insert.bind(1, d.id).bind(2, d.document_id).bind(3, d.start).bind(4, d.end);
+  insert.bind(5, d.original_start).bind(6, d.original_end).bind(7, d.pii_type);
+  insert.bind(8, to_micros(d.confidence)).bind(9, d.source).bind(10, d.status);
+  bind_optional(insert, 11, d.cluster_id);
+  bind_optional(insert, 12, d.metadata_json);
+  bind_optional(insert, 13, d.rule_id);
+  insert.run();
+}
+
+// Whether the document exists and still has its text: a purged document
+// takes no detections, so a run that ends after the purge stores nothing.
+bool document_exists(storage::Connection& connection, std::string_view document_id) {
+  storage::Statement query =
+      connection.prepare("SELECT 1 FROM documents WHERE id = ?1 AND status <> ?2");
+  query.bind(1, document_id).bind(2, std::string_view(kStatusPurged));
+  return query.step();
+}
+
+void raise_revision(storage::Connection& connection, std::string_view document_id) {
+  connection.prepare("UPDATE documents SET revision = revision + 1, updated_at = ?1 WHERE id = ?2")
+      .bind(1, now_iso8601())
+      .bind(2, document_id)
+      .run();
+}
+
+void write_surfaces(storage::Connection& connection, std::string_view document_id,
+                    const security::Sealed& sealed) {
+  connection
+      .prepare(
+          "INSERT INTO detection_surfaces (document_id, sealed) VALUES (?1, ?2)"
+          " ON CONFLICT (document_id) DO UPDATE SET sealed = excluded.sealed")
+      .bind(1, document_id)
+      .bind_blob(2, sealed)
+      .run();
+}
+
+std::vector<StoredDetection> rows_of(storage::Connection& connection,
+                                     std::string_view document_id) {
+  storage::Statement query =
+      connection.prepare(std::string(kSelectDetections) +
+                         " WHERE document_id = ?1 ORDER BY start_unit, end_unit, rowid");
+  query.bind(1, document_id);
+  std::vector<StoredDetection> rows;
+  while (query.step()) rows.push_back(read_row(query));
+  return rows;
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const StoredDetection& d) {
+  nlohmann::ordered_json record = {{"id", d.id},
+                                   {"start", d.start},
+                                   {"end", d.end},
+                                   {"original_start", d.original_start},
+                                   {"original_end", d.original_end},
+                                   {"text", d.text},
+                                   {"pii_type", d.pii_type},
+                                   {"confidence", d.confidence},
+                                   {"source", d.source},
+                                   {"status", d.status}};
+  record["cluster_id"] = d.cluster_id ? nlohmann::ordered_json(*d.cluster_id) : nullptr;
+  record["metadata_json"] = d.metadata_json ? nlohmann::ordered_json(*d.metadata_json) : nullptr;
+  record["rule_id"] = d.rule_id ? nlohmann::ordered_json(*d.rule_id) : nullptr;
+  return record;
+}
+
+// Surfaces are kept as one sealed JSON object {detection id: surface}.
+namespace {
+
+std::map<std::string, std::string> open_surfaces(storage::Database& database,
+                                                 security::StorageKeyService& keys,
+                                                 std::string_view document_id) {
+  std::vector<unsigned char> sealed;
+  {
+    auto session = database.session();
+    storage::Statement query = session.connection().prepare(
+        "SELECT sealed FROM detection_surfaces WHERE document_id = ?1");
+    query.bind(1, document_id);
+    if (!query.step()) return {};
+    sealed = query.column_blob(0);
+  }
+  const std::string text = open_or_throw(keys, sealed, surfaces_context(document_id));
+  const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+  std::map<std::string, std::string> surfaces;
+  if (!object.is_object()) return surfaces;
+  for (const auto& [id, surface] : object.items()) {
+    if (surface.is_string()) surfaces[id] = surface.get<std::string>();
+  }
+  return surfaces;
+}
+
+security::Sealed seal_surfaces(security::StorageKeyService& keys, std::string_view document_id,
+                               const std::map<std::string, std::string>& surfaces) {
+  const nlohmann::json object(surfaces);
+  return seal_or_throw(keys, object.dump(), surfaces_context(document_id));
+}
+
+std::vector<StoredDetection> with_surfaces(std::vector<StoredDetection> rows,
+                                           const std::map<std::string, std::string>& surfaces) {
+  for (StoredDetection& d : rows) {
+    if (auto it = surfaces.find(d.id); it != surfaces.end()) d.text = it->second;
+  }
+  return rows;
+}
+
+// The cluster of an existing detection (other than `except_id`) with the
+// same key, else a fresh one.
+std::string cluster_for(const std::vector<StoredDetection>& others, const std::string& key,
+                        std::string_view except_id) {
+  for (const StoredDetection& other : others) {
+    if (other.id == except_id || !other.cluster_id) continue;
+    if (cluster_key(other.text, other.pii_type) == key) return *other.cluster_id;
+  }
+  return new_cluster_id();
+}
+
+}  // namespace
+
+std::optional<std::vector<StoredDetection>> DetectionStore::replace_all(
+    std::string_view document_id, const std::vector<detection::Detection>& found) {
+  std::vector<DetectionInput> inputs;
+  inputs.reserve(found.size());
+  for (const detection::Detection& d : found) inputs.push_back({d, kDetectionPending});
+  return replace_all(document_id, inputs);
+}
+
+std::optional<std::vector<StoredDetection>> DetectionStore::replace_all(
+    std::string_view document_id, const std::vector<DetectionInput>& found) {
+  std::vector<StoredDetection> stored;
+  stored.reserve(found.size());
+  std::map<std::string, std::string> clusters;  // cluster key -> cluster id
+  std::map<std::string, std::string> surfaces;  // detection id -> surface
+  for (const DetectionInput& input : found) {
+    const detection::Detection& f = input.found;
+    StoredDetection d;
+    d.id = util::random_uuid();
+    d.document_id = std::string(document_id);
+    d.start = static_cast<std::int64_t>(f.start);
+    d.end = static_cast<std::int64_t>(f.end);
+    d.original_start = static_cast<std::int64_t>(f.original_start);
+    d.original_end = static_cast<std::int64_t>(f.original_end);
+    d.text = f.text;
+    d.pii_type = f.pii_type;
+    d.confidence = static_cast<double>(to_micros(f.confidence)) / 1e6;
+    d.source = f.source;
+    d.status = input.status;
+    d.metadata_json = f.metadata_json;
+    d.rule_id = f.rule_id;
+    d.custom_label = label_of(d.metadata_json);
+    auto [cluster, fresh] = clusters.try_emplace(cluster_key(d.text, d.pii_type));
+    if (fresh) cluster->second = new_cluster_id();
+    d.cluster_id = cluster->second;
+    surfaces[d.id] = d.text;
+    stored.push_back(std::move(d));
+  }
+  std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  });
+
+  std::lock_guard writes(writes_);
+  const security::Sealed sealed = seal_surfaces(keys_, document_id, surfaces);
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  if (!document_exists(connection, document_id)) return std::nullopt;
+  connection.prepare("DELETE FROM detections WHERE document_id = ?1").bind(1, document_id).run();
+  for (const StoredDetection& d : stored) insert_row(connection, d);
+  write_surfaces(connection, document_id, sealed);
+  raise_revision(connection, document_id);
+  transaction.commit();
+  return stored;
+}
+
+std::vector<StoredDetection> DetectionStore::list(std::string_view document_id) {
+  const auto surfaces = open_surfaces(database_, keys_, document_id);
+  auto session = database_.session();
+  return with_surfaces(rows_of(session.connection(), document_id), surfaces);
+}
+
+std::optional<StoredDetection> DetectionStore::get(std::string_view document_id,
+                                                   std::string_view detection_id) {
+  StoredDetection row;
+  {
+    auto session = database_.session();
+    storage::Statement query = session.connection().prepare(std::string(kSelectDetections) +
+                                                            " WHERE document_id = ?1 AND id = ?2");
+    query.bind(1, document_id).bind(2, detection_id);
+    if (!query.step()) return std::nullopt;
+    row = read_row(query);
+  }
+  const auto surfaces = open_surfaces(database_, keys_, document_id);
+  if (auto it = surfaces.find(row.id); it != surfaces.end()) row.text = it->second;
+  return row;
+}
+
+std::optional<StoredDetection> DetectionStore::add(std::string_view document_id,
+                                                   const ManualDetection& manual) {
+  std::lock_guard writes(writes_);
+  {
+    auto session = database_.session();
+    if (!document_exists(session.connection(), document_id)) return std::nullopt;
+  }
+  auto surfaces = open_surfaces(database_, keys_, document_id);
+  std::vector<StoredDetection> existing;
+  {
+    auto session = database_.session();
+    existing = with_surfaces(rows_of(session.connection(), document_id), surfaces);
+  }
+  StoredDetection d;
+  d.id = util::random_uuid();
+  d.document_id = std::string(document_id);
+  d.start = d.original_start = manual.start;
+  d.end = d.original_end = manual.end;
+  d.text = manual.text;
+  d.pii_type = manual.pii_type;
+  d.confidence = 1.0;
+  d.source = kManualSource;
+  d.status = kDetectionConfirmed;
+  d.metadata_json = with_label(std::nullopt, manual.custom_label);
+  d.custom_label = manual.custom_label;
+  d.cluster_id = cluster_for(existing, cluster_key(d.text, d.pii_type), d.id);
+  surfaces[d.id] = d.text;
+  const security::Sealed sealed = seal_surfaces(keys_, document_id, surfaces);
+
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  if (!document_exists(connection, document_id)) return std::nullopt;
+  insert_row(connection, d);
+  write_surfaces(connection, document_id, sealed);
+  raise_revision(connection, document_id);
+  transaction.commit();
+  return d;
+}
+
+std::optional<StoredDetection> DetectionStore::update(std::string_view document_id,
+                                                      std::string_view detection_id,
+                                                      const DetectionChange& change) {
+  std::lock_guard writes(writes_);
+  std::vector<StoredDetection> all = list(document_id);
+  auto it = std::find_if(all.begin(), all.end(),
+                         [&](const StoredDetection& d) { return d.id == detection_id; });
+  if (it == all.end()) return std::nullopt;
+  StoredDetection d = *it;
+  if (change.pii_type) {
+    d.pii_type = *change.pii_type;
+    d.metadata_json = with_label(d.metadata_json, change.custom_label);
+    d.custom_label = change.custom_label;
+    d.status = kDetectionConfirmed;
+    d.cluster_id = cluster_for(all, cluster_key(d.text, d.pii_type), d.id);
+  }
+  if (change.status) d.status = *change.status;
+
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  storage::Statement statement = connection.prepare(
+      "UPDATE detections SET pii_type = ?1, status = ?2, cluster_id = ?3, metadata_json = ?4"
+      " WHERE document_id = ?5 AND id = ?6");
+  statement.bind(1, d.pii_type).bind(2, d.status);
+  bind_optional(statement, 3, d.cluster_id);
+  bind_optional(statement, 4, d.metadata_json);
+  statement.bind(5, document_id).bind(6, detection_id);
+  statement.run();
+  if (connection.changes() == 0) return std::nullopt;
+  raise_revision(connection, document_id);
+  transaction.commit();
+  return d;
+}
+
+std::optional<std::int64_t> DetectionStore::bulk_update(std::string_view document_id,
+                                                        BulkAction action, double threshold) {
+  std::lock_guard writes(writes_);
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  if (!document_exists(connection, document_id)) return std::nullopt;
+  switch (action) {
+    case BulkAction::ConfirmAll:
+      connection
+          .prepare(
+              "UPDATE detections SET status = 'confirmed'"
+              " WHERE document_id = ?1 AND status = 'pending'")
+          .bind(1, document_id)
+          .run();
+      break;
+    case BulkAction::ConfirmHighConfidence:
+      connection
+          .prepare(
+              "UPDATE detections SET status = 'confirmed'"
+              " WHERE document_id = ?1 AND status = 'pending' AND confidence_micros >= ?2")
+          .bind(1, document_id)
+          .bind(2, to_micros(threshold))
+          .run();
+      break;
+    case BulkAction::ResetAll:
+      connection
+          .prepare(
+              "UPDATE detections SET status = 'pending'"
+              " WHERE document_id = ?1 AND status <> 'pending'")
+          .bind(1, document_id)
+          .run();
+      break;
+  }
+  const std::int64_t changed = connection.changes();
+  if (changed > 0) raise_revision(connection, document_id);
+  transaction.commit();
+  return changed;
+}
+
+}  // namespace veskor::backend::documents

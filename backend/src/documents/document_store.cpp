@@ -1,0 +1,315 @@
+#include "documents/document_store.hpp"
+
+#include "documents/sealing.hpp"
+#include "documents/utf16_text.hpp"
+#include "util/random_id.hpp"
+
+namespace veskor::backend::documents {
+namespace {
+
+constexpr const char* kSelectDocument =
+    "SELECT id, project_id, filename, mime_type, char_count, page_count, warnings_json,"
+    " extraction_method, status, detection_inputs_json, quality_json, revision, size_bytes,"
+    " created_at, updated_at FROM documents WHERE id = ?1";
+
+std::string text_context(std::string_view id) { return "documents.text:" + std::string(id); }
+std::string original_context(std::string_view id) {
+  return "documents.original:" + std::string(id);
+}
+
+nlohmann::json warnings_to_json(const std::vector<DocumentWarning>& warnings) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const DocumentWarning& w : warnings) {
+    list.push_back({{"code", w.code}, {"message", w.message}, {"params", w.params}});
+  }
+  return list;
+}
+
+std::vector<DocumentWarning> warnings_from_json(const std::string& text) {
+  std::vector<DocumentWarning> warnings;
+  const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+  if (!list.is_array()) return warnings;
+  for (const nlohmann::json& item : list) {
+    DocumentWarning w;
+    w.code = item.value("code", "");
+    w.message = item.value("message", "");
+    if (item.contains("params") && item["params"].is_object()) {
+      for (const auto& [key, value] : item["params"].items()) {
+        if (value.is_string()) w.params[key] = value.get<std::string>();
+      }
+    }
+    warnings.push_back(std::move(w));
+  }
+  return warnings;
+}
+
+std::optional<nlohmann::json> optional_json(const storage::Statement& row, int column) {
+  if (row.column_is_null(column)) return std::nullopt;
+  nlohmann::json value = nlohmann::json::parse(row.column_text(column), nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+Document read_document(const storage::Statement& row) {
+  Document d;
+  d.id = row.column_text(0);
+  d.project_id = row.column_text(1);
+  d.filename = row.column_text(2);
+  d.mime_type = row.column_text(3);
+  d.char_count = row.column_int64(4);
+  if (!row.column_is_null(5)) d.page_count = static_cast<int>(row.column_int64(5));
+  d.warnings = warnings_from_json(row.column_text(6));
+  if (!row.column_is_null(7)) d.extraction_method = row.column_text(7);
+  d.status = row.column_text(8);
+  d.detection_inputs = optional_json(row, 9);
+  d.quality = optional_json(row, 10);
+  d.revision = row.column_int64(11);
+  d.size_bytes = row.column_int64(12);
+  d.created_at = row.column_text(13);
+  d.updated_at = row.column_text(14);
+  return d;
+}
+
+// The sealed blob in `column` of the document, or nothing when the document
+// is missing; an empty vector when the column is NULL (purged).
+std::optional<std::vector<unsigned char>> sealed_column(storage::Database& database,
+                                                        std::string_view id, const char* column) {
+  auto session = database.session();
+  // `column` is one of two fixed names of this file, never outside input.
+  storage::Statement query = session.connection().prepare(std::string("SELECT ") + column +
+                                                          " FROM documents WHERE id = ?1");
+  query.bind(1, id);
+  if (!query.step()) return std::nullopt;
+  if (query.column_is_null(0)) return std::vector<unsigned char>{};
+  return query.column_blob(0);
+}
+
+std::optional<std::string> open_column(storage::Database& database,
+                                       security::StorageKeyService& keys, std::string_view id,
+                                       const char* column, const std::string& context) {
+  auto sealed = sealed_column(database, id, column);
+  if (!sealed) return std::nullopt;
+  if (sealed->empty()) return std::string();
+  return open_or_throw(keys, *sealed, context);
+}
+
+std::span<const unsigned char> bytes_of(const security::Sealed& sealed) { return sealed; }
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const Document& d) {
+  nlohmann::ordered_json record;
+  record["id"] = d.id;
+  record["project_id"] = d.project_id;
+  record["text"] = d.text;
+  record["filename"] = d.filename;
+  record["mime_type"] = d.mime_type;
+  record["char_count"] = d.char_count;
+  record["page_count"] = d.page_count ? nlohmann::ordered_json(*d.page_count) : nullptr;
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+  for (const DocumentWarning& w : d.warnings) {
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : w.params) params[key] = value;
+    warnings.push_back({{"code", w.code}, {"message", w.message}, {"params", params}});
+  }
+  record["warnings"] = warnings;
+  record["extraction_method"] =
+      d.extraction_method ? nlohmann::ordered_json(*d.extraction_method) : nullptr;
+  record["status"] = d.status;
+  record["detection_inputs"] = d.detection_inputs
+                                   ? nlohmann::ordered_json::parse(d.detection_inputs->dump())
+                                   : nlohmann::ordered_json(nullptr);
+  record["quality"] = d.quality ? nlohmann::ordered_json::parse(d.quality->dump())
+                                : nlohmann::ordered_json(nullptr);
+  record["created_at"] = d.created_at;
+  return record;
+}
+
+nlohmann::ordered_json to_json(const DocumentSummary& s) {
+  return {{"id", s.id},
+          {"filename", s.filename},
+          {"mime_type", s.mime_type},
+          {"status", s.status},
+          {"created_at", s.created_at}};
+}
+
+std::vector<DocumentSummary> list_summaries(storage::Database& database,
+                                            std::string_view project_id) {
+  auto session = database.session();
+  storage::Statement query = session.connection().prepare(
+      "SELECT id, filename, mime_type, status, char_count, created_at FROM documents"
+      " WHERE project_id = ?1 ORDER BY created_at DESC, rowid DESC");
+  query.bind(1, project_id);
+  std::vector<DocumentSummary> list;
+  while (query.step()) {
+    list.push_back({query.column_text(0), query.column_text(1), query.column_text(2),
+                    query.column_text(3), query.column_int64(4), query.column_text(5)});
+  }
+  return list;
+}
+
+std::int64_t count_documents(storage::Database& database, std::string_view project_id) {
+  auto session = database.session();
+  storage::Statement query =
+      session.connection().prepare("SELECT COUNT(*) FROM documents WHERE project_id = ?1");
+  query.bind(1, project_id);
+  return query.step() ? query.column_int64(0) : 0;
+}
+
+Document DocumentStore::create(const NewDocument& input) {
+  Document d;
+  d.id = util::random_uuid();
+  d.project_id = input.project_id;
+  d.text = input.text;
+  d.filename = input.filename;
+  d.mime_type = input.mime_type;
+  d.char_count = utf16_length(input.text);
+  d.page_count = input.page_count;
+  d.warnings = input.warnings;
+  d.extraction_method = input.extraction_method;
+  d.status = kStatusUploaded;
+  d.size_bytes = static_cast<std::int64_t>(input.original_bytes.size());
+  d.created_at = d.updated_at = now_iso8601();
+
+  // Sealed before the row is written: a failure leaves nothing behind.
+  const security::Sealed text = seal_or_throw(keys_, input.text, text_context(d.id));
+  const security::Sealed original =
+      seal_or_throw(keys_, input.original_bytes, original_context(d.id));
+
+  auto session = database_.session();
+  storage::Transaction transaction(session.connection());
+  storage::Statement project = session.connection().prepare("SELECT 1 FROM projects WHERE id = ?1");
+  project.bind(1, d.project_id);
+  if (!project.step()) throw UnknownProject();
+  storage::Statement insert = session.connection().prepare(
+      "INSERT INTO documents (id, project_id, filename, mime_type, char_count, page_count,"
+      " warnings_json, extraction_method, status, revision, size_bytes, created_at, updated_at,"
+      " text_sealed, original_sealed)"
+      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11, ?11, ?12, ?13)");
+  insert.bind(1, d.id).bind(2, d.project_id).bind(3, d.filename).bind(4, d.mime_type);
+  insert.bind(5, d.char_count);
+  if (d.page_count) {
+    insert.bind(6, static_cast<std::int64_t>(*d.page_count));
+  } else {
+    insert.bind_null(6);
+  }
+  insert.bind(7, warnings_to_json(d.warnings).dump());
+  if (d.extraction_method) {
+    insert.bind(8, *d.extraction_method);
+  } else {
+    insert.bind_null(8);
+  }
+  insert.bind(9, d.status).bind(10, d.size_bytes).bind(11, d.created_at);
+  insert.bind_blob(12, bytes_of(text)).bind_blob(13, bytes_of(original));
+  insert.run();
+  transaction.commit();
+  return d;
+}
+
+std::optional<Document> DocumentStore::find(std::string_view id) {
+  auto session = database_.session();
+  storage::Statement query = session.connection().prepare(kSelectDocument);
+  query.bind(1, id);
+  if (!query.step()) return std::nullopt;
+  return read_document(query);
+}
+
+std::optional<Document> DocumentStore::get(std::string_view id) {
+  auto document = find(id);
+  if (!document) return std::nullopt;
+  auto opened = text(id);
+  if (!opened) return std::nullopt;  // deleted in between
+  document->text = std::move(*opened);
+  return document;
+}
+
+std::optional<std::string> DocumentStore::text(std::string_view id) {
+  return open_column(database_, keys_, id, "text_sealed", text_context(id));
+}
+
+std::optional<std::string> DocumentStore::original_bytes(std::string_view id) {
+  return open_column(database_, keys_, id, "original_sealed", original_context(id));
+}
+
+bool DocumentStore::set_status(std::string_view id, std::string_view status) {
+  auto session = database_.session();
+  session.connection()
+      .prepare("UPDATE documents SET status = ?1, updated_at = ?2 WHERE id = ?3 AND status <> ?4")
+      .bind(1, status)
+      .bind(2, now_iso8601())
+      .bind(3, id)
+      .bind(4, std::string_view(kStatusPurged))
+      .run();
+  return session.connection().changes() > 0;
+}
+
+bool DocumentStore::set_detection_inputs(std::string_view id, const nlohmann::json& inputs) {
+  auto session = database_.session();
+  session.connection()
+      .prepare("UPDATE documents SET detection_inputs_json = ?1, updated_at = ?2 WHERE id = ?3")
+      .bind(1, inputs.dump())
+      .bind(2, now_iso8601())
+      .bind(3, id)
+      .run();
+  return session.connection().changes() > 0;
+}
+
+bool DocumentStore::set_quality(std::string_view id, const nlohmann::json& quality) {
+  auto session = database_.session();
+  session.connection()
+      .prepare("UPDATE documents SET quality_json = ?1, updated_at = ?2 WHERE id = ?3")
+      .bind(1, quality.dump())
+      .bind(2, now_iso8601())
+      .bind(3, id)
+      .run();
+  return session.connection().changes() > 0;
+}
+
+bool DocumentStore::touch_revision(std::string_view id) {
+  auto session = database_.session();
+  session.connection()
+      .prepare("UPDATE documents SET revision = revision + 1, updated_at = ?1 WHERE id = ?2")
+      .bind(1, now_iso8601())
+      .bind(2, id)
+      .run();
+  return session.connection().changes() > 0;
+}
+
+std::vector<DocumentSummary> DocumentStore::list_by_project(std::string_view project_id) {
+  return list_summaries(database_, project_id);
+}
+
+std::int64_t DocumentStore::count_by_project(std::string_view project_id) {
+  return count_documents(database_, project_id);
+}
+
+bool DocumentStore::remove(std::string_view id) {
+  auto session = database_.session();
+  session.connection().prepare("DELETE FROM documents WHERE id = ?1").bind(1, id).run();
+  return session.connection().changes() > 0;
+}
+
+bool DocumentStore::purge(std::string_view id) {
+  auto session = database_.session();
+  storage::Transaction transaction(session.connection());
+  session.connection()
+      .prepare(
+          "UPDATE documents SET status = ?1, text_sealed = NULL, original_sealed = NULL,"
+          " revision = revision + 1, updated_at = ?2 WHERE id = ?3")
+      .bind(1, std::string_view(kStatusPurged))
+      .bind(2, now_iso8601())
+      .bind(3, id)
+      .run();
+  if (session.connection().changes() == 0) return false;
+  session.connection().prepare("DELETE FROM detections WHERE document_id = ?1").bind(1, id).run();
+  session.connection()
+      .prepare("DELETE FROM detection_surfaces WHERE document_id = ?1")
+      .bind(1, id)
+      .run();
+  // The stored result holds the surfaces it replaced; it goes with the text.
+  session.connection().prepare("DELETE FROM anonymized_results WHERE document_id = ?1").bind(1, id).run();
+  transaction.commit();
+  return true;
+}
+
+}  // namespace veskor::backend::documents

@@ -1,0 +1,45 @@
+#include "export/exporter.hpp"
+
+#include "export/mail_writer.hpp"
+#include "export/office_writer.hpp"
+#include "export/pdf_writer.hpp"
+#include "export/rtf_writer.hpp"
+#include "export/sheet_writer.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+constexpr const char* kOutlookMime = "application/vnd.ms-outlook";
+
+ExportedFile text_file(const ExportSource& source, const char* content_type) {
+  ExportedFile file;
+  file.bytes = std::string(source.anonymized_text);
+  file.content_type = content_type;
+  return file;
+}
+
+}  // namespace
+
+ExportedFile export_document(const ExportSource& source, ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Txt: return text_file(source, "text/plain; charset=utf-8");
+    // The text of a CSV file is the file itself.
+    case ExportFormat::Csv: return text_file(source, "text/csv; charset=utf-8");
+    case ExportFormat::Docx: return write_office(source, OfficeKind::Docx);
+    case ExportFormat::Odt: return write_office(source, OfficeKind::Odt);
+    case ExportFormat::Xlsx: return write_xlsx(source);
+    case ExportFormat::Rtf: return write_rtf(source);
+    case ExportFormat::Eml:
+      return source.mime_type.rfind(kOutlookMime, 0) == 0 ? write_eml_from_msg(source) : write_eml(source);
+    case ExportFormat::Pdf: {
+      ExportedFile file;
+      file.bytes = pdf_from_text(source.anonymized_text);
+      file.content_type = "application/pdf";
+      file.layout_adjusted = true;
+      return file;
+    }
+  }
+  throw ExportFailure(kExportFailed, "Unknown export format.");
+}
+
+}  // namespace veskor::backend::exporting

@@ -1,0 +1,216 @@
+#include "export/mail_writer.hpp"
+
+#include <gmime/gmime.h>
+#include <gsf/gsf.h>
+
+#include <functional>
+#include <optional>
+
+#include "export/mime_parts.hpp"
+#include "export/text_spans.hpp"
+#include "extraction/html_text.hpp"
+#include "extraction/text_encoding.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+// Searches the surfaces in the values of all headers of an object.
+void replace_in_headers(GMimeObject* object, const std::vector<SurfaceReplacement>& surfaces,
+                        const std::function<bool(const char*)>& skip) {
+  GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+  const int count = g_mime_header_list_get_count(headers);
+  for (int i = 0; i < count; ++i) {
+    GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+    const char* name = g_mime_header_get_name(header);
+    if (skip && skip(name)) continue;
+    const char* value = g_mime_header_get_value(header);
+    if (!value) continue;
+    const auto spans = find_surfaces(value, surfaces);
+    if (spans.empty()) continue;
+    set_raw_value(header, apply_spans(value, spans));
+  }
+}
+
+// The message's text as text extraction composes it, with the place of each
+// header value and of the body.
+struct Segment {
+  std::string label;  // header name, or empty for the body
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string value;
+};
+
+std::vector<Segment> compose(GMimeMessage* message, const std::string& body, std::string& text) {
+  std::vector<Segment> segments;
+  const char* subject = g_mime_message_get_subject(message);
+  const char* date = g_mime_object_get_header(GMIME_OBJECT(message), "Date");
+  const std::pair<const char*, std::string> lines[] = {
+      {"From", address_header(g_mime_message_get_from(message))},
+      {"To", address_header(g_mime_message_get_to(message))},
+      {"Cc", address_header(g_mime_message_get_cc(message))},
+      {"Subject", subject ? subject : ""},
+      {"Date", date ? date : ""}};
+  for (const auto& [label, value] : lines) {
+    if (value.empty()) continue;
+    text += std::string(label) + ": ";
+    segments.push_back({label, text.size(), text.size() + value.size(), value});
+    text += value + "\n";
+  }
+  if (!body.empty()) {
+    text += "\n";
+    segments.push_back({"", text.size(), text.size() + body.size(), body});
+    text += body;
+  }
+  return segments;
+}
+
+// The spans that fall inside a segment, moved to the segment's own offsets.
+std::vector<ByteSpan> spans_within(const std::vector<ByteSpan>& spans, const Segment& segment) {
+  std::vector<ByteSpan> out;
+  for (const ByteSpan& span : spans) {
+    if (span.begin >= segment.begin && span.end <= segment.end) {
+      out.push_back({span.begin - segment.begin, span.end - segment.begin, span.placeholder});
+    }
+  }
+  return out;
+}
+
+void set_positional_header(GMimeMessage* message, const std::string& label, const std::string& value) {
+  if (label == "Subject") g_mime_message_set_subject(message, value.c_str(), "utf-8");
+  else set_raw_header(GMIME_OBJECT(message), label.c_str(), value);
+}
+
+int count_msg_attachments(std::string_view bytes) {
+  init_gsf();
+  Ref<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
+                                           static_cast<gsf_off_t>(bytes.size()), FALSE));
+  if (!input) return 0;
+  GError* error = nullptr;
+  Ref<GsfInfile> root(gsf_infile_msole_new(input.get(), &error));
+  if (error) g_error_free(error);
+  if (!root) return 0;
+  int count = 0;
+  for (int i = 0; i < gsf_infile_num_children(root.get()); ++i) {
+    const char* name = gsf_infile_name_by_index(root.get(), i);
+    if (name && std::string_view(name).rfind("__attach_version1.0_", 0) == 0) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+ExportedFile write_eml(const ExportSource& source) {
+  Ref<GMimeMessage> message = parse_message(source.original_bytes);
+  const auto surfaces = surfaces_of(source.replacements);
+  ExportedFile file;
+  file.content_type = "message/rfc822";
+
+  std::vector<Leaf> leaves;
+  if (GMimeObject* top = g_mime_message_get_mime_part(message.get())) collect_leaves(top, nullptr, 0, leaves);
+  bool html = false;
+  GMimeObject* body = body_part(leaves, html);
+  const std::string body_text =
+      !body ? std::string()
+            : extraction::normalize_line_breaks(html ? extraction::html_to_text(text_of(GMIME_TEXT_PART(body)))
+                                                     : text_of(GMIME_TEXT_PART(body)));
+  std::string composed;
+  const std::vector<Segment> segments = compose(message.get(), body_text, composed);
+
+  std::optional<std::vector<ByteSpan>> spans;
+  if (composed == source.document_text) spans = byte_spans(source.document_text, source.replacements);
+  if (!spans) {
+    file.warning_codes.emplace_back(kWarnTextMapMismatch);
+    spans = find_surfaces(composed, surfaces);
+  }
+  std::size_t placed = 0;
+  for (const Segment& segment : segments) {
+    const auto own = spans_within(*spans, segment);
+    placed += own.size();
+    if (own.empty()) continue;
+    const std::string value = apply_spans(segment.value, own);
+    if (!segment.label.empty()) set_positional_header(message.get(), segment.label, value);
+    else if (!html) set_text(GMIME_TEXT_PART(body), value);
+  }
+  if (placed < spans->size()) file.warning_codes.emplace_back(kWarnReplacementUnplaced);
+
+  replace_in_headers(GMIME_OBJECT(message.get()), surfaces, is_positional_header);
+  int number = 0;
+  for (const Leaf& leaf : leaves) {
+    if (is_attachment(leaf.object)) {
+      replace_leaf(message.get(), leaf, placeholder_attachment(++number));
+      continue;
+    }
+    replace_in_headers(leaf.object, surfaces, nullptr);
+    if (leaf.object == body && !html) continue;
+    if (GMIME_IS_TEXT_PART(leaf.object)) {
+      // Other text parts (the HTML alternative): searched for the surfaces.
+      const std::string text = text_of(GMIME_TEXT_PART(leaf.object));
+      const auto found = find_surfaces(text, surfaces);
+      if (!found.empty()) set_text(GMIME_TEXT_PART(leaf.object), apply_spans(text, found));
+    }
+  }
+  file.attachments_replaced = number;
+  file.bytes = message_bytes(message.get());
+  return file;
+}
+
+ExportedFile write_eml_from_msg(const ExportSource& source) {
+  init_gmime();
+  ExportedFile file;
+  file.content_type = "message/rfc822";
+  Ref<GMimeMessage> message(g_mime_message_new(TRUE));
+  std::string_view text = source.anonymized_text;
+  // The anonymized text begins with the header lines text extraction wrote.
+  while (!text.empty() && text.front() != '\n') {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string_view::npos) break;
+    const std::string label(line.substr(0, colon));
+    if (!is_positional_header(label.c_str())) break;
+    set_positional_header(message.get(), label, std::string(line.substr(colon + 2)));
+    text.remove_prefix(std::min(text.size(), end + 1));
+  }
+  if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+  GMimeTextPart* body = g_mime_text_part_new_with_subtype("plain");
+  set_text(body, std::string(text));
+  const int attachments = count_msg_attachments(source.original_bytes);
+  if (attachments == 0) {
+    g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(body));
+  } else {
+    GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
+    g_mime_multipart_add(mixed, GMIME_OBJECT(body));
+    for (int i = 1; i <= attachments; ++i) {
+      GMimeObject* placeholder = placeholder_attachment(i);
+      g_mime_multipart_add(mixed, placeholder);
+      g_object_unref(placeholder);
+    }
+    g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed));
+    g_object_unref(mixed);
+  }
+  g_object_unref(body);
+  file.attachments_replaced = attachments;
+  file.bytes = message_bytes(message.get());
+  return file;
+}
+
+std::vector<PartText> eml_text_outside_body(std::string_view bytes) {
+  Ref<GMimeMessage> message = parse_message(bytes);
+  std::vector<PartText> out{{"headers", headers_text(GMIME_OBJECT(message.get()))}};
+  std::vector<Leaf> leaves;
+  if (GMimeObject* top = g_mime_message_get_mime_part(message.get())) collect_leaves(top, nullptr, 0, leaves);
+  bool html = false;
+  GMimeObject* body = body_part(leaves, html);
+  std::string parts;
+  for (const Leaf& leaf : leaves) {
+    parts += headers_text(leaf.object);
+    if (GMIME_IS_MESSAGE_PART(leaf.object)) continue;  // removed by every export
+    if (leaf.object == body || !GMIME_IS_TEXT_PART(leaf.object)) continue;
+    const std::string text = text_of(GMIME_TEXT_PART(leaf.object));
+    parts += (is_text(leaf.object, "html") ? extraction::html_to_text(text) + "\n" + text : text) + "\n";
+  }
+  out.push_back({"message parts", parts});
+  return out;
+}
+
+}  // namespace veskor::backend::exporting

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "export/text_spans.hpp"
+#include "export/zip_package.hpp"
+
+namespace veskor::backend::exporting {
+
+// Readable text of one part of a file, for checking what is left in it.
+struct PartText {
+  std::string part;
+  std::string text;
+};
+
+bool is_xml_entry(const std::string& name);
+
+// Entries that hold embedded files (objects, macros) this export cannot look into.
+std::vector<std::string> embedded_entries(const ZipPackage& package);
+
+// Replaces the surfaces in the text and attribute values of every XML part
+// that is not in `handled`; parts that changed are added to `changed`.
+void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& handled,
+                            const std::vector<SurfaceReplacement>& surfaces,
+                            std::map<std::string, std::string>& changed);
+
+// The readable strings of every XML part that is not in `handled`.
+std::vector<PartText> other_parts_text(ZipPackage& package, const std::set<std::string>& handled);
+
+}  // namespace veskor::backend::exporting

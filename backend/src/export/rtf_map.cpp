@@ -1,0 +1,358 @@
+#include "export/rtf_map.hpp"
+
+#include <array>
+#include <cctype>
+#include <map>
+
+#include "extraction/text_encoding.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+constexpr std::size_t kMaxDepth = 512;
+
+constexpr std::array<std::string_view, 22> kHiddenDestinations{
+    "fonttbl", "colortbl", "stylesheet", "info", "pict", "listtable", "listoverridetable",
+    "rsidtbl", "generator", "themedata", "colorschememapping", "datastore", "latentstyles",
+    "xmlnstbl", "fldinst", "objdata", "filetbl", "revtbl", "pgdsctbl", "nonshppict", "bkmkstart",
+    "bkmkend"};
+// Hidden destinations that hold encoded data rather than text.
+constexpr std::array<std::string_view, 6> kDataDestinations{"pict", "objdata", "datastore", "themedata",
+                                                            "colorschememapping", "nonshppict"};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& names, const std::string& word) {
+  for (auto name : names) {
+    if (word == name) return true;
+  }
+  return false;
+}
+
+std::string codepage_of_charset(int charset) {
+  static const std::map<int, int> pages{{0, 1252}, {161, 1253}, {162, 1254}, {177, 1255}, {178, 1256},
+                                        {186, 1257}, {204, 1251}, {238, 1250}, {128, 932}, {134, 936},
+                                        {136, 950}, {129, 949}, {222, 874}, {163, 1258}};
+  const auto it = pages.find(charset);
+  return it == pages.end() ? std::string() : "CP" + std::to_string(it->second);
+}
+
+bool double_byte_page(const std::string& page) {
+  return page == "CP932" || page == "CP936" || page == "CP949" || page == "CP950";
+}
+
+std::string utf8_of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) out += static_cast<char>(cp);
+  else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
+  else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12)); out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18)); out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+constexpr const char* kReplacementChar = "\xEF\xBF\xBD";
+
+struct GroupState {
+  bool hidden = false;
+  bool data = false;
+  bool in_font_table = false;
+  int skip_after_unicode = 1;
+  std::string codepage;
+};
+
+struct Control {
+  std::string word;  // empty for a control symbol
+  char symbol = 0;
+  bool has_param = false;
+  long param = 0;
+  bool delimited = false;
+};
+
+class RtfMapper {
+ public:
+  explicit RtfMapper(std::string_view in) : in_(in) {}
+
+  bool run() {
+    std::vector<GroupState> stack{GroupState{}};
+    while (pos_ < in_.size()) {
+      const char c = in_[pos_];
+      if (c == '{') {
+        ++pos_;
+        if (stack.size() >= kMaxDepth) return false;
+        stack.push_back(stack.back());
+        group_start_ = true;
+        continue;
+      }
+      if (c == '}') {
+        ++pos_;
+        flush();
+        if (stack.size() <= 1) return false;
+        if (stack.back().hidden && !stack.back().data) map_.hidden.add_made_up("\n");
+        stack.pop_back();
+        if (stack.size() == 1) closed_ = true;
+        continue;
+      }
+      if (closed_) return false;
+      GroupState& state = stack.back();
+      const bool first_in_group = group_start_;
+      group_start_ = false;
+      if (c == '\\') {
+        if (!control(state, first_in_group)) return false;
+        continue;
+      }
+      const std::size_t start = pos_++;
+      if (c == '\r' || c == '\n') continue;
+      emit_byte(static_cast<unsigned char>(c), state, start);
+      if (state.in_font_table && c == ';') font_ = -1;
+    }
+    flush();
+    return closed_ && stack.size() == 1;
+  }
+
+  RtfMap take() { return std::move(map_); }
+
+ private:
+  // Reads one control word or symbol after its backslash; false when cut off.
+  bool read_control(Control& out) {
+    ++pos_;
+    if (pos_ >= in_.size()) return false;
+    const char c = in_[pos_];
+    if (!std::isalpha(static_cast<unsigned char>(c))) {
+      ++pos_;
+      out.symbol = c;
+      if (c == '\'') {
+        if (pos_ + 2 > in_.size()) return false;
+        if (!std::isxdigit(static_cast<unsigned char>(in_[pos_])) ||
+            !std::isxdigit(static_cast<unsigned char>(in_[pos_ + 1]))) return false;
+        out.param = std::stol(std::string(in_.substr(pos_, 2)), nullptr, 16);
+        pos_ += 2;
+      }
+      return true;
+    }
+    std::size_t start = pos_;
+    while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_])) && pos_ - start < 32) ++pos_;
+    out.word = std::string(in_.substr(start, pos_ - start));
+    bool negative = false;
+    if (pos_ < in_.size() && in_[pos_] == '-') { negative = true; ++pos_; }
+    start = pos_;
+    while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_])) && pos_ - start < 10) {
+      out.param = out.param * 10 + (in_[pos_] - '0');
+      ++pos_;
+      out.has_param = true;
+    }
+    if (negative) out.param = -out.param;
+    if (pos_ < in_.size() && in_[pos_] == ' ') {
+      ++pos_;
+      out.delimited = true;
+    }
+    if (out.word == "bin") {
+      if (out.param < 0 || static_cast<std::size_t>(out.param) > in_.size() - pos_) return false;
+      pos_ += static_cast<std::size_t>(out.param);
+    }
+    return true;
+  }
+
+  // Consumes the fallback characters of a Unicode escape.
+  bool skip_fallback(int count) {
+    while (count > 0 && pos_ < in_.size()) {
+      const char c = in_[pos_];
+      if (c == '{' || c == '}') return true;
+      if (c == '\r' || c == '\n') { ++pos_; continue; }
+      if (c == '\\') {
+        Control ignored;
+        if (!read_control(ignored)) return false;
+      } else {
+        ++pos_;
+      }
+      --count;
+    }
+    return true;
+  }
+
+  bool control(GroupState& state, bool first_in_group) {
+    const std::size_t start = pos_;
+    Control k;
+    if (!read_control(k)) return false;
+    if (k.word.empty()) {
+      if (k.symbol == '\'') {
+        emit_byte(static_cast<unsigned char>(k.param), state, start);
+        return true;
+      }
+      if (k.symbol == '*') {
+        if (first_in_group) state.hidden = true;
+        return true;
+      }
+      if (k.symbol == '\\' || k.symbol == '{' || k.symbol == '}') emit_byte(static_cast<unsigned char>(k.symbol), state, start);
+      else if (k.symbol == '~') emit_char("\xC2\xA0", state, start);
+      else if (k.symbol == '_') emit_char("\xE2\x80\x91", state, start);
+      return true;
+    }
+    if (!k.delimited && k.word != "bin") bare_control_end_ = pos_;
+    if (first_in_group) {
+      if (listed(kHiddenDestinations, k.word)) state.hidden = true;
+      if (listed(kDataDestinations, k.word)) state.data = true;
+      if (k.word == "fonttbl") state.in_font_table = true;
+    }
+    if (state.in_font_table) {
+      if (k.word == "f") font_ = static_cast<int>(k.param);
+      else if (k.word == "fcharset" && font_ >= 0) font_pages_[font_] = codepage_of_charset(static_cast<int>(k.param));
+      return true;
+    }
+    if (k.word == "ansicpg" && k.has_param && k.param > 0) document_page_ = "CP" + std::to_string(k.param);
+    else if (k.word == "mac") document_page_ = "MACINTOSH";
+    else if (k.word == "pc") document_page_ = "CP437";
+    else if (k.word == "pca") document_page_ = "CP850";
+    else if (k.word == "uc" && k.has_param && k.param >= 0 && k.param < 16) state.skip_after_unicode = static_cast<int>(k.param);
+    else if (k.word == "f") {
+      flush();
+      const auto it = font_pages_.find(static_cast<int>(k.param));
+      state.codepage = it == font_pages_.end() ? std::string() : it->second;
+    }
+    if (k.word == "u" && k.has_param) {
+      if (!skip_fallback(state.skip_after_unicode)) return false;
+      emit_code_unit(static_cast<char16_t>(k.param < 0 ? k.param + 65536 : k.param), state, start);
+      return true;
+    }
+    if (state.hidden) return true;
+    if (k.word == "par" || k.word == "line" || k.word == "sect" || k.word == "page" || k.word == "row") {
+      flush();
+      map_.visible.add_made_up("\n");
+    } else if (k.word == "tab" || k.word == "cell") {
+      flush();
+      map_.visible.add_made_up("\t");
+    } else if (k.word == "emdash") emit_char("\xE2\x80\x94", state, start);
+    else if (k.word == "endash") emit_char("\xE2\x80\x93", state, start);
+    else if (k.word == "bullet") emit_char("\xE2\x80\xA2", state, start);
+    else if (k.word == "lquote") emit_char("\xE2\x80\x98", state, start);
+    else if (k.word == "rquote") emit_char("\xE2\x80\x99", state, start);
+    else if (k.word == "ldblquote") emit_char("\xE2\x80\x9C", state, start);
+    else if (k.word == "rdblquote") emit_char("\xE2\x80\x9D", state, start);
+    return true;
+  }
+
+  void add_atom(std::size_t src_begin, std::string text, const GroupState& state) {
+    RtfAtom atom;
+    atom.src_begin = src_begin;
+    atom.src_end = pos_;
+    atom.text = std::move(text);
+    atom.unicode_skip = state.skip_after_unicode;
+    atom.after_bare_control = src_begin == bare_control_end_;
+    const int index = static_cast<int>(map_.atoms.size());
+    if (!state.hidden) map_.visible.add(index, atom.text);
+    else if (!state.data) map_.hidden.add(index, atom.text);
+    map_.atoms.push_back(std::move(atom));
+  }
+
+  void emit_char(const char* utf8, const GroupState& state, std::size_t src_begin) {
+    flush();
+    add_atom(src_begin, utf8, state);
+  }
+
+  void emit_byte(unsigned char byte, const GroupState& state, std::size_t src_begin) {
+    const std::string& page = state.codepage.empty() ? document_page_ : state.codepage;
+    if (state.hidden || !double_byte_page(page)) {
+      // One byte is one character: it becomes an atom of its own at once.
+      flush();
+      const std::string b(1, static_cast<char>(byte));
+      auto converted = extraction::convert_to_utf8(b, page);
+      if (!converted) converted = extraction::convert_to_utf8(b, "WINDOWS-1252");
+      add_atom(src_begin, converted ? *converted : std::string(kReplacementChar), state);
+      return;
+    }
+    if (page != pending_page_ || pending_.empty()) {
+      flush();
+      pending_begin_ = src_begin;
+      pending_state_ = state;
+    }
+    pending_page_ = page;
+    pending_.push_back(static_cast<char>(byte));
+    pending_end_ = pos_;
+  }
+
+  void emit_code_unit(char16_t unit, const GroupState& state, std::size_t src_begin) {
+    flush_bytes();
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (high_surrogate_) add_atom_at(high_begin_, kReplacementChar, high_state_, src_begin);
+      high_surrogate_ = unit;
+      high_begin_ = src_begin;
+      high_state_ = state;
+      return;
+    }
+    char32_t cp = unit;
+    std::size_t begin = src_begin;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      if (!high_surrogate_) {
+        add_atom(src_begin, kReplacementChar, state);
+        return;
+      }
+      cp = 0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xD800) << 10) + (unit - 0xDC00);
+      begin = high_begin_;
+      high_surrogate_ = 0;
+    } else if (high_surrogate_) {
+      add_atom_at(high_begin_, kReplacementChar, high_state_, src_begin);
+      high_surrogate_ = 0;
+    }
+    if (cp == 0) return;
+    add_atom(begin, utf8_of(cp), state);
+  }
+
+  // An atom that ends where a later token begins.
+  void add_atom_at(std::size_t begin, const char* text, const GroupState& state, std::size_t end) {
+    const std::size_t saved = pos_;
+    pos_ = end;
+    add_atom(begin, text, state);
+    pos_ = saved;
+  }
+
+  void flush_bytes() {
+    if (pending_.empty()) return;
+    auto converted = extraction::convert_to_utf8(pending_, pending_page_);
+    if (!converted) converted = extraction::convert_to_utf8(pending_, "WINDOWS-1252");
+    const std::size_t saved = pos_;
+    pos_ = pending_end_;
+    add_atom(pending_begin_, converted ? *converted : std::string(kReplacementChar), pending_state_);
+    pos_ = saved;
+    pending_.clear();
+  }
+
+  void flush() {
+    flush_bytes();
+    if (high_surrogate_) {
+      add_atom_at(high_begin_, kReplacementChar, high_state_, pos_);
+      high_surrogate_ = 0;
+    }
+  }
+
+  std::string_view in_;
+  std::size_t pos_ = 0;
+  bool group_start_ = false;
+  bool closed_ = false;
+  std::size_t bare_control_end_ = std::string_view::npos;
+  RtfMap map_;
+  std::string pending_;
+  std::string pending_page_;
+  std::size_t pending_begin_ = 0;
+  std::size_t pending_end_ = 0;
+  GroupState pending_state_;
+  std::string document_page_ = "CP1252";
+  char16_t high_surrogate_ = 0;
+  std::size_t high_begin_ = 0;
+  GroupState high_state_;
+  int font_ = -1;
+  std::map<int, std::string> font_pages_;
+};
+
+}  // namespace
+
+std::optional<RtfMap> map_rtf(std::string_view rtf) {
+  if (rtf.substr(0, 5) != "{\\rtf") return std::nullopt;
+  RtfMapper mapper(rtf);
+  if (!mapper.run()) return std::nullopt;
+  return mapper.take();
+}
+
+}  // namespace veskor::backend::exporting

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "export/export_types.hpp"
+#include "export/package_parts.hpp"
+
+namespace veskor::backend::exporting {
+
+// The RTF document with the replacements written into its source: in the
+// text by position (a finding split by formatting keeps the formatting
+// words and loses only its characters), in hidden text (document info,
+// field instructions) by searching the surfaces. Everything else stays as it
+// was. Throws ExportFailure.
+ExportedFile write_rtf(const ExportSource& source);
+
+// The text of the hidden destinations, which text extraction does not read.
+std::vector<PartText> rtf_text_outside_body(std::string_view bytes);
+
+}  // namespace veskor::backend::exporting

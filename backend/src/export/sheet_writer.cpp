@@ -1,0 +1,292 @@
+#include "export/sheet_writer.hpp"
+
+#include <glib.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "export/xml_text.hpp"
+#include "export/zip_package.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+constexpr const char* kWorkbookPart = "xl/workbook.xml";
+constexpr const char* kSharedStringsPart = "xl/sharedStrings.xml";
+constexpr std::size_t kMaxColumn = 16384;
+
+std::string string_item_text(const pugi::xml_node& item) {
+  std::string text;
+  for (pugi::xml_node child : item.children()) {
+    if (std::strcmp(child.name(), "t") == 0) text += child.text().get();
+    else if (std::strcmp(child.name(), "r") == 0) text += child.child("t").text().get();
+  }
+  return text;
+}
+
+std::optional<std::size_t> column_of(const char* reference) {
+  std::size_t column = 0;
+  std::size_t letters = 0;
+  for (const char* p = reference; *p >= 'A' && *p <= 'Z'; ++p, ++letters) {
+    column = column * 26 + static_cast<std::size_t>(*p - 'A' + 1);
+    if (column > kMaxColumn) return std::nullopt;
+  }
+  if (letters == 0) return std::nullopt;
+  return column - 1;
+}
+
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  return text;
+}
+
+struct Sheet {
+  pugi::xml_node entry;  // <sheet> of the workbook
+  std::string path;
+  std::unique_ptr<pugi::xml_document> doc = std::make_unique<pugi::xml_document>();
+};
+
+// A writable piece of the workbook's text: a sheet name or a cell value.
+struct Target {
+  int sheet = -1;
+  pugi::xml_node cell;  // empty for a sheet name
+  std::string value;
+};
+
+// The workbook read the way text extraction reads it.
+struct Workbook {
+  ZipPackage package;
+  pugi::xml_document workbook;
+  pugi::xml_document shared_doc;
+  std::vector<std::string> shared;
+  std::vector<Sheet> sheets;
+  std::vector<Target> targets;
+  TextMap map;
+
+  explicit Workbook(std::string_view bytes) : package(bytes) {}
+};
+
+std::string resolve_target(const std::string& target) {
+  if (!target.empty() && target.front() == '/') return target.substr(1);
+  return "xl/" + target;
+}
+
+void load_part(Workbook& book, const std::string& name, pugi::xml_document& doc) {
+  if (!load_xml(doc, book.package.read(name))) throw ExportFailure(kExportFailed, "A part of the workbook is not well-formed.");
+}
+
+std::string cell_value(const Workbook& book, const pugi::xml_node& cell) {
+  const std::string type = cell.attribute("t").value();
+  if (type == "s") {
+    const unsigned long long index = cell.child("v").text().as_ullong(~0ull);
+    if (index >= book.shared.size()) throw ExportFailure(kExportFailed, "A cell refers to a missing string.");
+    return book.shared[index];
+  }
+  if (type == "inlineStr") return string_item_text(cell.child("is"));
+  if (type == "b") return cell.child("v").text().as_int() ? "TRUE" : "FALSE";
+  return cell.child("v").text().get();
+}
+
+void read_workbook(Workbook& book) {
+  load_part(book, kWorkbookPart, book.workbook);
+  pugi::xml_document rels;
+  load_part(book, "xl/_rels/workbook.xml.rels", rels);
+  std::map<std::string, std::string> targets;
+  for (pugi::xml_node rel : rels.child("Relationships").children("Relationship")) {
+    targets[rel.attribute("Id").value()] = resolve_target(rel.attribute("Target").value());
+  }
+  for (pugi::xml_node sheet : book.workbook.child("workbook").child("sheets").children("sheet")) {
+    const auto target = targets.find(sheet.attribute("r:id").value());
+    if (target == targets.end()) throw ExportFailure(kExportFailed, "A sheet of the workbook is missing.");
+    Sheet entry;
+    entry.entry = sheet;
+    entry.path = target->second;
+    load_part(book, entry.path, *entry.doc);
+    book.sheets.push_back(std::move(entry));
+  }
+  if (book.package.contains(kSharedStringsPart)) {
+    load_part(book, kSharedStringsPart, book.shared_doc);
+    for (pugi::xml_node item : book.shared_doc.child("sst").children("si")) book.shared.push_back(string_item_text(item));
+  }
+
+  for (std::size_t s = 0; s < book.sheets.size(); ++s) {
+    if (!book.map.text().empty()) book.map.add_made_up("\n");
+    const std::string name = book.sheets[s].entry.attribute("name").value();
+    book.map.add(static_cast<int>(book.targets.size()), one_line(name));
+    book.targets.push_back({static_cast<int>(s), {}, name});
+    book.map.add_made_up("\n");
+    for (pugi::xml_node row : book.sheets[s].doc->child("worksheet").child("sheetData").children("row")) {
+      std::vector<int> at_column;  // target per column, -1 for none
+      for (pugi::xml_node cell : row.children("c")) {
+        const auto column = column_of(cell.attribute("r").value());
+        const std::size_t at = column ? *column : at_column.size();
+        if (at >= at_column.size()) at_column.resize(at + 1, -1);
+        at_column[at] = static_cast<int>(book.targets.size());
+        book.targets.push_back({static_cast<int>(s), cell, cell_value(book, cell)});
+      }
+      bool any = false;
+      for (int t : at_column) any = any || (t >= 0 && !book.targets[static_cast<std::size_t>(t)].value.empty());
+      if (!any) continue;
+      for (std::size_t i = 0; i < at_column.size(); ++i) {
+        if (i) book.map.add_made_up("\t");
+        if (at_column[i] >= 0) book.map.add(at_column[i], one_line(book.targets[static_cast<std::size_t>(at_column[i])].value));
+      }
+      book.map.add_made_up("\n");
+    }
+  }
+}
+
+// What a sheet name may hold: no []:*?/\, at most 31 characters, not empty.
+std::string sheet_name_of(const std::string& wanted, const std::set<std::string>& taken) {
+  std::string clean;
+  for (char c : wanted) {
+    if (std::strchr("[]:*?/\\", c) == nullptr) clean += c;
+  }
+  if (g_utf8_strlen(clean.c_str(), -1) > 31) {
+    const char* cut = g_utf8_offset_to_pointer(clean.c_str(), 31);
+    clean.resize(static_cast<std::size_t>(cut - clean.c_str()));
+  }
+  if (clean.empty()) clean = "Sheet";
+  std::string name = clean;
+  for (int n = 2; taken.count(name); ++n) name = clean.substr(0, 28) + " " + std::to_string(n);
+  return name;
+}
+
+void write_inline_string(pugi::xml_node cell, const std::string& value) {
+  while (pugi::xml_node f = cell.child("f")) cell.remove_child(f);
+  while (pugi::xml_node v = cell.child("v")) cell.remove_child(v);
+  while (pugi::xml_node is = cell.child("is")) cell.remove_child(is);
+  if (!cell.attribute("t")) cell.append_attribute("t");
+  cell.attribute("t") = "inlineStr";
+  pugi::xml_node t = cell.append_child("is").append_child("t");
+  t.append_attribute("xml:space") = "preserve";
+  t.text() = value.c_str();
+}
+
+std::set<unsigned long long> shared_in_use(const Workbook& book) {
+  std::set<unsigned long long> used;
+  for (const Sheet& sheet : book.sheets) {
+    for (pugi::xml_node row : sheet.doc->child("worksheet").child("sheetData").children("row")) {
+      for (pugi::xml_node cell : row.children("c")) {
+        if (std::strcmp(cell.attribute("t").value(), "s") == 0) used.insert(cell.child("v").text().as_ullong(~0ull));
+      }
+    }
+  }
+  return used;
+}
+
+// Leaves out the cell values of sheetData, which the mapped text covers.
+bool is_cell_value(const pugi::xml_node& node) {
+  const char* name = node.name();
+  return (std::strcmp(name, "v") == 0 || std::strcmp(name, "is") == 0) && std::strcmp(node.parent().name(), "c") == 0;
+}
+
+bool is_sheet_list(const pugi::xml_node& node) { return std::strcmp(node.name(), "sheets") == 0; }
+
+std::set<std::string> handled_parts(const Workbook& book) {
+  std::set<std::string> handled{kWorkbookPart, kSharedStringsPart};
+  for (const Sheet& sheet : book.sheets) handled.insert(sheet.path);
+  return handled;
+}
+
+}  // namespace
+
+ExportedFile write_xlsx(const ExportSource& source) {
+  Workbook book(source.original_bytes);
+  read_workbook(book);
+  const auto surfaces = surfaces_of(source.replacements);
+
+  ExportedFile file;
+  file.content_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+  std::optional<std::vector<ByteSpan>> spans;
+  if (book.map.text() == source.document_text) spans = byte_spans(source.document_text, source.replacements);
+  if (!spans) {
+    file.warning_codes.emplace_back(kWarnTextMapMismatch);
+    spans = find_surfaces(book.map.text(), surfaces);
+  }
+  std::vector<std::string> values;
+  for (const Target& t : book.targets) values.push_back(t.value);
+  std::size_t unplaced = 0;
+  apply_edits(values, book.map.edits_for(*spans, unplaced));
+  if (unplaced > 0) file.warning_codes.emplace_back(kWarnReplacementUnplaced);
+
+  std::set<std::string> taken;
+  for (const Sheet& sheet : book.sheets) taken.insert(sheet.entry.attribute("name").value());
+  std::set<std::size_t> changed_sheets;
+  bool workbook_changed = false;
+  for (std::size_t i = 0; i < book.targets.size(); ++i) {
+    const Target& target = book.targets[i];
+    if (values[i] == target.value) continue;
+    if (target.cell) {
+      write_inline_string(target.cell, values[i]);
+      changed_sheets.insert(static_cast<std::size_t>(target.sheet));
+    } else {
+      pugi::xml_node entry = book.sheets[static_cast<std::size_t>(target.sheet)].entry;
+      taken.erase(entry.attribute("name").value());
+      const std::string name = sheet_name_of(values[i], taken);
+      taken.insert(name);
+      entry.attribute("name") = name.c_str();
+      workbook_changed = true;
+    }
+  }
+
+  std::map<std::string, std::string> changed;
+  for (std::size_t s = 0; s < book.sheets.size(); ++s) {
+    Sheet& sheet = book.sheets[s];
+    XmlText text;
+    gather_text(*sheet.doc, text, is_cell_value);
+    std::size_t count = replace_surfaces(text, surfaces);
+    count += replace_surfaces_in_attributes(*sheet.doc, surfaces, is_cell_value);
+    if (count > 0 || changed_sheets.count(s)) changed[sheet.path] = save_xml(*sheet.doc);
+  }
+  {
+    XmlText text;
+    gather_text(book.workbook, text, is_sheet_list);
+    if (replace_surfaces(text, surfaces) + replace_surfaces_in_attributes(book.workbook, surfaces, is_sheet_list) > 0) {
+      workbook_changed = true;
+    }
+  }
+  if (workbook_changed) changed[kWorkbookPart] = save_xml(book.workbook);
+  if (!book.shared.empty()) {
+    // A string no cell uses any more would still carry the original value.
+    const auto used = shared_in_use(book);
+    unsigned long long index = 0;
+    bool emptied = false;
+    for (pugi::xml_node item : book.shared_doc.child("sst").children("si")) {
+      if (!used.count(index++) && !string_item_text(item).empty()) {
+        while (pugi::xml_node child = item.first_child()) item.remove_child(child);
+        item.append_child("t");
+        emptied = true;
+      }
+    }
+    if (emptied) changed[kSharedStringsPart] = save_xml(book.shared_doc);
+  }
+  replace_in_other_parts(book.package, handled_parts(book), surfaces, changed);
+  file.unresolved_surfaces = embedded_entries(book.package);
+  if (!file.unresolved_surfaces.empty()) file.warning_codes.emplace_back(kWarnEmbeddedContent);
+  file.bytes = book.package.with_replaced(changed);
+  return file;
+}
+
+std::vector<PartText> xlsx_text_outside_body(std::string_view bytes) {
+  Workbook book(bytes);
+  read_workbook(book);
+  std::vector<PartText> out;
+  out.push_back({kWorkbookPart, readable_strings(book.workbook, is_sheet_list)});
+  for (const Sheet& sheet : book.sheets) out.push_back({sheet.path, readable_strings(*sheet.doc, is_cell_value)});
+  const auto used = shared_in_use(book);
+  std::string unused;
+  for (std::size_t i = 0; i < book.shared.size(); ++i) {
+    if (!used.count(i)) unused += book.shared[i] + "\n";
+  }
+  out.push_back({kSharedStringsPart, unused});
+  for (PartText& part : other_parts_text(book.package, handled_parts(book))) out.push_back(std::move(part));
+  return out;
+}
+
+}  // namespace veskor::backend::exporting

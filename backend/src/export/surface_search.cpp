@@ -1,0 +1,58 @@
+#include "export/surface_search.hpp"
+
+#include <glib.h>
+
+#include <memory>
+
+#include "export/text_spans.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+struct GFree {
+  void operator()(gchar* p) const { g_free(p); }
+};
+using GText = std::unique_ptr<gchar, GFree>;
+
+}  // namespace
+
+std::string searchable(std::string_view text) {
+  std::string valid(text);
+  if (!g_utf8_validate(valid.data(), static_cast<gssize>(valid.size()), nullptr)) {
+    GText converted(g_convert(valid.data(), static_cast<gssize>(valid.size()), "UTF-8", "ISO-8859-1", nullptr,
+                              nullptr, nullptr));
+    valid = converted ? converted.get() : "";
+  }
+  GText normal(g_utf8_normalize(valid.data(), static_cast<gssize>(valid.size()), G_NORMALIZE_NFKC));
+  if (!normal) return {};
+  GText folded(g_utf8_casefold(normal.get(), -1));
+  std::string out;
+  bool space = false;
+  for (const gchar* p = folded.get(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if (c == 0x00AD) continue;
+    if (g_unichar_isspace(c) || c == 0x00A0 || c == 0x2007 || c == 0x202F) {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+  }
+  return out;
+}
+
+std::size_t count_whole_words(std::string_view text, std::string_view surface) {
+  if (surface.empty()) return 0;
+  const bool word_start = word_char_at(surface, 0);
+  const bool word_end = word_char_before(surface, surface.size());
+  std::size_t count = 0;
+  for (std::size_t at = text.find(surface); at != std::string_view::npos; at = text.find(surface, at + 1)) {
+    if (word_start && word_char_before(text, at)) continue;
+    if (word_end && word_char_at(text, at + surface.size())) continue;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace veskor::backend::exporting

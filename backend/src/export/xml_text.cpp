@@ -1,0 +1,129 @@
+#include "export/xml_text.hpp"
+
+#include <array>
+#include <cstring>
+#include <sstream>
+
+namespace veskor::backend::exporting {
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi |
+                                   pugi::parse_comments | pugi::parse_ws_pcdata | pugi::parse_doctype;
+
+std::string_view local_name(const char* name) {
+  const char* colon = std::strrchr(name, ':');
+  return colon ? std::string_view(colon + 1) : std::string_view(name);
+}
+
+bool ends_paragraph(const pugi::xml_node& node) {
+  static constexpr std::array<std::string_view, 9> kNames{"p", "h", "si", "tc", "tr", "row", "c", "is", "comment"};
+  const std::string_view name = local_name(node.name());
+  for (auto n : kNames) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+void gather(const pugi::xml_node& node, XmlText& out, const NodeFilter& skip) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+      out.map.add(static_cast<int>(out.nodes.size()), child.value());
+      out.nodes.push_back(child);
+      continue;
+    }
+    if (child.type() != pugi::node_element || (skip && skip(child))) continue;
+    gather(child, out, skip);
+    if (ends_paragraph(child)) out.map.add_made_up("\n");
+  }
+}
+
+void visit_children_attributes(const pugi::xml_node& node, const NodeFilter& skip,
+                               const std::function<void(pugi::xml_attribute&)>& visit) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element || (skip && skip(child))) continue;
+    for (pugi::xml_attribute attribute : child.attributes()) visit(attribute);
+    visit_children_attributes(child, skip, visit);
+  }
+}
+
+// The attributes of the subtree, the root's own included.
+void visit_attributes(const pugi::xml_node& root, const NodeFilter& skip,
+                      const std::function<void(pugi::xml_attribute&)>& visit) {
+  for (pugi::xml_attribute attribute : root.attributes()) visit(attribute);
+  visit_children_attributes(root, skip, visit);
+}
+
+}  // namespace
+
+bool load_xml(pugi::xml_document& doc, const std::string& xml) {
+  return static_cast<bool>(doc.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_utf8));
+}
+
+std::string save_xml(const pugi::xml_document& doc) {
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
+void set_text_node(pugi::xml_node node, const std::string& value) {
+  node.set_value(value.c_str());
+  pugi::xml_node parent = node.parent();
+  const bool spaced = !value.empty() && (value.front() == ' ' || value.back() == ' ');
+  if (spaced && local_name(parent.name()) == "t" && !parent.attribute("xml:space")) {
+    parent.append_attribute("xml:space") = "preserve";
+  }
+}
+
+void gather_text(const pugi::xml_node& root, XmlText& out, const NodeFilter& skip) { gather(root, out, skip); }
+
+void write_back(XmlText& text, const std::vector<std::string>& values) {
+  for (std::size_t i = 0; i < text.nodes.size(); ++i) {
+    if (values[i] != text.nodes[i].value()) set_text_node(text.nodes[i], values[i]);
+  }
+}
+
+std::size_t replace_surfaces(XmlText& text, const std::vector<SurfaceReplacement>& surfaces) {
+  const auto spans = find_surfaces(text.map.text(), surfaces);
+  if (spans.empty()) return 0;
+  std::vector<std::string> values;
+  for (const auto& node : text.nodes) values.emplace_back(node.value());
+  std::size_t unplaced = 0;
+  apply_edits(values, text.map.edits_for(spans, unplaced));
+  write_back(text, values);
+  return spans.size() - unplaced;
+}
+
+std::size_t replace_surfaces_in_attributes(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& surfaces,
+                                           const NodeFilter& skip) {
+  std::size_t count = 0;
+  visit_attributes(root, skip, [&](pugi::xml_attribute& attribute) {
+    const std::string value = attribute.value();
+    const auto spans = find_surfaces(value, surfaces);
+    if (spans.empty()) return;
+    attribute.set_value(apply_spans(value, spans).c_str());
+    count += spans.size();
+  });
+  return count;
+}
+
+std::string readable_strings(const pugi::xml_node& root, const NodeFilter& skip) {
+  XmlText text;
+  gather(root, text, skip);
+  std::string out = text.map.text();
+  visit_attributes(root, skip, [&](pugi::xml_attribute& attribute) {
+    out += '\n';
+    out += attribute.value();
+  });
+  return out;
+}
+
+std::string attribute_strings(const pugi::xml_node& root) {
+  std::string out;
+  visit_attributes(root, nullptr, [&](pugi::xml_attribute& attribute) {
+    out += attribute.value();
+    out += '\n';
+  });
+  return out;
+}
+
+}  // namespace veskor::backend::exporting

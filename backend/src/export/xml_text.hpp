@@ -1,0 +1,53 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/text_map.hpp"
+#include "export/text_spans.hpp"
+
+namespace veskor::backend::exporting {
+
+// Parses a package part keeping everything a save must give back
+// (declaration, processing instructions, comments, white space); entities
+// beyond the predefined five are never expanded. False when not well-formed.
+bool load_xml(pugi::xml_document& doc, const std::string& xml);
+std::string save_xml(const pugi::xml_document& doc);
+
+// Sets a text node's value; a value with white space at an end makes the
+// enclosing OOXML text element keep its spaces.
+void set_text_node(pugi::xml_node node, const std::string& value);
+
+// Decides whether a subtree is left out.
+using NodeFilter = std::function<bool(const pugi::xml_node&)>;
+
+// The text nodes of a subtree as one mapped text; each node is a target (its
+// index in `nodes`), and paragraph-like elements end with a made-up line
+// break so that a surface split over several runs of one paragraph is found.
+struct XmlText {
+  TextMap map;
+  std::vector<pugi::xml_node> nodes;
+};
+void gather_text(const pugi::xml_node& root, XmlText& out, const NodeFilter& skip);
+
+// Writes target values back into the gathered nodes (only those that changed).
+void write_back(XmlText& text, const std::vector<std::string>& values);
+
+// Replaces every whole-word surface in the gathered text, merging runs where
+// one surface spans several; answers how many were replaced.
+std::size_t replace_surfaces(XmlText& text, const std::vector<SurfaceReplacement>& surfaces);
+
+// The same for attribute values (such as author names) in the subtree.
+std::size_t replace_surfaces_in_attributes(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& surfaces,
+                                           const NodeFilter& skip);
+
+// Everything of a subtree a reader could see as text: its gathered text and
+// its attribute values, one per line; for checking what is left.
+std::string readable_strings(const pugi::xml_node& root, const NodeFilter& skip);
+// The attribute values of the whole subtree, one per line.
+std::string attribute_strings(const pugi::xml_node& root);
+
+}  // namespace veskor::backend::exporting

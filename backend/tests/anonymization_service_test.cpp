@@ -1,0 +1,257 @@
+#include "anonymization/anonymization_service.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "documents/detection_store.hpp"
+#include "documents/document_store.hpp"
+#include "storage/database.hpp"
+#include "support/test_services.hpp"
+
+namespace veskor::backend::anonymization {
+namespace {
+
+struct Finding {
+  std::string surface;
+  std::string type;
+  std::string status = "confirmed";
+  double confidence = 0.9;
+};
+
+class AnonymizationServiceTest : public ::testing::Test {
+ protected:
+  Services& services() { return env_.services(); }
+  AnonymizationService& service() { return services().anonymization(); }
+
+  // Stores an ASCII text with detections of the first appearance of each surface.
+  std::string add_document(const std::string& project_id, const std::string& text,
+                           const std::vector<Finding>& findings) {
+    documents::NewDocument made;
+    made.project_id = project_id;
+    made.text = text;
+    made.original_bytes = text;
+    made.filename = "letter.txt";
+    made.mime_type = "text/plain";
+    const std::string id = services().documents().create(made).id;
+    std::vector<documents::DetectionInput> inputs;
+    for (const Finding& f : findings) {
+      const std::size_t at = text.find(f.surface);
+      EXPECT_NE(at, std::string::npos) << f.surface;
+      detection::Detection d;
+      d.start = d.original_start = at;
+      d.end = d.original_end = at + f.surface.size();
+      d.text = f.surface;
+      d.pii_type = f.type;
+      d.confidence = f.confidence;
+      d.source = "pattern";
+      inputs.push_back(documents::DetectionInput{d, f.status});
+    }
+    EXPECT_TRUE(services().detections().replace_all(id, inputs));
+    return id;
+  }
+
+  std::string detection_id(const std::string& document_id, const std::string& surface) {
+    for (const auto& d : services().detections().list(document_id)) {
+      if (d.text == surface) return d.id;
+    }
+    ADD_FAILURE() << "no detection " << surface;
+    return {};
+  }
+
+  ResultView anonymize(const std::string& document_id, SelectionOptions options = {}) {
+    AnonymizeAnswer answer = service().anonymize(document_id, options);
+    EXPECT_TRUE(std::holds_alternative<ResultView>(answer));
+    if (!std::holds_alternative<ResultView>(answer)) return {};
+    return std::get<ResultView>(answer);
+  }
+
+  testing::TestServices env_;
+};
+
+TEST_F(AnonymizationServiceTest, DocumentsOfAProjectShareItsMappingAndProjectsStayApart) {
+  const std::string other = services().projects().create("Akte Weber").id;
+  struct Step {
+    std::string project;
+    std::string text;
+    std::vector<Finding> findings;
+    std::string expected;
+  };
+  const std::vector<Step> steps = {
+      {"default",
+       "Anna Meier called Bob Lang.",
+       {{"Anna Meier", "PERSON"}, {"Bob Lang", "PERSON"}},
+       "[PERSON_1] called [PERSON_2]."},
+      {"default",
+       "Carl Roth and ANNA  meier met.",
+       {{"Carl Roth", "PERSON"}, {"ANNA  meier", "PERSON"}},
+       "[PERSON_3] and [PERSON_1] met."},
+      {other,
+       "Carl Roth wrote to Anna Meier.",
+       {{"Carl Roth", "PERSON"}, {"Anna Meier", "PERSON"}},
+       "[PERSON_1] wrote to [PERSON_2]."},
+  };
+  for (const Step& step : steps) {
+    const std::string id = add_document(step.project, step.text, step.findings);
+    const ResultView view = anonymize(id);
+    EXPECT_EQ(view.outcome.anonymized_text, step.expected) << step.text;
+    EXPECT_EQ(view.project_id, step.project);
+    EXPECT_EQ(services().documents().find(id)->status, "anonymized");
+  }
+  EXPECT_EQ(service().mapping_entry_count("default"), 3);
+  EXPECT_EQ(service().mapping_entry_count(other), 2);
+}
+
+TEST_F(AnonymizationServiceTest, StoredResultTurnsStaleWhenWhatIsReplacedChanges) {
+  const std::string id =
+      add_document("default", "Anna Meier lives in Berlin, mail anna@example.org.",
+                   {{"Anna Meier", "PERSON"},
+                    {"Berlin", "LOCATION", "pending", 0.8},
+                    {"anna@example.org", "EMAIL", "pending", 0.3}});
+  const ResultView made = anonymize(id, SelectionOptions{std::nullopt, 0.5, {}});
+  EXPECT_EQ(made.outcome.anonymized_text,
+            "[PERSON_1] lives in [LOCATION_1], mail anna@example.org.");
+
+  auto stored = service().stored_result(id);
+  ASSERT_TRUE(std::holds_alternative<StoredResult>(stored));
+  EXPECT_EQ(std::get<StoredResult>(stored).replacements.size(), 2u);
+  EXPECT_EQ(std::get<StoredResult>(stored).replacements[1].original_text, "Berlin");
+
+  // Confirming a finding that was replaced anyway changes nothing.
+  services().detections().update(id, detection_id(id, "Berlin"),
+                                 documents::DetectionChange{"confirmed", {}, {}});
+  EXPECT_TRUE(std::holds_alternative<ResultView>(service().anonymized(id)));
+
+  // Rejecting one makes the stored result stale, for the page and the export.
+  services().detections().update(id, detection_id(id, "Berlin"),
+                                 documents::DetectionChange{"rejected", {}, {}});
+  EXPECT_EQ(std::get<ResultProblem>(service().anonymized(id)), ResultProblem::Stale);
+  EXPECT_EQ(std::get<ResultProblem>(service().stored_result(id)), ResultProblem::Stale);
+
+  const ResultView again = anonymize(id, SelectionOptions{std::nullopt, 0.5, {}});
+  EXPECT_EQ(again.outcome.anonymized_text, "[PERSON_1] lives in Berlin, mail anna@example.org.");
+  EXPECT_TRUE(std::holds_alternative<ResultView>(service().anonymized(id)));
+}
+
+TEST_F(AnonymizationServiceTest, UnknownAndNeverAnonymizedDocuments) {
+  EXPECT_EQ(std::get<ResultProblem>(service().anonymize("nope", {})),
+            ResultProblem::DocumentNotFound);
+  EXPECT_EQ(std::get<ResultProblem>(service().anonymized("nope")), ResultProblem::DocumentNotFound);
+  const std::string id = add_document("default", "Anna Meier.", {{"Anna Meier", "PERSON"}});
+  EXPECT_EQ(std::get<ResultProblem>(service().anonymized(id)), ResultProblem::NotAnonymized);
+}
+
+TEST_F(AnonymizationServiceTest, ARenameReachesOtherDocumentsWhenTheyAreRead) {
+  const std::string first =
+      add_document("default", "Anna Meier signed.", {{"Anna Meier", "PERSON"}});
+  const std::string second = add_document("default", "To Anna Meier from Bob Lang.",
+                                          {{"Anna Meier", "PERSON"}, {"Bob Lang", "PERSON"}});
+  anonymize(first);
+  anonymize(second);
+
+  auto stored = service().label_overrides().upsert("default", "PERSON", "anna meier", "MANDANT");
+  ASSERT_TRUE(std::holds_alternative<LabelOverride>(stored));
+  const ResultView renamed = anonymize(second);
+  EXPECT_EQ(renamed.outcome.anonymized_text, "To [MANDANT_1] from [PERSON_2].");
+
+  // The first document still holds [PERSON_1]; reading it takes up the rename.
+  auto read = service().anonymized(first);
+  ASSERT_TRUE(std::holds_alternative<ResultView>(read));
+  const ResultView& view = std::get<ResultView>(read);
+  EXPECT_EQ(view.outcome.anonymized_text, "[MANDANT_1] signed.");
+  EXPECT_TRUE(view.warnings.empty());
+  ASSERT_EQ(view.outcome.mapping.size(), 2u);
+  EXPECT_EQ(view.outcome.mapping[1].placeholder, "[PERSON_1]");
+  EXPECT_EQ(view.outcome.mapping[1].superseded_by, "[MANDANT_1]");
+
+  // The project's mapping keeps the old placeholder for restoring older text.
+  auto mapping = std::get<ProjectMapping>(service().project_mapping("default"));
+  ASSERT_NE(mapping.find("[PERSON_1]"), nullptr);
+  EXPECT_EQ(mapping.find("[PERSON_1]")->original_text, "Anna Meier");
+  EXPECT_EQ(mapping.find("[MANDANT_1]")->total_occurrences(), 2);
+}
+
+TEST_F(AnonymizationServiceTest, LabelOverridesAreOnePerEntityAndLimited) {
+  EXPECT_EQ(service().label_overrides().limit(), kLabelOverrideLimit);
+  constexpr std::size_t kLimit = 4;
+  LabelOverrideStore store(services().database(), services().storage_key(), kLimit);
+  auto made = std::get<LabelOverride>(store.upsert("default", "PERSON", "Anna Meier", "MANDANT"));
+  auto changed = std::get<LabelOverride>(store.upsert("default", "PERSON", "anna  MEIER", "KUNDE"));
+  EXPECT_EQ(changed.id, made.id);
+  EXPECT_EQ(changed.surface, "Anna Meier");
+  auto other_type =
+      std::get<LabelOverride>(store.upsert("default", "ORGANIZATION", "Anna Meier", "FIRMA"));
+  EXPECT_NE(other_type.id, made.id);
+
+  auto listed = std::get<std::vector<LabelOverride>>(store.list("default"));
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].label, "KUNDE");
+  EXPECT_TRUE(std::get<std::vector<LabelOverride>>(store.list("nope")).empty());
+
+  EXPECT_TRUE(store.remove("default", other_type.id));
+  EXPECT_FALSE(store.remove("default", other_type.id));
+  for (std::size_t i = 1; i < kLimit; ++i) {
+    ASSERT_TRUE(std::holds_alternative<LabelOverride>(
+        store.upsert("default", "PERSON", "Person " + std::to_string(i), "KUNDE")));
+  }
+  EXPECT_TRUE(std::holds_alternative<LabelOverrideStore::LimitReached>(
+      store.upsert("default", "PERSON", "One too many", "KUNDE")));
+  // Changing an existing one is still allowed at the limit.
+  EXPECT_TRUE(std::holds_alternative<LabelOverride>(
+      store.upsert("default", "PERSON", "Person 1", "MANDANT")));
+}
+
+TEST_F(AnonymizationServiceTest, NothingOriginalIsStoredInTheClear) {
+  const std::string project = services().projects().create("Akte").id;
+  const std::string id =
+      add_document(project, "Zelinda Quastorf met Xaver Brummlinger.",
+                   {{"Zelinda Quastorf", "PERSON"}, {"Xaver Brummlinger", "PERSON"}});
+  service().label_overrides().upsert(project, "PERSON", "Xaver Brummlinger", "MANDANT");
+  anonymize(id);
+  anonymize(id);  // a second write leaves no clear remains behind either
+
+  std::ifstream file(env_.data_dir() / storage::kDatabaseFileName, std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(raw.empty());
+  for (const char* secret : {"Zelinda", "Quastorf", "quastorf", "Brummlinger", "brummlinger"}) {
+    EXPECT_EQ(raw.find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST_F(AnonymizationServiceTest, AMissingKeyIsReportedNotWorkedAround) {
+  const std::string id = add_document("default", "Anna Meier.", {{"Anna Meier", "PERSON"}});
+  anonymize(id);
+  env_.memory_key_store().entry.reset();  // the key is gone, the sealed data stays
+
+  EXPECT_EQ(std::get<security::KeyProblem>(service().anonymized(id)),
+            security::KeyProblem::KeyRecoveryRequired);
+  EXPECT_EQ(std::get<security::KeyProblem>(service().anonymize(id, {})),
+            security::KeyProblem::KeyRecoveryRequired);
+  EXPECT_EQ(std::get<security::KeyProblem>(service().project_mapping("default")),
+            security::KeyProblem::KeyRecoveryRequired);
+  EXPECT_EQ(std::get<security::KeyProblem>(
+                service().label_overrides().upsert("default", "PERSON", "Anna Meier", "KUNDE")),
+            security::KeyProblem::KeyRecoveryRequired);
+}
+
+TEST_F(AnonymizationServiceTest, DeletingDocumentsAndProjectsTakesTheirDataAlong) {
+  const std::string project = services().projects().create("Akte").id;
+  const std::string id = add_document(project, "Anna Meier.", {{"Anna Meier", "PERSON"}});
+  anonymize(id);
+  service().label_overrides().upsert(project, "PERSON", "Anna Meier", "KUNDE");
+
+  ASSERT_TRUE(services().documents().remove(id));
+  EXPECT_EQ(std::get<ResultProblem>(service().stored_result(id)), ResultProblem::DocumentNotFound);
+  EXPECT_EQ(service().mapping_entry_count(project), 1);  // the mapping outlives the document
+
+  ASSERT_EQ(services().projects().remove(project), projects::ProjectStore::Removal::Removed);
+  EXPECT_EQ(service().mapping_entry_count(project), 0);
+  EXPECT_TRUE(
+      std::get<std::vector<LabelOverride>>(service().label_overrides().list(project)).empty());
+}
+
+}  // namespace
+}  // namespace veskor::backend::anonymization

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/exporter.hpp"
+#include "extraction/extract.hpp"
+#include "support/export_fixtures.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+using testing::anonymized;
+using testing::zip_of;
+using testing::replacement_of;
+using testing::zip_entry;
+
+constexpr const char* kDocxMime = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+constexpr const char* kOdtMime = "application/vnd.oasis.opendocument.text";
+constexpr const char* kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+const std::string kStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:styles " + std::string(kW) +
+    "><w:style w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style></w:styles>";
+
+// A letter whose addressee is split over two runs (the second bold), a place
+// named twice, an e-mail in a table, a deleted revision, and the name again
+// in a header and in the document properties.
+testing::ZipEntries docx_letter() {
+  const std::string body =
+      "<w:p><w:r><w:t xml:space=\"preserve\">Sehr geehrter Herr </w:t></w:r>"
+      "<w:r><w:t xml:space=\"preserve\">Max </w:t></w:r>"
+      "<w:r><w:rPr><w:b/></w:rPr><w:t>Mustermann</w:t></w:r><w:r><w:t>,</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>Sie wohnen in Berlin und arbeiten in Berlin.</w:t></w:r></w:p>"
+      "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>E-Mail</w:t></w:r></w:p></w:tc>"
+      "<w:tc><w:p><w:r><w:t>max@example.com</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+      "<w:p><w:del w:author=\"Max Mustermann\"><w:r><w:delText>Max Mustermann</w:delText></w:r></w:del></w:p>";
+  return {
+      {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " +
+                                std::string(kW) + "><w:body>" + body + "</w:body></w:document>"},
+      {"word/styles.xml", kStyles},
+      {"word/header1.xml", "<?xml version=\"1.0\"?><w:hdr " + std::string(kW) +
+                               "><w:p><w:r><w:t>Max Mustermann</w:t></w:r></w:p></w:hdr>"},
+      {"docProps/core.xml",
+       "<?xml version=\"1.0\"?><cp:coreProperties xmlns:cp=\"urn:cp\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+       "<dc:creator>Max Mustermann</dc:creator></cp:coreProperties>"},
+  };
+}
+
+testing::ZipEntries odt_letter() {
+  const std::string ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\"";
+  return {
+      {"mimetype", kOdtMime},
+      {"content.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + ns +
+           "><office:body><office:text>"
+           "<text:p>Herr <text:span text:style-name=\"T1\">Max</text:span> Mustermann<text:s text:c=\"2\"/>ruft an.</text:p>"
+           "<text:p>Telefon 030 1234567<office:annotation><text:p>Max Mustermann anrufen</text:p></office:annotation></text:p>"
+           "</office:text></office:body></office:document-content>"},
+      {"styles.xml", "<?xml version=\"1.0\"?><office:document-styles " + ns +
+                         "><style:master-page><style:header><text:p>Max Mustermann</text:p></style:header>"
+                         "</style:master-page></office:document-styles>"},
+      {"meta.xml", "<?xml version=\"1.0\"?><office:document-meta " + ns +
+                       "><meta:initial-creator>Max Mustermann</meta:initial-creator></office:document-meta>"},
+  };
+}
+
+struct Fixture {
+  std::string bytes;
+  std::string text;
+  std::vector<Replacement> replacements;
+  std::string anonymized_text;
+
+  ExportSource source(const char* mime) const {
+    ExportSource s;
+    s.original_bytes = bytes;
+    s.filename = "letter";
+    s.mime_type = mime;
+    s.document_text = text;
+    s.anonymized_text = anonymized_text;
+    s.replacements = replacements;
+    return s;
+  }
+};
+
+Fixture fixture_of(const testing::ZipEntries& entries, const char* name,
+                   const std::vector<std::pair<std::string, std::string>>& findings) {
+  Fixture f;
+  f.bytes = zip_of(entries);
+  const auto read = extraction::extract(f.bytes, name, "");
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().detail);
+  f.text = read.document().text;
+  for (const auto& [surface, placeholder] : findings) f.replacements.push_back(replacement_of(f.text, surface, placeholder));
+  std::sort(f.replacements.begin(), f.replacements.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+  f.anonymized_text = anonymized(f.text, f.replacements);
+  return f;
+}
+
+std::string reread(const std::string& bytes, const char* name) {
+  const auto read = extraction::extract(bytes, name, "");
+  EXPECT_TRUE(read.ok());
+  return read.ok() ? read.document().text : std::string();
+}
+
+TEST(OfficeExport, DocxBodyReadsAsTheAnonymizedTextAndNoPartKeepsTheName) {
+  // The second "Berlin" was rejected in the review: it stays.
+  const Fixture f = fixture_of(docx_letter(), "letter.docx",
+                               {{"Max Mustermann", "[PERSON_1]"}, {"Berlin", "[LOCATION_1]"}, {"max@example.com", "[EMAIL_1]"}});
+  ASSERT_NE(f.text.find("Herr Max Mustermann,"), std::string::npos);
+
+  const ExportedFile file = export_document(f.source(kDocxMime), ExportFormat::Docx);
+  EXPECT_EQ(reread(file.bytes, "out.docx"), f.anonymized_text);
+  EXPECT_NE(f.anonymized_text.find("arbeiten in Berlin."), std::string::npos);
+
+  const std::string document = zip_entry(file.bytes, "word/document.xml");
+  EXPECT_EQ(document.find("Mustermann"), std::string::npos) << "deleted revision and its author";
+  EXPECT_NE(document.find("<w:b/>"), std::string::npos) << "run formatting kept";
+  for (const char* part : {"word/header1.xml", "docProps/core.xml"}) {
+    const std::string xml = zip_entry(file.bytes, part);
+    EXPECT_EQ(xml.find("Mustermann"), std::string::npos) << part;
+    EXPECT_NE(xml.find("[PERSON_1]"), std::string::npos) << part;
+  }
+  EXPECT_EQ(zip_entry(file.bytes, "word/styles.xml"), kStyles) << "untouched parts stay byte-identical";
+  EXPECT_EQ(document.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u);
+
+  const ExportQuality quality = check_export(f.source(kDocxMime), ExportFormat::Docx, file);
+  EXPECT_EQ(quality.status, kQualityVerified);
+  EXPECT_TRUE(quality.warning_codes.empty());
+  EXPECT_TRUE(quality.unresolved_surfaces.empty());
+}
+
+TEST(OfficeExport, QualityNamesEveryPartThatStillHoldsASurface) {
+  const Fixture f = fixture_of(docx_letter(), "letter.docx", {{"Max Mustermann", "[PERSON_1]"}});
+  ExportedFile unchanged;
+  unchanged.bytes = f.bytes;  // a file nothing was replaced in
+  const ExportQuality quality = check_export(f.source(kDocxMime), ExportFormat::Docx, unchanged);
+  EXPECT_EQ(quality.status, kQualityUnverified);
+  EXPECT_EQ(quality.unresolved_surfaces,
+            (std::vector<std::string>{"document text", "word/document.xml", "word/header1.xml", "docProps/core.xml"}));
+  EXPECT_EQ(quality.warning_codes, std::vector<std::string>{kWarnSurfaceRemains});
+}
+
+TEST(OfficeExport, CaseAndSpacingVariantsCountAsLeft) {
+  const Fixture f = fixture_of(docx_letter(), "letter.docx", {{"Max Mustermann", "[PERSON_1]"}});
+  auto entries = docx_letter();
+  entries[3].second = "<w:hdr " + std::string(kW) + "><w:p><w:r><w:t>MAX\u00a0 MUSTERMANN</w:t></w:r></w:p></w:hdr>";
+  // The writer searches exact surfaces; the check folds case and spaces, so
+  // the variant is reported instead of passing unnoticed.
+  ExportSource source = f.source(kDocxMime);
+  const std::string bytes = zip_of(entries);
+  source.original_bytes = bytes;
+  const ExportedFile file = export_document(source, ExportFormat::Docx);
+  const ExportQuality quality = check_export(source, ExportFormat::Docx, file);
+  EXPECT_EQ(quality.status, kQualityUnverified);
+  EXPECT_EQ(quality.unresolved_surfaces, std::vector<std::string>{"word/header1.xml"});
+}
+
+TEST(OfficeExport, StoredTextThatNoLongerMatchesFallsBackToSearching) {
+  Fixture f = fixture_of(docx_letter(), "letter.docx", {{"Berlin", "[LOCATION_1]"}});
+  f.text = "Vorab: " + f.text;  // as if read by an older extraction
+  f.replacements = {replacement_of(f.text, "Berlin", "[LOCATION_1]")};
+  f.anonymized_text = anonymized(f.text, f.replacements);
+  const ExportedFile file = export_document(f.source(kDocxMime), ExportFormat::Docx);
+  EXPECT_EQ(file.warning_codes, std::vector<std::string>{kWarnTextMapMismatch});
+  const std::string text = reread(file.bytes, "out.docx");
+  EXPECT_EQ(text.find("Berlin"), std::string::npos);
+  EXPECT_NE(text.find("wohnen in [LOCATION_1] und arbeiten in [LOCATION_1]."), std::string::npos);
+  EXPECT_EQ(check_export(f.source(kDocxMime), ExportFormat::Docx, file).status, kQualityVerified);
+}
+
+TEST(OfficeExport, EmbeddedObjectsLeaveTheExportUnverified) {
+  auto entries = docx_letter();
+  entries.push_back({"word/embeddings/oleObject1.bin", std::string("\xD0\xCF\x11\xE0 Max Mustermann", 20)});
+  const Fixture f = fixture_of(entries, "letter.docx", {{"Max Mustermann", "[PERSON_1]"}});
+  const ExportedFile file = export_document(f.source(kDocxMime), ExportFormat::Docx);
+  const ExportQuality quality = check_export(f.source(kDocxMime), ExportFormat::Docx, file);
+  EXPECT_EQ(quality.status, kQualityUnverified);
+  EXPECT_EQ(quality.unresolved_surfaces, std::vector<std::string>{"word/embeddings/oleObject1.bin"});
+  EXPECT_EQ(quality.warning_codes, std::vector<std::string>{kWarnEmbeddedContent});
+}
+
+TEST(OfficeExport, OdtBodyStylesAndMetaAreAnonymized) {
+  const Fixture f = fixture_of(odt_letter(), "letter.odt",
+                               {{"Max Mustermann", "[PERSON_1]"}, {"030 1234567", "[PHONE_1]"}});
+  ASSERT_NE(f.text.find("Herr Max Mustermann  ruft an."), std::string::npos);
+  const ExportedFile file = export_document(f.source(kOdtMime), ExportFormat::Odt);
+  EXPECT_EQ(reread(file.bytes, "out.odt"), f.anonymized_text);
+  for (const char* part : {"content.xml", "styles.xml", "meta.xml"}) {
+    EXPECT_EQ(zip_entry(file.bytes, part).find("Mustermann"), std::string::npos) << part;
+  }
+  EXPECT_NE(zip_entry(file.bytes, "content.xml").find("text:style-name=\"T1\">[PERSON_1]</text:span>"), std::string::npos);
+  EXPECT_EQ(zip_entry(file.bytes, "mimetype"), kOdtMime);
+  EXPECT_EQ(check_export(f.source(kOdtMime), ExportFormat::Odt, file).status, kQualityVerified);
+}
+
+TEST(OfficeExport, DamagedPackageFailsWithAnError) {
+  Fixture f;
+  f.bytes = "PK\x03\x04 not really a package";
+  EXPECT_THROW(export_document(f.source(kDocxMime), ExportFormat::Docx), ExportFailure);
+}
+
+}  // namespace
+}  // namespace veskor::backend::exporting

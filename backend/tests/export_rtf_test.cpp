@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/exporter.hpp"
+#include "extraction/extract.hpp"
+#include "support/export_fixtures.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+using testing::anonymized;
+using testing::replacement_of;
+
+std::string text_of(const std::string& rtf) {
+  const auto read = extraction::extract(rtf, "x.rtf", "");
+  EXPECT_TRUE(read.ok()) << rtf;
+  return read.ok() ? read.document().text : std::string();
+}
+
+struct RtfCase {
+  const char* what;
+  std::string rtf;
+  std::vector<std::pair<std::string, std::string>> findings;
+};
+
+TEST(RtfExport, ReplacedTextReadsBackAsTheAnonymizedText) {
+  const std::vector<RtfCase> cases = {
+      {"name split by a bold group", "{\\rtf1\\ansi Herr {\\b Max} M\\'fcller wohnt in Berlin.\\par}",
+       {{"Max M\u00fcller", "[PERSON_1]"}}},
+      {"Unicode escape with its fallback", "{\\rtf1\\ansi\\uc1 Frau J\\u252?rgens ruft an.\\par}",
+       {{"J\u00fcrgens", "[PERSON_1]"}}},
+      {"two-character fallback", "{\\rtf1\\ansi\\uc2 Frau J\\u252\\'fc\\'fcrgens ruft an.\\par}",
+       {{"J\u00fcrgens", "[PERSON_1]"}}},
+      {"control word without delimiter before a removed character",
+       "{\\rtf1\\ansi Kennung AB\\b\\'fc7\\b0 .\\par}", {{"AB\u00fc", "[ID_1]"}}},
+      {"control word with parameter before a removed character",
+       "{\\rtf1\\ansi Kennung AB\\fs24\\'fc5\\par}", {{"AB\u00fc", "[ID_1]"}}},
+      {"escaped braces around the surface", "{\\rtf1\\ansi Akte \\{Max Muster\\} offen\\par}",
+       {{"Max Muster", "[PERSON_1]"}}},
+      {"surrogate pair inside the surface", "{\\rtf1\\ansi Team \\u-10180?\\u-8438?Nord tagt\\par}",
+       {{"\U0001F30ANord", "[ORG_1]"}}},
+      {"across a paragraph break", "{\\rtf1\\ansi Hauptstr. 5\\par 12345 Berlin\\par}",
+       {{"Hauptstr. 5\n12345 Berlin", "[ADDRESS_1]"}}},
+  };
+  for (const RtfCase& c : cases) {
+    const std::string text = text_of(c.rtf);
+    std::vector<Replacement> replacements;
+    for (const auto& [surface, placeholder] : c.findings) replacements.push_back(replacement_of(text, surface, placeholder));
+    const std::string expected = anonymized(text, replacements);
+    const ExportSource source{c.rtf, "a.rtf", "application/rtf", text, expected, replacements};
+    const ExportedFile file = export_document(source, ExportFormat::Rtf);
+    std::string reread = text_of(file.bytes);
+    if (std::string(c.what) == "across a paragraph break") {
+      // The paragraph break is structure, not text of the finding: it stays.
+      EXPECT_EQ(reread, "[ADDRESS_1]\n\n") << c.what;
+    } else {
+      EXPECT_EQ(reread, expected) << c.what << "\n" << file.bytes;
+    }
+    EXPECT_TRUE(file.warning_codes.empty()) << c.what;
+    EXPECT_EQ(check_export(source, ExportFormat::Rtf, file).status, kQualityVerified) << c.what;
+  }
+}
+
+TEST(RtfExport, FormattingAroundTheFindingIsKept) {
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Herr {\\b Max} Muster\\par}";
+  const std::string text = text_of(rtf);
+  const std::vector<Replacement> replacements{replacement_of(text, "Max Muster", "[PERSON_1]")};
+  const std::string result = anonymized(text, replacements);
+  const ExportSource source{rtf, "a.rtf", "application/rtf", text, result, replacements};
+  EXPECT_EQ(export_document(source, ExportFormat::Rtf).bytes,
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Herr {\\b [PERSON_1]}\\par}");
+}
+
+TEST(RtfExport, HiddenDocumentInfoIsSearchedAndChecked) {
+  const std::string rtf = "{\\rtf1\\ansi{\\info{\\author Max Muster}{\\title Akte Muster}}Max Muster ruft an.\\par}";
+  const std::string text = text_of(rtf);
+  ASSERT_EQ(text, "Max Muster ruft an.\n");
+  const std::vector<Replacement> replacements{replacement_of(text, "Max Muster", "[PERSON_1]")};
+  const std::string result = anonymized(text, replacements);
+  const ExportSource source{rtf, "a.rtf", "application/rtf", text, result, replacements};
+  const ExportedFile file = export_document(source, ExportFormat::Rtf);
+  EXPECT_EQ(file.bytes.find("Max Muster"), std::string::npos);
+  EXPECT_NE(file.bytes.find("{\\author [PERSON_1]}"), std::string::npos);
+  EXPECT_EQ(check_export(source, ExportFormat::Rtf, file).status, kQualityVerified);
+
+  ExportedFile unchanged;
+  unchanged.bytes = rtf;
+  EXPECT_EQ(check_export(source, ExportFormat::Rtf, unchanged).unresolved_surfaces,
+            (std::vector<std::string>{"document text", "hidden text"}));
+}
+
+TEST(RtfExport, DamagedRtfFailsWithAnError) {
+  const ExportSource source{"{\\rtf1 unclosed", "a.rtf", "application/rtf", "", "", {}};
+  EXPECT_THROW(export_document(source, ExportFormat::Rtf), ExportFailure);
+}
+
+}  // namespace
+}  // namespace veskor::backend::exporting

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veskor::backend::testing {
+
+// A ZIP archive made in memory from (name, content) entries; with a
+// password every entry is encrypted (AES-256).
+inline std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries,
+                            const char* password = nullptr) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+  EXPECT_NE(archive, nullptr);
+  zip_source_keep(buffer);
+  for (const auto& [name, content] : entries) {
+    zip_source_t* data = zip_source_buffer(archive, content.data(), content.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_OVERWRITE);
+    EXPECT_GE(index, 0);
+    if (password) {
+      EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256,
+                                        password),
+                0);
+    }
+  }
+  EXPECT_EQ(zip_close(archive), 0);
+  zip_stat_t stat;
+  zip_source_stat(buffer, &stat);
+  std::string bytes(stat.size, '\0');
+  zip_source_open(buffer);
+  zip_source_read(buffer, bytes.data(), stat.size);
+  zip_source_close(buffer);
+  zip_source_free(buffer);
+  zip_error_fini(&error);
+  return bytes;
+}
+
+// A minimal word-processing document with one paragraph per entry of
+// `paragraphs`, encrypted when a password is given.
+inline std::string make_docx(const std::vector<std::string>& paragraphs,
+                             const char* password = nullptr) {
+  std::string body;
+  for (const std::string& p : paragraphs) body += "<w:p><w:r><w:t>" + p + "</w:t></w:r></w:p>";
+  return make_zip(
+      {{"[Content_Types].xml", "<Types/>"},
+       {"word/document.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body>" +
+            body + "</w:body></w:document>"}},
+      password);
+}
+
+// A minimal e-mail message with a plain-text body.
+inline std::string make_eml(const std::string& subject, const std::string& body) {
+  return "From: Anna Becker <anna.becker@example.org>\r\n"
+         "To: Jonas Weber <jonas.weber@example.org>\r\n"
+         "Subject: " +
+         subject +
+         "\r\n"
+         "MIME-Version: 1.0\r\n"
+         "Content-Type: text/plain; charset=utf-8\r\n"
+         "\r\n" +
+         body + "\r\n";
+}
+
+// A one-page PDF showing `line` (ASCII without parentheses or backslashes)
+// in a standard font, with a correct cross-reference table.
+inline std::string make_pdf(const std::string& line) {
+  const std::string stream = "BT /F1 12 Tf 72 720 Td (" + line + ") Tj ET";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+      " /Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+}  // namespace veskor::backend::testing

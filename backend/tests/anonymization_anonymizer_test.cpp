@@ -7,7 +7,7 @@
 #include "anonymization/entity_label.hpp"
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/surface.hpp"
-#include "anonymization/utf16_text.hpp"
+#include "util/utf16.hpp"
 
 namespace veskor::backend::anonymization {
 namespace {
@@ -275,7 +275,7 @@ TEST(Anonymizer, CountsUtf16UnitsAfterAnEmoji) {
   auto widened = anonymize_text("d", text, {half, tail}, {}, other);
   EXPECT_EQ(widened.anonymized_text, "[OTHER_1] Max Muster ruft [OTHER_2]");
   EXPECT_EQ(widened.replacements[0].end, 2u);
-  EXPECT_EQ(widened.replacements[1].end, Utf16ToBytes::length_of(text));
+  EXPECT_EQ(widened.replacements[1].end, util::utf16_length(text));
 }
 
 TEST(Fingerprint, ChangesWithWhatIsReplacedOnly) {

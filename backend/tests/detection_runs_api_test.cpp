@@ -65,6 +65,19 @@ class DetectionRunsApi : public DocumentsApi {
     return {first->get_future().get(), std::move(stream)};
   }
 
+  // Holds every run started after this call before it commits, until
+  // release() - so the test acts on a run that is certainly still working.
+  struct CommitHold {
+    std::promise<void> released;
+    std::shared_future<void> gate = released.get_future().share();
+    void release() { released.set_value(); }
+  };
+  std::shared_ptr<CommitHold> hold_commits() {
+    auto hold = std::make_shared<CommitHold>();
+    services_.services().detection_runs().set_commit_hold([gate = hold->gate] { gate.wait(); });
+    return hold;
+  }
+
   static std::vector<std::string> names_of(const StreamAnswer& answer) {
     std::vector<std::string> names;
     for (const auto& e : answer.events) names.push_back(e.event);
@@ -157,13 +170,16 @@ TEST_F(DetectionRunsApi, AResumedLiveRunIsFollowedToItsEnd) {
 
 TEST_F(DetectionRunsApi, ASecondStartIsRefusedUntilForcedWhichCancelsTheFirst) {
   const std::string id = paste(long_text())["id"];
+  const auto hold = hold_commits();
   auto [first_run, first_stream] = start_in_background(id);
 
   const Json conflict = body_of(post(detect_path(id), Json::object()), 409);
   EXPECT_EQ(conflict["error_code"], "DETECTION_RUN_ACTIVE");
   EXPECT_EQ(conflict["context"]["run_id"], first_run);
 
+  services_.services().detection_runs().set_commit_hold(nullptr);  // the second run goes through
   const StreamAnswer forced = detect(id, "?force=true");
+  hold->release();
   ASSERT_EQ(forced.status, 200);
   const std::string second_run = forced.events.at(0).data["run_id"];
   EXPECT_NE(second_run, first_run);
@@ -182,9 +198,11 @@ TEST_F(DetectionRunsApi, CancelLeavesTheEarlierDetectionsAndStatus) {
   ASSERT_EQ(done.events.back().event, "complete");
   const Json before = detections(id);
 
+  const auto hold = hold_commits();
   auto [run_id, stream] = start_in_background(id);
   EXPECT_EQ(document(id)["status"], "detecting");
   const Json cancelled = body_of(post(detect_path(id) + "/cancel", {{"run_id", run_id}}), 200);
+  hold->release();
   EXPECT_EQ(cancelled, (Json{{"run_id", run_id}, {"cancelled", true}}));
   const StreamAnswer answer = stream.get();
   for (const auto& name : names_of(answer)) EXPECT_NE(name, "complete");

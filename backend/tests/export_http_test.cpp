@@ -6,6 +6,7 @@
 #include "extraction/extract.hpp"
 #include "support/documents_api.hpp"
 #include "support/export_fixtures.hpp"
+#include "util/utf16.hpp"
 
 namespace veskor::backend::api {
 namespace {
@@ -31,7 +32,7 @@ class ExportApi : public testing::DocumentsApi {
   // Marks the name by hand (confirmed) and anonymizes; answers the result.
   Json anonymize_name(const std::string& id, const std::string& text) {
     const std::size_t at = text.find("Max Mustermann");
-    const std::size_t start = extraction::utf16_length(text.substr(0, at));
+    const std::size_t start = util::utf16_length(text.substr(0, at));
     body_of(post("/api/documents/" + id + "/detections",
                  {{"start", start}, {"end", start + 14}, {"text", "Max Mustermann"}, {"pii_type", "PERSON"}}),
             201);

@@ -7,7 +7,7 @@
 
 #include "extraction/compressed_rtf.hpp"
 #include "extraction/extract.hpp"
-#include "extraction/text_encoding.hpp"
+#include "util/utf8.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
@@ -52,7 +52,7 @@ TEST(ExtractionMutation, DamagedInputsGiveTextOrAKnownErrorCode) {
     for (const std::string& bytes : mutations_of(source, 2000, seed++)) {
       const ExtractionResult result = extract(bytes, filename, "");
       if (result.ok()) {
-        EXPECT_TRUE(is_valid_utf8(result.document().text)) << filename;
+        EXPECT_TRUE(util::is_valid_utf8(result.document().text)) << filename;
       } else {
         EXPECT_TRUE(known.count(result.error().code)) << filename << ": " << result.error().code;
       }

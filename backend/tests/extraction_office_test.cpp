@@ -1,46 +1,17 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "extraction/extract.hpp"
+#include "support/zip_fixtures.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-// Writes a ZIP archive in memory; an entry may be encrypted with a password.
-std::string make_zip(const Entries& entries, const char* password_for_first = nullptr) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-  EXPECT_NE(archive, nullptr);
-  zip_source_keep(buffer);
-  bool first = true;
-  for (const auto& [name, content] : entries) {
-    zip_source_t* data = zip_source_buffer(archive, content.data(), content.size(), 0);
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_OVERWRITE);
-    EXPECT_GE(index, 0);
-    if (first && password_for_first) {
-      EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password_for_first), 0);
-    }
-    first = false;
-  }
-  EXPECT_EQ(zip_close(archive), 0);
-  zip_stat_t stat;
-  zip_source_stat(buffer, &stat);
-  std::string bytes(stat.size, '\0');
-  zip_source_open(buffer);
-  zip_source_read(buffer, bytes.data(), stat.size);
-  zip_source_close(buffer);
-  zip_source_free(buffer);
-  zip_error_fini(&error);
-  return bytes;
-}
+using Entries = testing::ZipEntries;
+using testing::zip_of;
 
 std::string docx_body(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -49,7 +20,7 @@ std::string docx_body(const std::string& body) {
 }
 
 std::string make_docx(const std::string& body) {
-  return make_zip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", docx_body(body)}});
+  return zip_of({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", docx_body(body)}});
 }
 
 std::string make_odt(const std::string& text_body) {
@@ -59,7 +30,7 @@ std::string make_odt(const std::string& text_body) {
       "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
       "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\">"
       "<office:body><office:text>" + text_body + "</office:text></office:body></office:document-content>";
-  return make_zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", content}});
+  return zip_of({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", content}});
 }
 
 std::string make_xlsx(const std::vector<std::pair<std::string, std::string>>& sheets, const std::string& shared) {
@@ -76,7 +47,7 @@ std::string make_xlsx(const std::vector<std::pair<std::string, std::string>>& sh
   entries.emplace_back("xl/workbook.xml", workbook + "</sheets></workbook>");
   entries.emplace_back("xl/_rels/workbook.xml.rels", rels + "</Relationships>");
   entries.emplace_back("xl/sharedStrings.xml", "<sst>" + shared + "</sst>");
-  return make_zip(entries);
+  return zip_of(entries);
 }
 
 const char* const kDocxMime = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
@@ -104,7 +75,7 @@ TEST(ExtractionDocx, EntitiesOfADoctypeAreNeverExpanded) {
       "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">"
       "<!ENTITY big \"AAAAAAAAAAAAAAAAAAAA\">]>"
       "<w:document xmlns:w=\"w\"><w:body><w:p><w:r><w:t>x&xxe;&big;y</w:t></w:r></w:p></w:body></w:document>";
-  const ExtractionResult result = extract(make_zip({{"word/document.xml", xml}}), "a.docx", "");
+  const ExtractionResult result = extract(zip_of({{"word/document.xml", xml}}), "a.docx", "");
   if (result.ok()) {
     EXPECT_EQ(result.document().text.find("root:"), std::string::npos);
     EXPECT_EQ(result.document().text.find("AAAA"), std::string::npos);
@@ -170,7 +141,7 @@ TEST(ExtractionArchives, OversizedArchivesAreRefusedBeforeTheyAreUnpacked) {
   many.emplace_back("word/document.xml", docx_body("<w:p/>"));
 
   for (const auto& [label, bytes] : std::vector<std::pair<const char*, std::string>>{
-           {"inflates beyond the cap", bomb}, {"too many entries", make_zip(many)}}) {
+           {"inflates beyond the cap", bomb}, {"too many entries", zip_of(many)}}) {
     const ExtractionResult result = extract(bytes, "a.docx", "", limits);
     ASSERT_FALSE(result.ok()) << label;
     EXPECT_EQ(result.error().code, kDocumentTooLarge) << label;
@@ -193,7 +164,7 @@ TEST(ExtractionArchives, TextThatMultipliesItsInputStopsAtTheTextLimit) {
 }
 
 TEST(ExtractionArchives, EncryptedEntriesArePasswordProtected) {
-  const std::string docx = make_zip({{"word/document.xml", docx_body("<w:p><w:r><w:t>x</w:t></w:r></w:p>")}}, "geheim");
+  const std::string docx = zip_of({{"word/document.xml", docx_body("<w:p><w:r><w:t>x</w:t></w:r></w:p>")}}, "geheim");
   const ExtractionResult result = extract(docx, "a.docx", "");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().code, kPasswordProtected);
@@ -206,13 +177,13 @@ TEST(ExtractionArchives, DamagedPackagesAnswerExtractionFailed) {
   std::vector<std::tuple<std::string, std::string, std::string>> cases = {
       {"garbage", "a.docx", "PK\x03\x04 this is no archive"},
       {"plain text named docx", "a.docx", "Hallo Welt"},
-      {"docx without its main part", "a.docx", make_zip({{"other.xml", "<x/>"}})},
-      {"malformed XML", "a.docx", make_zip({{"word/document.xml", "<w:document><w:body><w:p>"}})},
-      {"odt without body", "a.odt", make_zip({{"content.xml", "<office:document-content/>"}})},
+      {"docx without its main part", "a.docx", zip_of({{"other.xml", "<x/>"}})},
+      {"malformed XML", "a.docx", zip_of({{"word/document.xml", "<w:document><w:body><w:p>"}})},
+      {"odt without body", "a.odt", zip_of({{"content.xml", "<office:document-content/>"}})},
       {"xlsx with a string index out of range", "a.xlsx",
        make_xlsx({{"S", "<row><c t=\"s\"><v>7</v></c></row>"}}, "<si><t>x</t></si>")},
       {"xlsx sheet missing", "a.xlsx",
-       make_zip({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" r:id=\"rId9\"/></sheets></workbook>"},
+       zip_of({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" r:id=\"rId9\"/></sheets></workbook>"},
                  {"xl/_rels/workbook.xml.rels", "<Relationships/>"}})},
   };
   for (const auto& [name, source] : std::vector<std::pair<std::string, std::string>>{

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "extraction/extract.hpp"
+#include "extraction/rtf_vocabulary.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
@@ -11,6 +13,43 @@ std::string rtf_text(const std::string& rtf) {
   const ExtractionResult result = extract(rtf, "letter.rtf", "application/rtf");
   EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().detail);
   return result.ok() ? result.document().text : std::string();
+}
+
+TEST(ExtractionRtf, ControlsAreReadWithTheirParameterAndDelimiter) {
+  struct Case {
+    const char* source;
+    std::string word;
+    char symbol;
+    bool has_param;
+    long param;
+    bool delimited;
+    std::size_t end;  // where reading stops
+  };
+  const std::vector<Case> cases = {
+      {"\\par x", "par", 0, false, 0, true, 5},
+      {"\\fs-24x", "fs", 0, true, -24, false, 6},
+      {"\\u8364?", "u", 0, true, 8364, false, 6},
+      {"\\'e4x", "", '\'', false, 0xE4, false, 4},
+      {"\\~x", "", '~', false, 0, false, 2},
+      {"\\bin3 abcd", "bin", 0, true, 3, true, 9},  // the data belongs to the word
+  };
+  for (const Case& c : cases) {
+    std::size_t pos = 0;
+    RtfControl control;
+    ASSERT_TRUE(read_rtf_control(c.source, pos, control)) << c.source;
+    EXPECT_EQ(control.word, c.word) << c.source;
+    EXPECT_EQ(control.symbol, c.symbol) << c.source;
+    EXPECT_EQ(control.has_param, c.has_param) << c.source;
+    EXPECT_EQ(control.param, c.param) << c.source;
+    EXPECT_EQ(control.delimited, c.delimited) << c.source;
+    EXPECT_EQ(pos, c.end) << c.source;
+  }
+  // Data cut off, a byte cut off, no hexadecimal byte, nothing after the backslash.
+  for (const char* source : {"\\bin9 abc", "\\'4", "\\'zz", "\\"}) {
+    std::size_t pos = 0;
+    RtfControl control;
+    EXPECT_FALSE(read_rtf_control(source, pos, control)) << source;
+  }
 }
 
 TEST(ExtractionRtf, DecodesEscapesInTheirCodePage) {

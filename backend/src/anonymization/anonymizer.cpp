@@ -9,7 +9,7 @@
 
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/surface.hpp"
-#include "anonymization/utf16_text.hpp"
+#include "util/utf16.hpp"
 
 namespace veskor::backend::anonymization {
 namespace {
@@ -44,7 +44,7 @@ bool leads(const SourceDetection& a, const SourceDetection& b) {
 // The detections clamped to the text and merged where they overlap, sorted by start.
 std::vector<Span> plan_spans(std::string_view text, const std::vector<SourceDetection>& detections,
                              std::vector<SourceDetection>& clamped) {
-  const std::size_t length = Utf16ToBytes::length_of(text);
+  const std::size_t length = util::utf16_length(text);
   clamped.clear();
   clamped.reserve(detections.size());
   for (const SourceDetection& detection : detections) {
@@ -69,10 +69,10 @@ std::vector<Span> plan_spans(std::string_view text, const std::vector<SourceDete
     spans.push_back(Span{detection.start, detection.end, 0, 0, &detection, 1});
   }
 
-  Utf16ToBytes bytes(text);
+  util::Utf16ToBytes bytes(text);
   for (Span& span : spans) {
-    span.byte_start = bytes.byte_at(span.start, Utf16ToBytes::Round::Down);
-    span.byte_end = bytes.byte_at(span.end, Utf16ToBytes::Round::Up);
+    span.byte_start = bytes.byte_at(span.start, util::Utf16ToBytes::Round::Down);
+    span.byte_end = bytes.byte_at(span.end, util::Utf16ToBytes::Round::Up);
   }
   // Widening a span to whole characters can make it reach into the next one.
   std::vector<Span> merged;

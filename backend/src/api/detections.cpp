@@ -4,9 +4,9 @@
 
 #include "api/documents.hpp"
 #include "api/request_body.hpp"
-#include "documents/utf16_text.hpp"
 #include "engine/pii_types.hpp"
 #include "server/errors.hpp"
+#include "util/utf16.hpp"
 #include "util/utf8.hpp"
 
 namespace veskor::backend::api {
@@ -75,7 +75,7 @@ void create(const httplib::Request& req, httplib::Response& res,
 
   const auto document_text = documents.text(id);
   if (!document_text) return send_document_not_found(res, id);
-  const auto slice = documents::utf16_slice(*document_text, manual.start, manual.end);
+  const auto slice = util::utf16_slice(*document_text, manual.start, manual.end);
   if (!slice) return send_invalid(res, "The range does not lie within the document text.");
   if (*slice != manual.text) return send_invalid(res, "`text` is not the text at that range.");
   auto added = detections.add(id, manual);

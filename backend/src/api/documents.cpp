@@ -7,9 +7,9 @@
 #include "api/request_body.hpp"
 #include "api/security.hpp"
 #include "documents/sample_letters.hpp"
-#include "documents/utf16_text.hpp"
 #include "extraction/extract.hpp"
 #include "server/errors.hpp"
+#include "util/utf16.hpp"
 #include "util/utf8.hpp"
 
 namespace veskor::backend::api {
@@ -71,7 +71,7 @@ bool intake_allowed(const std::string& project_id, projects::ProjectStore& proje
 }
 
 bool text_fits(const std::string& text, httplib::Response& res) {
-  const std::int64_t chars = documents::utf16_length(text);
+  const auto chars = static_cast<std::int64_t>(util::utf16_length(text));
   if (chars <= max_text_chars()) return true;
   send_error(res, 413, extraction::kDocumentTextTooLong,
              "The document contains more text than can be processed.",

@@ -5,7 +5,8 @@
 #include "detection/pattern_catalog.hpp"
 #include "detection/pcre_regex.hpp"
 #include "detection/phone_check.hpp"
-#include "detection/utf16_offsets.hpp"
+#include "util/utf16.hpp"
+#include "util/utf8.hpp"
 
 namespace veskor::backend::detection {
 
@@ -86,7 +87,7 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text) {
 }
 
 std::vector<Detection> to_detections(std::string_view text, const std::vector<Candidate>& candidates) {
-  Utf16Offsets offsets(text);
+  util::Utf16Offsets offsets(text);
   std::vector<Detection> detections;
   detections.reserve(candidates.size());
   for (const Candidate& candidate : candidates) {
@@ -105,7 +106,7 @@ std::vector<Detection> to_detections(std::string_view text, const std::vector<Ca
 }
 
 std::vector<Detection> run_pattern_stage(std::string_view text) {
-  if (!is_valid_utf8(text)) throw std::invalid_argument("text is not valid UTF-8");
+  if (!util::is_valid_utf8(text)) throw std::invalid_argument("text is not valid UTF-8");
   return to_detections(text, resolve_overlaps(find_pattern_candidates(text)));
 }
 

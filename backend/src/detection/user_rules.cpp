@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "detection/utf16_offsets.hpp"
 #include "engine/pii_types.hpp"
+#include "util/utf16.hpp"
 #include "util/utf8.hpp"
 
 namespace veskor::backend::detection {
@@ -105,7 +105,7 @@ RuleApplication apply_user_rules(std::string_view text, std::vector<Detection> d
       return true;
     });
   }
-  Utf16Offsets offsets(text);
+  util::Utf16Offsets offsets(text);
   std::vector<Detection> flagged;
   for (const CompiledRule& compiled : rules) {
     const UserRule& rule = compiled.rule();

@@ -96,6 +96,7 @@ void run_detection_job(DetectionRun& run, const DetectionJob& job, const Detecti
                                std::chrono::steady_clock::now() - began)
                                .count();
     std::size_t stored = 0;
+    if (hooks.before_commit) hooks.before_commit();
     if (!run.settle([&] { stored = hooks.commit(findings); })) return;  // cancelled
     log.append("complete", {{"total_detections", stored}, {"duration_ms", findings.duration_ms}});
   } catch (const std::exception& e) {

@@ -34,6 +34,9 @@ struct DetectionJobHooks {
   std::function<std::size_t(const DetectionFindings&)> commit;
   // Records that the run failed (for instance the document's status).
   std::function<void()> fail;
+  // Called on the run's thread once everything was found, before the
+  // findings are committed (tests hold a run there to act on it meanwhile).
+  std::function<void()> before_commit;
 };
 
 // Message of the `error` event of a run that failed.

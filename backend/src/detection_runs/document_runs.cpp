@@ -85,6 +85,10 @@ RunPlan DocumentRuns::plan(const documents::Document& document) {
     return stored->size();
   };
   hooks.fail = [this, id] { documents_.set_status(id, documents::kStatusError); };
+  {
+    std::lock_guard lock(commit_hold_mutex_);
+    hooks.before_commit = commit_hold_;
+  }
 
   RunPlan plan;
   plan.work = [job = std::move(job), hooks = std::move(hooks)](DetectionRun& run) {

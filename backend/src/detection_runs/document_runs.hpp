@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <variant>
@@ -39,6 +41,12 @@ class DocumentRuns {
 
   // Detections per batch event (tests make it small).
   void set_batch_size(std::size_t size) { batch_size_ = size; }
+  // Runs started from now on call `hold` on their own thread before they
+  // commit, so a test can act on a run that is certainly still working.
+  void set_commit_hold(std::function<void()> hold) {
+    std::lock_guard lock(commit_hold_mutex_);
+    commit_hold_ = std::move(hold);
+  }
 
  private:
   RunPlan plan(const documents::Document& document);
@@ -48,6 +56,8 @@ class DocumentRuns {
   rules::RuleStore& rules_;
   settings::SettingsService& settings_;
   std::size_t batch_size_ = 50;
+  std::mutex commit_hold_mutex_;
+  std::function<void()> commit_hold_;
   DetectionRunRegistry registry_;  // last: its threads use the members above
 };
 

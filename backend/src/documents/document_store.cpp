@@ -1,8 +1,8 @@
 #include "documents/document_store.hpp"
 
 #include "documents/sealing.hpp"
-#include "documents/utf16_text.hpp"
 #include "util/random_id.hpp"
+#include "util/utf16.hpp"
 
 namespace veskor::backend::documents {
 namespace {
@@ -163,7 +163,7 @@ Document DocumentStore::create(const NewDocument& input) {
   d.text = input.text;
   d.filename = input.filename;
   d.mime_type = input.mime_type;
-  d.char_count = utf16_length(input.text);
+  d.char_count = static_cast<std::int64_t>(util::utf16_length(input.text));
   d.page_count = input.page_count;
   d.warnings = input.warnings;
   d.extraction_method = input.extraction_method;

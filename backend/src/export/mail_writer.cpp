@@ -9,6 +9,7 @@
 #include "export/mime_parts.hpp"
 #include "export/text_spans.hpp"
 #include "extraction/html_text.hpp"
+#include "extraction/mime_text.hpp"
 #include "extraction/text_encoding.hpp"
 
 namespace veskor::backend::exporting {
@@ -45,9 +46,9 @@ std::vector<Segment> compose(GMimeMessage* message, const std::string& body, std
   const char* subject = g_mime_message_get_subject(message);
   const char* date = g_mime_object_get_header(GMIME_OBJECT(message), "Date");
   const std::pair<const char*, std::string> lines[] = {
-      {"From", address_header(g_mime_message_get_from(message))},
-      {"To", address_header(g_mime_message_get_to(message))},
-      {"Cc", address_header(g_mime_message_get_cc(message))},
+      {"From", extraction::address_header(g_mime_message_get_from(message))},
+      {"To", extraction::address_header(g_mime_message_get_to(message))},
+      {"Cc", extraction::address_header(g_mime_message_get_cc(message))},
       {"Subject", subject ? subject : ""},
       {"Date", date ? date : ""}};
   for (const auto& [label, value] : lines) {
@@ -111,8 +112,8 @@ ExportedFile write_eml(const ExportSource& source) {
   GMimeObject* body = body_part(leaves, html);
   const std::string body_text =
       !body ? std::string()
-            : extraction::normalize_line_breaks(html ? extraction::html_to_text(text_of(GMIME_TEXT_PART(body)))
-                                                     : text_of(GMIME_TEXT_PART(body)));
+            : extraction::normalize_line_breaks(html ? extraction::html_to_text(extraction::text_of(GMIME_TEXT_PART(body)))
+                                                     : extraction::text_of(GMIME_TEXT_PART(body)));
   std::string composed;
   const std::vector<Segment> segments = compose(message.get(), body_text, composed);
 
@@ -144,7 +145,7 @@ ExportedFile write_eml(const ExportSource& source) {
     if (leaf.object == body && !html) continue;
     if (GMIME_IS_TEXT_PART(leaf.object)) {
       // Other text parts (the HTML alternative): searched for the surfaces.
-      const std::string text = text_of(GMIME_TEXT_PART(leaf.object));
+      const std::string text = extraction::text_of(GMIME_TEXT_PART(leaf.object));
       const auto found = find_surfaces(text, surfaces);
       if (!found.empty()) set_text(GMIME_TEXT_PART(leaf.object), apply_spans(text, found));
     }
@@ -206,7 +207,7 @@ std::vector<PartText> eml_text_outside_body(std::string_view bytes) {
     parts += headers_text(leaf.object);
     if (GMIME_IS_MESSAGE_PART(leaf.object)) continue;  // removed by every export
     if (leaf.object == body || !GMIME_IS_TEXT_PART(leaf.object)) continue;
-    const std::string text = text_of(GMIME_TEXT_PART(leaf.object));
+    const std::string text = extraction::text_of(GMIME_TEXT_PART(leaf.object));
     parts += (is_text(leaf.object, "html") ? extraction::html_to_text(text) + "\n" + text : text) + "\n";
   }
   out.push_back({"message parts", parts});

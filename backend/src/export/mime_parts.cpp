@@ -5,7 +5,7 @@
 #include "export/export_types.hpp"
 #include "extraction/email_text.hpp"
 #include "extraction/outlook_message.hpp"
-#include "extraction/text_encoding.hpp"
+#include "extraction/mime_text.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -46,22 +46,6 @@ std::string message_bytes(GMimeMessage* message) {
   return out;
 }
 
-std::string address_header(InternetAddressList* list) {
-  if (!list || internet_address_list_length(list) == 0) return {};
-  char* text = internet_address_list_to_string(list, nullptr, FALSE);
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
-}
-
-std::string text_of(GMimeTextPart* part) {
-  char* text = g_mime_text_part_get_text(part);
-  if (!text) return {};
-  std::string out(text);
-  g_free(text);
-  return extraction::is_valid_utf8(out) ? out : std::string();
-}
-
 void set_text(GMimeTextPart* part, const std::string& text) {
   g_mime_text_part_set_text(part, text.c_str());
   g_mime_part_set_content_encoding(
@@ -97,7 +81,7 @@ GMimeObject* body_part(const std::vector<Leaf>& leaves, bool& html) {
   for (const char* subtype : {"plain", "html"}) {
     for (const Leaf& leaf : leaves) {
       if (!is_attachment(leaf.object) && is_text(leaf.object, subtype) &&
-          !text_of(GMIME_TEXT_PART(leaf.object)).empty()) {
+          !extraction::text_of(GMIME_TEXT_PART(leaf.object)).empty()) {
         html = std::string_view(subtype) == "html";
         return leaf.object;
       }

@@ -27,10 +27,6 @@ void init_gsf();
 Ref<GMimeMessage> parse_message(std::string_view bytes);
 std::string message_bytes(GMimeMessage* message);
 
-// An address list as text extraction writes it ("Name <addr>, ...").
-std::string address_header(InternetAddressList* list);
-// A text part's content as UTF-8 (empty when it is no valid UTF-8).
-std::string text_of(GMimeTextPart* part);
 // Sets a text part's content with the transfer encoding that suits it.
 void set_text(GMimeTextPart* part, const std::string& text);
 

@@ -1,21 +1,17 @@
 #include "export/rtf_map.hpp"
 
 #include <array>
-#include <cctype>
 #include <map>
 
+#include "extraction/rtf_vocabulary.hpp"
 #include "extraction/text_encoding.hpp"
+#include "util/utf8.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
 
 constexpr std::size_t kMaxDepth = 512;
 
-constexpr std::array<std::string_view, 22> kHiddenDestinations{
-    "fonttbl", "colortbl", "stylesheet", "info", "pict", "listtable", "listoverridetable",
-    "rsidtbl", "generator", "themedata", "colorschememapping", "datastore", "latentstyles",
-    "xmlnstbl", "fldinst", "objdata", "filetbl", "revtbl", "pgdsctbl", "nonshppict", "bkmkstart",
-    "bkmkend"};
 // Hidden destinations that hold encoded data rather than text.
 constexpr std::array<std::string_view, 6> kDataDestinations{"pict", "objdata", "datastore", "themedata",
                                                             "colorschememapping", "nonshppict"};
@@ -28,30 +24,8 @@ bool listed(const std::array<std::string_view, N>& names, const std::string& wor
   return false;
 }
 
-std::string codepage_of_charset(int charset) {
-  static const std::map<int, int> pages{{0, 1252}, {161, 1253}, {162, 1254}, {177, 1255}, {178, 1256},
-                                        {186, 1257}, {204, 1251}, {238, 1250}, {128, 932}, {134, 936},
-                                        {136, 950}, {129, 949}, {222, 874}, {163, 1258}};
-  const auto it = pages.find(charset);
-  return it == pages.end() ? std::string() : "CP" + std::to_string(it->second);
-}
-
 bool double_byte_page(const std::string& page) {
   return page == "CP932" || page == "CP936" || page == "CP949" || page == "CP950";
-}
-
-std::string utf8_of(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) out += static_cast<char>(cp);
-  else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
-  else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12)); out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18)); out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
 }
 
 constexpr const char* kReplacementChar = "\xEF\xBF\xBD";
@@ -62,14 +36,6 @@ struct GroupState {
   bool in_font_table = false;
   int skip_after_unicode = 1;
   std::string codepage;
-};
-
-struct Control {
-  std::string word;  // empty for a control symbol
-  char symbol = 0;
-  bool has_param = false;
-  long param = 0;
-  bool delimited = false;
 };
 
 class RtfMapper {
@@ -116,46 +82,6 @@ class RtfMapper {
   RtfMap take() { return std::move(map_); }
 
  private:
-  // Reads one control word or symbol after its backslash; false when cut off.
-  bool read_control(Control& out) {
-    ++pos_;
-    if (pos_ >= in_.size()) return false;
-    const char c = in_[pos_];
-    if (!std::isalpha(static_cast<unsigned char>(c))) {
-      ++pos_;
-      out.symbol = c;
-      if (c == '\'') {
-        if (pos_ + 2 > in_.size()) return false;
-        if (!std::isxdigit(static_cast<unsigned char>(in_[pos_])) ||
-            !std::isxdigit(static_cast<unsigned char>(in_[pos_ + 1]))) return false;
-        out.param = std::stol(std::string(in_.substr(pos_, 2)), nullptr, 16);
-        pos_ += 2;
-      }
-      return true;
-    }
-    std::size_t start = pos_;
-    while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_])) && pos_ - start < 32) ++pos_;
-    out.word = std::string(in_.substr(start, pos_ - start));
-    bool negative = false;
-    if (pos_ < in_.size() && in_[pos_] == '-') { negative = true; ++pos_; }
-    start = pos_;
-    while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_])) && pos_ - start < 10) {
-      out.param = out.param * 10 + (in_[pos_] - '0');
-      ++pos_;
-      out.has_param = true;
-    }
-    if (negative) out.param = -out.param;
-    if (pos_ < in_.size() && in_[pos_] == ' ') {
-      ++pos_;
-      out.delimited = true;
-    }
-    if (out.word == "bin") {
-      if (out.param < 0 || static_cast<std::size_t>(out.param) > in_.size() - pos_) return false;
-      pos_ += static_cast<std::size_t>(out.param);
-    }
-    return true;
-  }
-
   // Consumes the fallback characters of a Unicode escape.
   bool skip_fallback(int count) {
     while (count > 0 && pos_ < in_.size()) {
@@ -163,8 +89,8 @@ class RtfMapper {
       if (c == '{' || c == '}') return true;
       if (c == '\r' || c == '\n') { ++pos_; continue; }
       if (c == '\\') {
-        Control ignored;
-        if (!read_control(ignored)) return false;
+        extraction::RtfControl ignored;
+        if (!extraction::read_rtf_control(in_, pos_, ignored)) return false;
       } else {
         ++pos_;
       }
@@ -175,8 +101,8 @@ class RtfMapper {
 
   bool control(GroupState& state, bool first_in_group) {
     const std::size_t start = pos_;
-    Control k;
-    if (!read_control(k)) return false;
+    extraction::RtfControl k;
+    if (!extraction::read_rtf_control(in_, pos_, k)) return false;
     if (k.word.empty()) {
       if (k.symbol == '\'') {
         emit_byte(static_cast<unsigned char>(k.param), state, start);
@@ -193,13 +119,13 @@ class RtfMapper {
     }
     if (!k.delimited && k.word != "bin") bare_control_end_ = pos_;
     if (first_in_group) {
-      if (listed(kHiddenDestinations, k.word)) state.hidden = true;
+      if (extraction::is_hidden_destination(k.word)) state.hidden = true;
       if (listed(kDataDestinations, k.word)) state.data = true;
       if (k.word == "fonttbl") state.in_font_table = true;
     }
     if (state.in_font_table) {
       if (k.word == "f") font_ = static_cast<int>(k.param);
-      else if (k.word == "fcharset" && font_ >= 0) font_pages_[font_] = codepage_of_charset(static_cast<int>(k.param));
+      else if (k.word == "fcharset" && font_ >= 0) font_pages_[font_] = extraction::codepage_of_charset(static_cast<int>(k.param));
       return true;
     }
     if (k.word == "ansicpg" && k.has_param && k.param > 0) document_page_ = "CP" + std::to_string(k.param);
@@ -297,7 +223,9 @@ class RtfMapper {
       high_surrogate_ = 0;
     }
     if (cp == 0) return;
-    add_atom(begin, utf8_of(cp), state);
+    std::string text;
+    util::append_utf8(text, cp);
+    add_atom(begin, std::move(text), state);
   }
 
   // An atom that ends where a later token begins.

@@ -10,40 +10,13 @@
 
 #include "export/xml_text.hpp"
 #include "export/zip_package.hpp"
+#include "extraction/workbook_cells.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
 
 constexpr const char* kWorkbookPart = "xl/workbook.xml";
 constexpr const char* kSharedStringsPart = "xl/sharedStrings.xml";
-constexpr std::size_t kMaxColumn = 16384;
-
-std::string string_item_text(const pugi::xml_node& item) {
-  std::string text;
-  for (pugi::xml_node child : item.children()) {
-    if (std::strcmp(child.name(), "t") == 0) text += child.text().get();
-    else if (std::strcmp(child.name(), "r") == 0) text += child.child("t").text().get();
-  }
-  return text;
-}
-
-std::optional<std::size_t> column_of(const char* reference) {
-  std::size_t column = 0;
-  std::size_t letters = 0;
-  for (const char* p = reference; *p >= 'A' && *p <= 'Z'; ++p, ++letters) {
-    column = column * 26 + static_cast<std::size_t>(*p - 'A' + 1);
-    if (column > kMaxColumn) return std::nullopt;
-  }
-  if (letters == 0) return std::nullopt;
-  return column - 1;
-}
-
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  }
-  return text;
-}
 
 struct Sheet {
   pugi::xml_node entry;  // <sheet> of the workbook
@@ -71,25 +44,14 @@ struct Workbook {
   explicit Workbook(std::string_view bytes) : package(bytes) {}
 };
 
-std::string resolve_target(const std::string& target) {
-  if (!target.empty() && target.front() == '/') return target.substr(1);
-  return "xl/" + target;
-}
-
 void load_part(Workbook& book, const std::string& name, pugi::xml_document& doc) {
   if (!load_xml(doc, book.package.read(name))) throw ExportFailure(kExportFailed, "A part of the workbook is not well-formed.");
 }
 
 std::string cell_value(const Workbook& book, const pugi::xml_node& cell) {
-  const std::string type = cell.attribute("t").value();
-  if (type == "s") {
-    const unsigned long long index = cell.child("v").text().as_ullong(~0ull);
-    if (index >= book.shared.size()) throw ExportFailure(kExportFailed, "A cell refers to a missing string.");
-    return book.shared[index];
-  }
-  if (type == "inlineStr") return string_item_text(cell.child("is"));
-  if (type == "b") return cell.child("v").text().as_int() ? "TRUE" : "FALSE";
-  return cell.child("v").text().get();
+  std::optional<std::string> value = extraction::cell_text(cell, book.shared);
+  if (!value) throw ExportFailure(kExportFailed, "A cell refers to a missing string.");
+  return std::move(*value);
 }
 
 void read_workbook(Workbook& book) {
@@ -98,7 +60,7 @@ void read_workbook(Workbook& book) {
   load_part(book, "xl/_rels/workbook.xml.rels", rels);
   std::map<std::string, std::string> targets;
   for (pugi::xml_node rel : rels.child("Relationships").children("Relationship")) {
-    targets[rel.attribute("Id").value()] = resolve_target(rel.attribute("Target").value());
+    targets[rel.attribute("Id").value()] = extraction::workbook_part_path(rel.attribute("Target").value());
   }
   for (pugi::xml_node sheet : book.workbook.child("workbook").child("sheets").children("sheet")) {
     const auto target = targets.find(sheet.attribute("r:id").value());
@@ -111,19 +73,19 @@ void read_workbook(Workbook& book) {
   }
   if (book.package.contains(kSharedStringsPart)) {
     load_part(book, kSharedStringsPart, book.shared_doc);
-    for (pugi::xml_node item : book.shared_doc.child("sst").children("si")) book.shared.push_back(string_item_text(item));
+    for (pugi::xml_node item : book.shared_doc.child("sst").children("si")) book.shared.push_back(extraction::string_item_text(item));
   }
 
   for (std::size_t s = 0; s < book.sheets.size(); ++s) {
     if (!book.map.text().empty()) book.map.add_made_up("\n");
     const std::string name = book.sheets[s].entry.attribute("name").value();
-    book.map.add(static_cast<int>(book.targets.size()), one_line(name));
+    book.map.add(static_cast<int>(book.targets.size()), extraction::one_line(name));
     book.targets.push_back({static_cast<int>(s), {}, name});
     book.map.add_made_up("\n");
     for (pugi::xml_node row : book.sheets[s].doc->child("worksheet").child("sheetData").children("row")) {
       std::vector<int> at_column;  // target per column, -1 for none
       for (pugi::xml_node cell : row.children("c")) {
-        const auto column = column_of(cell.attribute("r").value());
+        const auto column = extraction::column_of(cell.attribute("r").value());
         const std::size_t at = column ? *column : at_column.size();
         if (at >= at_column.size()) at_column.resize(at + 1, -1);
         at_column[at] = static_cast<int>(book.targets.size());
@@ -134,7 +96,7 @@ void read_workbook(Workbook& book) {
       if (!any) continue;
       for (std::size_t i = 0; i < at_column.size(); ++i) {
         if (i) book.map.add_made_up("\t");
-        if (at_column[i] >= 0) book.map.add(at_column[i], one_line(book.targets[static_cast<std::size_t>(at_column[i])].value));
+        if (at_column[i] >= 0) book.map.add(at_column[i], extraction::one_line(book.targets[static_cast<std::size_t>(at_column[i])].value));
       }
       book.map.add_made_up("\n");
     }
@@ -258,7 +220,7 @@ ExportedFile write_xlsx(const ExportSource& source) {
     unsigned long long index = 0;
     bool emptied = false;
     for (pugi::xml_node item : book.shared_doc.child("sst").children("si")) {
-      if (!used.count(index++) && !string_item_text(item).empty()) {
+      if (!used.count(index++) && !extraction::string_item_text(item).empty()) {
         while (pugi::xml_node child = item.first_child()) item.remove_child(child);
         item.append_child("t");
         emptied = true;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "util/utf16.hpp"
+
 namespace veskor::backend::exporting {
 namespace {
 
@@ -19,17 +21,8 @@ std::vector<std::optional<std::size_t>> bytes_of_units(std::string_view text, st
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return units[a] < units[b]; });
   std::vector<std::optional<std::size_t>> out(units.size());
-  std::size_t byte = 0;
-  std::size_t unit = 0;
-  for (std::size_t i : order) {
-    while (unit < units[i] && byte < text.size()) {
-      const auto lead = static_cast<unsigned char>(text[byte]);
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      unit += length == 4 ? 2 : 1;
-      byte = std::min(text.size(), byte + length);
-    }
-    if (unit == units[i]) out[i] = byte;
-  }
+  util::Utf16ToBytes bytes(text);
+  for (std::size_t i : order) out[i] = bytes.exact_byte_at(units[i]);
   return out;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "extraction/html_text.hpp"
-#include "extraction/text_encoding.hpp"
+#include "extraction/mime_text.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
@@ -29,14 +29,6 @@ struct Walk {
   int parts = 0;
   bool parts_limited = false;
 };
-
-std::string text_of(GMimeTextPart* part) {
-  char* text = g_mime_text_part_get_text(part);
-  if (!text) return {};
-  std::string out(text);
-  g_free(text);
-  return is_valid_utf8(out) ? out : std::string();
-}
 
 void visit(GMimeObject*, GMimeObject* part, gpointer data) {
   auto& walk = *static_cast<Walk*>(data);
@@ -69,14 +61,6 @@ void visit(GMimeObject*, GMimeObject* part, gpointer data) {
     const char* name = g_mime_part_get_filename(leaf);
     walk.attachments.push_back(name ? name : "unnamed");
   }
-}
-
-std::string address_header(InternetAddressList* list) {
-  if (!list || internet_address_list_length(list) == 0) return {};
-  char* text = internet_address_list_to_string(list, nullptr, FALSE);
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "extraction/rtf_text.hpp"
 #include "extraction/spreadsheet_text.hpp"
 #include "extraction/text_encoding.hpp"
+#include "util/utf16.hpp"
+#include "util/utf8.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
@@ -57,10 +59,10 @@ ExtractionResult extract(std::string_view bytes, std::string_view filename, std:
   document.text = normalize_line_breaks(document.text);
   // Every reader answers UTF-8; a library that let other bytes through must
   // not hand them on to the rest of the system.
-  if (!is_valid_utf8(document.text)) {
+  if (!util::is_valid_utf8(document.text)) {
     return ExtractionResult::fail(kExtractionFailed, "The document's text is not valid Unicode.");
   }
-  const std::size_t chars = utf16_length(document.text);
+  const std::size_t chars = util::utf16_length(document.text);
   if (chars > limits.max_text_chars) {
     return ExtractionResult::fail(kDocumentTextTooLong, "The document contains more text than can be processed.",
                                   {{"char_count", std::to_string(chars)},

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "util/utf8.hpp"
+
 namespace veskor::backend::extraction {
 namespace {
 
@@ -15,23 +17,10 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-void append_utf8(std::string& out, unsigned long cp) {
+// A character reference's code point; NUL and what is no Unicode scalar value become U+FFFD.
+void append_referenced(std::string& out, unsigned long cp) {
   if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  util::append_utf8(out, static_cast<char32_t>(cp));
 }
 
 // Decodes the reference starting at text[i] == '&'; advances i past it.
@@ -52,7 +41,7 @@ void decode_reference(std::string_view text, std::size_t& i, std::string& out) {
     char* stop = nullptr;
     const unsigned long cp = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
     if (!digits.empty() && stop && *stop == '\0') {
-      append_utf8(out, cp);
+      append_referenced(out, cp);
       i = end + 1;
       return;
     }

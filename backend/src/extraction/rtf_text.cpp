@@ -1,31 +1,17 @@
 #include "extraction/rtf_text.hpp"
 
-#include <array>
-#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "extraction/rtf_vocabulary.hpp"
 #include "extraction/text_encoding.hpp"
+#include "util/utf8.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
 
 constexpr std::size_t kMaxDepth = 512;
-
-constexpr std::array<std::string_view, 22> kHiddenDestinations{
-    "fonttbl", "colortbl", "stylesheet", "info", "pict", "listtable", "listoverridetable",
-    "rsidtbl", "generator", "themedata", "colorschememapping", "datastore", "latentstyles",
-    "xmlnstbl", "fldinst", "objdata", "filetbl", "revtbl", "pgdsctbl", "nonshppict", "bkmkstart",
-    "bkmkend"};
-
-std::string codepage_of_charset(int charset) {
-  static const std::map<int, int> pages{{0, 1252}, {161, 1253}, {162, 1254}, {177, 1255}, {178, 1256},
-                                        {186, 1257}, {204, 1251}, {238, 1250}, {128, 932}, {134, 936},
-                                        {136, 950}, {129, 949}, {222, 874}, {163, 1258}};
-  const auto it = pages.find(charset);
-  return it == pages.end() ? std::string() : "CP" + std::to_string(it->second);
-}
 
 struct GroupState {
   bool hidden = false;
@@ -83,18 +69,13 @@ class RtfReader {
 
  private:
   bool control(GroupState& state, bool first_in_group, std::size_t& pending_skip) {
-    ++pos_;  // the backslash
-    if (pos_ >= in_.size()) return false;
-    const char c = in_[pos_];
-    if (!std::isalpha(static_cast<unsigned char>(c))) {
-      ++pos_;
+    RtfControl token;
+    if (!read_rtf_control(in_, pos_, token)) return false;
+    if (token.word.empty()) {
+      const char c = token.symbol;
       if (c == '\'') {
-        if (pos_ + 2 > in_.size()) return false;
-        const std::string hex(in_.substr(pos_, 2));
-        pos_ += 2;
-        if (!std::isxdigit(static_cast<unsigned char>(hex[0])) || !std::isxdigit(static_cast<unsigned char>(hex[1]))) return false;
         if (pending_skip > 0) { --pending_skip; return true; }
-        if (!state.hidden) emit_byte(static_cast<unsigned char>(std::stoi(hex, nullptr, 16)), state);
+        if (!state.hidden) emit_byte(static_cast<unsigned char>(token.param), state);
         return true;
       }
       if (pending_skip > 0) { --pending_skip; return true; }
@@ -108,32 +89,13 @@ class RtfReader {
       else if (c == '_') emit_utf8("\xE2\x80\x91");
       return true;  // "\-" (optional hyphen) and others show nothing
     }
-    std::size_t start = pos_;
-    while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_])) && pos_ - start < 32) ++pos_;
-    const std::string word(in_.substr(start, pos_ - start));
-    bool has_param = false;
-    long param = 0;
-    bool negative = false;
-    if (pos_ < in_.size() && in_[pos_] == '-') { negative = true; ++pos_; }
-    start = pos_;
-    while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_])) && pos_ - start < 10) {
-      param = param * 10 + (in_[pos_] - '0');
-      ++pos_;
-      has_param = true;
-    }
-    if (negative) param = -param;
-    if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;  // the delimiter belongs to the word
-
-    if (word == "bin") {
-      if (param < 0 || static_cast<std::size_t>(param) > in_.size() - pos_) return false;
-      pos_ += static_cast<std::size_t>(param);
-      return true;
-    }
+    const std::string& word = token.word;
+    const bool has_param = token.has_param;
+    const long param = token.param;
+    if (word == "bin") return true;  // its data was read with it
     if (pending_skip > 0) { --pending_skip; return true; }
     if (first_in_group) {
-      for (auto name : kHiddenDestinations) {
-        if (word == name) { state.hidden = true; break; }
-      }
+      if (is_hidden_destination(word)) state.hidden = true;
       if (word == "fonttbl") state.in_font_table = true;
     }
     if (state.in_font_table) {
@@ -198,16 +160,7 @@ class RtfReader {
       high_surrogate_ = 0;
     }
     if (cp == 0) return;
-    // Encoded by hand to keep this file free of locale-dependent conversions.
-    if (cp < 0x80) out_ += static_cast<char>(cp);
-    else if (cp < 0x800) { out_ += static_cast<char>(0xC0 | (cp >> 6)); out_ += static_cast<char>(0x80 | (cp & 0x3F)); }
-    else if (cp < 0x10000) {
-      out_ += static_cast<char>(0xE0 | (cp >> 12)); out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out_ += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out_ += static_cast<char>(0xF0 | (cp >> 18)); out_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); out_ += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    util::append_utf8(out_, cp);
   }
 
   void flush_bytes() {

@@ -2,64 +2,26 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "extraction/workbook_cells.hpp"
 #include "extraction/zip_archive.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
-
-constexpr std::size_t kMaxColumn = 16384;  // XFD, the widest sheet a workbook may have
 
 bool parse_xml(const std::string& xml, pugi::xml_document& doc) {
   // Entities beyond the predefined five are never expanded; nothing is fetched.
   return static_cast<bool>(doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata));
 }
 
-// The text of a rich or plain string item, without phonetic runs.
-std::string string_item_text(const pugi::xml_node& item) {
-  std::string text;
-  for (pugi::xml_node child : item.children()) {
-    if (std::strcmp(child.name(), "t") == 0) {
-      text += child.text().get();
-    } else if (std::strcmp(child.name(), "r") == 0) {
-      text += child.child("t").text().get();
-    }
-  }
-  return text;
-}
-
-// Zero-based column of a cell reference such as "AB12"; nullopt when absent or odd.
-std::optional<std::size_t> column_of(const char* reference) {
-  std::size_t column = 0;
-  std::size_t letters = 0;
-  for (const char* p = reference; *p >= 'A' && *p <= 'Z'; ++p, ++letters) {
-    column = column * 26 + static_cast<std::size_t>(*p - 'A' + 1);
-    if (column > kMaxColumn) return std::nullopt;
-  }
-  if (letters == 0) return std::nullopt;
-  return column - 1;
-}
-
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  }
-  return text;
-}
-
 struct SheetRef {
   std::string name;
   std::string path;
 };
-
-std::string resolve_target(const std::string& target) {
-  if (!target.empty() && target.front() == '/') return target.substr(1);
-  return "xl/" + target;
-}
 
 }  // namespace
 
@@ -78,7 +40,7 @@ ExtractionResult extract_xlsx(std::string_view bytes, const ExtractionLimits& li
   pugi::xml_document rels;
   if (!parse_xml(xml, rels)) return ExtractionResult::fail(kExtractionFailed, "The workbook's relations are not well-formed.");
   for (pugi::xml_node rel : rels.child("Relationships").children("Relationship")) {
-    targets[rel.attribute("Id").value()] = resolve_target(rel.attribute("Target").value());
+    targets[rel.attribute("Id").value()] = workbook_part_path(rel.attribute("Target").value());
   }
 
   std::vector<SheetRef> sheets;
@@ -112,23 +74,12 @@ ExtractionResult extract_xlsx(std::string_view bytes, const ExtractionLimits& li
       std::vector<std::string> values;
       for (pugi::xml_node cell : row.children("c")) {
         if (++cells > limits.max_spreadsheet_cells) { truncated = true; break; }
-        const std::string type = cell.attribute("t").value();
-        std::string value;
-        if (type == "s") {
-          const unsigned long index = cell.child("v").text().as_ullong(~0ull);
-          if (index >= shared.size()) return ExtractionResult::fail(kExtractionFailed, "A cell refers to a missing string.");
-          value = shared[index];
-        } else if (type == "inlineStr") {
-          value = string_item_text(cell.child("is"));
-        } else if (type == "b") {
-          value = cell.child("v").text().as_int() ? "TRUE" : "FALSE";
-        } else {
-          value = cell.child("v").text().get();
-        }
+        std::optional<std::string> value = cell_text(cell, shared);
+        if (!value) return ExtractionResult::fail(kExtractionFailed, "A cell refers to a missing string.");
         const auto column = column_of(cell.attribute("r").value());
         const std::size_t at = column ? *column : values.size();
         if (at >= values.size()) values.resize(at + 1);
-        values[at] = one_line(std::move(value));
+        values[at] = one_line(std::move(*value));
       }
       bool any = false;
       for (const auto& v : values) any = any || !v.empty();

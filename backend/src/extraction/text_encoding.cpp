@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "util/utf8.hpp"
+
 namespace veskor::backend::extraction {
 namespace {
 
@@ -68,14 +70,14 @@ std::optional<std::string> decode_text_to_utf8(std::string_view bytes) {
   std::optional<std::string> text;
   if (starts_with(bytes, "\xEF\xBB\xBF")) {
     const std::string_view rest = bytes.substr(3);
-    if (is_valid_utf8(rest)) text = std::string(rest);
+    if (util::is_valid_utf8(rest)) text = std::string(rest);
   } else if (starts_with(bytes, std::string_view("\xFF\xFE\x00\x00", 4))) {
     text = convert_to_utf8(bytes.substr(4), "UTF-32LE");
   } else if (starts_with(bytes, "\xFF\xFE")) {
     text = convert_to_utf8(bytes.substr(2), "UTF-16LE");
   } else if (starts_with(bytes, "\xFE\xFF")) {
     text = convert_to_utf8(bytes.substr(2), "UTF-16BE");
-  } else if (is_valid_utf8(bytes)) {
+  } else if (util::is_valid_utf8(bytes)) {
     text = std::string(bytes);
   } else {
     std::string charset = detect_charset(bytes);
@@ -86,31 +88,6 @@ std::optional<std::string> decode_text_to_utf8(std::string_view bytes) {
   }
   if (!text || !looks_like_text(*text)) return std::nullopt;
   return text;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t len;
-    char32_t cp;
-    if (c < 0x80) { ++i; continue; }
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else return false;
-    if (i + len > n) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    const char32_t min = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
 }
 
 std::string normalize_line_breaks(std::string_view text) {
@@ -125,15 +102,6 @@ std::string normalize_line_breaks(std::string_view text) {
     }
   }
   return out;
-}
-
-std::size_t utf16_length(std::string_view utf8) {
-  std::size_t units = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) == 0x80) continue;
-    units += (c >= 0xF0) ? 2 : 1;
-  }
-  return units;
 }
 
 }  // namespace veskor::backend::extraction

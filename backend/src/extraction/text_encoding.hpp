@@ -15,12 +15,7 @@ std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::st
 // the bytes. Nullopt for bytes that are no text in any guessed encoding.
 std::optional<std::string> decode_text_to_utf8(std::string_view bytes);
 
-bool is_valid_utf8(std::string_view text);
-
 // Line breaks as "\n" only (CR LF and lone CR both become LF).
 std::string normalize_line_breaks(std::string_view text);
-
-// The length of UTF-8 text in UTF-16 code units.
-std::size_t utf16_length(std::string_view utf8);
 
 }  // namespace veskor::backend::extraction

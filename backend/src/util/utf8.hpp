@@ -1,9 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace veskor::backend::util {
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool is_valid_utf8(std::string_view text);
+
+// Appends the UTF-8 form of a Unicode scalar value (not a surrogate, at most
+// U+10FFFF). Encoded by hand to stay free of locale-dependent conversions.
+void append_utf8(std::string& out, char32_t code_point);
 
 // The number of Unicode characters in valid UTF-8 text.
 inline std::size_t utf8_length(std::string_view text) {

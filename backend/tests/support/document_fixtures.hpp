@@ -1,46 +1,12 @@
 #pragma once
 
-#include <gtest/gtest.h>
-#include <zip.h>
-
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace veskor::backend::testing {
+#include "zip_fixtures.hpp"
 
-// A ZIP archive made in memory from (name, content) entries; with a
-// password every entry is encrypted (AES-256).
-inline std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries,
-                            const char* password = nullptr) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-  EXPECT_NE(archive, nullptr);
-  zip_source_keep(buffer);
-  for (const auto& [name, content] : entries) {
-    zip_source_t* data = zip_source_buffer(archive, content.data(), content.size(), 0);
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_OVERWRITE);
-    EXPECT_GE(index, 0);
-    if (password) {
-      EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256,
-                                        password),
-                0);
-    }
-  }
-  EXPECT_EQ(zip_close(archive), 0);
-  zip_stat_t stat;
-  zip_source_stat(buffer, &stat);
-  std::string bytes(stat.size, '\0');
-  zip_source_open(buffer);
-  zip_source_read(buffer, bytes.data(), stat.size);
-  zip_source_close(buffer);
-  zip_source_free(buffer);
-  zip_error_fini(&error);
-  return bytes;
-}
+namespace veskor::backend::testing {
 
 // A minimal word-processing document with one paragraph per entry of
 // `paragraphs`, encrypted when a password is given.
@@ -48,7 +14,7 @@ inline std::string make_docx(const std::vector<std::string>& paragraphs,
                              const char* password = nullptr) {
   std::string body;
   for (const std::string& p : paragraphs) body += "<w:p><w:r><w:t>" + p + "</w:t></w:r></w:p>";
-  return make_zip(
+  return zip_of(
       {{"[Content_Types].xml", "<Types/>"},
        {"word/document.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veskor::backend::extraction {
+
+// What RTF's control words mean for the text, shared by the text reader and
+// the export's source map so that both read a document the same way.
+
+// One control word or control symbol of RTF source.
+struct RtfControl {
+  std::string word;  // empty for a control symbol
+  char symbol = 0;
+  bool has_param = false;
+  long param = 0;          // for the symbol \'hh: the byte
+  bool delimited = false;  // a space ended the word (and belongs to it)
+};
+
+// Reads the control that starts with the backslash at `in[pos]` and moves
+// `pos` past it, and past the data of \binN. False when the source ends
+// inside it or \'hh is no hexadecimal byte.
+bool read_rtf_control(std::string_view in, std::size_t& pos, RtfControl& out);
+
+// Whether a group that starts with control word `word` is a destination whose
+// text does not show (font table, document info, field instructions, ...).
+bool is_hidden_destination(std::string_view word);
+
+// The code page ("CP1252", ...) of a font's \fcharsetN; empty when unknown.
+std::string codepage_of_charset(int charset);
+
+}  // namespace veskor::backend::extraction

@@ -16,3 +16,11 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" env VESKOR_HOST_BINA
   node bench/host_bench.mjs "$build/bench/minimal_window" "$PWD/frontend/dist"
 dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
   node bench/backend_start.mjs "$build/bin/backend/veskor-backend"
+sh backend/tests/with_keyring.sh node bench/detection_throughput.mjs "$build/bin/backend/veskor-backend"
+# The viewer in the real web view: the host on its backend, with a throwaway
+# keyring like the end-to-end tests.
+cmake --build "$build" --target veskor-backend >/dev/null
+for viewer_bench in first_highlight viewer_scroll; do
+  sh backend/tests/with_keyring.sh xvfb-run -a -s "-screen 0 1600x1000x24" \
+    env VESKOR_HOST_BINARY="$build/bin/veskor" node "bench/$viewer_bench.mjs"
+done

@@ -1,0 +1,108 @@
+// Time from pressing "Detect PII" to the first highlighted finding on screen,
+// in the real host's web view, for a document of about 100 pages; against
+// the stand-in backend's own time from the start request to its first batch
+// of detections, asked directly over HTTP (the same document, same machine).
+// Runs inside a session bus with an unlocked secret service and an X display
+// (bench/run.sh sets them up). Usage: node bench/first_highlight.mjs
+import { longDocument } from '../e2e/lib/main_road_documents.js';
+import { openListed, startRoadHost, uploadText } from '../e2e/lib/main_road_flows.js';
+import { click, find } from '../e2e/lib/main_road_page.js';
+import { invoke, waitFor } from '../e2e/lib/host.js';
+
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
+const PAGES = 100;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// The backend's own time: start request sent -> first detections_batch event
+// read, and -> complete.
+async function backendFirstBatch(origin, identity, documentId) {
+  const started = performance.now();
+  const res = await fetch(`${origin}/api/documents/${documentId}/detect?force=true`, {
+    method: 'POST',
+    headers: { Accept: 'text/event-stream', ...identity },
+  });
+  if (!res.ok) throw new Error(`detect answered ${res.status}`);
+  const decoder = new TextDecoder();
+  let buffered = '';
+  let firstBatch = null;
+  for await (const chunk of res.body) {
+    buffered += decoder.decode(chunk, { stream: true });
+    if (firstBatch === null && /event: ?detections_batch/.test(buffered)) firstBatch = performance.now() - started;
+    if (/event: ?complete/.test(buffered)) break;
+  }
+  return { firstBatch, complete: performance.now() - started };
+}
+
+// Arms the page: the press of the detect button starts the clock, the first
+// highlight after the old ones went away (and the frame that paints it) stops
+// it. For BENCH_DEBUG it also notes when the old marks went away and every
+// frame interval meanwhile.
+const ARM = `
+  const fh = (window.__firstHighlight = { t0: null, cleared: false, t1: null, painted: null });
+  const button = [...document.querySelectorAll('button')].find((b) => /^(Detect PII|Re-detect)$/.test(b.textContent.trim()));
+  button.addEventListener('click', () => { fh.t0 = performance.now(); fh.cleared = !document.querySelector('mark.veskor-highlight'); }, { capture: true, once: true });
+  const observer = new MutationObserver(() => {
+    if (fh.t0 === null || fh.t1 !== null) return;
+    const mark = document.querySelector('mark.veskor-highlight');
+    if (fh.firstMutation === undefined) fh.firstMutation = performance.now() - fh.t0;
+    if (!mark) { if (!fh.cleared) fh.clearedAt = performance.now() - fh.t0; fh.cleared = true; }
+    else if (fh.cleared) {
+      fh.t1 = performance.now();
+      observer.disconnect();
+      requestAnimationFrame(() => requestAnimationFrame(() => (fh.painted = performance.now())));
+    }
+  });
+  observer.observe(document.body, { childList: true, subtree: true });
+  fh.gaps = [];
+  let last = performance.now();
+  const tick = (now) => { fh.gaps.push(Math.round(now - last)); last = now; if (fh.painted === null) requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);`;
+
+const host = await startRoadHost();
+try {
+  const { client } = host;
+  const text = longDocument(PAGES);
+  const origin = new URL(await client.getUrl()).origin;
+  const identity = {
+    'X-Veskor-Token': (await invoke(client, 'get_api_token')).ok,
+    'X-Veskor-Launch-Id': (await invoke(client, 'get_launch_identity')).ok,
+  };
+
+  const direct = [];
+  const probe = await uploadText(client, 'direct-probe.txt', text);
+  for (let round = 0; round < ROUNDS; round += 1) direct.push(await backendFirstBatch(origin, identity, probe.id));
+
+  await uploadText(client, 'hundred-pages.txt', text);
+  await openListed(client, 'hundred-pages.txt');
+  const page = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    await client.executeScript(ARM, []);
+    await click(client, { role: 'button', name: round === 0 ? 'Detect PII' : 'Re-detect' });
+    const times = await waitFor(
+      () => client.executeScript('const f = window.__firstHighlight; return f.painted === null ? null : f;', []),
+      { timeout: 120000, message: 'the first highlight' },
+    );
+    page.push({ mark: times.t1 - times.t0, painted: times.painted - times.t0 });
+    if (process.env.BENCH_DEBUG) {
+      const { firstMutation, clearedAt, gaps } = times;
+      console.log(JSON.stringify({ firstMutation, clearedAt, mark: times.t1 - times.t0, framesOver100ms: gaps.filter((g) => g > 100) }));
+    }
+    // Let the run finish before the next press.
+    await find(client, { role: 'button', name: 'Anonymize' }, { timeout: 120000 });
+  }
+
+  console.log(`document: ${PAGES} pages, ${text.length} characters; ${ROUNDS} rounds, medians`);
+  console.log(`page rounds (DOM/painted ms): ${page.map((p) => `${p.mark.toFixed(0)}/${p.painted.toFixed(0)}`).join(', ')}`);
+  console.log(`stand-in rounds (first batch ms): ${direct.map((d) => d.firstBatch.toFixed(0)).join(', ')}`);
+  console.log(
+    `press detect -> first highlight in the DOM: ${median(page.map((p) => p.mark)).toFixed(0)} ms, painted: ${median(page.map((p) => p.painted)).toFixed(0)} ms`,
+  );
+  console.log(
+    `stand-in, start request -> first detections batch: ${median(direct.map((d) => d.firstBatch)).toFixed(0)} ms (whole run ${median(direct.map((d) => d.complete)).toFixed(0)} ms)`,
+  );
+  console.log(
+    `ratio page first highlight / stand-in first batch: ${(median(page.map((p) => p.painted)) / median(direct.map((d) => d.firstBatch))).toFixed(2)}`,
+  );
+} finally {
+  await host.stop();
+}

@@ -14,18 +14,17 @@ const CHARACTERS = 500000;
 const STEP_PX = Number(process.env.BENCH_SCROLL_STEP ?? 60);
 const MAX_FRAMES = Number(process.env.BENCH_SCROLL_FRAMES ?? 900);
 
-// In the page: scrolls the tallest scrolling area holding the document text
-// one step per frame and leaves the frame intervals in window.__scrollResult
-// (a run may outlast one WebDriver request).
+// The viewer's scrolling area, before detection and in the review body alike.
+const DOCUMENT_SCROLL = '[data-testid="document-scroll"]';
+
+// In the page: scrolls the area `selector` names one step per frame and
+// leaves the frame intervals in window.__scrollResult (a run may outlast one
+// WebDriver request).
 const SCROLL = `
   const [step, maxFrames, idle, selector] = arguments;
   window.__scrollResult = null;
   const done = (result) => (window.__scrollResult = result);
-  const scrollers = [...document.querySelectorAll('*')].filter((el) => {
-    const style = getComputedStyle(el);
-    return /(auto|scroll)/.test(style.overflowY) && el.scrollHeight > el.clientHeight + 1000;
-  });
-  const area = selector ? document.querySelector(selector) : scrollers.sort((a, b) => b.scrollHeight - a.scrollHeight)[0];
+  const area = document.querySelector(selector);
   if (!area) { done({ error: 'no scrolling area' }); return; }
   area.scrollTop = 0;
   const deltas = [];
@@ -44,7 +43,7 @@ const SCROLL = `
   // Two settled frames first, so the start is not counted.
   requestAnimationFrame(() => requestAnimationFrame(frame));`;
 
-async function measure(client, step, frames, idle = false, selector = null) {
+async function measure(client, step, frames, idle = false, selector = DOCUMENT_SCROLL) {
   await client.executeScript(SCROLL, [step, frames, idle, selector]);
   return waitFor(() => client.executeScript('return window.__scrollResult;', []), {
     timeout: 300000,
@@ -79,16 +78,14 @@ try {
   // The floor of the web view itself: the same text in one bare scrolling
   // block laid exactly over the viewer's area, scrolled the same way, removed.
   await client.executeScript(
-    `const scrollers = [...document.querySelectorAll('*')].filter((el) =>
-       /(auto|scroll)/.test(getComputedStyle(el).overflowY) && el.scrollHeight > el.clientHeight + 1000);
-     const r = scrollers.sort((a, b) => b.scrollHeight - a.scrollHeight)[0].getBoundingClientRect();
+    `const r = document.querySelector(arguments[1]).getBoundingClientRect();
      const bare = document.createElement('pre');
      bare.id = 'bench-bare';
      bare.style.cssText = 'position:fixed;z-index:9999;margin:0;overflow:auto;background:#fff;font:13px monospace;white-space:pre-wrap';
      Object.assign(bare.style, { left: r.left + 'px', top: r.top + 'px', width: r.width + 'px', height: r.height + 'px' });
      bare.textContent = arguments[0];
      document.body.appendChild(bare);`,
-    [text],
+    [text, DOCUMENT_SCROLL],
   );
   const bare = await measure(client, STEP_PX, MAX_FRAMES, false, '#bench-bare');
   await client.executeScript('document.getElementById("bench-bare").remove();', []);
@@ -99,14 +96,12 @@ try {
   // Settled after the scroll: every salutation line near the view carries its mark.
   await new Promise((r) => setTimeout(r, 1000));
   const inView = await client.executeScript(
-    `let scroller = document.querySelector('[data-paragraph-index]');
-     while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
-     const area = scroller.getBoundingClientRect();
+    `const area = document.querySelector(arguments[0]).getBoundingClientRect();
      // In view or within one more view height above or below.
      const shown = (el) => { const r = el.getBoundingClientRect(); return r.bottom > area.top - area.height && r.top < area.bottom + area.height; };
      const lines = [...document.querySelectorAll('[data-paragraph-index]')].filter((el) => el.textContent.includes('Frau Hartmann') && shown(el));
      return { lines: lines.length, marked: lines.filter((el) => el.querySelector('mark.veskor-highlight')).length };`,
-    [],
+    [DOCUMENT_SCROLL],
   );
 
   console.log(`document: ${text.length} characters; scroll step ${STEP_PX} px per frame; under Xvfb`);

@@ -4,7 +4,8 @@
 // fetch from the page.
 import { waitFor } from './host.js';
 
-const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+// The key of a WebDriver element reference.
+export const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
 // Runs in the page: the visible elements that match a query
 // { role?, name?, text?, selector?, within? }. `name` and `text` are either a

@@ -4,11 +4,10 @@ import { dialogWindow, keys } from './desktop_calls.js';
 import { waitFor } from './host.js';
 import { click, findAll } from './main_road_page.js';
 
-// The anonymized text as shown: the block that holds the placeholder marks.
+// The anonymized text as shown ('' while the result view is not on screen).
 export async function anonymizedText(client) {
   return client.executeScript(
-    `const mark = [...document.querySelectorAll('mark')].find((m) => /^\\[[A-Z][A-Z_]*_[0-9]+\\]$/.test(m.textContent));
-     return mark ? mark.parentElement.textContent : '';`,
+    `return document.querySelector('[data-testid="anonymized-text"]')?.textContent ?? '';`,
     [],
   );
 }

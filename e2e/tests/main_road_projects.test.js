@@ -9,11 +9,14 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { GERMAN_LETTER } from '../lib/main_road_documents.js';
 import { missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
-import { backend, click, find, findAll, pattern, waitForToast, waitGone } from '../lib/main_road_page.js';
+import { waitFor } from '../lib/host.js';
+import { backend, click, ELEMENT_KEY, find, findAll, pattern, waitForToast, waitGone } from '../lib/main_road_page.js';
 
 const CONTRACT = 'Vertrag Ostwind.txt';
 const CONTRACT_TEXT = 'Vertrag zwischen der Ostwind GmbH und Frau Selma Brandt, geschlossen am 1. April 2024.';
 const PROJECT = 'Mandat Ostwind';
+// Control+A (select all) as WebDriver keys: Control down, a, all keys up.
+const CTRL_A = '\uE009a\uE000';
 
 const missing = missingTool();
 
@@ -55,10 +58,17 @@ describe('a document of another project', { skip: missing ? `${missing} is missi
     const renames = await findAll(client, { role: 'button', name: 'Rename' });
     assert.equal(renames.length, 1, 'only the new project can be renamed');
     await click(client, { role: 'button', name: 'Rename' });
-    // The name field does not keep the focus the dialog gives it (the closing
-    // menu takes it back), so it is clicked first; typed on the real keyboard.
-    await click(client, { role: 'textbox', selector: '[role=dialog] input' });
-    await keys(await dialogWindow('Veskor'), 'ctrl+a', { text: PROJECT });
+    // The dialog's name field takes the focus and keeps it past the closing
+    // of the menu (a moment later); the keys go to whatever holds the focus.
+    await find(client, { role: 'textbox', selector: '[role=dialog] input' });
+    const NAME_FIELD_FOCUSED = 'return document.activeElement === document.querySelector("[role=dialog] input");';
+    await waitFor(() => client.executeScript(NAME_FIELD_FOCUSED, []), { message: 'the focus on the name field' });
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await client.executeScript(NAME_FIELD_FOCUSED, []), true, 'the name field keeps the focus');
+    const focused = await client.getActiveElement();
+    await client.elementSendKeys(focused[ELEMENT_KEY], CTRL_A);
+    await client.elementSendKeys(focused[ELEMENT_KEY], PROJECT);
+    assert.equal(await client.executeScript('return document.querySelector("[role=dialog] input").value;', []), PROJECT);
     await click(client, { role: 'button', name: 'Rename', within: '[role=dialog]' });
     await waitForToast(client, 'Project renamed');
     await find(client, { role: 'button', text: PROJECT });

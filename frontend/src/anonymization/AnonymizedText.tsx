@@ -5,7 +5,7 @@ import { placeholderPieces } from './placeholderPieces';
 export function AnonymizedText({ text }: { text: string }) {
   const pieces = useMemo(() => placeholderPieces(text), [text]);
   return (
-    <div className="mx-auto max-w-3xl font-mono text-sm leading-relaxed break-words whitespace-pre-wrap">
+    <div data-testid="anonymized-text" className="mx-auto max-w-3xl font-mono text-sm leading-relaxed break-words whitespace-pre-wrap">
       {pieces.map((piece, index) =>
         piece.placeholder ? (
           <mark

@@ -1,5 +1,5 @@
 import { AlertTriangle } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { useLayoutEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { unverifiedSurfacesText, type UnverifiedExport } from './exportDocument';
@@ -14,7 +14,8 @@ interface UnverifiedExportDialogProps {
 export function UnverifiedExportDialog({ pending, onCancel, onExportAnyway }: UnverifiedExportDialogProps) {
   const { t } = useTranslation();
   const cancelRef = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
+  // Attached while the dialog is committed, so Escape works from its first frame.
+  useLayoutEffect(() => {
     cancelRef.current?.focus();
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onCancel();

@@ -1,5 +1,5 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
-import type { ReactNode } from 'react';
+import type { ReactNode, RefObject } from 'react';
 
 interface ModalDialogProps {
   open: boolean;
@@ -8,16 +8,25 @@ interface ModalDialogProps {
   description?: ReactNode;
   children?: ReactNode;
   footer: ReactNode;
+  /** Takes the focus when the dialog opens instead of its first control. */
+  initialFocus?: RefObject<HTMLElement | null>;
 }
 
 /** A centred modal dialog over a dimmed page, with a title, an optional description, content and buttons. */
-export function ModalDialog({ open, onOpenChange, title, description, children, footer }: ModalDialogProps) {
+export function ModalDialog({ open, onOpenChange, title, description, children, footer, initialFocus }: ModalDialogProps) {
   return (
     <DialogPrimitive.Root open={open} onOpenChange={onOpenChange}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
           {...(description ? {} : { 'aria-describedby': undefined })}
+          // Focused here, once the dialog keeps the focus inside: a control that took it
+          // earlier would not be given it back when something outside grabs it.
+          onOpenAutoFocus={(event) => {
+            if (!initialFocus?.current) return;
+            event.preventDefault();
+            initialFocus.current.focus();
+          }}
           className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg"
         >
           <div className="flex flex-col gap-1.5">

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import type { Project } from '../api/records';
@@ -10,6 +10,7 @@ import { ModalDialog } from './ModalDialog';
 export function RenameProjectDialog({ project, onClose }: { project: Project | null; onClose: () => void }) {
   const { t } = useTranslation();
   const [name, setName] = useState('');
+  const input = useRef<HTMLInputElement>(null);
   const [shownFor, setShownFor] = useState<Project | null>(null);
   // Each opening starts with the project's current name.
   if (project !== shownFor) {
@@ -38,6 +39,7 @@ export function RenameProjectDialog({ project, onClose }: { project: Project | n
       open={project !== null}
       onOpenChange={(open) => !open && close()}
       title={t('projects.renameProject')}
+      initialFocus={input}
       footer={
         <>
           <Button variant="outline" onClick={close}>
@@ -50,7 +52,7 @@ export function RenameProjectDialog({ project, onClose }: { project: Project | n
       }
     >
       <input
-        autoFocus
+        ref={input}
         value={name}
         placeholder={t('projects.projectName')}
         onChange={(event) => setName(event.target.value)}

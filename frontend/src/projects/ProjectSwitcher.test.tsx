@@ -124,6 +124,23 @@ describe('ProjectSwitcher with several projects', () => {
     expect(toasts.success).toHaveBeenCalledWith('Project renamed');
   });
 
+  // In the web view the closing menu gives the focus back to its trigger only after the
+  // dialog opened; typed keys must still reach the dialog.
+  it.each([
+    ['Rename', (dialog: HTMLElement) => within(dialog).getByPlaceholderText('Project name')],
+    ['Delete', (dialog: HTMLElement) => within(dialog).getByRole('button', { name: 'Cancel' })],
+  ])('keeps the focus in the %s dialog when the closing menu refocuses its trigger late', async (button, focused) => {
+    renderSwitcher();
+    const trigger = screen.getByRole('button', { name: /Project a/ });
+    const menu = await openMenu();
+    fireEvent.click(within(within(menu).getAllByRole('menuitem')[1]).getByRole('button', { name: button }));
+    await settle();
+    await settle();
+    const dialog = screen.getByRole('dialog');
+    trigger.focus();
+    expect(document.activeElement).toBe(focused(dialog));
+  });
+
   it('deletes after naming the project in the question', async () => {
     backend.on('DELETE /api/projects/a', jsonAnswer({}));
     renderSwitcher();

@@ -23,8 +23,9 @@ export function ProjectSwitcher() {
   const [menuOpen, setMenuOpen] = useState(false);
   const [renaming, setRenaming] = useState<Project | null>(null);
   const [deleting, setDeleting] = useState<Project | null>(null);
-  // Set while a dialog takes over from the closing menu, which must then leave the focus to it.
-  const dialogTakesFocus = useRef(false);
+  // The dialog an entry's button asked for: it opens once the menu has closed and handed
+  // back the focus, which the menu then keeps from its trigger.
+  const dialogAfterMenu = useRef<(() => void) | null>(null);
   const leaveMessage = t('detection.leaveRunningConfirm');
 
   const selectProject = async (projectId: string) => {
@@ -50,9 +51,8 @@ export function ProjectSwitcher() {
   const openDialog = (open: (project: Project) => void, project: Project) => (event: MouseEvent) => {
     event.preventDefault();
     event.stopPropagation();
-    dialogTakesFocus.current = true;
+    dialogAfterMenu.current = () => open(project);
     setMenuOpen(false);
-    open(project);
   };
 
   const dialogs = (
@@ -95,8 +95,11 @@ export function ProjectSwitcher() {
           align="end"
           className="w-64"
           onCloseAutoFocus={(event) => {
-            if (dialogTakesFocus.current) event.preventDefault();
-            dialogTakesFocus.current = false;
+            const openDialogNow = dialogAfterMenu.current;
+            dialogAfterMenu.current = null;
+            if (!openDialogNow) return;
+            event.preventDefault();
+            openDialogNow();
           }}
         >
           <Menu.Label className="px-2 py-1.5 text-xs font-semibold text-muted-foreground">{t('projects.switchProject')}</Menu.Label>

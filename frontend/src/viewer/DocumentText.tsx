@@ -166,6 +166,7 @@ export function DocumentText({
   return (
     <div
       ref={containerRef}
+      data-testid="document-scroll"
       className="h-full min-h-0 flex-1 overflow-y-auto"
       onMouseUp={handleMouseUp}
     >

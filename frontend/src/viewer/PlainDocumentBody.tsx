@@ -23,7 +23,7 @@ export function PlainDocumentBody({ text, matches, currentIndex, searchEnabled }
     name: 'veskor-search-idle',
   });
   return (
-    <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto">
+    <div ref={scrollRef} data-testid="document-scroll" className="min-h-0 flex-1 overflow-y-auto">
       <pre ref={blockRef} className="mx-auto w-full max-w-3xl px-6 py-6 font-mono text-sm break-words whitespace-pre-wrap">
         {text}
       </pre>

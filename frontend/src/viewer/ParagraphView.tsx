@@ -42,7 +42,8 @@ function ParagraphViewLine({
   const [openId, setOpenId] = useState<string | null>(null);
 
   const segments = useMemo(() => {
-    if (!isVisible || para.text === '') return null;
+    // A line without detections is its text alone, near or far, so coming into view changes nothing in the page.
+    if (!isVisible || para.text === '' || detections.length === 0) return null;
     return viewMode === 'anonymized'
       ? buildPreviewSegments(para.text, para.start, detections, pseudonymMap)
       : buildSegments(para.text, para.start, detections);

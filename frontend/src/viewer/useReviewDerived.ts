@@ -1,5 +1,5 @@
 // Values the viewer derives from the stores: the labels it offers and whether the inputs drifted.
-import { useMemo } from 'react';
+import { useMemo, useRef } from 'react';
 import type { Detection, JsonObject } from '../api/records';
 import { customLabelOf } from '../detection';
 import { byCodeUnits } from './useRuleLabels';
@@ -34,8 +34,18 @@ export function inputsDrifted(detected: JsonObject | null, current: CurrentInput
   );
 }
 
+const sameLabels = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((label, index) => label === b[index]);
+
+/** The list itself, or the one held before when that has the same labels, so views given it need not render again. */
+function useSameLabels(labels: string[]): string[] {
+  const held = useRef(labels);
+  if (held.current !== labels && !sameLabels(held.current, labels)) held.current = labels;
+  return held.current;
+}
+
 export function useLabelLists(detections: readonly Detection[], ruleLabels: readonly string[]) {
-  const fromDetections = useMemo(() => detectionLabels(detections), [detections]);
-  const all = useMemo(() => [...new Set([...fromDetections, ...ruleLabels])].sort(byCodeUnits), [fromDetections, ruleLabels]);
+  // A change of the detections seldom changes the labels; every line of the body is given them.
+  const fromDetections = useSameLabels(useMemo(() => detectionLabels(detections), [detections]));
+  const all = useSameLabels(useMemo(() => [...new Set([...fromDetections, ...ruleLabels])].sort(byCodeUnits), [fromDetections, ruleLabels]));
   return { detectionLabels: fromDetections, allLabels: all };
 }

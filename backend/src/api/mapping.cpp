@@ -6,10 +6,10 @@
 #include "api/projects.hpp"
 #include "api/request_body.hpp"
 #include "api/security.hpp"
-#include "documents/sealing.hpp"
 #include "engine/pii_types.hpp"
 #include "server/errors.hpp"
 #include "util/utf8.hpp"
+#include "util/clock_text.hpp"
 
 namespace veskor::backend::api {
 namespace {
@@ -129,7 +129,7 @@ void register_mapping_routes(httplib::Server& server, projects::ProjectStore& pr
     res.set_header("Content-Disposition", "attachment; filename=\"mapping." + format + "\"");
     if (format == "json") {
       res.set_content(
-          anonymization::mapping_json_file(held, id, project->name, documents::now_iso8601()),
+          anonymization::mapping_json_file(held, id, project->name, util::now_iso8601()),
           "application/json");
     } else {
       res.set_content(anonymization::mapping_csv_file(held, req.get_param_value("lang")),

@@ -6,6 +6,7 @@
 
 #include "documents/sealing.hpp"
 #include "util/random_id.hpp"
+#include "util/clock_text.hpp"
 
 namespace veskor::backend::documents {
 namespace {
@@ -106,7 +107,7 @@ bool document_exists(storage::Connection& connection, std::string_view document_
 
 void raise_revision(storage::Connection& connection, std::string_view document_id) {
   connection.prepare("UPDATE documents SET revision = revision + 1, updated_at = ?1 WHERE id = ?2")
-      .bind(1, now_iso8601())
+      .bind(1, util::now_iso8601())
       .bind(2, document_id)
       .run();
 }

@@ -3,6 +3,7 @@
 #include "documents/sealing.hpp"
 #include "util/random_id.hpp"
 #include "util/utf16.hpp"
+#include "util/clock_text.hpp"
 
 namespace veskor::backend::documents {
 namespace {
@@ -169,7 +170,7 @@ Document DocumentStore::create(const NewDocument& input) {
   d.extraction_method = input.extraction_method;
   d.status = kStatusUploaded;
   d.size_bytes = static_cast<std::int64_t>(input.original_bytes.size());
-  d.created_at = d.updated_at = now_iso8601();
+  d.created_at = d.updated_at = util::now_iso8601();
 
   // Sealed before the row is written: a failure leaves nothing behind.
   const security::Sealed text = seal_or_throw(keys_, input.text, text_context(d.id));
@@ -236,7 +237,7 @@ bool DocumentStore::set_status(std::string_view id, std::string_view status) {
   session.connection()
       .prepare("UPDATE documents SET status = ?1, updated_at = ?2 WHERE id = ?3 AND status <> ?4")
       .bind(1, status)
-      .bind(2, now_iso8601())
+      .bind(2, util::now_iso8601())
       .bind(3, id)
       .bind(4, std::string_view(kStatusPurged))
       .run();
@@ -248,7 +249,7 @@ bool DocumentStore::set_detection_inputs(std::string_view id, const nlohmann::js
   session.connection()
       .prepare("UPDATE documents SET detection_inputs_json = ?1, updated_at = ?2 WHERE id = ?3")
       .bind(1, inputs.dump())
-      .bind(2, now_iso8601())
+      .bind(2, util::now_iso8601())
       .bind(3, id)
       .run();
   return session.connection().changes() > 0;
@@ -259,7 +260,7 @@ bool DocumentStore::set_quality(std::string_view id, const nlohmann::json& quali
   session.connection()
       .prepare("UPDATE documents SET quality_json = ?1, updated_at = ?2 WHERE id = ?3")
       .bind(1, quality.dump())
-      .bind(2, now_iso8601())
+      .bind(2, util::now_iso8601())
       .bind(3, id)
       .run();
   return session.connection().changes() > 0;
@@ -269,7 +270,7 @@ bool DocumentStore::touch_revision(std::string_view id) {
   auto session = database_.session();
   session.connection()
       .prepare("UPDATE documents SET revision = revision + 1, updated_at = ?1 WHERE id = ?2")
-      .bind(1, now_iso8601())
+      .bind(1, util::now_iso8601())
       .bind(2, id)
       .run();
   return session.connection().changes() > 0;
@@ -297,7 +298,7 @@ bool DocumentStore::purge(std::string_view id) {
           "UPDATE documents SET status = ?1, text_sealed = NULL, original_sealed = NULL,"
           " revision = revision + 1, updated_at = ?2 WHERE id = ?3")
       .bind(1, std::string_view(kStatusPurged))
-      .bind(2, now_iso8601())
+      .bind(2, util::now_iso8601())
       .bind(3, id)
       .run();
   if (session.connection().changes() == 0) return false;

@@ -1,6 +1,5 @@
 #include "documents/sealing.hpp"
 
-#include <ctime>
 #include <variant>
 
 #include "documents/document_store.hpp"
@@ -19,15 +18,6 @@ std::string open_or_throw(security::StorageKeyService& keys, std::span<const uns
   auto opened = keys.open_text(sealed, context);
   if (auto* problem = std::get_if<security::KeyProblem>(&opened)) throw SealingError(*problem);
   return std::move(std::get<std::string>(opened));
-}
-
-std::string now_iso8601() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return buffer;
 }
 
 }  // namespace veskor::backend::documents

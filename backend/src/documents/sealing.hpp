@@ -20,7 +20,4 @@ security::Sealed seal_or_throw(security::StorageKeyService& keys, std::string_vi
 std::string open_or_throw(security::StorageKeyService& keys, std::span<const unsigned char> sealed,
                           const std::string& context);
 
-// The current time as ISO 8601 UTC text, such as "2026-12-14T18:30:00Z".
-std::string now_iso8601();
-
 }  // namespace veskor::backend::documents

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <set>
 
-#include "documents/sealing.hpp"
 #include "engine/pii_types.hpp"
 #include "util/random_id.hpp"
+#include "util/clock_text.hpp"
 
 namespace veskor::backend::profiles {
 namespace {
@@ -136,7 +136,7 @@ std::optional<Profile> ProfileStore::add(std::string name, Setup setup, std::vec
   insert.bind(4, number_text(p.setup.threshold));
   insert.bind(5, p.setup.detection_language).bind(6, p.setup.detection_depth);
   insert.bind(7, std::int64_t{p.setup.public_authorities_are_pii});
-  insert.bind(8, Json(p.rule_ids).dump()).bind(9, documents::now_iso8601());
+  insert.bind(8, Json(p.rule_ids).dump()).bind(9, util::now_iso8601());
   insert.run();
   if (session.connection().changes() == 0) return std::nullopt;
   return p;

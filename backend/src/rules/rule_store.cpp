@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "documents/sealing.hpp"
 #include "util/random_id.hpp"
+#include "util/clock_text.hpp"
 
 namespace veskor::backend::rules {
 namespace {
@@ -85,7 +85,7 @@ Rule RuleStore::add(detection::UserRule rule, bool enabled) {
   rule.id = util::random_uuid();
   r.rule = std::move(rule);
   r.enabled = enabled;
-  r.created_at = documents::now_iso8601();
+  r.created_at = util::now_iso8601();
   auto session = database_.session();
   storage::Statement insert = session.connection().prepare(
       "INSERT INTO rules (id, term, kind, pii_type, case_sensitive, whole_word, rule_type, label,"
@@ -119,7 +119,7 @@ bool RuleStore::remove(std::string_view id) {
 }
 
 void RuleStore::record_hits(const std::map<std::string, std::size_t>& hits) {
-  const std::string now = documents::now_iso8601();
+  const std::string now = util::now_iso8601();
   auto session = database_.session();
   storage::Transaction transaction(session.connection());
   for (const auto& [id, count] : hits) {

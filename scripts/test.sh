@@ -23,5 +23,8 @@ LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
+echo "== fuzz targets, a bounded run each"
+scripts/fuzz.sh
+
 echo "== end-to-end tests"
 e2e/run.sh build/bin/veskor

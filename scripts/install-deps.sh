@@ -13,6 +13,9 @@ packages=(
   libpcre2-dev libre2-dev libphonenumber-dev
   clang libclang-rt-14-dev
   webkit2gtk-driver xvfb xauth xdotool xclip dbus dbus-x11 gnome-keyring unzip poppler-utils
+  # The PDF export sets text in DejaVu; fontconfig falls back to Noto for the
+  # scripts DejaVu lacks (Chinese, Japanese, Korean, Hebrew, Arabic, Urdu, ...).
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk
 )
 missing=()
 for p in "${packages[@]}"; do

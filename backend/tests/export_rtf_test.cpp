@@ -43,6 +43,10 @@ TEST(RtfExport, ReplacedTextReadsBackAsTheAnonymizedText) {
        {{"\U0001F30ANord", "[ORG_1]"}}},
       {"across a paragraph break", "{\\rtf1\\ansi Hauptstr. 5\\par 12345 Berlin\\par}",
        {{"Hauptstr. 5\n12345 Berlin", "[ADDRESS_1]"}}},
+      // TextEdit ends its lines with a backslash before the line break, and
+      // most writers end the file with a line break after the last brace.
+      {"backslash line breaks and a line break after the end", "{\\rtf1\\ansi Herr Max\\\nMustermann\\\r\nruft an.}\r\n",
+       {{"Mustermann", "[PERSON_1]"}}},
   };
   for (const RtfCase& c : cases) {
     const std::string text = text_of(c.rtf);

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "extraction/compressed_rtf.hpp"
 #include "extraction/extract.hpp"
+#include "util/utf8.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
@@ -74,6 +76,84 @@ TEST(ExtractionEml, WhatIsNoMessageAnswersExtractionFailed) {
   }
 }
 
+// Names and texts taken from a message's bytes never carry invalid UTF-8 on
+// (the answer's JSON writer refuses it), whatever charset they claim.
+TEST(ExtractionEml, AttachmentNamesAreValidUtf8WhateverTheirEncoding) {
+  struct Case {
+    const char* label;
+    std::string eml;
+    std::string names;
+  };
+  const std::vector<Case> cases = {
+      {"RFC 2231 percent escape of a lone byte", "From:x\nContent-Disposition:attachment;filename*=%Ae\n\n", ""},
+      {"RFC 2231 name that is no UTF-8",
+       "From: a@example.org\nMIME-Version: 1.0\nContent-Type: application/pdf\n"
+       "Content-Disposition: attachment; filename*=utf-8''%FF.pdf\n\nx\n",
+       "\uFFFD.pdf"},
+      {"RFC 2231 name in iso-2022-jp",
+       "From: a@example.org\nMIME-Version: 1.0\nContent-Type: text/plain\n"
+       "Content-Disposition: attachment; filename*=iso-2022-jp''%1B%24B%25F%259%25H%1B%28B.txt\n\nx\n",
+       "\u30C6\u30B9\u30C8.txt"},
+  };
+  for (const auto& c : cases) {
+    const ExtractionResult result = extract(c.eml, "mail.eml", "");
+    ASSERT_TRUE(result.ok()) << c.label;
+    ASSERT_EQ(result.document().warnings.size(), 1u) << c.label;
+    const ExtractionWarning& warning = result.document().warnings[0];
+    EXPECT_TRUE(util::is_valid_utf8(warning.message)) << c.label;
+    EXPECT_TRUE(util::is_valid_utf8(warning.params.at("names"))) << c.label;
+    if (!c.names.empty()) EXPECT_EQ(warning.params.at("names"), c.names) << c.label;
+  }
+}
+
+TEST(ExtractionEml, InternationalDomainNamesReadInUnicode) {
+  const std::string eml =
+      "From: Anna Berg <anna@xn--bcher-kva.example>\r\nTo: info@xn--mller-kva.example\r\n"
+      "Subject: Hallo\r\n\r\nText\r\n";
+  EXPECT_EQ(eml_text(eml), "From: Anna Berg <anna@bücher.example>\nTo: info@müller.example\nSubject: Hallo\n\nText\n");
+}
+
+// Parts written for the reader besides the body: a bounce report's delivery
+// status and the headers it returns are read after the body; the link
+// targets of an HTML body follow the link's text.
+TEST(ExtractionEml, ReportPartsAndLinkTargetsAreRead) {
+  const std::string bounce =
+      "From: MAILER-DAEMON@example.net\r\nTo: max@example.org\r\nSubject: Undelivered\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/report; report-type=delivery-status; boundary=r\r\n\r\n"
+      "--r\r\nContent-Type: text/plain\r\n\r\nThe message could not be delivered.\r\n"
+      "--r\r\nContent-Type: message/delivery-status\r\n\r\n"
+      "Reporting-MTA: dns; mx.example.net\r\n\r\nFinal-Recipient: rfc822; erika.musterfrau@example.com\r\n"
+      "Action: failed\r\n"
+      "--r\r\nContent-Type: text/rfc822-headers\r\n\r\n"
+      "Received: from mx.example.org by mx.example.net\r\n\tfor <erika.musterfrau@example.com>\r\n"
+      "From: Max Mustermann <max@example.org>\r\nTo: Erika Musterfrau <erika.musterfrau@example.com>\r\n"
+      "Message-ID: <4711@example.org>\r\n"
+      "--r--\r\n";
+  EXPECT_EQ(eml_text(bounce),
+            "From: MAILER-DAEMON@example.net\nTo: max@example.org\nSubject: Undelivered\n\n"
+            "The message could not be delivered.\n\n"
+            "Reporting-MTA: dns; mx.example.net\n\nFinal-Recipient: rfc822; erika.musterfrau@example.com\n"
+            "Action: failed\n\n"
+            "From: Max Mustermann <max@example.org>\nTo: Erika Musterfrau <erika.musterfrau@example.com>\n");
+
+  const std::string html =
+      "From: a@example.org\r\nSubject: Link\r\nMIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n"
+      "<p>Ihre <a href=\"https://crm.example/kunde?name=mustermann&amp;id=7\">Akte</a>, "
+      "<a href='mailto:max@example.org'>max@example.org</a>, <a href=\"#top\">oben</a></p>\r\n";
+  EXPECT_EQ(eml_text(html),
+            "From: a@example.org\nSubject: Link\n\n"
+            "Ihre Akte (https://crm.example/kunde?name=mustermann&id=7), max@example.org, oben");
+}
+
+// Each '&' looks only a few characters ahead for its ';', so a body of
+// nothing but '&' is read in one pass.
+TEST(ExtractionEml, AmpersandsWithoutReferenceStayAsTheyAre) {
+  const std::string body(1600000, '&');
+  const std::string eml = "From: a@example.org\r\nContent-Type: text/html\r\n\r\n" + body + "x&amp;y &#252; &amp\r\n";
+  const std::string text = eml_text(eml);
+  EXPECT_EQ(text, "From: a@example.org\n\n" + body + "x&y ü &amp");
+}
+
 // Builds an Outlook message file (a compound file with one stream per property).
 class MsgBuilder {
  public:
@@ -105,6 +185,34 @@ class MsgBuilder {
     gsf_output_close(child);
     g_object_unref(child);
     g_free(utf16);
+    gsf_output_close(storage);
+    g_object_unref(storage);
+  }
+
+  // A recipient storage: display name, SMTP address and type (1 To, 2 Cc, 3 Bcc).
+  void recipient(int index, const std::string& display, const std::string& smtp, std::uint32_t type) {
+    char storage_name[40];
+    std::snprintf(storage_name, sizeof storage_name, "__recip_version1.0_#%08X", index);
+    GsfOutput* storage = gsf_outfile_new_child(GSF_OUTFILE(root_), storage_name, TRUE);
+    for (const auto& [id, value] : {std::pair<unsigned, std::string>{0x3001, display}, {0x39FE, smtp}}) {
+      gsize written = 0;
+      gchar* utf16 = g_convert(value.data(), static_cast<gssize>(value.size()), "UTF-16LE", "UTF-8", nullptr, &written, nullptr);
+      GsfOutput* child = gsf_outfile_new_child(GSF_OUTFILE(storage), name(id, "001F").c_str(), FALSE);
+      gsf_output_write(child, written, reinterpret_cast<const guint8*>(utf16));
+      gsf_output_close(child);
+      g_object_unref(child);
+      g_free(utf16);
+    }
+    std::string props(8, '\0');
+    std::string entry(16, '\0');
+    const std::uint32_t tag = (0x0C15u << 16) | 0x0003u;
+    for (int i = 0; i < 4; ++i) entry[static_cast<std::size_t>(i)] = static_cast<char>((tag >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) entry[8 + static_cast<std::size_t>(i)] = static_cast<char>((type >> (8 * i)) & 0xFF);
+    GsfOutput* child = gsf_outfile_new_child(GSF_OUTFILE(storage), "__properties_version1.0", FALSE);
+    const std::string bytes = props + entry;
+    gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+    gsf_output_close(child);
+    g_object_unref(child);
     gsf_output_close(storage);
     g_object_unref(storage);
   }
@@ -226,6 +334,29 @@ TEST(ExtractionMsg, PropertiesBodyAndAttachments) {
   ASSERT_EQ(doc.warnings.size(), 1u);
   EXPECT_EQ(doc.warnings[0].code, "EMAIL_ATTACHMENT_UNSUPPORTED");
   EXPECT_EQ(doc.warnings[0].params.at("names"), "kündigung.pdf");
+}
+
+// The display lists hold only names; the addresses are in the recipient
+// storages, the sender's in its SMTP property when the other is an Exchange one.
+TEST(ExtractionMsg, SenderAndRecipientsKeepTheirAddresses) {
+  MsgBuilder msg;
+  msg.string_property(0x0037, "Termin");
+  msg.string_property(0x0C1A, "Jörg Müller");
+  msg.string_property(0x0C1F, "/O=EXCHANGE/OU=FIRST/CN=RECIPIENTS/CN=JMUELLER");
+  msg.string_property(0x5D01, "joerg@example.org");
+  msg.string_property(0x0E04, "Anna Berg; Bernd Berg");
+  msg.string_property(0x0E03, "Clara Weiss");
+  msg.recipient(0, "Anna Berg", "anna@example.org", 1);
+  msg.recipient(1, "Berg, Bernd", "bernd@example.org", 1);
+  msg.recipient(2, "Clara Weiss", "clara@example.org", 2);
+  msg.recipient(3, "Dora Geheim", "dora@example.org", 3);
+  msg.string_property(0x1000, "Hallo");
+  const ExtractionResult result = extract(msg.finish(), "mail.msg", "");
+  ASSERT_TRUE(result.ok()) << result.error().detail;
+  EXPECT_EQ(result.document().text,
+            "From: Jörg Müller <joerg@example.org>\n"
+            "To: Anna Berg <anna@example.org>, \"Berg, Bernd\" <bernd@example.org>\n"
+            "Cc: Clara Weiss <clara@example.org>\nSubject: Termin\n\nHallo");
 }
 
 TEST(ExtractionMsg, BodyFromCompressedRtfWhenThereIsNoPlainOne) {

@@ -44,6 +44,22 @@ std::string make_pdf(const std::vector<std::string>& pages) {
   return pdf;
 }
 
+// A page where `draw` places text with cairo.
+template <typename Draw>
+std::string drawn_pdf(Draw draw) {
+  std::string pdf;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_to_string, &pdf, 595, 842);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  draw(cr);
+  cairo_show_page(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return pdf;
+}
+
 // Encrypts a PDF with qpdf; empty when qpdf is not installed.
 std::string encrypt_with_qpdf(const std::string& pdf, const std::string& user_password) {
   if (std::system("command -v qpdf >/dev/null 2>&1") != 0) return {};
@@ -74,6 +90,42 @@ TEST(ExtractionPdf, TextOfEachPageWithThePageCount) {
   EXPECT_EQ(doc.mime_type, "application/pdf");
   EXPECT_EQ(doc.extraction_method, "pdf_text");
   EXPECT_TRUE(doc.warnings.empty());
+}
+
+// Text drawn over itself (a watermark or bold made by overprinting) reads
+// once; letters set apart with spaces read as their word.
+TEST(ExtractionPdf, OverprintedTextReadsOnceAndSpacedLettersAsAWord) {
+  const std::string pdf = drawn_pdf([](cairo_t* cr) {
+    for (int i = 0; i < 4; ++i) {
+      cairo_move_to(cr, 72, 100);
+      cairo_show_text(cr, "VERTRAULICH");
+    }
+    cairo_move_to(cr, 72, 140);
+    cairo_show_text(cr, "A N E X O 3 zum Vertrag");
+  });
+  const ExtractionResult result = extract(pdf, "a.pdf", "");
+  ASSERT_TRUE(result.ok()) << result.error().detail;
+  EXPECT_EQ(result.document().text, "VERTRAULICH\nANEXO 3 zum Vertrag");
+  EXPECT_TRUE(result.document().warnings.empty());
+}
+
+// A page whose text comes out a character or two per line is no clean text:
+// the reader says so with a warning of its own.
+TEST(ExtractionPdf, TextOfACharacterPerLineIsReportedAsPoor) {
+  const std::string pdf = drawn_pdf([](cairo_t* cr) {
+    // One below the other, as a column of vertical writing comes out.
+    const char* letters[] = {"M", "a", "x", "M", "u", "s", "t", "e", "r", "m", "a", "n", "n", "!"};
+    int y = 80;
+    for (const char* letter : letters) {
+      cairo_move_to(cr, 72, y);
+      cairo_show_text(cr, letter);
+      y += 40;
+    }
+  });
+  const ExtractionResult result = extract(pdf, "a.pdf", "");
+  ASSERT_TRUE(result.ok()) << result.error().detail;
+  ASSERT_EQ(result.document().warnings.size(), 1u) << result.document().text;
+  EXPECT_EQ(result.document().warnings[0].code, "PDF_TEXT_QUALITY_LOW");
 }
 
 TEST(ExtractionPdf, PagesWithoutTextAreReported) {

@@ -42,6 +42,8 @@ TEST(ExtractionPlainText, DecodesTheCommonEncodingsToUtf8) {
       {"Windows-1252", "M\xFCller, Gr\xF6\xDF" "e \x80 5\r\nZeile 2", "Müller, Größe € 5\nZeile 2"},
       {"UTF-16LE with BOM", std::string("\xFF\xFE" "M\0\xFC\0l\0l\0e\0r\0", 14), "Müller"},
       {"UTF-16BE with BOM", std::string("\xFE\xFF\0J\0\xF6\0r\0g", 10), "Jörg"},
+      {"UTF-16LE without BOM", std::string("M\0\xFC\0l\0l\0e\0r\0 \0\0\xAC\n\0", 18), "Müller 가\n"},
+      {"UTF-16BE without BOM", std::string("\0J\0\xF6\0r\0g\0 \0K\0\xF6\0l\0n", 18), "Jörg Köln"},
   };
   for (const auto& c : cases) {
     const ExtractionResult result = extract(c.bytes, "notes.txt", "text/plain");
@@ -60,6 +62,34 @@ TEST(ExtractionPlainText, CsvKeepsSeparatorsAndQuotes) {
   EXPECT_EQ(result.document().text, "Name;Ort\n\"Müller, Hans\";Brühl\n");
   EXPECT_EQ(result.document().mime_type, "text/csv");
   EXPECT_EQ(result.document().extraction_method, "csv");
+}
+
+// A stray NUL, vertical tab or form feed (cells written by other programs)
+// is no reason to refuse a file; what is read holds no control characters a
+// TXT or CSV export could not be read back with.
+TEST(ExtractionPlainText, ControlCharactersAreReadAndTheExportReadsBack) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string filename;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"CSV with a NUL cell", std::string("a,b,c\n\0,2,3\n", 12), "t.csv", "a,b,c\n,2,3\n"},
+      {"CSV with a vertical tab and a form feed", "Name,Ort\nMax,Berlin\vMitte\f\n", "t.csv",
+       "Name,Ort\nMax,Berlin Mitte\f\n"},
+      {"text with other controls", "Akte\x01 Max Mustermann\x1F, Berlin, Hauptstra\xC3\x9F" "e 5\n", "t.txt",
+       "Akte\uFFFD Max Mustermann\uFFFD, Berlin, Hauptstraße 5\n"},
+  };
+  for (const auto& c : cases) {
+    const ExtractionResult result = extract(c.bytes, c.filename, "");
+    ASSERT_TRUE(result.ok()) << c.label << ": " << result.error().detail;
+    EXPECT_EQ(result.document().text, c.expected) << c.label;
+    // The TXT and CSV exports are the text itself.
+    const ExtractionResult again = extract(result.document().text, c.filename, "");
+    ASSERT_TRUE(again.ok()) << c.label << ": the export does not read back";
+    EXPECT_EQ(again.document().text, c.expected) << c.label;
+  }
 }
 
 TEST(ExtractionPlainText, RefusesWhatIsNoTextOrTooMuch) {

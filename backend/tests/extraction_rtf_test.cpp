@@ -92,6 +92,18 @@ TEST(ExtractionRtf, LeavesOutTablesPicturesAndHiddenDestinations) {
   EXPECT_EQ(text, "Sichtbar Ende\n");
 }
 
+TEST(ExtractionRtf, LineBreaksOfTextEditAndAfterTheEndAreRead) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\\rtf1\\ansi Hallo}\n", "Hallo"},
+      {"{\\rtf1\\ansi Hallo}\r\n", "Hallo"},
+      {"{\\rtf1\\ansi Hallo}\r\n" + std::string(2, '\0'), "Hallo"},
+      {"{\\rtf1\\ansi\\cocoartf2639\n{\\fonttbl\\f0\\fswiss Helvetica;}\n\\f0\\fs24 Max\\\nMustermann\\\n\\\nBerlin}\n",
+       "Max\nMustermann\n\nBerlin"},
+      {"{\\rtf1\\ansi Zeile\\\r\nzwei}", "Zeile\nzwei"},
+  };
+  for (const auto& [rtf, text] : cases) EXPECT_EQ(rtf_text(rtf), text) << rtf;
+}
+
 TEST(ExtractionRtf, DamagedInputAnswersAnErrorCode) {
   const std::string good = R"({\rtf1\ansi Hallo {\b Welt}\par})";
   std::vector<std::pair<const char*, std::string>> cases = {

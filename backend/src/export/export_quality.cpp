@@ -8,6 +8,7 @@
 #include "export/rtf_writer.hpp"
 #include "export/sheet_writer.hpp"
 #include "export/surface_search.hpp"
+#include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
 
 namespace veskor::backend::exporting {
@@ -65,6 +66,13 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
     add_once(quality.warning_codes, kWarnReextractionFailed);
     add_once(quality.unresolved_surfaces, kBodyPart);
   } else {
+    // A PDF is set anew: what reads back must be the anonymized text, not
+    // boxes where a font lacked the script.
+    if (format == ExportFormat::Pdf &&
+        text_similarity(read.document().text, source.anonymized_text) < kPdfMinSimilarity) {
+      add_once(quality.warning_codes, kWarnTextDiffers);
+      add_once(quality.unresolved_surfaces, kBodyPart);
+    }
     const std::string body = searchable(read.document().text);
     for (const std::string& s : surfaces) {
       if (count_whole_words(body, s) > count_whole_words(allowed_in, s)) {

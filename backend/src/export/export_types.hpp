@@ -62,6 +62,7 @@ inline constexpr const char* kWarnTextMapMismatch = "EXPORT_TEXT_MAP_MISMATCH";
 inline constexpr const char* kWarnReplacementUnplaced = "EXPORT_REPLACEMENT_UNPLACED";
 inline constexpr const char* kWarnSurfaceRemains = "EXPORT_SURFACE_REMAINS";
 inline constexpr const char* kWarnReextractionFailed = "EXPORT_REEXTRACTION_FAILED";
+inline constexpr const char* kWarnTextDiffers = "EXPORT_TEXT_DIFFERS";
 inline constexpr const char* kWarnEmbeddedContent = "EXPORT_EMBEDDED_CONTENT_UNVERIFIED";
 
 }  // namespace veskor::backend::exporting

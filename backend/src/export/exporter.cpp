@@ -33,7 +33,10 @@ ExportedFile export_document(const ExportSource& source, ExportFormat format) {
       return source.mime_type.rfind(kOutlookMime, 0) == 0 ? write_eml_from_msg(source) : write_eml(source);
     case ExportFormat::Pdf: {
       ExportedFile file;
-      file.bytes = pdf_from_text(source.anonymized_text);
+      // A PDF keeps its page size and margins; other sources go on A4.
+      const bool from_pdf = source.mime_type.rfind("application/pdf", 0) == 0;
+      file.bytes = pdf_from_text(source.anonymized_text,
+                                 from_pdf ? page_geometry_of_pdf(source.original_bytes) : PageGeometry{});
       file.content_type = "application/pdf";
       file.layout_adjusted = true;
       return file;

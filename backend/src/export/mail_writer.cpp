@@ -3,6 +3,7 @@
 #include <gmime/gmime.h>
 #include <gsf/gsf.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -35,13 +36,15 @@ void replace_in_headers(GMimeObject* object, const std::vector<SurfaceReplacemen
 // The message's text as text extraction composes it, with the place of each
 // header value and of the body.
 struct Segment {
-  std::string label;  // header name, or empty for the body
+  std::string label;  // header name, or empty for a part's text
+  GMimeObject* part = nullptr;
   std::size_t begin = 0;
   std::size_t end = 0;
   std::string value;
 };
 
-std::vector<Segment> compose(GMimeMessage* message, const std::string& body, std::string& text) {
+std::vector<Segment> compose(GMimeMessage* message, const std::vector<std::pair<GMimeObject*, std::string>>& parts,
+                             std::string& text) {
   std::vector<Segment> segments;
   const char* subject = g_mime_message_get_subject(message);
   const char* date = g_mime_object_get_header(GMIME_OBJECT(message), "Date");
@@ -54,13 +57,16 @@ std::vector<Segment> compose(GMimeMessage* message, const std::string& body, std
   for (const auto& [label, value] : lines) {
     if (value.empty()) continue;
     text += std::string(label) + ": ";
-    segments.push_back({label, text.size(), text.size() + value.size(), value});
+    segments.push_back({label, nullptr, text.size(), text.size() + value.size(), value});
     text += value + "\n";
   }
-  if (!body.empty()) {
-    text += "\n";
-    segments.push_back({"", text.size(), text.size() + body.size(), body});
-    text += body;
+  bool first = true;
+  for (const auto& [part, value] : parts) {
+    if (value.empty()) continue;
+    text += first ? "\n" : "\n\n";
+    first = false;
+    segments.push_back({"", part, text.size(), text.size() + value.size(), value});
+    text += value;
   }
   return segments;
 }
@@ -79,6 +85,41 @@ std::vector<ByteSpan> spans_within(const std::vector<ByteSpan>& spans, const Seg
 void set_positional_header(GMimeMessage* message, const std::string& label, const std::string& value) {
   if (label == "Subject") g_mime_message_set_subject(message, value.c_str(), "utf-8");
   else set_raw_header(GMIME_OBJECT(message), label.c_str(), value);
+}
+
+bool has_segment(const std::vector<Segment>& segments, GMimeObject* part) {
+  for (const Segment& segment : segments) {
+    if (segment.part == part) return true;
+  }
+  return false;
+}
+
+// A part's content set to the anonymized text (a report part keeps its type).
+void set_part_text(GMimeObject* part, const std::string& text) {
+  if (GMIME_IS_TEXT_PART(part)) {
+    set_text(GMIME_TEXT_PART(part), text);
+    return;
+  }
+  Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
+  Ref<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(part), content.get());
+  g_mime_part_set_content_encoding(
+      GMIME_PART(part), g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
+}
+
+// Headers that mean nothing to the reader (transport and tracing: Received,
+// Message-ID, X-Mailer, Authentication-Results, DKIM signatures, ...) leave
+// the message. A message keeps those text extraction reads, where a reply
+// goes, and those that describe its content; a part only the latter.
+void drop_unread_headers(GMimeObject* object, bool message) {
+  GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+  for (int i = g_mime_header_list_get_count(headers) - 1; i >= 0; --i) {
+    const char* name = g_mime_header_get_name(g_mime_header_list_get_header_at(headers, i));
+    if (!name) continue;
+    const bool kept = g_ascii_strncasecmp(name, "Content-", 8) == 0 || g_ascii_strcasecmp(name, "MIME-Version") == 0 ||
+                      (message && (is_positional_header(name) || g_ascii_strcasecmp(name, "Reply-To") == 0));
+    if (!kept) g_mime_header_list_remove_at(headers, i);
+  }
 }
 
 int count_msg_attachments(std::string_view bytes) {
@@ -108,14 +149,14 @@ ExportedFile write_eml(const ExportSource& source) {
 
   std::vector<Leaf> leaves;
   if (GMimeObject* top = g_mime_message_get_mime_part(message.get())) collect_leaves(top, nullptr, 0, leaves);
-  bool html = false;
-  GMimeObject* body = body_part(leaves, html);
-  const std::string body_text =
-      !body ? std::string()
-            : extraction::normalize_line_breaks(html ? extraction::html_to_text(extraction::text_of(GMIME_TEXT_PART(body)))
-                                                     : extraction::text_of(GMIME_TEXT_PART(body)));
+  std::vector<GMimeObject*> objects;
+  for (const Leaf& leaf : leaves) objects.push_back(leaf.object);
+  const extraction::MessageTexts texts = extraction::message_texts(objects);
+  std::vector<std::pair<GMimeObject*, std::string>> parts;
+  if (texts.body) parts.emplace_back(texts.body, extraction::part_text(texts.body));
+  for (GMimeObject* part : texts.others) parts.emplace_back(part, extraction::part_text(part));
   std::string composed;
-  const std::vector<Segment> segments = compose(message.get(), body_text, composed);
+  const std::vector<Segment> segments = compose(message.get(), parts, composed);
 
   std::optional<std::vector<ByteSpan>> spans;
   if (composed == source.document_text) spans = byte_spans(source.document_text, source.replacements);
@@ -127,13 +168,17 @@ ExportedFile write_eml(const ExportSource& source) {
   for (const Segment& segment : segments) {
     const auto own = spans_within(*spans, segment);
     placed += own.size();
-    if (own.empty()) continue;
+    // Returned headers are written as read, without their tracing fields.
+    if (own.empty() && !(segment.part && extraction::is_returned_headers(segment.part))) continue;
     const std::string value = apply_spans(segment.value, own);
     if (!segment.label.empty()) set_positional_header(message.get(), segment.label, value);
-    else if (!html) set_text(GMIME_TEXT_PART(body), value);
+    // An HTML part is searched for the surfaces below: its markup has no
+    // place for text set by position.
+    else if (!extraction::is_html(segment.part)) set_part_text(segment.part, value);
   }
   if (placed < spans->size()) file.warning_codes.emplace_back(kWarnReplacementUnplaced);
 
+  drop_unread_headers(GMIME_OBJECT(message.get()), true);
   replace_in_headers(GMIME_OBJECT(message.get()), surfaces, is_positional_header);
   int number = 0;
   for (const Leaf& leaf : leaves) {
@@ -141,10 +186,11 @@ ExportedFile write_eml(const ExportSource& source) {
       replace_leaf(message.get(), leaf, placeholder_attachment(++number));
       continue;
     }
+    drop_unread_headers(leaf.object, false);
     replace_in_headers(leaf.object, surfaces, nullptr);
-    if (leaf.object == body && !html) continue;
-    if (GMIME_IS_TEXT_PART(leaf.object)) {
-      // Other text parts (the HTML alternative): searched for the surfaces.
+    if (GMIME_IS_TEXT_PART(leaf.object) && (extraction::is_html(leaf.object) || !has_segment(segments, leaf.object))) {
+      // HTML (its link targets too) and text parts the reader does not
+      // show: searched for the surfaces.
       const std::string text = extraction::text_of(GMIME_TEXT_PART(leaf.object));
       const auto found = find_surfaces(text, surfaces);
       if (!found.empty()) set_text(GMIME_TEXT_PART(leaf.object), apply_spans(text, found));
@@ -200,15 +246,23 @@ std::vector<PartText> eml_text_outside_body(std::string_view bytes) {
   std::vector<PartText> out{{"headers", headers_text(GMIME_OBJECT(message.get()))}};
   std::vector<Leaf> leaves;
   if (GMimeObject* top = g_mime_message_get_mime_part(message.get())) collect_leaves(top, nullptr, 0, leaves);
-  bool html = false;
-  GMimeObject* body = body_part(leaves, html);
+  std::vector<GMimeObject*> objects;
+  for (const Leaf& leaf : leaves) objects.push_back(leaf.object);
+  const extraction::MessageTexts texts = extraction::message_texts(objects);
   std::string parts;
   for (const Leaf& leaf : leaves) {
     parts += headers_text(leaf.object);
     if (GMIME_IS_MESSAGE_PART(leaf.object)) continue;  // removed by every export
-    if (leaf.object == body || !GMIME_IS_TEXT_PART(leaf.object)) continue;
-    const std::string text = extraction::text_of(GMIME_TEXT_PART(leaf.object));
-    parts += (is_text(leaf.object, "html") ? extraction::html_to_text(text) + "\n" + text : text) + "\n";
+    if (leaf.object == texts.body) continue;            // read back as the document text
+    const bool shown = std::find(texts.others.begin(), texts.others.end(), leaf.object) != texts.others.end();
+    if (GMIME_IS_TEXT_PART(leaf.object)) {
+      if (shown && !extraction::is_html(leaf.object)) continue;
+      const std::string text = extraction::text_of(GMIME_TEXT_PART(leaf.object));
+      // HTML raw as well, so that a link target or attribute counts.
+      parts += (extraction::is_html(leaf.object) ? extraction::html_to_text(text) + "\n" + text : text) + "\n";
+    } else if (!shown) {
+      parts += extraction::part_text(leaf.object) + "\n";
+    }
   }
   out.push_back({"message parts", parts});
   return out;

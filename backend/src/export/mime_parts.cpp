@@ -66,29 +66,7 @@ void collect_leaves(GMimeObject* object, GMimeMultipart* parent, int index, std:
   out.push_back({object, parent, index});
 }
 
-bool is_attachment(GMimeObject* object) {
-  return GMIME_IS_MESSAGE_PART(object) || (GMIME_IS_PART(object) && g_mime_part_is_attachment(GMIME_PART(object)));
-}
-
-bool is_text(GMimeObject* object, const char* subtype) {
-  return GMIME_IS_TEXT_PART(object) &&
-         g_mime_content_type_is_type(g_mime_object_get_content_type(object), "text", subtype);
-}
-
-// The part text extraction reads as the body: the first text/plain that is
-// no attachment, else the first such text/html.
-GMimeObject* body_part(const std::vector<Leaf>& leaves, bool& html) {
-  for (const char* subtype : {"plain", "html"}) {
-    for (const Leaf& leaf : leaves) {
-      if (!is_attachment(leaf.object) && is_text(leaf.object, subtype) &&
-          !extraction::text_of(GMIME_TEXT_PART(leaf.object)).empty()) {
-        html = std::string_view(subtype) == "html";
-        return leaf.object;
-      }
-    }
-  }
-  return nullptr;
-}
+bool is_attachment(GMimeObject* object) { return extraction::is_attached(object); }
 
 GMimeObject* placeholder_attachment(int number) {
   GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");

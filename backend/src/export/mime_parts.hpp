@@ -40,10 +40,6 @@ struct Leaf {
 void collect_leaves(GMimeObject* object, GMimeMultipart* parent, int index, std::vector<Leaf>& out,
                     int depth = 0);
 bool is_attachment(GMimeObject* object);
-bool is_text(GMimeObject* object, const char* subtype);
-// The part text extraction reads as the body: the first text/plain that is
-// no attachment, else the first such text/html; none when there is neither.
-GMimeObject* body_part(const std::vector<Leaf>& leaves, bool& html);
 
 // A small text file standing in for a removed attachment.
 GMimeObject* placeholder_attachment(int number);

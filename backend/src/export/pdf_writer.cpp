@@ -10,9 +10,6 @@
 namespace veskor::backend::exporting {
 namespace {
 
-constexpr double kPageWidth = 595.276;   // A4 in points
-constexpr double kPageHeight = 841.890;
-constexpr double kMargin = 56.693;       // 2 cm
 constexpr const char* kFont = "DejaVu Sans 10";
 
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -36,21 +33,22 @@ struct FontFree {
 // Places lines top to bottom and starts a new page when one is full.
 class Pages {
  public:
-  explicit Pages(cairo_t* cr) : cr_(cr) {}
+  Pages(cairo_t* cr, const PageGeometry& page) : cr_(cr), page_(page), y_(page.margin_top) {}
 
   void place(PangoLayoutLine* line, double height, double baseline) {
-    if (y_ + height > kPageHeight - kMargin && y_ > kMargin) {
+    if (y_ + height > page_.height - page_.margin_bottom && y_ > page_.margin_top) {
       cairo_show_page(cr_);
-      y_ = kMargin;
+      y_ = page_.margin_top;
     }
-    cairo_move_to(cr_, kMargin, y_ + baseline);
+    cairo_move_to(cr_, page_.margin_left, y_ + baseline);
     pango_cairo_show_layout_line(cr_, line);
     y_ += height;
   }
 
  private:
   cairo_t* cr_;
-  double y_ = kMargin;
+  PageGeometry page_;
+  double y_;
 };
 
 void set_paragraph(PangoLayout* layout, std::string_view paragraph, Pages& pages) {
@@ -70,15 +68,16 @@ void set_paragraph(PangoLayout* layout, std::string_view paragraph, Pages& pages
 
 }  // namespace
 
-std::string pdf_from_text(std::string_view text) {
+std::string pdf_from_text(std::string_view text, const PageGeometry& page) {
   std::string out;
   std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
-      cairo_pdf_surface_create_for_stream(append_bytes, &out, kPageWidth, kPageHeight));
+      cairo_pdf_surface_create_for_stream(append_bytes, &out, page.width, page.height));
   std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
   std::unique_ptr<PangoLayout, ObjectFree> layout(pango_cairo_create_layout(cr.get()));
   std::unique_ptr<PangoFontDescription, FontFree> font(pango_font_description_from_string(kFont));
   pango_layout_set_font_description(layout.get(), font.get());
-  pango_layout_set_width(layout.get(), static_cast<int>((kPageWidth - 2 * kMargin) * PANGO_SCALE));
+  pango_layout_set_width(layout.get(),
+                         static_cast<int>((page.width - page.margin_left - page.margin_right) * PANGO_SCALE));
   pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
   PangoAttrList* attributes = pango_attr_list_new();
   pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
@@ -86,7 +85,7 @@ std::string pdf_from_text(std::string_view text) {
   pango_attr_list_unref(attributes);
 
   cairo_set_source_rgb(cr.get(), 0, 0, 0);
-  Pages pages(cr.get());
+  Pages pages(cr.get(), page);
   std::size_t at = 0;
   while (true) {
     const std::size_t end = text.find('\n', at);

@@ -62,7 +62,11 @@ class RtfMapper {
         if (stack.size() == 1) closed_ = true;
         continue;
       }
-      if (closed_) return false;
+      if (closed_) {
+        if (!extraction::is_trailing_filler(c)) return false;
+        ++pos_;
+        continue;
+      }
       GroupState& state = stack.back();
       const bool first_in_group = group_start_;
       group_start_ = false;
@@ -115,6 +119,10 @@ class RtfMapper {
       if (k.symbol == '\\' || k.symbol == '{' || k.symbol == '}') emit_byte(static_cast<unsigned char>(k.symbol), state, start);
       else if (k.symbol == '~') emit_char("\xC2\xA0", state, start);
       else if (k.symbol == '_') emit_char("\xE2\x80\x91", state, start);
+      else if ((k.symbol == '\n' || k.symbol == '\r') && !state.hidden) {
+        flush();
+        map_.visible.add_made_up("\n");
+      }
       return true;
     }
     if (!k.delimited && k.word != "bin") bare_control_end_ = pos_;

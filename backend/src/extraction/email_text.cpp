@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "extraction/html_text.hpp"
 #include "extraction/mime_text.hpp"
 
 namespace veskor::backend::extraction {
@@ -23,8 +22,7 @@ struct GObjectRef {
 };
 
 struct Walk {
-  std::string plain;
-  std::string html;
+  std::vector<GMimeObject*> leaves;
   std::vector<std::string> attachments;
   int parts = 0;
   bool parts_limited = false;
@@ -36,29 +34,15 @@ void visit(GMimeObject*, GMimeObject* part, gpointer data) {
     walk.parts_limited = true;
     return;
   }
+  if (GMIME_IS_MULTIPART(part)) return;  // its parts are visited in turn
+  walk.leaves.push_back(part);
   if (GMIME_IS_MESSAGE_PART(part)) {
     // A forwarded message travels as a part of its own; it is not read.
     GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
     const char* subject = inner ? g_mime_message_get_subject(inner) : nullptr;
     walk.attachments.push_back(subject && *subject ? subject : "message");
-    return;
-  }
-  if (!GMIME_IS_PART(part)) return;  // multipart containers
-  GMimePart* leaf = GMIME_PART(part);
-  const bool attachment = g_mime_part_is_attachment(leaf);
-  if (!attachment && GMIME_IS_TEXT_PART(part)) {
-    GMimeContentType* type = g_mime_object_get_content_type(part);
-    if (g_mime_content_type_is_type(type, "text", "plain") && walk.plain.empty()) {
-      walk.plain = text_of(GMIME_TEXT_PART(part));
-      return;
-    }
-    if (g_mime_content_type_is_type(type, "text", "html") && walk.html.empty()) {
-      walk.html = text_of(GMIME_TEXT_PART(part));
-      return;
-    }
-  }
-  if (attachment) {
-    const char* name = g_mime_part_get_filename(leaf);
+  } else if (GMIME_IS_PART(part) && g_mime_part_is_attachment(GMIME_PART(part))) {
+    const char* name = g_mime_part_get_filename(GMIME_PART(part));
     walk.attachments.push_back(name ? name : "unnamed");
   }
 }
@@ -99,10 +83,14 @@ ExtractionResult extract_eml(std::string_view bytes, const ExtractionLimits&) {
   line("Cc", cc);
   line("Subject", subject ? subject : "");
   line("Date", date ? date : "");
-  const std::string body = !walk.plain.empty() ? walk.plain : html_to_text(walk.html);
+  // The body, then every other part written for the reader (a delivery
+  // report, the headers a bounce returns), each after an empty line.
+  const MessageTexts texts = message_texts(walk.leaves);
+  const std::string body = texts.body ? part_text(texts.body) : std::string();
   if (!body.empty()) document.text += "\n" + body;
+  for (GMimeObject* part : texts.others) document.text += "\n\n" + part_text(part);
 
-  if (walk.plain.empty() && walk.html.empty() && walk.parts > 0 && walk.attachments.empty()) {
+  if (!texts.body && texts.others.empty() && walk.parts > 0 && walk.attachments.empty()) {
     document.warnings.push_back({"EMAIL_BODY_UNAVAILABLE",
                                  "The message body could not be read; only the headers were processed.", {}});
   }

@@ -9,11 +9,11 @@
 #include "extraction/outlook_message.hpp"
 #include "extraction/pdf_text.hpp"
 #include "extraction/plain_text.hpp"
+#include "extraction/readable_text.hpp"
 #include "extraction/rtf_text.hpp"
 #include "extraction/spreadsheet_text.hpp"
 #include "extraction/text_encoding.hpp"
 #include "util/utf16.hpp"
-#include "util/utf8.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
@@ -56,11 +56,13 @@ ExtractionResult extract(std::string_view bytes, std::string_view filename, std:
 
   ExtractedDocument& document = result.document();
   document.mime_type = std::string(mime_type_of(*format));
-  document.text = normalize_line_breaks(document.text);
-  // Every reader answers UTF-8; a library that let other bytes through must
-  // not hand them on to the rest of the system.
-  if (!util::is_valid_utf8(document.text)) {
-    return ExtractionResult::fail(kExtractionFailed, "The document's text is not valid Unicode.");
+  // Every reader answers UTF-8; bytes a library let through, or names taken
+  // from the file (attachments), must not reach the rest of the system as
+  // they are: they become U+FFFD.
+  document.text = normalize_line_breaks(readable_text(document.text));
+  for (ExtractionWarning& warning : document.warnings) {
+    warning.message = readable_text(warning.message);
+    for (auto& [key, value] : warning.params) value = readable_text(value);
   }
   const std::size_t chars = util::utf16_length(document.text);
   if (chars > limits.max_text_chars) {

@@ -25,13 +25,16 @@ void append_referenced(std::string& out, unsigned long cp) {
 
 // Decodes the reference starting at text[i] == '&'; advances i past it.
 void decode_reference(std::string_view text, std::size_t& i, std::string& out) {
-  const std::size_t end = text.find(';', i);
-  if (end == std::string_view::npos || end - i > 10) {
+  // The longest reference read is "&#x10FFFF;"; looking no further keeps a
+  // body of many bare '&' linear.
+  constexpr std::size_t kLongestReference = 10;
+  const std::size_t end = text.substr(i, kLongestReference + 1).find(';');
+  if (end == std::string_view::npos) {
     out += '&';
     ++i;
     return;
   }
-  const std::string name(text.substr(i + 1, end - i - 1));
+  const std::string name(text.substr(i + 1, end - 1));
   static const std::array<std::pair<const char*, const char*>, 10> named{{
       {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"},
       {"nbsp", "\xC2\xA0"}, {"auml", "\xC3\xA4"}, {"ouml", "\xC3\xB6"}, {"uuml", "\xC3\xBC"}, {"szlig", "\xC3\x9F"}}};
@@ -42,19 +45,63 @@ void decode_reference(std::string_view text, std::size_t& i, std::string& out) {
     const unsigned long cp = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
     if (!digits.empty() && stop && *stop == '\0') {
       append_referenced(out, cp);
-      i = end + 1;
+      i += end + 1;
       return;
     }
   }
   for (const auto& [key, value] : named) {
     if (name == key) {
       out += value;
-      i = end + 1;
+      i += end + 1;
       return;
     }
   }
   out += '&';
   ++i;
+}
+
+// The value of attribute `name` in a tag's inside ("a href=x"), entities decoded.
+std::string attribute(std::string_view inner, std::string_view name) {
+  const std::string lowered = lower(inner);
+  std::size_t at = 0;
+  while ((at = lowered.find(name, at)) != std::string::npos) {
+    const bool starts = at > 0 && std::isspace(static_cast<unsigned char>(lowered[at - 1]));
+    std::size_t p = at + name.size();
+    at = p;
+    if (!starts) continue;
+    while (p < inner.size() && std::isspace(static_cast<unsigned char>(inner[p]))) ++p;
+    if (p >= inner.size() || inner[p] != '=') continue;
+    ++p;
+    while (p < inner.size() && std::isspace(static_cast<unsigned char>(inner[p]))) ++p;
+    std::size_t end;
+    if (p < inner.size() && (inner[p] == '"' || inner[p] == '\'')) {
+      end = inner.find(inner[p], p + 1);
+      ++p;
+      if (end == std::string_view::npos) end = inner.size();
+    } else {
+      end = p;
+      while (end < inner.size() && !std::isspace(static_cast<unsigned char>(inner[end]))) ++end;
+    }
+    std::string value;
+    const std::string_view raw = inner.substr(p, end - p);
+    for (std::size_t i = 0; i < raw.size();) {
+      if (raw[i] == '&') decode_reference(raw, i, value);
+      else value += raw[i++];
+    }
+    return value;
+  }
+  return {};
+}
+
+// A link's target as the reader should see it: after the link's text, unless
+// the text already says it (or it points inside the page).
+void append_link_target(std::string& out, std::size_t text_begin, const std::string& target) {
+  if (target.empty() || target[0] == '#' || lower(target).rfind("javascript:", 0) == 0) return;
+  const std::string_view text = std::string_view(out).substr(std::min(text_begin, out.size()));
+  std::string_view shown = target;
+  if (lower(target).rfind("mailto:", 0) == 0) shown.remove_prefix(7);
+  if (text == shown || text == target) return;
+  out += (out.empty() || out.back() == '\n' || out.back() == ' ' ? "(" : " (") + target + ")";
 }
 
 bool is_block(const std::string& tag) {
@@ -69,6 +116,8 @@ std::string html_to_text(std::string_view html) {
   std::string out;
   std::size_t i = 0;
   bool pending_space = false;
+  std::string link_target;
+  std::size_t link_text_begin = 0;
   while (i < html.size()) {
     const char c = html[i];
     if (c == '<') {
@@ -98,6 +147,18 @@ std::string html_to_text(std::string_view html) {
         i = gt == std::string_view::npos ? html.size() : gt + 1;
         continue;
       }
+      if (tag == "a") {
+        if (!closing) {
+          append_link_target(out, link_text_begin, link_target);  // a link left open
+          link_target = attribute(inner, "href");
+          link_text_begin =
+              out.size() + (pending_space && !out.empty() && out.back() != '\n' && out.back() != '\t' ? 1 : 0);
+        } else {
+          append_link_target(out, link_text_begin, link_target);
+          link_target.clear();
+        }
+        continue;
+      }
       if (is_block(tag)) {
         if (!out.empty() && out.back() != '\n') out += '\n';
         pending_space = false;
@@ -121,6 +182,7 @@ std::string html_to_text(std::string_view html) {
       ++i;
     }
   }
+  append_link_target(out, link_text_begin, link_target);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }

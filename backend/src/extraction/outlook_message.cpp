@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <ctime>
 #include <mutex>
@@ -22,8 +23,16 @@ namespace {
 // Property ids of the message and its attachments.
 constexpr unsigned kSubject = 0x0037;
 constexpr unsigned kClientSubmitTime = 0x0039;
+constexpr unsigned kSentRepresentingName = 0x0042;
+constexpr unsigned kSentRepresentingEmail = 0x0065;
 constexpr unsigned kSenderName = 0x0C1A;
 constexpr unsigned kSenderEmail = 0x0C1F;
+constexpr unsigned kSenderSmtpAddress = 0x5D01;
+constexpr unsigned kSentRepresentingSmtpAddress = 0x5D02;
+constexpr unsigned kRecipientType = 0x0C15;
+constexpr unsigned kDisplayName = 0x3001;
+constexpr unsigned kEmailAddress = 0x3003;
+constexpr unsigned kSmtpAddress = 0x39FE;
 constexpr unsigned kDisplayCc = 0x0E03;
 constexpr unsigned kDisplayTo = 0x0E04;
 constexpr unsigned kBody = 0x1000;
@@ -76,26 +85,90 @@ std::optional<std::string> binary_property(GsfInfile* storage, unsigned id, std:
   return read_stream(storage, "__substg1.0_" + hex4(id) + "0102", cap);
 }
 
-// The sending time from the fixed-size property stream, as "YYYY-MM-DD HH:MM:SS UTC".
-std::string submit_time(GsfInfile* root) {
-  const auto props = read_stream(root, "__properties_version1.0", 1u << 20);
-  if (!props) return {};
-  for (std::size_t at = 32; at + 16 <= props->size(); at += 16) {
-    std::uint32_t tag = 0;
-    for (int i = 3; i >= 0; --i) tag = (tag << 8) | static_cast<unsigned char>((*props)[at + static_cast<std::size_t>(i)]);
-    if (tag != ((kClientSubmitTime << 16) | 0x0040)) continue;
-    std::uint64_t filetime = 0;
-    for (int i = 7; i >= 0; --i) filetime = (filetime << 8) | static_cast<unsigned char>((*props)[at + 8 + static_cast<std::size_t>(i)]);
-    constexpr std::uint64_t kUnixEpoch = 116444736000000000ull;  // 1970-01-01 in 100 ns steps since 1601
-    if (filetime < kUnixEpoch) return {};
-    const std::time_t seconds = static_cast<std::time_t>((filetime - kUnixEpoch) / 10000000ull);
-    std::tm utc{};
-    if (!gmtime_r(&seconds, &utc)) return {};
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &utc);
-    return buffer;
+// The 8-byte value of a fixed-size property (`tag`: id and type) from a
+// storage's property stream, whose entries start after `header` bytes.
+std::optional<std::uint64_t> fixed_property(GsfInfile* storage, std::uint32_t tag, std::size_t header) {
+  const auto props = read_stream(storage, "__properties_version1.0", 1u << 20);
+  if (!props) return std::nullopt;
+  for (std::size_t at = header; at + 16 <= props->size(); at += 16) {
+    std::uint32_t found = 0;
+    for (int i = 3; i >= 0; --i) found = (found << 8) | static_cast<unsigned char>((*props)[at + static_cast<std::size_t>(i)]);
+    if (found != tag) continue;
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>((*props)[at + 8 + static_cast<std::size_t>(i)]);
+    return value;
+  }
+  return std::nullopt;
+}
+
+// "Name <address>", the name quoted where it holds what separates addresses.
+std::string mailbox_text(const std::string& name, const std::string& address) {
+  if (address.empty() || address == name) return name;
+  if (name.empty()) return address;
+  const bool quote = name.find_first_of(",;<>@\"") != std::string::npos;
+  std::string shown = name;
+  if (quote) {
+    shown = "\"";
+    for (char c : name) {
+      if (c == '"' || c == '\\') shown += '\\';
+      shown += c;
+    }
+    shown += '"';
+  }
+  return shown + " <" + address + ">";
+}
+
+// The first of the properties that holds an Internet address.
+std::string internet_address(GsfInfile* storage, std::initializer_list<unsigned> ids) {
+  for (unsigned id : ids) {
+    std::string value = string_property(storage, id, 4096);
+    if (value.find('@') != std::string::npos && value.front() != '/') return value;
   }
   return {};
+}
+
+struct Recipients {
+  std::string to;
+  std::string cc;
+  bool found = false;
+};
+
+// The recipients' names and addresses from the recipient storages (blind
+// copies are left out, as a received message does not show them).
+Recipients recipients(GsfInfile* root) {
+  Recipients out;
+  const int children = gsf_infile_num_children(root);
+  for (int i = 0; i < children; ++i) {
+    const char* name = gsf_infile_name_by_index(root, i);
+    if (!name || std::string_view(name).rfind("__recip_version1.0_", 0) != 0) continue;
+    InputPtr child(gsf_infile_child_by_index(root, i));
+    if (!child || !GSF_IS_INFILE(child.get())) continue;
+    auto* storage = GSF_INFILE(child.get());
+    const std::string display = string_property(storage, kDisplayName, 4096);
+    const std::string address = internet_address(storage, {kSmtpAddress, kEmailAddress});
+    const std::string text = mailbox_text(display, address);
+    if (text.empty()) continue;
+    out.found = true;
+    const auto type = fixed_property(storage, (kRecipientType << 16) | 0x0003, 8).value_or(1) & 0xFFFFFFFFu;
+    std::string* list = type == 1 ? &out.to : type == 2 ? &out.cc : nullptr;
+    if (list) *list += (list->empty() ? "" : ", ") + text;
+  }
+  return out;
+}
+
+// The sending time from the fixed-size property stream, as "YYYY-MM-DD HH:MM:SS UTC".
+std::string submit_time(GsfInfile* root) {
+  const auto value = fixed_property(root, (kClientSubmitTime << 16) | 0x0040, 32);
+  if (!value) return {};
+  const std::uint64_t filetime = *value;
+  constexpr std::uint64_t kUnixEpoch = 116444736000000000ull;  // 1970-01-01 in 100 ns steps since 1601
+  if (filetime < kUnixEpoch) return {};
+  const std::time_t seconds = static_cast<std::time_t>((filetime - kUnixEpoch) / 10000000ull);
+  std::tm utc{};
+  if (!gmtime_r(&seconds, &utc)) return {};
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return buffer;
 }
 
 }  // namespace
@@ -113,13 +186,15 @@ ExtractionResult extract_msg(std::string_view bytes, const ExtractionLimits& lim
   if (error) g_error_free(error);
   if (!root) return ExtractionResult::fail(kExtractionFailed, "The file is not an Outlook message.");
 
-  std::string sender = string_property(root.get(), kSenderName, cap);
-  const std::string sender_email = string_property(root.get(), kSenderEmail, cap);
-  if (!sender_email.empty() && sender_email.find('@') != std::string::npos && sender_email != sender) {
-    sender = sender.empty() ? sender_email : sender + " <" + sender_email + ">";
-  }
-  const std::string to = string_property(root.get(), kDisplayTo, cap);
-  const std::string cc = string_property(root.get(), kDisplayCc, cap);
+  std::string sender_name = string_property(root.get(), kSenderName, cap);
+  if (sender_name.empty()) sender_name = string_property(root.get(), kSentRepresentingName, cap);
+  const std::string sender = mailbox_text(
+      sender_name, internet_address(root.get(), {kSenderSmtpAddress, kSenderEmail, kSentRepresentingSmtpAddress,
+                                                 kSentRepresentingEmail}));
+  // The display lists hold names only; the recipient storages hold addresses.
+  const Recipients listed = recipients(root.get());
+  const std::string to = listed.found ? listed.to : string_property(root.get(), kDisplayTo, cap);
+  const std::string cc = listed.found ? listed.cc : string_property(root.get(), kDisplayCc, cap);
   const std::string subject = string_property(root.get(), kSubject, cap);
   const std::string date = submit_time(root.get());
 

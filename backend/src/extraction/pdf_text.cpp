@@ -4,21 +4,143 @@
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <glib.h>
+
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "extraction/readable_text.hpp"
+#include "util/utf8.hpp"
 
 namespace veskor::backend::extraction {
 namespace {
 
 void quiet(const std::string&, void*) {}
 
+// Whether the bytes at `at` are a directional embedding or isolate mark
+// (U+202A-U+202E, U+2066-U+2069), which poppler puts around right-to-left
+// runs: layout, not text.
+bool directional_mark_at(std::string_view text, std::size_t at) {
+  if (at + 3 > text.size() || static_cast<unsigned char>(text[at]) != 0xE2) return false;
+  const auto b1 = static_cast<unsigned char>(text[at + 1]);
+  const auto b2 = static_cast<unsigned char>(text[at + 2]);
+  return (b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9);
+}
+
+std::string trimmed(const poppler::ustring& text) {
+  const poppler::byte_array utf8 = text.to_utf8();
+  std::string out;
+  out.reserve(utf8.size());
+  const std::string_view bytes(utf8.data(), utf8.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (directional_mark_at(bytes, i)) {
+      i += 2;
+      continue;
+    }
+    out += bytes[i];
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\f')) out.pop_back();
+  return out;
+}
+
+std::set<std::string> distinct_words(std::string_view text) {
+  std::set<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t begin = text.find_first_not_of(" \t\n\f", at);
+    if (begin == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" \t\n\f", begin), text.size());
+    words.emplace(text.substr(begin, end - begin));
+    at = end;
+  }
+  return words;
+}
+
+// The page's text in reading order (lines joined across the page, vertical
+// writing read as lines, text drawn twice over itself read once). The
+// content-stream order serves instead where reading order loses words, as
+// it can on pages whose text is laid out unusually.
 std::string page_text(const poppler::page& page) {
-  const poppler::byte_array utf8 = page.text(poppler::rectf(), poppler::page::raw_order_layout).to_utf8();
-  std::string text(utf8.begin(), utf8.end());
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\f')) text.pop_back();
-  return text;
+  std::string reading = trimmed(page.text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+  std::string raw = trimmed(page.text(poppler::rectf(), poppler::page::raw_order_layout));
+  const std::set<std::string> raw_words = distinct_words(raw);
+  if (raw_words.empty()) return reading;
+  const std::set<std::string> reading_words = distinct_words(reading);
+  std::size_t kept = 0;
+  for (const std::string& word : raw_words) kept += reading_words.count(word);
+  return kept * 100 >= raw_words.size() * 95 ? reading : raw;
+}
+
+// Letters set apart with spaces ("A N E X O") as the word they spell: a run
+// of at least four single letters, each followed by one space.
+std::string join_spaced_letters(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  auto letter_at = [&](std::size_t at) -> std::size_t {  // byte length of a letter standing alone, else 0
+    if (at >= text.size()) return 0;
+    if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\n' && text[at - 1] != '\t') return 0;
+    const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !g_unichar_isalpha(c)) return 0;
+    const std::size_t length = static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(text[at])]);
+    const std::size_t next = at + length;
+    if (next < text.size() && text[next] != ' ' && text[next] != '\n' && text[next] != '\t') return 0;
+    return length;
+  };
+  while (i < text.size()) {
+    std::vector<std::pair<std::size_t, std::size_t>> run;
+    std::size_t at = i;
+    while (const std::size_t length = letter_at(at)) {
+      run.emplace_back(at, length);
+      if (at + length < text.size() && text[at + length] == ' ') at += length + 1;
+      else break;
+    }
+    if (run.size() >= 4) {
+      for (const auto& [begin, length] : run) out.append(text, begin, length);
+      const std::size_t end = run.back().first + run.back().second;
+      // The space that followed the last letter ends the word.
+      i = end;
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+// Text that reads badly although the PDF has a text layer: many characters
+// the fonts give no meaning (controls, U+FFFD), or lines of a character or
+// two (vertical writing, letters placed one by one). The user is told
+// rather than shown it as clean text.
+std::optional<ExtractionWarning> poor_text(std::string_view text) {
+  const std::size_t characters = util::utf8_length(text);
+  if (characters == 0) return std::nullopt;
+  const std::size_t unreadable = unreadable_characters(text);
+  std::size_t lines = 0;
+  std::size_t short_lines = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (line.find_first_not_of(" \t\f") != std::string_view::npos) {
+      ++lines;
+      if (util::utf8_length(line) <= 2) ++short_lines;
+    }
+    at = end + 1;
+  }
+  const bool unreadable_share = unreadable * 50 > characters;           // over 2 %
+  const bool short_share = lines >= 10 && short_lines * 2 > lines;       // most lines 1-2 characters
+  if (!unreadable_share && !short_share) return std::nullopt;
+  return ExtractionWarning{
+      "PDF_TEXT_QUALITY_LOW",
+      "The text of this PDF may be incomplete or out of order; check it before relying on the result.",
+      {{"unreadable_chars", std::to_string(unreadable)}, {"short_lines", std::to_string(short_lines)},
+       {"lines", std::to_string(lines)}}};
 }
 
 }  // namespace
@@ -50,7 +172,7 @@ ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& lim
   int pages_without_text = 0;
   for (int i = 0; i < pages; ++i) {
     std::unique_ptr<poppler::page> page(doc->create_page(i));
-    const std::string text = page ? page_text(*page) : std::string();
+    const std::string text = page ? join_spaced_letters(page_text(*page)) : std::string();
     if (text.find_first_not_of(" \t\r\n\f") == std::string::npos) {
       ++pages_without_text;
       continue;
@@ -67,6 +189,7 @@ ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& lim
                                      " pages have no text layer and were not read.",
                                  {{"count", std::to_string(pages_without_text)}, {"total", std::to_string(pages)}}});
   }
+  if (const auto poor = poor_text(document.text)) document.warnings.push_back(*poor);
   return ExtractionResult::ok(std::move(document));
 }
 

@@ -47,7 +47,13 @@ class RtfReader {
         if (stack.size() == 1) closed_ = true;
         continue;
       }
-      if (closed_) return false;  // text after the document's closing brace
+      if (closed_) {
+        // Writers end the file with a line break (or NUL padding) after the
+        // closing brace; any other text after it means a damaged file.
+        if (!is_trailing_filler(c)) return false;
+        ++pos_;
+        continue;
+      }
       GroupState& state = stack.back();
       const bool first_in_group = group_start_;
       group_start_ = false;
@@ -87,6 +93,7 @@ class RtfReader {
       if (c == '\\' || c == '{' || c == '}') emit_byte(static_cast<unsigned char>(c), state);
       else if (c == '~') emit_utf8("\xC2\xA0");
       else if (c == '_') emit_utf8("\xE2\x80\x91");
+      else if (c == '\n' || c == '\r') emit_utf8("\n");  // a backslash before a line break is \par
       return true;  // "\-" (optional hyphen) and others show nothing
     }
     const std::string& word = token.word;

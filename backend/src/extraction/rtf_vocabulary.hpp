@@ -27,6 +27,10 @@ bool read_rtf_control(std::string_view in, std::size_t& pos, RtfControl& out);
 // text does not show (font table, document info, field instructions, ...).
 bool is_hidden_destination(std::string_view word);
 
+// Bytes writers leave after the document's closing brace: line breaks,
+// spaces and NUL padding.
+inline bool is_trailing_filler(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0'; }
+
 // The code page ("CP1252", ...) of a font's \fcharsetN; empty when unknown.
 std::string codepage_of_charset(int charset);
 

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -25,14 +26,33 @@ std::string detect_charset(std::string_view bytes) {
   return name ? std::string(name) : std::string();
 }
 
-// Text that holds NUL or most other C0 controls is binary, not text.
+// Text may hold the odd NUL or vertical tab (a CSV cell, a form feed between
+// pages); bytes where more than one in ten is a control are binary.
 bool looks_like_text(std::string_view utf8) {
   std::size_t controls = 0;
   for (unsigned char c : utf8) {
-    if (c == 0) return false;
-    if (c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f') ++controls;
+    if (c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f' && c != '\v') ++controls;
   }
-  return controls * 100 <= utf8.size();
+  return controls * 10 <= utf8.size();
+}
+
+// UTF-16 without a byte order mark: ASCII characters (spaces, digits, line
+// breaks) leave a zero byte in every other place, always the same one. Empty
+// when the zero bytes do not show that pattern.
+std::string utf16_without_mark(std::string_view bytes) {
+  if (bytes.size() < 4 || bytes.size() % 2 != 0) return {};
+  std::size_t zero_even = 0;
+  std::size_t zero_odd = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\0') ++(i % 2 == 0 ? zero_even : zero_odd);
+  }
+  const std::size_t units = bytes.size() / 2;
+  const std::size_t dominant = std::max(zero_even, zero_odd);
+  const std::size_t other = std::min(zero_even, zero_odd);
+  // At least one unit in five is ASCII, and few zeros sit elsewhere (a
+  // character such as U+AC00 has a zero low byte).
+  if (dominant * 5 < units || other * 4 > dominant) return {};
+  return zero_odd > zero_even ? "UTF-16LE" : "UTF-16BE";
 }
 
 }  // namespace
@@ -77,6 +97,9 @@ std::optional<std::string> decode_text_to_utf8(std::string_view bytes) {
     text = convert_to_utf8(bytes.substr(2), "UTF-16LE");
   } else if (starts_with(bytes, "\xFE\xFF")) {
     text = convert_to_utf8(bytes.substr(2), "UTF-16BE");
+  } else if (const std::string utf16 = utf16_without_mark(bytes); !utf16.empty() &&
+             (text = convert_to_utf8(bytes, utf16))) {
+    // read as UTF-16
   } else if (util::is_valid_utf8(bytes)) {
     text = std::string(bytes);
   } else {

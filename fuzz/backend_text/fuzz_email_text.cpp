@@ -1,0 +1,13 @@
+// Fuzzes the e-mail reader (MIME structure, encoded headers and parameters,
+// charsets, HTML bodies).
+#include <cstddef>
+#include <cstdint>
+
+#include "valid_output.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace veskor;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  fuzz::require_valid_output(backend::extraction::extract(bytes, "fuzz.eml", "message/rfc822", fuzz::fuzz_limits()));
+  return 0;
+}

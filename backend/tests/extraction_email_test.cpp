@@ -8,6 +8,7 @@
 
 #include "extraction/compressed_rtf.hpp"
 #include "extraction/extract.hpp"
+#include "support/shared_documents.hpp"
 #include "util/utf8.hpp"
 
 namespace veskor::backend::extraction {
@@ -357,6 +358,26 @@ TEST(ExtractionMsg, SenderAndRecipientsKeepTheirAddresses) {
             "From: Jörg Müller <joerg@example.org>\n"
             "To: Anna Berg <anna@example.org>, \"Berg, Bernd\" <bernd@example.org>\n"
             "Cc: Clara Weiss <clara@example.org>\nSubject: Termin\n\nHallo");
+}
+
+// Real messages: recipients with their addresses, and 8-bit strings read in
+// the code page the message names (Big5 here), not guessed.
+TEST(ExtractionMsg, SharedMessagesKeepAddressesAndTheirCodePage) {
+  const auto dir = testing::shared_documents_dir() / "msg";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no shared documents";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"tika-testMSG_chinese.msg",
+       {"From: Tests Chang@FT (\u5f35\u6bd3\u502b)\n", "<tests.chang@fengttt.com>"}},
+      {"msgreader-EmailWith2Attachments.msg", {"To: \"Spelde van, CMMA (Kees)\" <kees.van.spelde@achmea.nl>\n"}},
+  };
+  for (const auto& [name, parts] : cases) {
+    const ExtractionResult result = extract(testing::read_bytes(dir / name), name, "");
+    ASSERT_TRUE(result.ok()) << name;
+    for (const std::string& part : parts) {
+      EXPECT_NE(result.document().text.find(part), std::string::npos) << name << ": " << part << "\n"
+                                                                      << result.document().text;
+    }
+  }
 }
 
 TEST(ExtractionMsg, BodyFromCompressedRtfWhenThereIsNoPlainOne) {

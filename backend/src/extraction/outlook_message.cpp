@@ -30,6 +30,8 @@ constexpr unsigned kSenderEmail = 0x0C1F;
 constexpr unsigned kSenderSmtpAddress = 0x5D01;
 constexpr unsigned kSentRepresentingSmtpAddress = 0x5D02;
 constexpr unsigned kRecipientType = 0x0C15;
+constexpr unsigned kInternetCodepage = 0x3FDE;
+constexpr unsigned kMessageCodepage = 0x3FFD;
 constexpr unsigned kDisplayName = 0x3001;
 constexpr unsigned kEmailAddress = 0x3003;
 constexpr unsigned kSmtpAddress = 0x39FE;
@@ -66,15 +68,18 @@ std::optional<std::string> read_stream(GsfInfile* storage, const std::string& na
   return data;
 }
 
-// A string property, stored as UTF-16LE (type 001F) or in the message's 8-bit code page (001E).
-std::string string_property(GsfInfile* storage, unsigned id, std::size_t cap) {
+// A string property, stored as UTF-16LE (type 001F) or in the message's 8-bit
+// code page (001E; `codepage` such as "CP950", empty when the message names none).
+std::string string_property(GsfInfile* storage, unsigned id, std::size_t cap, const std::string& codepage) {
   const std::string base = "__substg1.0_" + hex4(id);
   std::optional<std::string> text;
   if (auto wide = read_stream(storage, base + "001F", cap)) {
     if (wide->size() % 2) wide->pop_back();
     text = convert_to_utf8(*wide, "UTF-16LE");
   } else if (auto narrow = read_stream(storage, base + "001E", cap)) {
-    text = decode_text_to_utf8(*narrow);
+    while (!narrow->empty() && narrow->back() == '\0') narrow->pop_back();
+    if (!codepage.empty()) text = convert_to_utf8(*narrow, codepage);
+    if (!text) text = decode_text_to_utf8(*narrow);
   }
   if (!text) return {};
   while (!text->empty() && text->back() == '\0') text->pop_back();
@@ -119,9 +124,9 @@ std::string mailbox_text(const std::string& name, const std::string& address) {
 }
 
 // The first of the properties that holds an Internet address.
-std::string internet_address(GsfInfile* storage, std::initializer_list<unsigned> ids) {
+std::string internet_address(GsfInfile* storage, std::initializer_list<unsigned> ids, const std::string& codepage) {
   for (unsigned id : ids) {
-    std::string value = string_property(storage, id, 4096);
+    std::string value = string_property(storage, id, 4096, codepage);
     if (value.find('@') != std::string::npos && value.front() != '/') return value;
   }
   return {};
@@ -135,7 +140,7 @@ struct Recipients {
 
 // The recipients' names and addresses from the recipient storages (blind
 // copies are left out, as a received message does not show them).
-Recipients recipients(GsfInfile* root) {
+Recipients recipients(GsfInfile* root, const std::string& codepage) {
   Recipients out;
   const int children = gsf_infile_num_children(root);
   for (int i = 0; i < children; ++i) {
@@ -144,8 +149,8 @@ Recipients recipients(GsfInfile* root) {
     InputPtr child(gsf_infile_child_by_index(root, i));
     if (!child || !GSF_IS_INFILE(child.get())) continue;
     auto* storage = GSF_INFILE(child.get());
-    const std::string display = string_property(storage, kDisplayName, 4096);
-    const std::string address = internet_address(storage, {kSmtpAddress, kEmailAddress});
+    const std::string display = string_property(storage, kDisplayName, 4096, codepage);
+    const std::string address = internet_address(storage, {kSmtpAddress, kEmailAddress}, codepage);
     const std::string text = mailbox_text(display, address);
     if (text.empty()) continue;
     out.found = true;
@@ -186,23 +191,29 @@ ExtractionResult extract_msg(std::string_view bytes, const ExtractionLimits& lim
   if (error) g_error_free(error);
   if (!root) return ExtractionResult::fail(kExtractionFailed, "The file is not an Outlook message.");
 
-  std::string sender_name = string_property(root.get(), kSenderName, cap);
-  if (sender_name.empty()) sender_name = string_property(root.get(), kSentRepresentingName, cap);
+  // The code page of the message's 8-bit strings (PR_MESSAGE_CODEPAGE, else PR_INTERNET_CPID).
+  std::string codepage;
+  for (unsigned id : {kMessageCodepage, kInternetCodepage}) {
+    const auto page = fixed_property(root.get(), (id << 16) | 0x0003, 32);
+    if (page && (*page & 0xFFFF) > 0 && codepage.empty()) codepage = "CP" + std::to_string(*page & 0xFFFF);
+  }
+  std::string sender_name = string_property(root.get(), kSenderName, cap, codepage);
+  if (sender_name.empty()) sender_name = string_property(root.get(), kSentRepresentingName, cap, codepage);
   const std::string sender = mailbox_text(
       sender_name, internet_address(root.get(), {kSenderSmtpAddress, kSenderEmail, kSentRepresentingSmtpAddress,
-                                                 kSentRepresentingEmail}));
+                                                 kSentRepresentingEmail}, codepage));
   // The display lists hold names only; the recipient storages hold addresses.
-  const Recipients listed = recipients(root.get());
-  const std::string to = listed.found ? listed.to : string_property(root.get(), kDisplayTo, cap);
-  const std::string cc = listed.found ? listed.cc : string_property(root.get(), kDisplayCc, cap);
-  const std::string subject = string_property(root.get(), kSubject, cap);
+  const Recipients listed = recipients(root.get(), codepage);
+  const std::string to = listed.found ? listed.to : string_property(root.get(), kDisplayTo, cap, codepage);
+  const std::string cc = listed.found ? listed.cc : string_property(root.get(), kDisplayCc, cap, codepage);
+  const std::string subject = string_property(root.get(), kSubject, cap, codepage);
   const std::string date = submit_time(root.get());
 
-  std::string body = string_property(root.get(), kBody, cap);
+  std::string body = string_property(root.get(), kBody, cap, codepage);
   if (body.empty()) {
     if (auto html = binary_property(root.get(), kHtmlBody, cap)) {
       if (auto utf8 = decode_text_to_utf8(*html)) body = html_to_text(*utf8);
-    } else if (const std::string html_text = string_property(root.get(), kHtmlBody, cap); !html_text.empty()) {
+    } else if (const std::string html_text = string_property(root.get(), kHtmlBody, cap, codepage); !html_text.empty()) {
       body = html_to_text(html_text);
     }
   }
@@ -243,8 +254,8 @@ ExtractionResult extract_msg(std::string_view bytes, const ExtractionLimits& lim
     InputPtr child(gsf_infile_child_by_index(root.get(), i));
     if (!child || !GSF_IS_INFILE(child.get())) continue;
     auto* storage = GSF_INFILE(child.get());
-    std::string file_name = string_property(storage, kAttachLongFilename, 4096);
-    if (file_name.empty()) file_name = string_property(storage, kAttachFilename, 4096);
+    std::string file_name = string_property(storage, kAttachLongFilename, 4096, codepage);
+    if (file_name.empty()) file_name = string_property(storage, kAttachFilename, 4096, codepage);
     attachments.push_back(file_name.empty() ? "unnamed" : file_name);
   }
   if (!attachments.empty()) {

@@ -162,12 +162,7 @@ class MsgBuilder {
     EXPECT_NE(root_, nullptr);
   }
 
-  void string_property(unsigned id, const std::string& utf8) {
-    gsize written = 0;
-    gchar* utf16 = g_convert(utf8.data(), static_cast<gssize>(utf8.size()), "UTF-16LE", "UTF-8", nullptr, &written, nullptr);
-    stream(name(id, "001F"), std::string(utf16, written));
-    g_free(utf16);
-  }
+  void string_property(unsigned id, const std::string& utf8) { stream(name(id, "001F"), utf16le(utf8)); }
   void binary_property(unsigned id, const std::string& bytes) { stream(name(id, "0102"), bytes); }
   void submit_time(std::uint64_t filetime) {
     std::string props(32, '\0');
@@ -179,13 +174,7 @@ class MsgBuilder {
   }
   void attachment(const std::string& filename) {
     GsfOutput* storage = gsf_outfile_new_child(GSF_OUTFILE(root_), "__attach_version1.0_#00000000", TRUE);
-    gsize written = 0;
-    gchar* utf16 = g_convert(filename.data(), static_cast<gssize>(filename.size()), "UTF-16LE", "UTF-8", nullptr, &written, nullptr);
-    GsfOutput* child = gsf_outfile_new_child(GSF_OUTFILE(storage), name(0x3707, "001F").c_str(), FALSE);
-    gsf_output_write(child, written, reinterpret_cast<const guint8*>(utf16));
-    gsf_output_close(child);
-    g_object_unref(child);
-    g_free(utf16);
+    child(storage, name(0x3707, "001F"), utf16le(filename));
     gsf_output_close(storage);
     g_object_unref(storage);
   }
@@ -195,25 +184,13 @@ class MsgBuilder {
     char storage_name[40];
     std::snprintf(storage_name, sizeof storage_name, "__recip_version1.0_#%08X", index);
     GsfOutput* storage = gsf_outfile_new_child(GSF_OUTFILE(root_), storage_name, TRUE);
-    for (const auto& [id, value] : {std::pair<unsigned, std::string>{0x3001, display}, {0x39FE, smtp}}) {
-      gsize written = 0;
-      gchar* utf16 = g_convert(value.data(), static_cast<gssize>(value.size()), "UTF-16LE", "UTF-8", nullptr, &written, nullptr);
-      GsfOutput* child = gsf_outfile_new_child(GSF_OUTFILE(storage), name(id, "001F").c_str(), FALSE);
-      gsf_output_write(child, written, reinterpret_cast<const guint8*>(utf16));
-      gsf_output_close(child);
-      g_object_unref(child);
-      g_free(utf16);
-    }
-    std::string props(8, '\0');
+    child(storage, name(0x3001, "001F"), utf16le(display));
+    child(storage, name(0x39FE, "001F"), utf16le(smtp));
     std::string entry(16, '\0');
     const std::uint32_t tag = (0x0C15u << 16) | 0x0003u;
     for (int i = 0; i < 4; ++i) entry[static_cast<std::size_t>(i)] = static_cast<char>((tag >> (8 * i)) & 0xFF);
     for (int i = 0; i < 4; ++i) entry[8 + static_cast<std::size_t>(i)] = static_cast<char>((type >> (8 * i)) & 0xFF);
-    GsfOutput* child = gsf_outfile_new_child(GSF_OUTFILE(storage), "__properties_version1.0", FALSE);
-    const std::string bytes = props + entry;
-    gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-    gsf_output_close(child);
-    g_object_unref(child);
+    child(storage, "__properties_version1.0", std::string(8, '\0') + entry);
     gsf_output_close(storage);
     g_object_unref(storage);
   }
@@ -235,11 +212,19 @@ class MsgBuilder {
     std::snprintf(buffer, sizeof buffer, "__substg1.0_%04X%s", id, type);
     return buffer;
   }
-  void stream(const std::string& stream_name, const std::string& bytes) {
-    GsfOutput* child = gsf_outfile_new_child(GSF_OUTFILE(root_), stream_name.c_str(), FALSE);
-    gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-    gsf_output_close(child);
-    g_object_unref(child);
+  void stream(const std::string& stream_name, const std::string& bytes) { child(GSF_OUTPUT(root_), stream_name, bytes); }
+  static void child(GsfOutput* storage, const std::string& stream_name, const std::string& bytes) {
+    GsfOutput* out = gsf_outfile_new_child(GSF_OUTFILE(storage), stream_name.c_str(), FALSE);
+    gsf_output_write(out, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+    gsf_output_close(out);
+    g_object_unref(out);
+  }
+  static std::string utf16le(const std::string& utf8) {
+    gsize written = 0;
+    gchar* utf16 = g_convert(utf8.data(), static_cast<gssize>(utf8.size()), "UTF-16LE", "UTF-8", nullptr, &written, nullptr);
+    std::string out(utf16, written);
+    g_free(utf16);
+    return out;
   }
 
   GsfOutput* memory_;

@@ -59,6 +59,7 @@ double median(std::vector<double> values) {
 
 struct Figures {
   std::vector<double> recall;
+  std::vector<double> recall_with_repeats;  // PDF: every token counted as often as it stands
   int read = 0;
   int refused = 0;
 };
@@ -92,6 +93,7 @@ TEST(SharedDocuments, ReadOrRefusedWithTheRightCodeAndReadFaithfully) {
       if (expected.empty()) continue;
       const double recall = token_recall(expected, text, format == "pdf");
       f.recall.push_back(recall);
+      if (format == "pdf") f.recall_with_repeats.push_back(token_recall(expected, text));
       EXPECT_GE(recall, format == "pdf" ? 0.9 : 0.95) << name;
     }
   }
@@ -99,6 +101,11 @@ TEST(SharedDocuments, ReadOrRefusedWithTheRightCodeAndReadFaithfully) {
     const double minimum = f.recall.empty() ? 1.0 : *std::min_element(f.recall.begin(), f.recall.end());
     std::printf("[figures] %-4s read %2d refused %d  token recall over %2zu: median %.3f min %.3f\n", format.c_str(),
                 f.read, f.refused, f.recall.size(), median(f.recall), minimum);
+    if (!f.recall_with_repeats.empty()) {
+      std::printf("[figures] %-4s token recall counting repeats: median %.3f min %.3f\n", format.c_str(),
+                  median(f.recall_with_repeats),
+                  *std::min_element(f.recall_with_repeats.begin(), f.recall_with_repeats.end()));
+    }
   }
 }
 

@@ -103,7 +103,9 @@ TEST(ExtractionEml, AttachmentNamesAreValidUtf8WhateverTheirEncoding) {
     const ExtractionWarning& warning = result.document().warnings[0];
     EXPECT_TRUE(util::is_valid_utf8(warning.message)) << c.label;
     EXPECT_TRUE(util::is_valid_utf8(warning.params.at("names"))) << c.label;
-    if (!c.names.empty()) EXPECT_EQ(warning.params.at("names"), c.names) << c.label;
+    if (!c.names.empty()) {
+      EXPECT_EQ(warning.params.at("names"), c.names) << c.label;
+    }
   }
 }
 

@@ -179,6 +179,10 @@ TEST(SharedDocuments, ExportsHoldNoMarkedWordWhenVerified) {
         }
         if (!quality.verified()) {
           ++unverified;
+          std::printf("[unverified] %s:", label.c_str());
+          for (const auto& code : quality.warning_codes) std::printf(" %s", code.c_str());
+          for (const auto& part : quality.unresolved_surfaces) std::printf(" (%s)", part.c_str());
+          std::printf("\n");
           continue;
         }
         ++verified;

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "lib/backend_stop.hpp"
+#include "lib/sidecar/backend_stop.hpp"
 #include "lib/lifecycle_hooks.hpp"
 
 namespace veskor {

@@ -6,8 +6,8 @@
 
 #include "crash/panic_hook.hpp"
 #include "lib/lifecycle_hooks.hpp"
-#include "lib/sidecar_launch.hpp"
-#include "lib/sidecar_parent_watch.hpp"
+#include "lib/sidecar/sidecar_launch.hpp"
+#include "lib/sidecar/sidecar_parent_watch.hpp"
 
 namespace veskor {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/sidecar_process.hpp"
+#include "lib/sidecar/sidecar_process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

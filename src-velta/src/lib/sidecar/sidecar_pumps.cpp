@@ -1,4 +1,4 @@
-#include "lib/sidecar_pumps.hpp"
+#include "lib/sidecar/sidecar_pumps.hpp"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "lib/host_files.hpp"
-#include "lib/sidecar_utf8.hpp"
+#include "lib/sidecar/sidecar_utf8.hpp"
 
 namespace veskor {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/sidecar_location.hpp"
+#include "lib/sidecar/sidecar_location.hpp"
 
 #include <sys/stat.h>
 

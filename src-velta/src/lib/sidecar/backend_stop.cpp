@@ -1,10 +1,10 @@
-#include "lib/backend_stop.hpp"
+#include "lib/sidecar/backend_stop.hpp"
 
 #include <cstdio>
 #include <utility>
 
 #include "lib/host_files.hpp"
-#include "lib/sidecar_process.hpp"
+#include "lib/sidecar/sidecar_process.hpp"
 
 namespace veskor {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <variant>
 
-#include "lib/sidecar_announcement.hpp"
+#include "lib/sidecar/sidecar_announcement.hpp"
 
 namespace veskor {
 

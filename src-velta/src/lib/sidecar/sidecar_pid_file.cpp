@@ -1,4 +1,4 @@
-#include "lib/sidecar_pid_file.hpp"
+#include "lib/sidecar/sidecar_pid_file.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "lib/backend_stop.hpp"
+#include "lib/sidecar/backend_stop.hpp"
 #include "lib/host_files.hpp"
-#include "lib/sidecar_process.hpp"
-#include "lib/sidecar_utf8.hpp"
+#include "lib/sidecar/sidecar_process.hpp"
+#include "lib/sidecar/sidecar_utf8.hpp"
 
 namespace veskor {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/sidecar_channel.hpp"
+#include "lib/sidecar/sidecar_channel.hpp"
 
 namespace veskor {
 

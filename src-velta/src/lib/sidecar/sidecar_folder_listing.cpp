@@ -1,4 +1,4 @@
-#include "lib/sidecar_folder_listing.hpp"
+#include "lib/sidecar/sidecar_folder_listing.hpp"
 
 #include <dirent.h>
 #include <glib.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/sidecar_utf8.hpp"
+#include "lib/sidecar/sidecar_utf8.hpp"
 
 namespace veskor {
 namespace {

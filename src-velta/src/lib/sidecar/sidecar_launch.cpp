@@ -1,4 +1,4 @@
-#include "lib/sidecar_launch.hpp"
+#include "lib/sidecar/sidecar_launch.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,18 +11,18 @@
 #include <variant>
 
 #include "crash/death_watch.hpp"
-#include "lib/backend_stop.hpp"
+#include "lib/sidecar/backend_stop.hpp"
 #include "lib/host_files.hpp"
-#include "lib/sidecar_channel.hpp"
-#include "lib/sidecar_environment.hpp"
-#include "lib/sidecar_events.hpp"
-#include "lib/sidecar_folder_listing.hpp"
-#include "lib/sidecar_location.hpp"
-#include "lib/sidecar_pid_file.hpp"
-#include "lib/sidecar_process.hpp"
-#include "lib/sidecar_pumps.hpp"
-#include "lib/sidecar_readiness.hpp"
-#include "lib/sidecar_utf8.hpp"
+#include "lib/sidecar/sidecar_channel.hpp"
+#include "lib/sidecar/sidecar_environment.hpp"
+#include "lib/sidecar/sidecar_events.hpp"
+#include "lib/sidecar/sidecar_folder_listing.hpp"
+#include "lib/sidecar/sidecar_location.hpp"
+#include "lib/sidecar/sidecar_pid_file.hpp"
+#include "lib/sidecar/sidecar_process.hpp"
+#include "lib/sidecar/sidecar_pumps.hpp"
+#include "lib/sidecar/sidecar_readiness.hpp"
+#include "lib/sidecar/sidecar_utf8.hpp"
 #include "packaged_self_check/packaged_self_check.hpp"
 
 namespace veskor {

@@ -1,4 +1,4 @@
-#include "lib/sidecar_events.hpp"
+#include "lib/sidecar/sidecar_events.hpp"
 
 #include <string>
 

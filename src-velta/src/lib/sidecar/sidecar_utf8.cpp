@@ -1,4 +1,4 @@
-#include "lib/sidecar_utf8.hpp"
+#include "lib/sidecar/sidecar_utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>

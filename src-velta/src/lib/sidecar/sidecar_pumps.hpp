@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/sidecar_channel.hpp"
+#include "lib/sidecar/sidecar_channel.hpp"
 
 namespace veskor {
 

@@ -1,4 +1,4 @@
-#include "lib/sidecar_readiness.hpp"
+#include "lib/sidecar/sidecar_readiness.hpp"
 
 #include <curl/curl.h>
 
@@ -10,7 +10,7 @@
 #include "lib/app_state.hpp"
 #include "lib/host_files.hpp"
 #include "lib/lifecycle_hooks.hpp"
-#include "lib/sidecar_events.hpp"
+#include "lib/sidecar/sidecar_events.hpp"
 #include "velta/url.hpp"
 
 namespace veskor {

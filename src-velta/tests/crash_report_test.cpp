@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "crash/panic_hook.hpp"
+#include "lib/panic_hook.hpp"
 
 namespace veskor {
 namespace {

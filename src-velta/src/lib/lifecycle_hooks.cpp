@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "crash/panic_hook.hpp"
+#include "lib/panic_hook.hpp"
 #include "lib/lifecycle_hooks.hpp"
 #include "lib/sidecar/backend_stop.hpp"
 #include "lib/sidecar/sidecar_launch.hpp"

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "crash/crash_report.hpp"
-#include "crash/panic_hook.hpp"
+#include "lib/panic_hook.hpp"
 #include "generated_context.hpp"
 #include "integration_broker/integration_settings.hpp"
 #include "lib/app_state.hpp"

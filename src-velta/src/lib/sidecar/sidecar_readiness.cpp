@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "crash/panic_hook.hpp"
+#include "lib/panic_hook.hpp"
 #include "lib/app_state.hpp"
 #include "lib/host_files.hpp"
 #include "lib/lifecycle_hooks.hpp"

@@ -1,4 +1,4 @@
-#include "crash/panic_hook.hpp"
+#include "lib/panic_hook.hpp"
 
 #include <glib.h>
 #include <pthread.h>

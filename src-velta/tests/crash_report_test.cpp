@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "crash/panic_report.hpp"
 #include "lib/panic_hook.hpp"
 
 namespace veskor {

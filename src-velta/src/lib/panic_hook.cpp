@@ -1,3 +1,5 @@
+// The panic hook chain: the default hook, host_panic, and std::terminate
+// routed through the same chain.
 #include "lib/panic_hook.hpp"
 
 #include <glib.h>
@@ -12,9 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <utility>
-
-#include "crash/crash_report.hpp"
-#include "lib/host_files.hpp"
 
 namespace veskor {
 namespace {
@@ -138,22 +137,11 @@ PanicHook take_panic_hook() {
   return [taken](const PanicInfo& info) { (*taken)(info); };
 }
 
-void report_host_panic(const PanicInfo& info) {
-  try {
-    const std::string file = info.location ? info.location->file : std::string();
-    const std::uint32_t line = info.location ? info.location->line : 0;
-    write_crash_report(host_panic_report(crash_app_version(), file, line,
-                                         current_thread_report_name(), unix_now_secs()));
-  } catch (...) {
-    // Reporting never stands in the way of the panic.
-  }
-}
-
-void install_report_host_panic() {
+void install_panic_report(PanicHook report) {
   (void)inherited_thread_name();
   PanicHook previous = take_panic_hook();
-  set_panic_hook([previous = std::move(previous)](const PanicInfo& info) {
-    report_host_panic(info);
+  set_panic_hook([report = std::move(report), previous = std::move(previous)](const PanicInfo& info) {
+    report(info);
     previous(info);
   });
   const std::terminate_handler current = std::get_terminate();

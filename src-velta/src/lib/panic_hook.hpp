@@ -1,7 +1,7 @@
 // Host panics: unrecoverable stops that run a replaceable chain of panic
-// hooks and then abort the process. Crash reporting hooks itself in front of
-// the hook that was installed before it, and an uncaught C++ exception on any
-// thread goes through the same chain.
+// hooks and then abort the process. A report hook (crash reporting's) goes in
+// front of the hook that was installed before it, and an uncaught C++
+// exception on any thread goes through the same chain.
 #pragma once
 
 #include <cstdint>
@@ -38,15 +38,11 @@ void set_panic_hook(PanicHook hook);
 // to standard error.
 PanicHook take_panic_hook();
 
-// Crash reporting's own hook work: stores a host-panic report (location and
-// thread name only, never the message) when crash reporting is allowed.
-// Never throws.
-void report_host_panic(const PanicInfo& info);
-
-// Takes the installed hook and installs one that runs report_host_panic and
-// then the taken hook. Also routes std::terminate (an uncaught exception on
-// any thread) through the hook chain before the earlier terminate handler.
-void install_report_host_panic();
+// Takes the installed hook and installs one that runs `report` and then the
+// taken hook. Also routes std::terminate (an uncaught exception on any
+// thread) through the hook chain before the earlier terminate handler.
+// `report` must not throw.
+void install_panic_report(PanicHook report);
 
 // The name a report gives the calling thread: its own name, else "main" for
 // the main thread and "unnamed" for any other.

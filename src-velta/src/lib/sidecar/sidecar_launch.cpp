@@ -10,7 +10,7 @@
 #include <utility>
 #include <variant>
 
-#include "crash/death_watch.hpp"
+#include "lib/crash_hooks.hpp"
 #include "lib/sidecar/backend_stop.hpp"
 #include "lib/host_files.hpp"
 #include "lib/sidecar/sidecar_channel.hpp"
@@ -202,7 +202,8 @@ void launch_sidecar(velta::AppHandle app, SidecarLaunchConfig config) {
     // The integration broker's discovery file is armed here, once that
     // broker exists, before the readiness thread starts.
     std::thread(wait_ready_and_navigate, app, config.api_token, config.launch_identity, origin.port).detach();
-    std::thread(watch_sidecar_exit, app, config.app_version, started).detach();
+    if (const auto& watch = crash_hooks().watch_backend_exit)
+      std::thread(watch, app, config.app_version, started).detach();
   };
   launch_located_backend(executable, config, site);
 }

@@ -15,7 +15,9 @@ char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A
 int hex_value(char c) { return is_digit(c) ? c - '0' : (to_lower(c) - 'a' + 10); }
 
 bool is_special_scheme(std::string_view s) {
-  return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
+  for (auto scheme : kSpecialSchemes)
+    if (s == scheme) return true;
+  return false;
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
@@ -73,54 +75,6 @@ std::string percent_decode(std::string_view s) {
     } else {
       out += s[i];
     }
-  }
-  return out;
-}
-
-// Replaces every ill-formed UTF-8 sequence by U+FFFD, the way the standard's
-// UTF-8 decoder does, so the parser always works on scalar values.
-std::string to_scalar_values(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    std::size_t needed = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (b <= 0x7F) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      needed = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      needed = 2;
-      if (b == 0xE0) lower = 0xA0;
-      if (b == 0xED) upper = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      needed = 3;
-      if (b == 0xF0) lower = 0x90;
-      if (b == 0xF4) upper = 0x8F;
-    } else {
-      out += replacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    for (std::size_t seen = 0; seen < needed; ++seen, ++j) {
-      if (j >= in.size()) break;
-      const auto cb = static_cast<unsigned char>(in[j]);
-      if (cb < lower || cb > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-    }
-    if (j - i == needed + 1) {
-      out.append(in.substr(i, j - i));
-    } else {
-      out += replacement;
-    }
-    i = j;
   }
   return out;
 }

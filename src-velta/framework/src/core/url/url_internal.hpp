@@ -1,18 +1,23 @@
 #pragma once
 // Building blocks of the URL parser: code-point classes, percent-encoding and
 // host parsing (domains, IPv4 in all its forms, IPv6).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "url_text.hpp"
 #include "velta/url.hpp"
 
 namespace velta::url_detail {
 
 constexpr int kEof = -1;
 enum class EncodeSet { c0_control, fragment, query, special_query, path, userinfo };
+
+// The special schemes, for the parser and the pattern matcher alike.
+inline constexpr std::array<std::string_view, 6> kSpecialSchemes = {"ftp", "file", "http", "https", "ws", "wss"};
 
 bool is_alpha(int c);
 bool is_digit(int c);
@@ -26,7 +31,6 @@ bool in_encode_set(unsigned char c, EncodeSet set);
 void percent_encode_byte(unsigned char c, EncodeSet set, std::string& out);
 std::string percent_encode(std::string_view s, EncodeSet set);
 std::string percent_decode(std::string_view s);
-std::string to_scalar_values(std::string_view in);
 bool is_forbidden_host_code_point(unsigned char c);
 bool is_forbidden_domain_code_point(unsigned char c);
 std::vector<std::string_view> split_dots(std::string_view s);

@@ -1,4 +1,5 @@
-// The file-system scope: exact-path grants, each also under its canonical form.
+// The file-system scope: grants of single files, held and checked by their
+// resolved paths.
 #include "velta/plugins/fs_scope.hpp"
 
 #include <mutex>
@@ -16,25 +17,26 @@ std::filesystem::path path_by_components(const std::filesystem::path& path) {
   return out;
 }
 
+// A grant and a check compare the resolved path alone (every symbolic link
+// followed, no "." or ".."): a granted file's path that a swapped folder link
+// now leads elsewhere is not admitted.
 std::optional<std::string> FsScope::grant_file(const std::filesystem::path& path) {
   if (path.empty()) return std::string("an empty path cannot be granted");
-  std::filesystem::path exact = path_by_components(path);
   std::error_code ec;
-  std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+  std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+  if (ec) return std::string("the path could not be resolved");
   std::unique_lock lock(mutex_);
-  granted_.insert(std::move(exact));
-  if (!ec) granted_.insert(std::move(canonical));
+  granted_.insert(std::move(resolved));
   return std::nullopt;
 }
 
 bool FsScope::is_allowed(const std::filesystem::path& path) const {
   if (path.empty()) return false;
-  std::filesystem::path exact = path_by_components(path);
   std::error_code ec;
-  std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+  const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+  if (ec) return false;
   std::shared_lock lock(mutex_);
-  if (granted_.count(exact)) return true;
-  return !ec && granted_.count(canonical) > 0;
+  return granted_.count(resolved) > 0;
 }
 
 }  // namespace velta

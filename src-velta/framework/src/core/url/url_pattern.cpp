@@ -170,7 +170,11 @@ std::string canonical_pathname(std::string_view v) {
   // the parser from adding a leading slash or folding a leading dot.
   const bool leading_slash = v.front() == '/';
   const std::string result = url_component::path((leading_slash ? "" : "/-") + std::string(v));
-  return leading_slash ? result : result.substr(2);
+  if (leading_slash) return result;
+  // A ".." in the text that climbs above its own start ("x/..") folds the
+  // stand-in away: such text names no piece of a path.
+  if (result.compare(0, 2, "/-") != 0) required(std::nullopt, "pathname", v);
+  return result.substr(2);
 }
 std::string canonical_opaque_pathname(std::string_view v) { return url_component::opaque_path(v); }
 std::string canonical_search(std::string_view v) { return url_component::query(v); }

@@ -8,7 +8,7 @@ namespace veskor {
 
 inline constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
-    "font-src 'self' data:; connect-src 'self' http://ipc.localhost ipc:; object-src 'none'; base-uri 'self'; "
+    "font-src 'self' data:; connect-src 'self' ipc:; object-src 'none'; base-uri 'self'; "
     "frame-src 'none'; form-action 'self'; frame-ancestors 'none'";
 
 // Builds the context from constant data; throws std::runtime_error when one of

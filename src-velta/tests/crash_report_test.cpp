@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "crash/panic_hook.hpp"
+#include "crash/panic_report.hpp"
+#include "lib/panic_hook.hpp"
 
 namespace veskor {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "desktop_commands/export_commands.hpp"
 #include "desktop_commands/export_name.hpp"
+#include "desktop_commands/canonical_base64.hpp"
 #include "desktop_commands/strict_base64.hpp"
 #include "desktop_test_support.hpp"
 
@@ -106,8 +107,24 @@ TEST(StrictBase64, CanonicalStandardBase64Only) {
       "-_-_",      // URL-safe alphabet
       "QUJD=",
       "====",
+      "QU\xc3\xbf",          // "QU" and a two-byte character, once read as "QU//"
+      "QUJ\xff",              // a byte above 0x7F in place of a symbol
+      "\x80\x80\x80\x80",
+      "QQ\xbd=",
+      std::string("QU\0D", 4),  // a NUL byte
   };
-  for (const auto& text : invalid) EXPECT_FALSE(decode_strict_base64(text)) << text;
+  for (const auto& text : invalid) {
+    EXPECT_FALSE(is_canonical_base64(text)) << text;
+    EXPECT_FALSE(decode_strict_base64(text)) << text;
+  }
+  for (const auto& [text, bytes] : valid) EXPECT_TRUE(is_canonical_base64(text)) << text;
+  // Every byte in the place of the last symbol: only the alphabet passes.
+  const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int b = 0; b < 256; ++b) {
+    const std::string text = "QUJ" + std::string(1, char(b));
+    const bool in_alphabet = alphabet.find(char(b)) != std::string_view::npos;
+    EXPECT_EQ(bool(decode_strict_base64(text)), in_alphabet) << "byte " << b;
+  }
 }
 
 struct ExportTest : ::testing::Test {

@@ -85,6 +85,33 @@ TEST_F(ReadTest, GrantInEitherFormAdmitsTheFile) {
   EXPECT_EQ(bytes_of(read(dir / "real" / "." / "b.txt")), "via real");
 }
 
+// A read cannot be redirected by swapping a granted file's folder, or the
+// file itself, for a link: the grant is checked against where the path leads.
+TEST_F(ReadTest, SwappedLinksDoNotRedirectAGrantedRead) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir / "docs");
+  fs::create_directory(dir / "private");
+  write_file(dir / "docs" / "a.txt", "granted a");
+  write_file(dir / "docs" / "b.txt", "granted b");
+  write_file(dir / "private" / "a.txt", "private a");
+  write_file(dir / "private" / "key.txt", "private key");
+  scope.grant_file(dir / "docs" / "a.txt");
+  scope.grant_file(dir / "docs" / "b.txt");
+  ASSERT_EQ(bytes_of(read(dir / "docs" / "a.txt")), "granted a");
+
+  fs::rename(dir / "docs", dir / "docs-moved");
+  fs::create_directory_symlink(dir / "private", dir / "docs");
+  fs::remove(dir / "docs-moved" / "b.txt");
+  fs::create_symlink(dir / "private" / "key.txt", dir / "docs-moved" / "b.txt");
+  const std::pair<fs::path, std::string> cases[] = {
+      {dir / "docs" / "a.txt", "selected file is outside the native grant scope"},
+      {dir / "docs" / "." / "a.txt", "selected file is outside the native grant scope"},
+      {dir / "private" / "a.txt", "selected file is outside the native grant scope"},
+      {dir / "docs-moved" / "b.txt", "selected path is not a regular file"},
+  };
+  for (const auto& [path, error] : cases) EXPECT_EQ(error_of(read(path)), error) << path;
+}
+
 TEST_F(ReadTest, OneGibibyteExactlyIsReadAndOneByteMoreIsNot) {
   make_sparse(dir / "at.pdf", kMaxDocumentBytes);
   make_sparse(dir / "over.pdf", kMaxDocumentBytes + 1);

@@ -53,9 +53,16 @@ const std::vector<UrlCase> kCases = {
     // The embedded origin, in both of its forms.
     {"velta://localhost/index.html", kEmbeddedOnly, kNone},
     {"velta://localhost/", kEmbeddedOnly, kNone},
-    {"http://velta.localhost/index.html", kEmbeddedOnly, kNone},
-    {"https://velta.localhost/", kEmbeddedOnly, kNone},
+    {"velta://velta.localhost/index.html", kEmbeddedOnly, kNone},
     {"VELTA://localhost/", kEmbeddedOnly, kNone},
+    // Only those two: no http or https form (another local program could
+    // serve it), no other host of the embedded scheme.
+    {"http://velta.localhost/index.html", kNone, kNone},
+    {"http://velta.localhost:8080/index.html", kNone, kNone},
+    {"https://velta.localhost/", kNone, kNone},
+    {"velta://example.com/index.html", kNone, kNone},
+    {"velta://localhost.example.com/", kNone, kNone},
+    {"velta:index.html", kNone, kNone},
     // The managed origin, whatever the path, query, fragment or user info.
     {"http://127.0.0.1:4321/", kNone, kAll},
     {"http://127.0.0.1:4321", kNone, kAll},

@@ -1,4 +1,4 @@
-#include "lib/sidecar_announcement.hpp"
+#include "lib/sidecar/sidecar_announcement.hpp"
 
 #include <gtest/gtest.h>
 

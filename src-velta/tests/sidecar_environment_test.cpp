@@ -1,4 +1,4 @@
-#include "lib/sidecar_environment.hpp"
+#include "lib/sidecar/sidecar_environment.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The launch against scripted fake backends: each script answers the
 // engine self-check and then serves (or fails to) as its case needs.
-#include "lib/sidecar_launch.hpp"
+#include "lib/sidecar/sidecar_launch.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "lib/backend_stop.hpp"
-#include "lib/sidecar_process.hpp"
+#include "lib/sidecar/backend_stop.hpp"
+#include "lib/sidecar/sidecar_process.hpp"
 #include "sidecar_test_support.hpp"
 
 namespace veskor {

@@ -1,4 +1,4 @@
-#include "lib/sidecar_location.hpp"
+#include "lib/sidecar/sidecar_location.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/sidecar_folder_listing.hpp"
+#include "lib/sidecar/sidecar_folder_listing.hpp"
 #include "sidecar_test_support.hpp"
 
 namespace veskor {

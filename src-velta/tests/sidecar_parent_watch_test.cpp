@@ -1,4 +1,4 @@
-#include "lib/sidecar_parent_watch.hpp"
+#include "lib/sidecar/sidecar_parent_watch.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

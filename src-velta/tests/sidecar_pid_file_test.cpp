@@ -1,4 +1,4 @@
-#include "lib/sidecar_pid_file.hpp"
+#include "lib/sidecar/sidecar_pid_file.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "lib/sidecar_process.hpp"
+#include "lib/sidecar/sidecar_process.hpp"
 #include "sidecar_test_support.hpp"
 
 namespace veskor {

@@ -1,4 +1,4 @@
-#include "lib/sidecar_pumps.hpp"
+#include "lib/sidecar/sidecar_pumps.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

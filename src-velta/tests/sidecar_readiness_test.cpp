@@ -1,4 +1,4 @@
-#include "lib/sidecar_readiness.hpp"
+#include "lib/sidecar/sidecar_readiness.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

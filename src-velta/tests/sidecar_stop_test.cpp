@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "crash/death_watch.hpp"
-#include "lib/backend_stop.hpp"
-#include "lib/sidecar_process.hpp"
+#include "lib/sidecar/backend_stop.hpp"
+#include "lib/sidecar/sidecar_process.hpp"
 #include "sidecar_test_support.hpp"
 
 namespace veskor {

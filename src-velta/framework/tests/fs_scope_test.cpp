@@ -1,5 +1,5 @@
-// The file-system scope: exact grants, their canonical forms, and nothing
-// else.
+// The file-system scope: grants of single files by their resolved paths, and
+// nothing else.
 #include "velta/plugins/fs_scope.hpp"
 
 #include <gtest/gtest.h>
@@ -48,12 +48,12 @@ TEST(FsScope, AGrantAdmitsExactlyThatFile) {
   FsScope scope;
   EXPECT_FALSE(scope.grant_file(dir / "docs/a.pdf"));
   EXPECT_FALSE(scope.grant_file(dir / "docs/[a].pdf"));
-  EXPECT_FALSE(scope.grant_file(dir / "docs/*.pdf"));  // a name that exists nowhere
+  EXPECT_EQ(scope.grant_file(dir / "docs/*.pdf"), "the path could not be resolved");  // exists nowhere
 
   const std::pair<std::string, bool> cases[] = {
       {"docs/a.pdf", true},   {"docs//a.pdf", true},    {"docs/./a.pdf", true}, {"docs/a.pdf.bak", false},
       {"docs/b.pdf", false},  {"docs", false},          {"docs/", false},       {"docs/[a].pdf", true},
-      {"docs/x.pdf", false},  {"docs/*.pdf", true},     {"docs/a.pd", false},   {"", false},
+      {"docs/x.pdf", false},  {"docs/*.pdf", false},     {"docs/a.pd", false},   {"", false},
   };
   for (const auto& [name, allowed] : cases) EXPECT_EQ(scope.is_allowed(dir / name), allowed) << name;
   EXPECT_FALSE(scope.is_allowed(dir.root()));
@@ -82,6 +82,34 @@ TEST(FsScope, CanonicalFormsThroughLinkedFolders) {
   EXPECT_FALSE(scope.is_allowed(dir / "real/a.txt/..")) << "a folder above a grant is not granted";
 }
 
+// A granted path that a swapped link now leads elsewhere is not admitted, and
+// is again once the link is undone.
+TEST(FsScope, ChecksWhereAPathLeadsNowNotHowItIsSpelled) {
+  Scratch dir;
+  namespace fs = std::filesystem;
+  fs::create_directory(dir / "docs");
+  fs::create_directory(dir / "secret");
+  for (const char* name : {"docs/a.pdf", "docs/b.pdf", "secret/a.pdf", "secret/key.pdf"}) touch(dir / name);
+  FsScope scope;
+  ASSERT_FALSE(scope.grant_file(dir / "docs/a.pdf"));
+  ASSERT_FALSE(scope.grant_file(dir / "docs/b.pdf"));
+
+  fs::rename(dir / "docs", dir / "docs-real");
+  fs::create_directory_symlink(dir / "secret", dir / "docs");  // the granted file's folder swapped
+  fs::remove(dir / "docs-real/b.pdf");
+  fs::create_symlink(dir / "secret/key.pdf", dir / "docs-real/b.pdf");  // a granted file swapped
+  const std::pair<const char*, bool> swapped[] = {
+      {"docs/a.pdf", false},   {"docs//a.pdf", false},     {"secret/a.pdf", false},
+      {"docs-real/a.pdf", false}, {"docs-real/b.pdf", false}, {"secret/key.pdf", false},
+  };
+  for (const auto& [name, allowed] : swapped) EXPECT_EQ(scope.is_allowed(dir / name), allowed) << name;
+
+  fs::remove(dir / "docs");
+  fs::rename(dir / "docs-real", dir / "docs");
+  EXPECT_TRUE(scope.is_allowed(dir / "docs/a.pdf")) << "the folder is back in place";
+  EXPECT_FALSE(scope.is_allowed(dir / "docs/b.pdf")) << "still a link to another file";
+}
+
 TEST(FsScope, GrantsFromManyThreads) {
   Scratch dir;
   FsScope scope;
@@ -90,6 +118,7 @@ TEST(FsScope, GrantsFromManyThreads) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 200; ++i) {
         auto p = dir / ("f" + std::to_string(t) + "-" + std::to_string(i));
+        touch(p);
         scope.grant_file(p);
         EXPECT_TRUE(scope.is_allowed(p));
       }

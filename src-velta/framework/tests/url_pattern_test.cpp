@@ -142,6 +142,10 @@ TEST(UrlPatternTest, RefusesSyntaxItDoesNotSupportOrThatIsInvalid) {
            "http://h:65536/",   // port out of range
            "http://a b/",       // forbidden host code point
            "/*",                // no protocol and no base URL
+           "https://h/*x/..",   // literal text whose ".." climbs above its start
+           "https://h/*x/../y",
+           "https://h/*x/%2e%2e",
+           "https://h/*x/./../..",
        }) {
     SCOPED_TRACE(pattern);
     EXPECT_THROW(UrlPattern::parse(pattern), UrlPatternError);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -43,8 +45,20 @@ std::string replace_lone_surrogates(const std::string& json) {
   return out;
 }
 
+// The shared test data lies beside the checkout: VESKOR_SHARED_DIR when set,
+// else ../shared from the source root, else /work/shared.
+std::filesystem::path shared_dir() {
+  if (const char* env = std::getenv("VESKOR_SHARED_DIR"); env && *env) return env;
+  const auto beside = std::filesystem::path(VESKOR_SOURCE_DIR) / ".." / "shared";
+  std::error_code ec;
+  if (std::filesystem::is_directory(beside, ec)) return beside;
+  return "/work/shared";
+}
+
 nlohmann::json load_url_test_data() {
-  std::ifstream file(std::string(VESKOR_TESTDATA_DIR) + "/url/urltestdata.json");
+  const auto path = shared_dir() / "testdata" / "url" / "urltestdata.json";
+  std::ifstream file(path);
+  if (!file) throw std::runtime_error("the URL conformance data is missing: " + path.string());
   std::stringstream text;
   text << file.rdbuf();
   return nlohmann::json::parse(replace_lone_surrogates(text.str()));

@@ -4,8 +4,8 @@
 
 #include "crash/crash_report.hpp"
 #include "lib/host_files.hpp"
-#include "lib/sidecar_events.hpp"
-#include "lib/sidecar_process.hpp"
+#include "lib/sidecar/sidecar_events.hpp"
+#include "lib/sidecar/sidecar_process.hpp"
 
 namespace veskor {
 

@@ -23,27 +23,19 @@ std::optional<std::string> page_url(const Invoke& call) {
   return call.page_url;
 }
 
-// The calling window: every web view of the application sits in a window.
-bool window_param(Invoke& call) {
-  if (!call.window_label.empty()) return true;
-  call.responder.reject("current webview is not a WebviewWindow");
-  return false;
-}
+// The prologue helpers of the shell commands (lib/command_args.hpp), in the
+// shape these handlers use: each answers its decoding failure itself.
+bool window_param(Invoke& call) { return !failed(call, calling_window(call)); }
 
 template <class T>
 std::shared_ptr<T> state_param(AppHandle& app, Invoke& call, std::string_view name) {
-  auto state = app.try_state<T>();
-  if (!state)
-    call.responder.reject("state not managed for field `" + std::string(name) + "` on command `" + call.command +
-                          "`. You must call `.manage()` before using this command");
-  return state;
+  auto state = managed_state<T>(app, call, name);
+  return failed(call, state) ? nullptr : std::move(*state);
 }
 
 template <class T>
 bool decoded(Invoke& call, const Decoded<T>& argument) {
-  if (argument) return true;
-  call.responder.reject(argument.error);
-  return false;
+  return !failed(call, argument);
 }
 
 // window; origin; extensions

@@ -54,7 +54,7 @@ struct Descriptor {
 
 Outcome<std::vector<std::uint8_t>> read_document_bytes(const std::filesystem::path& path, std::uint64_t limit) {
   using Out = Outcome<std::vector<std::uint8_t>>;
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
   if (file.fd < 0) return Out::fail("selected file could not be opened");
   const std::uint64_t cap = limit + 1;  // one byte more tells a file that grew
 
@@ -104,7 +104,7 @@ velta::Answer read_document_file(const std::optional<std::string>& page_url, con
   std::error_code ec;
   const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
   if (ec) return velta::Answer::fail("selected file could not be resolved");
-  if (!scope || (!scope->is_allowed(path) && !scope->is_allowed(canonical)))
+  if (!scope || !scope->is_allowed(canonical))
     return velta::Answer::fail("selected file is outside the native grant scope");
 
   const std::string name = canonical.filename().native();

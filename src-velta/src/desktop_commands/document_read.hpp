@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop_commands/outcome.hpp"
+#include "lib/outcome.hpp"
 #include "lib/app_state.hpp"
 #include "velta/invoke.hpp"
 #include "velta/plugins/fs_scope.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "desktop_commands/desktop_services.hpp"
-#include "desktop_commands/outcome.hpp"
+#include "lib/outcome.hpp"
 #include "lib/app_state.hpp"
 #include "velta/invoke.hpp"
 

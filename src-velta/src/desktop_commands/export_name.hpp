@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop_commands/outcome.hpp"
+#include "lib/outcome.hpp"
 
 namespace veskor {
 

@@ -2,11 +2,14 @@
 
 #include <sodium.h>
 
+#include "desktop_commands/canonical_base64.hpp"
+
 namespace veskor {
 
 std::optional<std::vector<std::uint8_t>> decode_strict_base64(std::string_view text) {
   if (text.empty()) return std::vector<std::uint8_t>();
-  if (text.size() % 4 != 0) return std::nullopt;
+  // The decoder alone is not strict: it reads every byte from 0x80 up as "/".
+  if (!is_canonical_base64(text)) return std::nullopt;
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
   std::size_t length = 0;
   // No characters to ignore and no end pointer: the whole text must decode.

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop_commands/outcome.hpp"
+#include "lib/outcome.hpp"
 
 namespace veskor {
 

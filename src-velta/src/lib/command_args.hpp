@@ -8,18 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/outcome.hpp"
 #include "velta/app.hpp"
 #include "velta/invoke.hpp"
 
 namespace veskor {
 
+// A decoded parameter is an Outcome: the value, or the error that answers the call.
 template <class T>
-struct Decoded {
-  std::optional<T> value;
-  std::string error;  // set when value is empty
-  explicit operator bool() const { return value.has_value(); }
-  T& operator*() { return *value; }
-};
+using Decoded = Outcome<T>;
 
 inline constexpr const char* kNotAWebviewWindow = "current webview is not a WebviewWindow";
 
@@ -43,6 +40,15 @@ Decoded<std::shared_ptr<T>> managed_state(const velta::AppHandle& app, const vel
   if (auto state = app.try_state<T>()) out.value = std::move(state);
   else out.error = state_not_managed(name, call.command);
   return out;
+}
+
+// Answers a decoding failure: true when `decoded` holds an error, which then
+// rejects the call. Every handler's prologue runs its parameters through it.
+template <class T>
+bool failed(velta::Invoke& call, const Decoded<T>& decoded) {
+  if (decoded) return false;
+  call.responder.reject(decoded.error);
+  return true;
 }
 
 Decoded<std::string> string_arg(const velta::Invoke& call, std::string_view key);

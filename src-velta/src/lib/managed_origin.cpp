@@ -6,7 +6,11 @@ namespace veskor {
 
 namespace {
 
-bool is_embedded(const velta::Url& url) { return url.scheme() == "velta" || url.hostname() == "velta.localhost"; }
+// The embedded pages: the layer's own scheme, on either of its two hosts. No
+// http form: the layer never serves one, and another program could.
+bool is_embedded(const velta::Url& url) {
+  return url.scheme() == "velta" && (url.hostname() == "localhost" || url.hostname() == "velta.localhost");
+}
 
 // Unset only when the lock is sound and holds no value; a poisoned lock counts
 // as set, so that it refuses the embedded pages too.

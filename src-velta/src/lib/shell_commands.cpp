@@ -22,14 +22,7 @@ bool origin_allows(Rule rule, const velta::Invoke& call, const ManagedOrigin& or
 }
 
 // Each handler decodes its parameters in declared order, answering the first
-// failure; then the rule; then the body. `failed` answers a decoding error.
-template <class T>
-bool failed(velta::Invoke& call, const Decoded<T>& decoded) {
-  if (decoded) return false;
-  call.responder.reject(decoded.error);
-  return true;
-}
-
+// failure (`failed`); then the rule; then the body.
 bool refused(Rule rule, velta::Invoke& call, const ManagedOrigin& origin) {
   if (origin_allows(rule, call, origin)) return false;
   call.responder.reject(kUnmanagedOrigin);

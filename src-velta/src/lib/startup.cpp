@@ -12,8 +12,8 @@
 #include <string>
 #include <system_error>
 
-#include "crash/crash_report.hpp"
-#include "crash/panic_hook.hpp"
+#include "lib/crash_hooks.hpp"
+#include "lib/panic_hook.hpp"
 #include "generated_context.hpp"
 #include "integration_broker/integration_settings.hpp"
 #include "lib/app_state.hpp"
@@ -109,10 +109,9 @@ int run() {
 
   // 4. Application version, for the launch and for crash reports.
   const std::string app_version = context.config.version.value_or("unknown");
-  set_crash_app_version(app_version);
 
   // 5. Crash reporting sees every panic from here on.
-  install_report_host_panic();
+  if (const auto& install = crash_hooks().install_panic_report) install(app_version);
 
   // 6. Managed origin: unset until the backend announces itself.
   ManagedOrigin managed_origin;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "crash/panic_hook.hpp"
+#include "lib/panic_hook.hpp"
 
 namespace veskor {
 namespace {

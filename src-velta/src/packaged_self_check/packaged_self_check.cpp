@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "lib/sidecar_environment.hpp"
-#include "lib/sidecar_process.hpp"
+#include "lib/sidecar/sidecar_environment.hpp"
+#include "lib/sidecar/sidecar_process.hpp"
 
 namespace veskor {
 namespace {

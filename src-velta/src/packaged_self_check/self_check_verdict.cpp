@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/host_files.hpp"
-#include "lib/sidecar_utf8.hpp"
+#include "lib/sidecar/sidecar_utf8.hpp"
 
 namespace veskor {
 namespace {

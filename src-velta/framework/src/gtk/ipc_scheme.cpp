@@ -165,9 +165,10 @@ void dispatch(std::unique_ptr<PendingCall> call) {
     }
     std::string plugin(rest.substr(0, bar));
     std::string command(rest.substr(bar + 1));
-    // The local context is the embedded origin, in either of its forms.
+    // The local context is the embedded origin, on either of its hosts.
     auto page = Url::parse(invoke.page_url);
-    bool local = page && (page->scheme() == "velta" || page->hostname() == "velta.localhost");
+    bool local = page && page->scheme() == "velta" &&
+                 (page->hostname() == "localhost" || page->hostname() == "velta.localhost");
     if (!page || !core->context.capabilities.allows(invoke.command, invoke.window_label, local, &*page)) {
       invoke.responder.reject(invoke.command + " not allowed. Permissions associated with this command: none");
       return;

@@ -1,8 +1,8 @@
 #pragma once
 // The file-system scope: the process-wide set of files a page may have read,
 // held in memory for the life of the process. A grant admits exactly one file
-// (never what lies below or beside it), under the path it was granted with and
-// under that path's canonical form. Thread-safe.
+// (never what lies below or beside it) by its resolved path: a path is
+// admitted when it resolves, now, to a granted file. Thread-safe.
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -19,9 +19,10 @@ std::filesystem::path path_by_components(const std::filesystem::path& path);
 
 class FsScope {
  public:
-  // Grants one file. Answers the error text when the path cannot be granted.
+  // Grants one existing file by its resolved path. Answers the error text
+  // when the path cannot be granted (empty, or it resolves to nothing).
   std::optional<std::string> grant_file(const std::filesystem::path& path);
-  // True when `path` itself or its canonical form was granted.
+  // True when `path` resolves to a granted file.
   bool is_allowed(const std::filesystem::path& path) const;
 
  private:

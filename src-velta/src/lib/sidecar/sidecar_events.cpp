@@ -1,0 +1,15 @@
+#include "lib/sidecar/sidecar_events.hpp"
+
+#include <string>
+
+namespace veskor {
+
+void emit_app_event(const velta::AppHandle& app, std::string_view name) {
+  app.emit(std::string(name), nullptr);
+}
+
+void emit_backend_ready(const velta::AppHandle& app, std::uint16_t port) {
+  app.emit("backend-ready", nlohmann::json(port));
+}
+
+}  // namespace veskor

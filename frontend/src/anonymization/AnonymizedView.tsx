@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { ExportActions } from '../export/ExportActions';
 import { AnonymizedText } from './AnonymizedText';
-import type { AnonymizationStats } from './records';
+import type { AnonymizationStats } from '../api/records';
 
 export interface AnonymizedViewProps {
   anonymizedText: string;

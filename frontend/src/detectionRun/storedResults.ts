@@ -4,7 +4,7 @@ import { api } from '../api';
 import { i18n } from '../i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import { applyThresholdClasses, applyTypeClasses } from '../viewer/highlightClasses';
-import { applyDocumentQuality } from '../workspace/applyDocumentQuality';
+import { applyDocumentQuality } from '../stores/applyDocumentQuality';
 import type { DetectionRun, RunOutcome } from './runState';
 
 /**

@@ -9,6 +9,7 @@ import {
   waitForBackend,
 } from '../platform';
 import { App } from '../shell/App';
+import { linkStores } from '../stores/documentSession';
 import { useThemeStore } from '../stores/themeStore';
 import { installContextMenuGuard } from './contextMenuGuard';
 import { pageCrashCapture } from './pageCrashCapture';
@@ -18,6 +19,7 @@ import { runStartupSequence, type BackendState } from './startupSequence';
 export function boot(): void {
   pageCrashCapture.install();
   useThemeStore.getState().init();
+  linkStores();
   void notifyFrontendBooted();
 
   const container = document.getElementById('root');

@@ -1,11 +1,11 @@
 // The detections of the open document, the progress of a detection run and
-// the review filters. All actions are synchronous and fetch nothing.
+// the review filters. All actions are synchronous and fetch nothing; the
+// store imports no other store.
 import { create } from 'zustand';
 import type { Detection, JsonObject } from '../api/records';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
 import { i18n } from '../i18n';
 import { mergeStreamedDetections, type StreamedDetection } from './streamedDetections';
-import { useSettingsStore } from './settingsStore';
 
 export interface DetectionWarning {
   reason: string;
@@ -13,6 +13,12 @@ export interface DetectionWarning {
 }
 
 export type ViewMode = 'original' | 'anonymized';
+
+/** What a reset of the detections sets the review filters to (the settings' defaults, linked by documentSession). */
+export interface ReviewDefaults {
+  threshold: number;
+  types: readonly string[];
+}
 
 interface DetectionFields {
   detections: Detection[];
@@ -32,7 +38,9 @@ interface DetectionFields {
 }
 
 interface DetectionState extends DetectionFields {
+  reviewDefaults: ReviewDefaults;
   clearDetections: () => void;
+  setReviewDefaults: (defaults: ReviewDefaults) => void;
   setConfidenceThreshold: (threshold: number) => void;
   setEnabledTypes: (types: readonly string[]) => void;
   setAllTypesEnabled: (enabled: boolean) => void;
@@ -55,9 +63,8 @@ interface DetectionState extends DetectionFields {
   _bulkUpdateStatus: (ids: readonly string[], status: Detection['status']) => void;
 }
 
-/** The fields after a reset, with the review filters taken from the settings of the moment. */
-function resetFields(): DetectionFields {
-  const { defaultThreshold, defaultPiiTypes } = useSettingsStore.getState();
+/** The fields after a reset, with the review filters taken from the defaults of the moment. */
+function resetFields({ threshold: defaultThreshold, types: defaultPiiTypes }: ReviewDefaults): DetectionFields {
   return {
     detections: [],
     isDetecting: false,
@@ -94,8 +101,10 @@ export const useDetectionStore = create<DetectionState>()((set) => ({
   detectedInputs: null,
   viewMode: 'original',
   pendingSelection: null,
+  reviewDefaults: { threshold: 0.5, types: ALL_PII_TYPES },
 
-  clearDetections: () => set(resetFields()),
+  clearDetections: () => set((state) => resetFields(state.reviewDefaults)),
+  setReviewDefaults: (reviewDefaults) => set({ reviewDefaults }),
   setConfidenceThreshold: (confidenceThreshold) => set({ confidenceThreshold }),
   setEnabledTypes: (types) => set({ enabledTypes: [...types] }),
   setAllTypesEnabled: (enabled) => set({ enabledTypes: enabled ? [...ALL_PII_TYPES] : [] }),

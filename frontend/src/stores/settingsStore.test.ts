@@ -62,6 +62,8 @@ async function loadStores() {
   vi.resetModules();
   const settings = await import('./settingsStore');
   const detection = await import('./detectionStore');
+  // The settings reach the review through the session's store links, as on the page.
+  await import('./documentSession');
   const { i18n } = await import('../i18n');
   return { settings: settings.useSettingsStore, detection: detection.useDetectionStore, i18n };
 }

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef } from 'react';
 import type { Detection } from '../api/records';
 import { previewPlaceholders, splitLines } from '../detection';
-import { overridesByKey, useEntityLabelStore } from '../mapping/useEntityLabelStore';
+import { overridesByKey, useEntityLabelStore } from '../stores/entityLabelStore';
 import type { ViewMode } from '../stores/detectionStore';
 import { blockSlices, detectionsPerLine, reuseUnchangedLists, sortByStart } from './documentLines';
 import type { SearchMatch } from './findSearchMatches';

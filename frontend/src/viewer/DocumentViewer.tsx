@@ -5,7 +5,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import type { Detection } from '../api/records';
-import { useAnonymizationStore } from '../anonymization';
+import { useAnonymizationStore } from '../stores/anonymizationStore';
 import { AnonymizeBar } from '../anonymization/AnonymizeBar';
 import { AnonymizedView } from '../anonymization/AnonymizedView';
 import { cancelActiveDetection, confirmLeaveRunningDetection, useDetectionRun } from '../detectionRun';
@@ -15,6 +15,7 @@ import { applyClusterStatus } from '../review/panel/clusterActions';
 import { ReviewPanel } from '../review/panel/ReviewPanel';
 import { DetectionWarningsBanner, ReviewToolbar } from '../review/toolbar';
 import { useDetectionStore } from '../stores/detectionStore';
+import { closeDocument } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
 import { useSettingsStore } from '../stores/settingsStore';
@@ -83,9 +84,7 @@ export function DocumentViewer() {
   const clearFlow = useCallback(async () => {
     const leave = await confirmLeaveRunningDetection(t('detection.leaveRunningConfirm'));
     if (!leave) return;
-    useAnonymizationStore.getState().clearAnonymization();
-    useDetectionStore.getState().clearDetections();
-    useDocumentStore.getState().clearDocument();
+    closeDocument();
   }, [t]);
 
   const onConfirm = useCallback((item: Detection) => void setDetectionStatus(documentId, item, 'confirmed'), [documentId]);
@@ -114,13 +113,15 @@ export function DocumentViewer() {
 
   const onAnonymize = async () => {
     if (!documentId) return;
-    const outcome = await anonymize(documentId, detection.enabledTypes);
+    const { enabledTypes, confidenceThreshold, disabledLabels } = detection;
+    const outcome = await anonymize(documentId, { enabledTypes, confidenceThreshold, disabledLabels });
     if (outcome === 'ok') setHasActiveMapping(true);
     else if (outcome === 'error') toast.error(t('anonymize.failed'));
   };
   const onReanonymize = async () => {
     if (!documentId) return null;
-    const outcome = await anonymize(documentId, useDetectionStore.getState().enabledTypes);
+    const { enabledTypes, confidenceThreshold, disabledLabels } = useDetectionStore.getState();
+    const outcome = await anonymize(documentId, { enabledTypes, confidenceThreshold, disabledLabels });
     if (outcome === 'ok') {
       setHasActiveMapping(true);
       return useAnonymizationStore.getState().mapping;

@@ -1,6 +1,6 @@
 // Bringing documents in and the Anonymize tab around them.
-export { apiErrorMessage } from './apiErrorMessage';
-export { applyDocumentQuality } from './applyDocumentQuality';
+export { apiErrorMessage } from '../api/apiErrorMessage';
+export { applyDocumentQuality } from '../stores/applyDocumentQuality';
 export { DocumentArea } from './DocumentArea';
 export { DropZone } from './DropZone';
 export {

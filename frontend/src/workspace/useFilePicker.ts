@@ -4,7 +4,7 @@ import { useCallback } from 'react';
 import { toast } from 'sonner';
 import { i18n } from '../i18n';
 import { isDesktop, pickFile } from '../platform';
-import { useDocumentStore } from '../stores/documentStore';
+import { uploadFile } from '../stores/documentSession';
 import { checkDocumentFile, DOCUMENT_ACCEPT } from './intakeRules';
 
 export type FileCallback = (file: File) => void;
@@ -18,7 +18,7 @@ export function handleFile(file: File, onFile?: FileCallback): void {
     return;
   }
   if (onFile) onFile(file);
-  else void useDocumentStore.getState().uploadFile(file);
+  else void uploadFile(file);
 }
 
 // The browser's picker: one hidden input, made on first use and reused.

@@ -5,6 +5,7 @@ import { api } from '../api';
 import { confirmLeaveRunningDetection } from '../detectionRun/activeRun';
 import { i18n } from '../i18n';
 import { getIntegrationIntent, isDesktop, onIntegrationOpenDocument } from '../platform';
+import { loadDocument } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { useUIStore } from '../stores/uiStore';
 
@@ -22,7 +23,7 @@ export async function openIntegrationDocument(documentId: string): Promise<void>
   }
   if (!(await confirmLeaveRunningDetection(i18n.t('detection.leaveRunningConfirm'), documentId))) return;
   useUIStore.getState().setActiveTab('anonymize');
-  await useDocumentStore.getState().loadDocument(documentId);
+  await loadDocument(documentId);
   const opened = useDocumentStore.getState();
   if (status === 'uploaded' && opened.status === 'loaded' && opened.id === documentId) {
     // The run's code arrives with the document viewer; it is fetched here only when needed.

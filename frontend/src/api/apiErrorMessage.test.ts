@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { ApiError } from '../api/apiError';
-import { networkError } from '../api/request';
+import { ApiError } from './apiError';
+import { networkError } from './request';
 import { apiErrorMessage } from './apiErrorMessage';
 
 describe('apiErrorMessage', () => {

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { JsonObject } from '../api/records';
-import { useDetectionStore } from '../stores/detectionStore';
+import { useDetectionStore } from './detectionStore';
 import { applyDocumentQuality } from './applyDocumentQuality';
 
 const inputs = { language: 'de', depth: 'fast', publicAuthoritiesArePii: false, ruleSig: 'r1,r2' };

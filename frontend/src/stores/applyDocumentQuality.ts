@@ -1,7 +1,7 @@
 // Carries what the backend knows about a document's last detection into the
 // detection store: the inputs it ran with and the warnings it left.
 import type { DocumentRecord, JsonObject } from '../api/records';
-import { useDetectionStore } from '../stores/detectionStore';
+import { useDetectionStore } from './detectionStore';
 
 interface QualityWarning {
   stage?: unknown;

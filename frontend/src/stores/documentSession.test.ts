@@ -1,8 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Detection, DocumentRecord } from '../api/records';
-import { useAnonymizationStore } from '../anonymization/useAnonymizationStore';
+import { useAnonymizationStore } from './anonymizationStore';
 import { heldAnswer, installFakeBackend, jsonAnswer, type FakeBackend } from '../test-support/fakeBackend';
 import { useDetectionStore } from './detectionStore';
+import * as session from './documentSession';
 import { useDocumentStore } from './documentStore';
 import { useProjectStore } from './projectStore';
 import { useUIStore } from './uiStore';
@@ -41,7 +42,7 @@ let backend: FakeBackend;
 beforeEach(() => {
   backend = installFakeBackend();
   backend.on('GET /api/projects', jsonAnswer([]));
-  useDocumentStore.getState().clearDocument();
+  session.closeDocument();
   useProjectStore.setState({ currentProject: null, projects: [] });
   toasts.info.mockReset();
 });
@@ -55,7 +56,7 @@ describe('creating a document', () => {
   it('sends pasted text without a file name, into the current project, and reloads the project list', async () => {
     useProjectStore.setState({ currentProject: { id: 'p1', name: 'P', document_count: 0, has_mapping: false, mapping_destroyed_at: null } });
     backend.on('POST /api/documents/paste', jsonAnswer(record('d1')));
-    await useDocumentStore.getState().pasteText('Hello');
+    await session.pasteText('Hello');
     expect(backend.sentTo('POST /api/documents/paste')[0].body).toEqual({ text: 'Hello', project_id: 'p1' });
     expect(documentState()).toEqual({ id: 'd1', status: 'loaded', error: null, text: 'text of d1' });
     expect(backend.sentTo('GET /api/projects')).toHaveLength(1);
@@ -66,7 +67,7 @@ describe('creating a document', () => {
     useAnonymizationStore.setState({ anonymizedText: 'old result' });
     useUIStore.getState().markCopiedForLLM();
     backend.on('POST /api/documents/sample', jsonAnswer(record('sample')));
-    const loading = useDocumentStore.getState().loadSample('de');
+    const loading = session.loadSample('de');
     expect([useDetectionStore.getState().detections, useAnonymizationStore.getState().anonymizedText, useUIStore.getState().hasCopiedForLLM]).toEqual([
       [],
       null,
@@ -81,13 +82,13 @@ describe('creating a document', () => {
     { charCount: 499_999, notice: false },
   ])('an upload answering $charCount characters: long-document notice $notice', async ({ charCount, notice }) => {
     backend.on('POST /api/documents/upload', jsonAnswer(record('up', { char_count: charCount })));
-    await useDocumentStore.getState().uploadFile(new File(['x'], 'x.txt', { type: 'text/plain' }));
+    await session.uploadFile(new File(['x'], 'x.txt', { type: 'text/plain' }));
     expect(toasts.info.mock.calls).toEqual(notice ? [['Long document. Detection may take a while.']] : []);
   });
 
   it('shows the message of a refusal', async () => {
     backend.on('POST /api/documents/paste', jsonAnswer({ detail: 'nope', error_code: 'KEY_RECOVERY_REQUIRED' }, 409));
-    await useDocumentStore.getState().pasteText('Hello');
+    await session.pasteText('Hello');
     expect(documentState()).toMatchObject({
       status: 'error',
       error: 'Your encryption key is unavailable. Restore it under Settings → Data & Privacy before adding documents.',
@@ -106,7 +107,7 @@ describe('the last action begun wins', () => {
     backend.on(routes[first], held.answer);
     backend.on(routes[second], jsonAnswer(record('new')));
     const start = (action: string) => {
-      const store = useDocumentStore.getState();
+      const store = session;
       if (action === 'paste') return store.pasteText('text');
       if (action === 'upload') return store.uploadFile(new File(['x'], 'x.txt'));
       if (action === 'sample') return store.loadSample('en');
@@ -120,12 +121,12 @@ describe('the last action begun wins', () => {
     expect(documentState()).toMatchObject({ id: 'new', status: 'loaded', error: null });
   });
 
-  it('clearDocument aborts the request in flight and returns to the empty state', async () => {
+  it('closing the document aborts the request in flight and returns to the empty state', async () => {
     const held = heldAnswer(record('late'));
     backend.on('POST /api/documents/paste', held.answer);
     useUIStore.getState().markCopiedForLLM();
-    const loading = useDocumentStore.getState().pasteText('text');
-    useDocumentStore.getState().clearDocument();
+    const loading = session.pasteText('text');
+    session.closeDocument();
     held.release();
     await loading;
     expect(documentState()).toEqual({ id: null, status: 'empty', error: null, text: null });
@@ -137,20 +138,20 @@ describe('loadDocument', () => {
   it('a detected document with no detections leaves the detection stage idle', async () => {
     backend.on('GET /api/documents/d1', jsonAnswer(record('d1', { status: 'detected', detection_inputs: { language: 'de' } })));
     backend.on('GET /api/documents/d1/detections', jsonAnswer([]));
-    await useDocumentStore.getState().loadDocument('d1');
+    await session.loadDocument('d1');
     expect(useDetectionStore.getState()).toMatchObject({ stage: 'idle', detections: [], detectedInputs: { language: 'de' } });
   });
 
   it('a detected document brings its detections, marked complete', async () => {
     backend.on('GET /api/documents/d1', jsonAnswer(record('d1', { status: 'detected' })));
     backend.on('GET /api/documents/d1/detections', jsonAnswer([detection('a'), detection('b', 'confirmed')]));
-    await useDocumentStore.getState().loadDocument('d1');
+    await session.loadDocument('d1');
     expect(useDetectionStore.getState()).toMatchObject({ stage: 'complete', detectionsCount: 2, durationMs: 0 });
   });
 
   it('an uploaded document asks for no detections', async () => {
     backend.on('GET /api/documents/d1', jsonAnswer(record('d1')));
-    await useDocumentStore.getState().loadDocument('d1');
+    await session.loadDocument('d1');
     expect(backend.sent.map((request) => request.url)).toEqual(['/api/documents/d1']);
     expect(documentState()).toMatchObject({ id: 'd1', status: 'loaded' });
   });
@@ -171,7 +172,7 @@ describe('loadDocument', () => {
     backend.on('GET /api/documents/d1', jsonAnswer(record('d1', { status: 'anonymized' })));
     backend.on('GET /api/documents/d1/detections', jsonAnswer([detection('a', 'confirmed')]));
     backend.on('GET /api/documents/d1/anonymized', answer);
-    await useDocumentStore.getState().loadDocument('d1');
+    await session.loadDocument('d1');
     await vi.waitFor(() => expect(useAnonymizationStore.getState().isAnonymizing).toBe(false));
     expect(toasts.info.mock.calls).toEqual(toast ? [[toast]] : []);
     expect(documentState()).toMatchObject({ id: 'd1', status: 'loaded' });
@@ -179,7 +180,7 @@ describe('loadDocument', () => {
 
   it('a missing document shows its message', async () => {
     backend.on('GET /api/documents/gone', jsonAnswer({ detail: 'Not found', error_code: 'DOCUMENT_NOT_FOUND' }, 404));
-    await useDocumentStore.getState().loadDocument('gone');
+    await session.loadDocument('gone');
     expect(documentState()).toMatchObject({ status: 'error', error: 'This document no longer exists.' });
   });
 });

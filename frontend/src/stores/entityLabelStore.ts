@@ -1,7 +1,7 @@
 // The placeholder label overrides of one project at a time.
 import { create } from 'zustand';
 import { api } from '../api';
-import { entityLabelKey, normalizeSurface } from './normalizeSurface';
+import { entityLabelKey, normalizeSurface } from '../detection/placeholders';
 
 export interface EntityLabelOverride {
   id: string;

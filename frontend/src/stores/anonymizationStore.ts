@@ -5,11 +5,9 @@ import { create } from 'zustand';
 import { api } from '../api';
 import { ApiError } from '../api/apiError';
 import { isAbortError, LatestOperation } from '../api/latest-operation';
-import type { JsonObject } from '../api/records';
+import type { AnonymizationResult, AnonymizationStats, EntityCluster, JsonObject, MappingEntry } from '../api/records';
 import { i18n } from '../i18n';
-import { useDetectionStore } from '../stores/detectionStore';
-import type { Outcome } from '../stores/outcome';
-import type { AnonymizationResult, AnonymizationStats, EntityCluster, MappingEntry } from './records';
+import type { Outcome } from './outcome';
 
 interface ResultFields {
   anonymizedText: string | null;
@@ -22,9 +20,16 @@ interface ResultFields {
 interface AnonymizationState extends ResultFields {
   isAnonymizing: boolean;
   error: string | null;
-  anonymize: (documentId: string, enabledTypes?: readonly string[]) => Promise<Outcome<'ok' | 'cancelled' | 'error'>>;
+  anonymize: (documentId: string, options: AnonymizeOptions) => Promise<Outcome<'ok' | 'cancelled' | 'error'>>;
   loadAnonymized: (documentId: string) => Promise<Outcome<'ok' | 'cancelled' | 'stale' | 'unavailable'>>;
   clearAnonymization: () => void;
+}
+
+/** The filters an anonymization applies; undefined types means every type. */
+export interface AnonymizeOptions {
+  enabledTypes?: readonly string[];
+  confidenceThreshold: number;
+  disabledLabels: readonly string[];
 }
 
 const EMPTY_RESULT: ResultFields = {
@@ -60,16 +65,15 @@ export const useAnonymizationStore = create<AnonymizationState>()((set) => ({
   isAnonymizing: false,
   error: null,
 
-  anonymize: async (documentId, enabledTypes) => {
+  anonymize: async (documentId, { enabledTypes, confidenceThreshold, disabledLabels }) => {
     const { generation, signal } = guard.begin();
     set({ isAnonymizing: true, error: null });
-    const { confidenceThreshold, disabledLabels } = useDetectionStore.getState();
     try {
       const answer = await api.anonymization.anonymize(
         documentId,
         enabledTypes === undefined ? undefined : [...enabledTypes],
         confidenceThreshold,
-        disabledLabels,
+        [...disabledLabels],
         signal,
       );
       if (!guard.isCurrent(generation)) return 'cancelled';

@@ -1,7 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useDetectionStore } from '../stores/detectionStore';
 import { deferred, installFakeApi, type FakeAnswer, type FakeApi } from '../test-support/fakeApi';
-import { useAnonymizationStore } from './useAnonymizationStore';
+import { useAnonymizationStore } from './anonymizationStore';
 
 const toasts = vi.hoisted(() => ({ info: vi.fn(), success: vi.fn(), error: vi.fn() }));
 vi.mock('sonner', () => ({ toast: toasts }));
@@ -22,11 +21,11 @@ const result = (text: string, extra: object = {}) => ({
 
 let api: FakeApi;
 const store = () => useAnonymizationStore.getState();
+const options = (enabledTypes?: string[], disabledLabels: string[] = []) => ({ enabledTypes, confidenceThreshold: 0.5, disabledLabels });
 
 beforeEach(() => {
   api = installFakeApi();
   store().clearAnonymization();
-  useDetectionStore.setState({ confidenceThreshold: 0.5, disabledLabels: [] });
 });
 
 describe('the anonymize request', () => {
@@ -35,9 +34,8 @@ describe('the anonymize request', () => {
     { name: 'an empty type list is sent as such', types: [], disabled: [], body: { enabled_types: [], confidence_threshold: 0.5 } },
     { name: 'no types given', types: undefined, disabled: ['Akte'], body: { confidence_threshold: 0.5, disabled_labels: ['Akte'] } },
   ])('$name', async ({ types, disabled, body }) => {
-    useDetectionStore.setState({ disabledLabels: disabled });
     api.answer(ANONYMIZE, result('[PERSON_1]'));
-    await expect(store().anonymize('doc', types)).resolves.toBe('ok');
+    await expect(store().anonymize('doc', options(types, disabled))).resolves.toBe('ok');
     expect(api.sentTo(ANONYMIZE).map((request) => request.body)).toEqual([body]);
     expect(store()).toMatchObject({ anonymizedText: '[PERSON_1]', projectId: 'p1', isAnonymizing: false, error: null });
     expect(store().mapping).toHaveLength(1);
@@ -47,8 +45,8 @@ describe('the anonymize request', () => {
 describe('outcomes', () => {
   it('a failed anonymize keeps the previous result and records the error', async () => {
     api.answer(ANONYMIZE, result('first'), { status: 500, json: { detail: 'engine down' } });
-    await store().anonymize('doc', ['PERSON']);
-    await expect(store().anonymize('doc', ['PERSON'])).resolves.toBe('error');
+    await store().anonymize('doc', options(['PERSON']));
+    await expect(store().anonymize('doc', options(['PERSON']))).resolves.toBe('error');
     expect(store()).toMatchObject({ anonymizedText: 'first', error: 'engine down', isAnonymizing: false });
   });
 
@@ -75,7 +73,7 @@ describe('outcomes', () => {
     api.answer(STORED, () => load.promise);
     api.answer(ANONYMIZE, result('fresh'));
     const loading = store().loadAnonymized('doc');
-    await expect(store().anonymize('doc', ['PERSON'])).resolves.toBe('ok');
+    await expect(store().anonymize('doc', options(['PERSON']))).resolves.toBe('ok');
     load.resolve(result('old'));
     await expect(loading).resolves.toBe('cancelled');
     expect(store().anonymizedText).toBe('fresh');
@@ -84,7 +82,7 @@ describe('outcomes', () => {
   it('clearing during an anonymize drops its answer', async () => {
     const held = deferred<FakeAnswer>();
     api.answer(ANONYMIZE, () => held.promise);
-    const running = store().anonymize('doc', ['PERSON']);
+    const running = store().anonymize('doc', options(['PERSON']));
     store().clearAnonymization();
     held.resolve(result('late'));
     await expect(running).resolves.toBe('cancelled');

@@ -1,6 +1,6 @@
 // The text shown for a failed document action: the most specific message
 // the failure allows, down to the action's own fallback.
-import { ApiError } from '../api/apiError';
+import { ApiError } from './apiError';
 import { i18n } from '../i18n';
 
 /** The translation of a key, or "" when the resources have no text for it. */

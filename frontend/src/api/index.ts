@@ -1,11 +1,13 @@
 // The backend API client: one method per backend operation, grouped.
 import { crashReports, health, models, processingLog, profiles, rules, security, settings } from './configApi';
+import { detectionStream } from './detectionStream';
 import { anonymization, detection, documents } from './documentApi';
 import { batches, entityLabels, projects } from './projectApi';
 
 export const api = {
   documents,
   detection,
+  detectionStream,
   anonymization,
   projects,
   batches,

@@ -9,6 +9,7 @@ import { customLabelOf, piiColorClasses } from '../detection';
 import { cn } from '../lib/cn';
 import { formatSources } from '../review/panel/formatSources';
 import { useDetectionStore } from '../stores/detectionStore';
+import { isStreamedDetection } from '../stores/streamedDetections';
 import { ColorDot, ReclassifyMenu } from './ReclassifyMenu';
 
 export interface DetectionPopoverProps {
@@ -27,11 +28,6 @@ export function confidenceLevelKey(confidence: number): string {
   if (confidence >= 0.9) return 'review.confidenceHigh';
   if (confidence >= 0.6) return 'review.confidenceMedium';
   return 'review.confidenceLow';
-}
-
-/** A detection of the live stream, which the backend does not know by this id. */
-export function isStreamedDetection(detection: Pick<Detection, 'id'>): boolean {
-  return detection.id.startsWith('local-');
 }
 
 /**

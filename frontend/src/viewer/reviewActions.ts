@@ -4,7 +4,7 @@ import { api } from '../api';
 import type { Detection, DetectionStatus, JsonObject } from '../api/records';
 import { i18n } from '../i18n';
 import { useDetectionStore } from '../stores/detectionStore';
-import { isStreamedDetection } from './DetectionPopover';
+import { isStreamedDetection } from '../stores/streamedDetections';
 import { applyHighlightPassesNextFrame } from './highlightPasses';
 
 const SINGLE_TOASTS = {

@@ -1,9 +1,10 @@
-// The open document on the Anonymize tab, and the controller of its review:
-// it picks the review or the result layout, runs every review action against
-// the backend and hands the stores' values to the toolbar, body and panels.
+// The open document on the Anonymize tab: it picks the review or the result
+// layout and wires the document body to the review actions. The toolbar and
+// the panel read their own slices of the stores.
 import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
+import { useShallow } from 'zustand/react/shallow';
 import type { Detection } from '../api/records';
 import { useAnonymizationStore } from '../stores/anonymizationStore';
 import { AnonymizeBar } from '../anonymization/AnonymizeBar';
@@ -11,7 +12,7 @@ import { AnonymizedView } from '../anonymization/AnonymizedView';
 import { cancelActiveDetection, confirmLeaveRunningDetection, useDetectionRun } from '../detectionRun';
 import { useClipboard } from '../hooks/useClipboard';
 import { MappingPanel } from '../mapping';
-import { applyClusterStatus } from '../review/panel/clusterActions';
+import { addManualDetection, reclassifyDetection, setDetectionStatus } from '../review/actions/reviewActions';
 import { ReviewPanel } from '../review/panel/ReviewPanel';
 import { DetectionWarningsBanner, ReviewToolbar } from '../review/toolbar';
 import { useDetectionStore } from '../stores/detectionStore';
@@ -23,7 +24,6 @@ import { DocumentText } from './DocumentText';
 import { ManualSelectionPopover } from './ManualSelectionPopover';
 import { PlainDocumentBody } from './PlainDocumentBody';
 import { DetectionErrorBanner, DocumentWarningsBanner, ProgressBanner, RedetectBanner } from './ReviewBanners';
-import { addManualDetection, reclassifyDetection, runBulkAction, setDetectionStatus, type BulkAction } from './reviewActions';
 import { SearchBar } from './SearchBar';
 import type { PendingSelection } from './selectionOffsets';
 import { useDocumentSearch } from './useDocumentSearch';
@@ -37,17 +37,57 @@ const FIRST_MARK_DELAY_MS = 100;
 
 export function DocumentViewer() {
   const { t } = useTranslation();
-  const document_ = useDocumentStore();
-  const detection = useDetectionStore();
-  const settings = useSettingsStore();
-  const { anonymizedText, mapping, stats, isAnonymizing, anonymize, clearAnonymization } = useAnonymizationStore();
+  const document_ = useDocumentStore(
+    useShallow((state) => ({
+      id: state.id,
+      text: state.text,
+      filename: state.filename,
+      mimeType: state.mimeType,
+      charCount: state.charCount,
+      pageCount: state.pageCount,
+      warnings: state.warnings,
+      extractionMethod: state.extractionMethod,
+    })),
+  );
+  const detection = useDetectionStore(
+    useShallow((state) => ({
+      detections: state.detections,
+      isDetecting: state.isDetecting,
+      stage: state.stage,
+      stageMessage: state.stageMessage,
+      error: state.error,
+      confidenceThreshold: state.confidenceThreshold,
+      enabledTypes: state.enabledTypes,
+      disabledLabels: state.disabledLabels,
+      detectedInputs: state.detectedInputs,
+      viewMode: state.viewMode,
+      pendingSelection: state.pendingSelection,
+      setPendingSelection: state.setPendingSelection,
+    })),
+  );
+  const settings = useSettingsStore(
+    useShallow((state) => ({
+      detectionLanguage: state.detectionLanguage,
+      detectionDepth: state.detectionDepth,
+      publicAuthoritiesArePii: state.publicAuthoritiesArePii,
+    })),
+  );
+  const { anonymizedText, mapping, stats, isAnonymizing, anonymize, clearAnonymization } = useAnonymizationStore(
+    useShallow((state) => ({
+      anonymizedText: state.anonymizedText,
+      mapping: state.mapping,
+      stats: state.stats,
+      isAnonymizing: state.isAnonymizing,
+      anonymize: state.anonymize,
+      clearAnonymization: state.clearAnonymization,
+    })),
+  );
   const setHasActiveMapping = useProjectStore((state) => state.setHasActiveMapping);
   const { startDetection, cancelDetection } = useDetectionRun();
   const { copyToClipboard } = useClipboard();
 
   const documentId = document_.id;
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [bulkBusy, setBulkBusy] = useState(false);
   const rules = useRuleLabels(documentId);
   const { detectionLabels, allLabels } = useLabelLists(detection.detections, rules.labels);
 
@@ -98,18 +138,6 @@ export function DocumentViewer() {
       void addManualDetection(documentId, start, end, text, type, label),
     [documentId],
   );
-  const onCluster = (target: 'confirmed' | 'rejected') => (items: Detection[]) => {
-    if (documentId) void applyClusterStatus(documentId, items, target);
-  };
-  const bulk = (action: BulkAction) => async () => {
-    if (!documentId) return;
-    setBulkBusy(true);
-    try {
-      await runBulkAction(documentId, action);
-    } finally {
-      setBulkBusy(false);
-    }
-  };
 
   const onAnonymize = async () => {
     if (!documentId) return;
@@ -202,27 +230,7 @@ export function DocumentViewer() {
           onNew={() => void clearFlow()}
         />
         {reviewStarted && (
-          <ReviewToolbar
-            detections={detection.detections}
-            confidenceThreshold={detection.confidenceThreshold}
-            enabledTypes={detection.enabledTypes}
-            customLabels={detectionLabels}
-            disabledLabels={detection.disabledLabels}
-            onToggleLabel={detection.toggleLabel}
-            viewMode={detection.viewMode}
-            isDetecting={detection.isDetecting}
-            stage={detection.stage}
-            durationMs={detection.durationMs}
-            onSetThreshold={detection.setConfidenceThreshold}
-            onTogglePiiType={detection.togglePiiType}
-            onToggleAllTypes={detection.setAllTypesEnabled}
-            onToggleViewMode={() => detection.setViewMode(detection.viewMode === 'original' ? 'anonymized' : 'original')}
-            onConfirmAll={bulk('confirmAll')}
-            onConfirmHighConfidence={bulk('confirmHighConfidence')}
-            onConfirmAboveThreshold={bulk('confirmAboveThreshold')}
-            onResetAll={bulk('resetAll')}
-            isBulkLoading={bulkBusy}
-          />
+          <ReviewToolbar customLabels={detectionLabels} />
         )}
         {detection.isDetecting && <ProgressBanner stage={detection.stage} stageMessage={detection.stageMessage} />}
         <DetectionWarningsBanner />
@@ -277,20 +285,7 @@ export function DocumentViewer() {
       </div>
       {reviewStarted && complete && (
         <div className="w-80 shrink-0 border-l">
-          <ReviewPanel
-            detections={detection.detections}
-            activeDetectionId={selectedId}
-            confidenceThreshold={detection.confidenceThreshold}
-            enabledTypes={detection.enabledTypes}
-            disabledLabels={detection.disabledLabels}
-            isDetectionComplete={complete && !detection.isDetecting}
-            onScrollTo={onDetectionClick}
-            onConfirm={onConfirm}
-            onReject={onReject}
-            onConfirmCluster={onCluster('confirmed')}
-            onRejectCluster={onCluster('rejected')}
-            onPromote={onConfirm}
-          />
+          <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />
         </div>
       )}
     </div>

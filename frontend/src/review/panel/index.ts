@@ -7,4 +7,4 @@ export { ResidualRiskBanner } from './ResidualRiskBanner';
 export { useResidualRiskStore, RESIDUAL_RISK_TYPES } from './useResidualRiskStore';
 export { formatSources, SOURCE_LABEL_KEYS } from './formatSources';
 export { groupEntries, sortIntoPanel } from './panelGroups';
-export { applyClusterStatus } from './clusterActions';
+export { applyClusterStatus } from '../actions/clusterActions';

@@ -6,7 +6,7 @@ import { ALL_PII_TYPES } from '../../detection/piiTypes';
 import '../../i18n';
 import { i18n } from '../../i18n';
 import { detection } from '../../test-support/detections';
-import { ReviewToolbar, type ReviewToolbarProps } from './ReviewToolbar';
+import { ReviewToolbarView as ReviewToolbar, type ReviewToolbarProps } from './ReviewToolbar';
 import { installMenuEnvironment, renderWithTooltips } from '../../test-support/menuTestKit';
 
 const mix = (statuses: Detection['status'][]) => statuses.map((status, i) => detection({ start: i * 10, end: i * 10 + 4, status }));

@@ -1,16 +1,12 @@
-// The review's requests against the backend and how their answers reach the detection store.
+// The review's single and bulk requests against the backend and how their
+// answers reach the detection store.
 import { toast } from 'sonner';
-import { api } from '../api';
-import type { Detection, DetectionStatus, JsonObject } from '../api/records';
-import { i18n } from '../i18n';
-import { useDetectionStore } from '../stores/detectionStore';
-import { isStreamedDetection } from '../stores/streamedDetections';
-import { applyHighlightPassesNextFrame } from './highlightPasses';
-
-const SINGLE_TOASTS = {
-  confirmed: { success: 'toast.detectionConfirmed', failure: 'toast.confirmFailed' },
-  rejected: { success: 'toast.detectionRejected', failure: 'toast.rejectFailed' },
-} as const;
+import { api } from '../../api';
+import type { Detection, DetectionStatus, JsonObject } from '../../api/records';
+import { i18n } from '../../i18n';
+import { useDetectionStore } from '../../stores/detectionStore';
+import { isStreamedDetection } from '../../stores/streamedDetections';
+import { REVIEW_TOASTS } from './actionToasts';
 
 /**
  * Confirms or rejects one detection; the store changes only after the answer.
@@ -22,7 +18,7 @@ export async function setDetectionStatus(
   status: Extract<DetectionStatus, 'confirmed' | 'rejected'>,
 ): Promise<void> {
   if (!documentId || detection.status === status || isStreamedDetection(detection)) return;
-  const texts = SINGLE_TOASTS[status];
+  const texts = REVIEW_TOASTS[status];
   try {
     const answer = await api.detection.update(documentId, detection.id, { status });
     useDetectionStore.getState()._updateDetection(detection.id, { status: answer.status });
@@ -48,10 +44,9 @@ export async function reclassifyDetection(
       status: answer.status,
       metadata_json: answer.metadata_json,
     });
-    applyHighlightPassesNextFrame();
-    toast.success(i18n.t('toast.reclassifySuccess'));
+    toast.success(i18n.t(REVIEW_TOASTS.reclassify.success));
   } catch {
-    toast.error(i18n.t('toast.reclassifyFailed'));
+    toast.error(i18n.t(REVIEW_TOASTS.reclassify.failure));
   }
 }
 
@@ -71,10 +66,9 @@ export async function addManualDetection(
     const store = useDetectionStore.getState();
     store._addDetection(added);
     store.setPendingSelection(null);
-    applyHighlightPassesNextFrame();
-    toast.success(i18n.t('toast.manualDetectionAdded'));
+    toast.success(i18n.t(REVIEW_TOASTS.manual.success));
   } catch {
-    toast.error(i18n.t('toast.manualDetectionFailed'));
+    toast.error(i18n.t(REVIEW_TOASTS.manual.failure));
   }
 }
 
@@ -87,8 +81,6 @@ interface BulkPlan {
   body: JsonObject;
   ids: string[];
   status: DetectionStatus;
-  success: string;
-  failure: string;
 }
 
 /** The request of a bulk action and the ids it changes, from the list held when it started. */
@@ -101,8 +93,6 @@ export function planBulkAction(action: BulkAction, detections: readonly Detectio
         body: { action: 'confirm_all' },
         ids: detections.filter((detection) => detection.status === 'pending').map((detection) => detection.id),
         status: 'confirmed',
-        success: 'toast.bulkConfirmed',
-        failure: 'toast.confirmAllFailed',
       };
     case 'confirmHighConfidence':
     case 'confirmAboveThreshold': {
@@ -111,8 +101,6 @@ export function planBulkAction(action: BulkAction, detections: readonly Detectio
         body: { action: 'confirm_high_confidence', confidence_threshold: minimum },
         ids: pendingAtLeast(minimum),
         status: 'confirmed',
-        success: 'toast.bulkConfirmed',
-        failure: 'toast.confirmHighConfidenceFailed',
       };
     }
     case 'resetAll':
@@ -120,8 +108,6 @@ export function planBulkAction(action: BulkAction, detections: readonly Detectio
         body: { action: 'reset_all' },
         ids: detections.filter((detection) => detection.status !== 'pending').map((detection) => detection.id),
         status: 'pending',
-        success: 'toast.bulkReset',
-        failure: 'toast.resetAllFailed',
       };
   }
 }
@@ -134,8 +120,8 @@ export async function runBulkAction(documentId: string | null, action: BulkActio
   try {
     const answer = await api.detection.bulkUpdate(documentId, plan.body);
     useDetectionStore.getState()._bulkUpdateStatus(plan.ids, plan.status);
-    toast.success(i18n.t(plan.success, { count: answer.updated_count }));
+    toast.success(i18n.t(REVIEW_TOASTS[action].success, { count: answer.updated_count }));
   } catch {
-    toast.error(i18n.t(plan.failure));
+    toast.error(i18n.t(REVIEW_TOASTS[action].failure));
   }
 }

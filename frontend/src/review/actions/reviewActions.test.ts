@@ -1,10 +1,10 @@
 import { toast } from 'sonner';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { api } from '../api';
-import { ApiError } from '../api/apiError';
-import type { Detection } from '../api/records';
-import { useDetectionStore } from '../stores/detectionStore';
-import { detection } from '../test-support/detections';
+import { api } from '../../api';
+import { ApiError } from '../../api/apiError';
+import type { Detection } from '../../api/records';
+import { useDetectionStore } from '../../stores/detectionStore';
+import { detection } from '../../test-support/detections';
 import { addManualDetection, planBulkAction, reclassifyDetection, runBulkAction, setDetectionStatus } from './reviewActions';
 
 const held = [

@@ -9,16 +9,12 @@ import type { Detection, DetectionStatus } from '../../api/records';
 import { i18n } from '../../i18n';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { useDocumentStore } from '../../stores/documentStore';
+import { REVIEW_TOASTS } from './actionToasts';
 
 export type ClusterTarget = Extract<DetectionStatus, 'confirmed' | 'rejected'>;
 
 /** `none`: nothing to change; `ok`: every request succeeded; `failed`: some did and the list was restored from the backend. */
 export type ClusterOutcome = 'none' | 'ok' | 'failed';
-
-const TOASTS: Record<ClusterTarget, { success: string; failure: string }> = {
-  confirmed: { success: 'toast.detectionConfirmed', failure: 'toast.confirmFailed' },
-  rejected: { success: 'toast.detectionRejected', failure: 'toast.rejectFailed' },
-};
 
 const stillOpen = (documentId: string) => useDocumentStore.getState().id === documentId;
 
@@ -60,10 +56,10 @@ export async function applyClusterStatus(
   });
 
   if (failed.size === 0) {
-    toast.success(i18n.t(TOASTS[target].success));
+    toast.success(i18n.t(REVIEW_TOASTS[target].success));
     return 'ok';
   }
-  toast.error(i18n.t(TOASTS[target].failure));
+  toast.error(i18n.t(REVIEW_TOASTS[target].failure));
   await restoreFromBackend(documentId, failed);
   return 'failed';
 }

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
-import '../i18n';
+import '../i18n/i18n';
 import { detection } from '../test-support/detections';
 import { AnonymizeBar } from './AnonymizeBar';
 

@@ -1,7 +1,7 @@
 // The text shown for a failed document action: the most specific message
 // the failure allows, down to the action's own fallback.
 import { ApiError } from './apiError';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 
 /** The translation of a key, or "" when the resources have no text for it. */
 function textOf(key: string, values?: Record<string, unknown>): string {

@@ -2,7 +2,7 @@
 // live in api/detectionStream; here their failures become run outcomes.
 import { detectionStream } from '../api/detectionStream';
 import { isAbortError } from '../api/latest-operation';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import type { DetectionRun, RunOutcome } from './runState';
 

@@ -1,7 +1,7 @@
 // What a run reads back from the backend once the backend holds its result:
 // the stored detections and the document's quality record.
-import { api } from '../api';
-import { i18n } from '../i18n';
+import { api } from '../api/backendApi';
+import { i18n } from '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import { applyDocumentQuality } from '../stores/applyDocumentQuality';
 import type { DetectionRun, RunOutcome } from './runState';

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { installFakeApi, type FakeApi } from '../test-support/fakeApi';
 import { installFakeHost, type FakeHost } from '../test-support/fakeHost';
 import { exportMapping, type MappingFormat } from './exportMapping';

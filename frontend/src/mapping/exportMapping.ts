@@ -1,9 +1,9 @@
 // Saving the project's mapping as a JSON or CSV file made by the backend.
 import type { TFunction } from 'i18next';
 import { toast } from 'sonner';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { ApiError } from '../api/apiError';
-import { chooseSaveTarget, writeSaveTarget } from '../platform';
+import { chooseSaveTarget, writeSaveTarget } from '../platform/saveFiles';
 import { exportLanguage } from './exportLanguage';
 import { mappingFileName } from './mappingFileName';
 

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MappingEntry } from '../api/records';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { installFakeApi, type FakeApi } from '../test-support/fakeApi';
 import { resetLabel, saveLabel, type Reanonymize } from './labelChange';
 import { useEntityLabelStore } from '../stores/entityLabelStore';

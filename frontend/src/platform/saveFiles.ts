@@ -1,7 +1,7 @@
 // Saving a file in two steps: choose where (the host's save dialog, or a
 // browser download), then write the content there.
 import { toast } from 'sonner';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { invokeHost, isDesktop } from './hostChannel';
 
 export type SaveTarget = { kind: 'browser'; filename: string } | { kind: 'native'; path: string };

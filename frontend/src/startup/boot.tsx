@@ -1,13 +1,9 @@
 import { StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { ErrorBoundary } from '../components/startup/ErrorBoundary';
-import {
-  establishBackendIdentity,
-  isDesktop,
-  notifyFrontendBooted,
-  onBackendDied,
-  waitForBackend,
-} from '../platform';
+import { ErrorBoundary } from './screens/ErrorBoundary';
+import { establishBackendIdentity } from '../platform/backendIdentity';
+import { isDesktop } from '../platform/hostChannel';
+import { notifyFrontendBooted, onBackendDied, waitForBackend } from '../platform/backendLifecycle';
 import { App } from '../shell/App';
 import { linkStores } from '../stores/documentSession';
 import { useThemeStore } from '../stores/themeStore';

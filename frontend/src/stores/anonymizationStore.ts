@@ -2,11 +2,11 @@
 // load may write it; actions answer an outcome word and never throw.
 import { toast } from 'sonner';
 import { create } from 'zustand';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { ApiError } from '../api/apiError';
 import { isAbortError, LatestOperation } from '../api/latest-operation';
 import type { AnonymizationResult, AnonymizationStats, EntityCluster, JsonObject, MappingEntry } from '../api/records';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import type { Outcome } from './outcome';
 
 interface ResultFields {

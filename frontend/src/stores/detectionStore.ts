@@ -4,7 +4,7 @@
 import { create } from 'zustand';
 import type { Detection, JsonObject } from '../api/records';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { mergeStreamedDetections, type StreamedDetection } from './streamedDetections';
 
 export interface DetectionWarning {

@@ -3,11 +3,11 @@
 // one (paste, sample, upload, a stored document) goes through here, and the
 // action begun last wins. It also links the settings to the review filters.
 import { toast } from 'sonner';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { apiErrorMessage } from '../api/apiErrorMessage';
 import { isAbortError, LatestOperation } from '../api/latest-operation';
 import type { DocumentRecord } from '../api/records';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { useAnonymizationStore } from './anonymizationStore';
 import { applyDocumentQuality } from './applyDocumentQuality';
 import { useDetectionStore } from './detectionStore';

@@ -1,6 +1,6 @@
 // The placeholder label overrides of one project at a time.
 import { create } from 'zustand';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { entityLabelKey, normalizeSurface } from '../detection/placeholders';
 
 export interface EntityLabelOverride {

@@ -2,7 +2,7 @@
 // go to the current project; it is chosen anew on every page load. Closing the
 // open document on a switch or deletion is documentSession's part.
 import { create } from 'zustand';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { ApiError } from '../api/apiError';
 import { isAbortError, LatestOperation } from '../api/latest-operation';
 import type { DocumentSummary, Project } from '../api/records';

@@ -1,9 +1,10 @@
 // The backend's settings, mirrored for the interface. Actions never throw.
 import { create } from 'zustand';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import type { SettingsKey, SettingsRecord } from '../api/records';
 import { withStartupRetry } from '../api/startup-retry';
-import { i18n, LANGUAGE_STORAGE_KEY } from '../i18n';
+import { i18n } from '../i18n/i18n';
+import { LANGUAGE_STORAGE_KEY } from '../i18n/createI18n';
 import type { Outcome } from './outcome';
 import {
   decideUiLanguage,

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { cn } from '../lib/cn';
-import { isDesktop, readDocumentFile } from '../platform';
+import { isDesktop } from '../platform/hostChannel';
+import { readDocumentFile } from '../platform/documentFiles';
 import { onNativeDragDrop, type NativeDragEvent } from '../platform/dragDrop';
 import { pasteText } from '../stores/documentSession';
 import { useFilePicker, type FileCallback } from './useFilePicker';

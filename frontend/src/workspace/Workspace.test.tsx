@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Project } from '../api/records';
 import { TooltipProvider } from '../components/ui/tooltip';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
 import { DocumentArea } from './DocumentArea';

@@ -2,8 +2,9 @@
 // every chosen, dropped or picked file passes before it is uploaded.
 import { useCallback } from 'react';
 import { toast } from 'sonner';
-import { i18n } from '../i18n';
-import { isDesktop, pickFile } from '../platform';
+import { i18n } from '../i18n/i18n';
+import { isDesktop } from '../platform/hostChannel';
+import { pickFile } from '../platform/documentFiles';
 import { uploadFile } from '../stores/documentSession';
 import { checkDocumentFile, DOCUMENT_ACCEPT } from './intakeRules';
 

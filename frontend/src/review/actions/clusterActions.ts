@@ -4,9 +4,9 @@
 // detections are read back from it: the screen must never show a finding as
 // confirmed that the backend would leave in clear text.
 import { toast } from 'sonner';
-import { api } from '../../api';
+import { api } from '../../api/backendApi';
 import type { Detection, DetectionStatus } from '../../api/records';
-import { i18n } from '../../i18n';
+import { i18n } from '../../i18n/i18n';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { useDocumentStore } from '../../stores/documentStore';
 import { REVIEW_TOASTS } from './actionToasts';

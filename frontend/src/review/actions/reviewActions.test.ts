@@ -1,6 +1,6 @@
 import { toast } from 'sonner';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { api } from '../../api';
+import { api } from '../../api/backendApi';
 import { ApiError } from '../../api/apiError';
 import type { Detection } from '../../api/records';
 import { useDetectionStore } from '../../stores/detectionStore';

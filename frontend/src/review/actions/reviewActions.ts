@@ -1,9 +1,9 @@
 // The review's single and bulk requests against the backend and how their
 // answers reach the detection store.
 import { toast } from 'sonner';
-import { api } from '../../api';
+import { api } from '../../api/backendApi';
 import type { Detection, DetectionStatus, JsonObject } from '../../api/records';
-import { i18n } from '../../i18n';
+import { i18n } from '../../i18n/i18n';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { isStreamedDetection } from '../../stores/streamedDetections';
 import { REVIEW_TOASTS } from './actionToasts';

@@ -1,10 +1,10 @@
 import { fireEvent, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { api } from '../../api';
+import { api } from '../../api/backendApi';
 import type { Detection } from '../../api/records';
 import { ALL_PII_TYPES } from '../../detection/piiTypes';
-import '../../i18n';
-import { i18n } from '../../i18n';
+import '../../i18n/i18n';
+import { i18n } from '../../i18n/i18n';
 import { detection } from '../../test-support/detections';
 import { ReviewToolbarView as ReviewToolbar, type ReviewToolbarProps } from './ReviewToolbar';
 import { installMenuEnvironment, renderWithTooltips } from '../../test-support/menuTestKit';

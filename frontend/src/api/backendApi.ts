@@ -1,4 +1,5 @@
-// The backend API client: one method per backend operation, grouped.
+// The backend API client: one method per backend operation, grouped. Every
+// endpoint the page calls is listed here.
 import { crashReports, health, models, processingLog, profiles, rules, security, settings } from './configApi';
 import { detectionStream } from './detectionStream';
 import { anonymization, detection, documents } from './documentApi';
@@ -22,9 +23,3 @@ export const api = {
   security,
 };
 
-export { ApiError, throwApiError } from './apiError';
-export { LatestOperation, isAbortError } from './latest-operation';
-export { STARTUP_RETRY_DELAYS_MS, withStartupRetry } from './startup-retry';
-export { apiPath, apiRoot, downloadBlob, getApiBase, pathSegment, queryString, request } from './request';
-export { parseInteractiveRemoved, parseWarningCodes, readExportResult } from './exportResult';
-export type * from './records';

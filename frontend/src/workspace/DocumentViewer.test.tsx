@@ -1,18 +1,18 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import type { Detection } from '../api/records';
-import { useAnonymizationStore } from '../anonymization';
+import { useAnonymizationStore } from '../stores/anonymizationStore';
 import { TooltipProvider } from '../components/ui/tooltip';
 import { setActiveRun } from '../detectionRun/activeRun';
-import '../i18n';
-import { i18n } from '../i18n';
+import '../i18n/i18n';
+import { i18n } from '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import { useDocumentStore } from '../stores/documentStore';
 import { detection } from '../test-support/detections';
 import { installFakeIntersectionObserver } from '../test-support/fakeIntersectionObserver';
 import { DocumentViewer } from './DocumentViewer';
-import { inputsDrifted } from './useReviewDerived';
+import { inputsDrifted } from '../viewer/useReviewDerived';
 
 class NoResizeObserver {
   observe() {}

@@ -1,7 +1,8 @@
 import { useTranslation } from 'react-i18next';
-import { isDesktop, openExternalUrl, openLogsDirectory } from '../../platform';
+import { isDesktop } from '../../platform/hostChannel';
+import { openExternalUrl, openLogsDirectory } from '../../platform/desktopServices';
 import { SUPPORT_MAIL_URL } from '../../product';
-import { Button } from '../ui/button';
+import { Button } from '../../components/ui/button';
 
 /** The two support buttons under a start-up or failure screen. */
 export function StartupSupportLinks() {

@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { useDelayElapsed } from '../../hooks/useDelayElapsed';
-import { Button } from '../ui/button';
-import { Spinner } from '../ui/spinner';
+import { Button } from '../../components/ui/button';
+import { Spinner } from '../../components/ui/spinner';
 import { FailureNotice } from './FailureNotice';
 import { StartupFrame } from './StartupFrame';
 

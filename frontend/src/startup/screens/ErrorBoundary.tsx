@@ -1,7 +1,7 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { pageCrashCapture } from '../../startup/pageCrashCapture';
-import { Button } from '../ui/button';
+import { pageCrashCapture } from '../pageCrashCapture';
+import { Button } from '../../components/ui/button';
 import { FailureNotice } from './FailureNotice';
 import { StartupFrame } from './StartupFrame';
 import { StartupSupportLinks } from './StartupSupportLinks';

@@ -9,28 +9,31 @@ import type { Detection } from '../api/records';
 import { useAnonymizationStore } from '../stores/anonymizationStore';
 import { AnonymizeBar } from '../anonymization/AnonymizeBar';
 import { AnonymizedView } from '../anonymization/AnonymizedView';
-import { cancelActiveDetection, confirmLeaveRunningDetection, useDetectionRun } from '../detectionRun';
+import { cancelActiveDetection, confirmLeaveRunningDetection } from '../detectionRun/activeRun';
+import { useDetectionRun } from '../detectionRun/useDetectionRun';
+import { ExportActions } from '../export/ExportActions';
 import { useClipboard } from '../hooks/useClipboard';
-import { MappingPanel } from '../mapping';
+import { MappingPanel } from '../mapping/MappingPanel';
 import { addManualDetection, reclassifyDetection, setDetectionStatus } from '../review/actions/reviewActions';
 import { ReviewPanel } from '../review/panel/ReviewPanel';
-import { DetectionWarningsBanner, ReviewToolbar } from '../review/toolbar';
+import { DetectionWarningsBanner } from '../review/toolbar/DetectionWarningsBanner';
+import { ReviewToolbar } from '../review/toolbar/ReviewToolbar';
 import { useDetectionStore } from '../stores/detectionStore';
 import { closeDocument } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
 import { useSettingsStore } from '../stores/settingsStore';
-import { DocumentText } from './DocumentText';
-import { ManualSelectionPopover } from './ManualSelectionPopover';
-import { PlainDocumentBody } from './PlainDocumentBody';
-import { DetectionErrorBanner, DocumentWarningsBanner, ProgressBanner, RedetectBanner } from './ReviewBanners';
-import { SearchBar } from './SearchBar';
-import type { PendingSelection } from './selectionOffsets';
-import { useDocumentSearch } from './useDocumentSearch';
-import { inputsDrifted, useLabelLists } from './useReviewDerived';
-import { useRuleLabels } from './useRuleLabels';
-import { ViewerHeader } from './ViewerHeader';
-import './highlights.css';
+import { DocumentText } from '../viewer/DocumentText';
+import { ManualSelectionPopover } from '../viewer/ManualSelectionPopover';
+import { PlainDocumentBody } from '../viewer/PlainDocumentBody';
+import { DetectionErrorBanner, DocumentWarningsBanner, ProgressBanner, RedetectBanner } from '../viewer/ReviewBanners';
+import { SearchBar } from '../viewer/SearchBar';
+import type { PendingSelection } from '../viewer/selectionOffsets';
+import { useDocumentSearch } from '../viewer/useDocumentSearch';
+import { inputsDrifted, useLabelLists } from '../viewer/useReviewDerived';
+import { useRuleLabels } from '../viewer/useRuleLabels';
+import { ViewerHeader } from '../viewer/ViewerHeader';
+import '../viewer/highlights.css';
 
 /** After a run completes, the first mark is brought into view this long later. */
 const FIRST_MARK_DELAY_MS = 100;
@@ -172,9 +175,14 @@ export function DocumentViewer() {
         <div className="flex min-w-0 flex-1 flex-col">
           <AnonymizedView
             anonymizedText={anonymizedText}
-            documentId={documentId}
-            filename={document_.filename}
-            mimeType={document_.mimeType ?? 'text/plain'}
+            actions={
+              <ExportActions
+                anonymizedText={anonymizedText}
+                documentId={documentId}
+                filename={document_.filename}
+                mimeType={document_.mimeType ?? 'text/plain'}
+              />
+            }
             stats={stats}
             onBackToReview={clearAnonymization}
             onClear={() => void clearFlow()}

@@ -180,4 +180,12 @@ export interface AnonymizationResult {
   stats: AnonymizationStats;
   project_id: string;
   warnings?: string[];
+  /** The filters the stored result was made with. */
+  options?: StoredAnonymizeOptions;
+}
+
+export interface StoredAnonymizeOptions {
+  enabled_types: string[] | null;
+  confidence_threshold: number | null;
+  disabled_labels: string[];
 }

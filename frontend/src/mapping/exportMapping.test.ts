@@ -26,7 +26,7 @@ describe('the mapping export', () => {
     api.answer(route('json', 'de'), { body: '{"entries":[]}' });
     await run('json');
     expect(host.callsOf('pick_export_path')).toEqual([{ filename: 'A_B_C_mapping.json' }]);
-    expect(host.callsOf('write_export_file')).toEqual([{ path: '/home/ana/map', contentsBase64: btoa('{"entries":[]}') }]);
+    expect(host.callsOf('write_export_file')).toEqual([{ path: '/home/ana/map', contentsBase64: btoa('{"entries":[]}'), ownerOnly: true }]);
     expect(toasts.success).toHaveBeenCalledWith('Mapping exported as JSON.');
     expect(setRunning.mock.calls).toEqual([[true], [false]]);
   });

@@ -31,7 +31,8 @@ export async function exportMapping({ projectId, projectName, format, language, 
   setRunning(true);
   try {
     const blob = await api.projects.exportMapping(projectId, format, exportLanguage(language));
-    const outcome = await writeSaveTarget(target, { kind: 'blob', blob });
+    // The mapping holds every original value: only its owner may read the file.
+    const outcome = await writeSaveTarget(target, { kind: 'blob', blob }, { ownerOnly: true });
     if (outcome.saved) toast.success(t('exportMapping.downloaded', { format: format.toUpperCase() }));
   } catch (failure) {
     const code = failure instanceof ApiError ? failure.code : null;

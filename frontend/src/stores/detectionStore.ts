@@ -60,6 +60,8 @@ interface DetectionState extends DetectionFields {
   _replaceDetections: (detections: Detection[]) => void;
   _updateDetection: (id: string, changes: Partial<Detection>) => void;
   _addDetection: (detection: Detection) => void;
+  /** Adds records the backend made for the same value elsewhere; a record of a held id replaces it. */
+  _mergeDetections: (records: readonly Detection[]) => void;
   _bulkUpdateStatus: (ids: readonly string[], status: Detection['status']) => void;
 }
 
@@ -140,6 +142,15 @@ export const useDetectionStore = create<DetectionState>()((set) => ({
     })),
   _addDetection: (detection) =>
     set((state) => ({ detections: [...state.detections, detection], detectionsCount: state.detectionsCount + 1 })),
+  _mergeDetections: (records) =>
+    set((state) => {
+      if (records.length === 0) return state;
+      const incoming = new Map(records.map((record) => [record.id, record]));
+      const detections = state.detections.map((detection) => incoming.get(detection.id) ?? detection);
+      const held = new Set(state.detections.map((detection) => detection.id));
+      const added = records.filter((record) => !held.has(record.id));
+      return { detections: [...detections, ...added], detectionsCount: state.detectionsCount + added.length };
+    }),
   _bulkUpdateStatus: (ids, status) =>
     set((state) => {
       const chosen = new Set(ids);

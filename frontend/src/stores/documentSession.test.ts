@@ -178,6 +178,24 @@ describe('loadDocument', () => {
     expect(documentState()).toMatchObject({ id: 'd1', status: 'loaded' });
   });
 
+  it('a label change after reopening re-anonymizes with the options stored with the result, not the review filters', async () => {
+    const stored = { enabled_types: ['PERSON', 'LICENSE_PLATE'], confidence_threshold: 0.5, disabled_labels: ['Akte'] };
+    const result = { anonymized_text: 'Hi [PERSON_1]', mapping: [], clusters: [], project_id: 'p1', options: stored };
+    backend.on('GET /api/documents/d1', jsonAnswer(record('d1', { status: 'anonymized' })));
+    backend.on('GET /api/documents/d1/detections', jsonAnswer([detection('a', 'confirmed')]));
+    backend.on('GET /api/documents/d1/anonymized', jsonAnswer(result));
+    backend.on('POST /api/documents/d1/anonymize', jsonAnswer(result));
+    await session.loadDocument('d1');
+    await vi.waitFor(() => expect(useAnonymizationStore.getState().anonymizedText).toBe('Hi [PERSON_1]'));
+    // The review reopened with other filters (a stricter default, fewer types).
+    useDetectionStore.setState({ confidenceThreshold: 0.7, enabledTypes: ['EMAIL'], disabledLabels: [] });
+    const { confidenceThreshold, enabledTypes, disabledLabels } = useDetectionStore.getState();
+    await expect(useAnonymizationStore.getState().reanonymize('d1', { confidenceThreshold, enabledTypes, disabledLabels })).resolves.toBe('ok');
+    expect(backend.sentTo('POST /api/documents/d1/anonymize').map((request) => request.body)).toEqual([
+      { enabled_types: ['PERSON', 'LICENSE_PLATE'], confidence_threshold: 0.5, disabled_labels: ['Akte'] },
+    ]);
+  });
+
   it('a missing document shows its message', async () => {
     backend.on('GET /api/documents/gone', jsonAnswer({ detail: 'Not found', error_code: 'DOCUMENT_NOT_FOUND' }, 404));
     await session.loadDocument('gone');

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { toast } from 'sonner';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from '../api/backendApi';
 import type { Detection } from '../api/records';
@@ -175,5 +176,23 @@ describe('leaving a document', () => {
     useDocumentStore.setState({ id: nextId });
     unmount();
     expect(controller.signal.aborted).toBe(cancelled);
+  });
+});
+
+describe('copying a document that was not anonymized', () => {
+  it.each([
+    { language: 'en', label: 'Copy original', text: 'Original text copied. It is not anonymized.' },
+    { language: 'de', label: 'Original kopieren', text: 'Originaltext kopiert. Er ist nicht anonymisiert.' },
+  ])('says "original" on the button and in the toast ($language)', async ({ language, label, text }) => {
+    await i18n.changeLanguage(language);
+    const writeText = vi.fn(async () => undefined);
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+    const success = vi.spyOn(toast, 'success');
+    openDocument();
+    renderViewer();
+    fireEvent.click(screen.getByRole('button', { name: label }));
+    await waitFor(() => expect(success).toHaveBeenCalledWith(text));
+    expect(writeText).toHaveBeenCalledWith(TEXT);
+    vi.unstubAllGlobals();
   });
 });

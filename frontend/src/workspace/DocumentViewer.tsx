@@ -87,7 +87,8 @@ export function DocumentViewer() {
   );
   const setHasActiveMapping = useProjectStore((state) => state.setHasActiveMapping);
   const { startDetection, cancelDetection } = useDetectionRun();
-  const { copyToClipboard } = useClipboard();
+  // The header copies the document as it was opened: label and toast say it is the original.
+  const { copyToClipboard } = useClipboard('toast.originalCopied');
 
   const documentId = document_.id;
   const [selectedId, setSelectedId] = useState<string | null>(null);
@@ -151,8 +152,9 @@ export function DocumentViewer() {
   };
   const onReanonymize = async () => {
     if (!documentId) return null;
+    // The result's own options, so a label change never drops what the result replaced.
     const { enabledTypes, confidenceThreshold, disabledLabels } = useDetectionStore.getState();
-    const outcome = await anonymize(documentId, { enabledTypes, confidenceThreshold, disabledLabels });
+    const outcome = await useAnonymizationStore.getState().reanonymize(documentId, { enabledTypes, confidenceThreshold, disabledLabels });
     if (outcome === 'ok') {
       setHasActiveMapping(true);
       return useAnonymizationStore.getState().mapping;

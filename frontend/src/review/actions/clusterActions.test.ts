@@ -19,6 +19,7 @@ const statuses = () => Object.fromEntries(useDetectionStore.getState().detection
 
 function open(detections: Detection[]) {
   useDocumentStore.setState({ id: DOC, status: 'loaded' });
+  useDetectionStore.setState({ isDetecting: false });
   useDetectionStore.getState()._replaceDetections(detections);
 }
 
@@ -90,5 +91,22 @@ describe('confirming or rejecting a cluster', () => {
     list.resolve({ json: [] });
     await running;
     expect(useDetectionStore.getState().detections).toBe(shown);
+  });
+});
+
+describe('a cluster action and the rest of the document', () => {
+  it('merges the occurrences the backend confirmed alongside into the same cluster', async () => {
+    const elsewhere = detection({ id: 'd', start: 30, end: 34, cluster_id: 'K', status: 'confirmed' });
+    api.answer(patch('b'), { json: { id: 'b', status: 'confirmed', propagated: [elsewhere] } });
+    api.answer(patch('c'), { json: { id: 'c', status: 'confirmed', propagated: [] } });
+    await expect(applyClusterStatus(DOC, cluster(), 'confirmed')).resolves.toBe('ok');
+    expect(useDetectionStore.getState().detections.filter((item) => item.cluster_id === 'K').map((item) => item.id)).toEqual(['a', 'b', 'c', 'd']);
+  });
+
+  it('is refused while a run streams: nothing is sent and nothing changes', async () => {
+    useDetectionStore.setState({ isDetecting: true });
+    await expect(applyClusterStatus(DOC, cluster(), 'confirmed')).resolves.toBe('none');
+    expect(api.sent).toEqual([]);
+    expect(statuses()).toEqual({ a: 'confirmed', b: 'pending', c: 'rejected' });
   });
 });

@@ -9,7 +9,9 @@ import type { Detection, DetectionStatus } from '../../api/records';
 import { i18n } from '../../i18n/i18n';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { useDocumentStore } from '../../stores/documentStore';
+import { isStreamedDetection } from '../../stores/streamedDetections';
 import { REVIEW_TOASTS } from './actionToasts';
+import { mergePropagated } from './propagated';
 
 export type ClusterTarget = Extract<DetectionStatus, 'confirmed' | 'rejected'>;
 
@@ -42,7 +44,9 @@ export async function applyClusterStatus(
   occurrences: readonly Detection[],
   target: ClusterTarget,
 ): Promise<ClusterOutcome> {
-  const changing = occurrences.filter((detection) => detection.status !== target);
+  // Streamed detections carry ids the backend never issued: a run is still filling the list.
+  if (useDetectionStore.getState().isDetecting) return 'none';
+  const changing = occurrences.filter((detection) => detection.status !== target && !isStreamedDetection(detection));
   if (changing.length === 0) return 'none';
   const previous = new Map(changing.map((detection) => [detection.id, detection.status] as const));
   useDetectionStore.getState()._bulkUpdateStatus([...previous.keys()], target);
@@ -53,6 +57,7 @@ export async function applyClusterStatus(
   const failed = new Map<string, DetectionStatus>();
   results.forEach((result, index) => {
     if (result.status === 'rejected') failed.set(changing[index].id, previous.get(changing[index].id) ?? 'pending');
+    else if (stillOpen(documentId)) mergePropagated(result.value);
   });
 
   if (failed.size === 0) {

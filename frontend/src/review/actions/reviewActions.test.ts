@@ -105,3 +105,54 @@ describe('runBulkAction', () => {
     expect(error).toHaveBeenCalledWith('Failed to reset detections');
   });
 });
+
+describe('bulk actions while a run streams', () => {
+  it('send nothing and change nothing: the held ids are temporary', async () => {
+    useDetectionStore.setState({ isDetecting: true });
+    const bulkUpdate = vi.spyOn(api.detection, 'bulkUpdate');
+    await runBulkAction('doc', 'confirmAll');
+    expect(bulkUpdate).not.toHaveBeenCalled();
+    expect(statuses()['p-low']).toBe('pending');
+  });
+});
+
+describe('occurrences the backend confirmed alongside', () => {
+  const elsewhere = detection({ id: 'p-2', start: 40, end: 44, status: 'confirmed', cluster_id: 'K' });
+  const withPropagated = <T extends object>(answer: T) => ({ ...answer, propagated: [elsewhere] });
+
+  it.each([
+    {
+      name: 'a confirm',
+      act: () => {
+        vi.spyOn(api.detection, 'update').mockResolvedValue(withPropagated({ ...held[1], status: 'confirmed' as const }));
+        return setDetectionStatus('doc', held[1], 'confirmed');
+      },
+    },
+    {
+      name: 'a reclassify',
+      act: () => {
+        vi.spyOn(api.detection, 'update').mockResolvedValue(withPropagated({ ...held[1], pii_type: 'EMAIL', status: 'confirmed' as const }));
+        return reclassifyDetection('doc', held[1], 'EMAIL');
+      },
+    },
+    {
+      name: 'a manual mark',
+      act: () => {
+        vi.spyOn(api.detection, 'create').mockResolvedValue(withPropagated(detection({ id: 'm1', start: 10, end: 14, source: 'manual', status: 'confirmed' })));
+        return addManualDetection('doc', 10, 14, 'Anna', 'PERSON');
+      },
+    },
+    {
+      name: 'a bulk confirm',
+      act: () => {
+        vi.spyOn(api.detection, 'bulkUpdate').mockResolvedValue(withPropagated({ updated_count: 3 }));
+        return runBulkAction('doc', 'confirmAll');
+      },
+    },
+  ])('join the review after $name, once each', async ({ act }) => {
+    await act();
+    await act();
+    const joined = useDetectionStore.getState().detections.filter((item) => item.id === 'p-2');
+    expect(joined).toEqual([elsewhere]);
+  });
+});

@@ -7,6 +7,7 @@ import { i18n } from '../../i18n/i18n';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { isStreamedDetection } from '../../stores/streamedDetections';
 import { REVIEW_TOASTS } from './actionToasts';
+import { mergePropagated } from './propagated';
 
 /**
  * Confirms or rejects one detection; the store changes only after the answer.
@@ -22,6 +23,7 @@ export async function setDetectionStatus(
   try {
     const answer = await api.detection.update(documentId, detection.id, { status });
     useDetectionStore.getState()._updateDetection(detection.id, { status: answer.status });
+    mergePropagated(answer);
     toast.success(i18n.t(texts.success));
   } catch {
     toast.error(i18n.t(texts.failure));
@@ -44,6 +46,7 @@ export async function reclassifyDetection(
       status: answer.status,
       metadata_json: answer.metadata_json,
     });
+    mergePropagated(answer);
     toast.success(i18n.t(REVIEW_TOASTS.reclassify.success));
   } catch {
     toast.error(i18n.t(REVIEW_TOASTS.reclassify.failure));
@@ -65,6 +68,7 @@ export async function addManualDetection(
     const added = await api.detection.create(documentId, body);
     const store = useDetectionStore.getState();
     store._addDetection(added);
+    mergePropagated(added);
     store.setPendingSelection(null);
     toast.success(i18n.t(REVIEW_TOASTS.manual.success));
   } catch {
@@ -114,12 +118,14 @@ export function planBulkAction(action: BulkAction, detections: readonly Detectio
 
 /** Runs a bulk action; the store changes only after the answer. */
 export async function runBulkAction(documentId: string | null, action: BulkAction): Promise<void> {
-  if (!documentId) return;
+  // While a run streams, the held ids are temporary and the run's end would undo the change.
+  if (!documentId || useDetectionStore.getState().isDetecting) return;
   const { detections, confidenceThreshold } = useDetectionStore.getState();
   const plan = planBulkAction(action, detections, confidenceThreshold);
   try {
     const answer = await api.detection.bulkUpdate(documentId, plan.body);
     useDetectionStore.getState()._bulkUpdateStatus(plan.ids, plan.status);
+    mergePropagated(answer);
     toast.success(i18n.t(REVIEW_TOASTS[action].success, { count: answer.updated_count }));
   } catch {
     toast.error(i18n.t(REVIEW_TOASTS[action].failure));

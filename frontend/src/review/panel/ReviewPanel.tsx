@@ -27,6 +27,8 @@ export interface ReviewPanelProps {
   onConfirmCluster: (detections: Detection[]) => void;
   onRejectCluster: (detections: Detection[]) => void;
   onPromote?: (detection: Detection) => void;
+  /** True while a run streams: the cluster actions would address temporary ids. */
+  clusterActionsLocked?: boolean;
 }
 
 const NO_LABELS: string[] = [];
@@ -45,6 +47,7 @@ export function ReviewPanelView({
   onConfirmCluster,
   onRejectCluster,
   onPromote,
+  clusterActionsLocked = false,
 }: ReviewPanelProps) {
   const { t } = useTranslation();
   const { groups, possible, visibleCount } = useMemo(
@@ -82,6 +85,7 @@ export function ReviewPanelView({
             onReject={onReject}
             onConfirmCluster={onConfirmCluster}
             onRejectCluster={onRejectCluster}
+            clusterActionsLocked={clusterActionsLocked}
           />
         ))}
         {possible.length > 0 && (
@@ -142,6 +146,7 @@ export function ReviewPanel({ activeDetectionId, onScrollTo }: Pick<ReviewPanelP
       enabledTypes: state.enabledTypes,
       disabledLabels: state.disabledLabels,
       isDetectionComplete: state.stage === 'complete' && !state.isDetecting,
+      clusterActionsLocked: state.isDetecting,
     })),
   );
   const documentId = useDocumentStore((state) => state.id);

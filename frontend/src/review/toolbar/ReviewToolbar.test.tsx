@@ -113,3 +113,13 @@ describe('the preview toggle', () => {
     expect(props.onToggleViewMode).toHaveBeenCalledTimes(1);
   });
 });
+
+describe('bulk actions during a run', () => {
+  it.each([
+    { name: 'a streaming run', fields: { isDetecting: true, stage: 'patterns' }, disabled: true },
+    { name: 'a completed run', fields: { isDetecting: false, stage: 'complete' }, disabled: false },
+  ])('the Accept menu (accept all, above threshold, reset) is disabled only during $name', ({ fields, disabled }) => {
+    renderToolbar({ detections: mix(['pending', 'confirmed']), ...fields });
+    expect((screen.getByRole('button', { name: /Accept/ }) as HTMLButtonElement).disabled).toBe(disabled);
+  });
+});

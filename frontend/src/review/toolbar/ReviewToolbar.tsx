@@ -81,7 +81,7 @@ export function ReviewToolbarView(props: ReviewToolbarProps) {
         onResetAll={props.onResetAll}
         pendingCount={counts.pending}
         totalCount={props.detections.length}
-        disabled={props.isBulkLoading}
+        disabled={props.isBulkLoading || props.isDetecting}
       />
       <TypesMenu
         enabledTypes={props.enabledTypes}

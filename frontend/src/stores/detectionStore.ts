@@ -85,6 +85,14 @@ function resetFields({ threshold: defaultThreshold, types: defaultPiiTypes }: Re
   };
 }
 
+/** The detections and the review filters, for views that select them together. */
+export const selectReviewFilters = ({ detections, confidenceThreshold, enabledTypes, disabledLabels }: DetectionFields) => ({
+  detections,
+  confidenceThreshold,
+  enabledTypes,
+  disabledLabels,
+});
+
 const toggled = (list: readonly string[], item: string) =>
   list.includes(item) ? list.filter((entry) => entry !== item) : [...list, item];
 

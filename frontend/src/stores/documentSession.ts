@@ -41,15 +41,21 @@ export function closeDocumentIfOpen(documentId: string): void {
 
 const currentProjectId = () => useProjectStore.getState().currentProject?.id;
 
+/** Begins opening a document: an older opening is cancelled and the views of what was open are reset. */
+function beginOpening(): { generation: number; signal: AbortSignal } {
+  const operation = guard.begin();
+  useDocumentStore.getState()._setLoading();
+  resetDocumentViews();
+  return operation;
+}
+
 type Send = (signal: AbortSignal, projectId: string | undefined) => Promise<DocumentRecord>;
 
 /** Paste, sample and upload: reset, send, fill; a failure that still matters becomes the shown error. */
 async function createDocument(send: Send, fallbackKey: string, isUpload: boolean): Promise<void> {
-  const { generation, signal } = guard.begin();
-  const documents = useDocumentStore.getState();
-  documents._setLoading();
-  resetDocumentViews();
+  const { generation, signal } = beginOpening();
   if (!guard.isCurrent(generation)) return;
+  const documents = useDocumentStore.getState();
   try {
     const record = await send(signal, currentProjectId());
     if (!guard.isCurrent(generation)) return;
@@ -86,11 +92,9 @@ export const uploadFile = (file: File): Promise<void> =>
 
 /** Opens a stored document with its detections, quality warnings and (when anonymized) its result. */
 export async function loadDocument(documentId: string): Promise<void> {
-  const { generation, signal } = guard.begin();
-  const documents = useDocumentStore.getState();
-  documents._setLoading();
-  resetDocumentViews();
+  const { generation, signal } = beginOpening();
   if (!guard.isCurrent(generation)) return;
+  const documents = useDocumentStore.getState();
   try {
     const record = await api.documents.get(documentId, signal);
     if (!guard.isCurrent(generation)) return;

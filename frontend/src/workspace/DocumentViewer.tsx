@@ -18,7 +18,7 @@ import { addManualDetection, reclassifyDetection, setDetectionStatus } from '../
 import { ReviewPanel } from '../review/panel/ReviewPanel';
 import { DetectionWarningsBanner } from '../review/toolbar/DetectionWarningsBanner';
 import { ReviewToolbar } from '../review/toolbar/ReviewToolbar';
-import { useDetectionStore } from '../stores/detectionStore';
+import { selectReviewFilters, useDetectionStore } from '../stores/detectionStore';
 import { closeDocument } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
@@ -54,14 +54,11 @@ export function DocumentViewer() {
   );
   const detection = useDetectionStore(
     useShallow((state) => ({
-      detections: state.detections,
+      ...selectReviewFilters(state),
       isDetecting: state.isDetecting,
       stage: state.stage,
       stageMessage: state.stageMessage,
       error: state.error,
-      confidenceThreshold: state.confidenceThreshold,
-      enabledTypes: state.enabledTypes,
-      disabledLabels: state.disabledLabels,
       detectedInputs: state.detectedInputs,
       viewMode: state.viewMode,
       pendingSelection: state.pendingSelection,

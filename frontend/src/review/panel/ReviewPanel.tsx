@@ -5,7 +5,7 @@ import { useCallback, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useShallow } from 'zustand/react/shallow';
 import type { Detection } from '../../api/records';
-import { useDetectionStore } from '../../stores/detectionStore';
+import { selectReviewFilters, useDetectionStore } from '../../stores/detectionStore';
 import { useDocumentStore } from '../../stores/documentStore';
 import { applyClusterStatus } from '../actions/clusterActions';
 import { setDetectionStatus } from '../actions/reviewActions';
@@ -141,10 +141,7 @@ export function ReviewPanelView({
 export function ReviewPanel({ activeDetectionId, onScrollTo }: Pick<ReviewPanelProps, 'activeDetectionId' | 'onScrollTo'>) {
   const review = useDetectionStore(
     useShallow((state) => ({
-      detections: state.detections,
-      confidenceThreshold: state.confidenceThreshold,
-      enabledTypes: state.enabledTypes,
-      disabledLabels: state.disabledLabels,
+      ...selectReviewFilters(state),
       isDetectionComplete: state.stage === 'complete' && !state.isDetecting,
       clusterActionsLocked: state.isDetecting,
     })),

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useShallow } from 'zustand/react/shallow';
 import type { Detection } from '../../api/records';
 import { Spinner } from '../../components/ui/spinner';
-import { useDetectionStore, type ViewMode } from '../../stores/detectionStore';
+import { selectReviewFilters, useDetectionStore, type ViewMode } from '../../stores/detectionStore';
 import { useDocumentStore } from '../../stores/documentStore';
 import { runBulkAction, type BulkAction } from '../actions/reviewActions';
 import { AcceptMenu } from './AcceptMenu';
@@ -104,10 +104,7 @@ export function ReviewToolbarView(props: ReviewToolbarProps) {
 export function ReviewToolbar({ customLabels }: { customLabels: readonly string[] }) {
   const review = useDetectionStore(
     useShallow((state) => ({
-      detections: state.detections,
-      confidenceThreshold: state.confidenceThreshold,
-      enabledTypes: state.enabledTypes,
-      disabledLabels: state.disabledLabels,
+      ...selectReviewFilters(state),
       viewMode: state.viewMode,
       isDetecting: state.isDetecting,
       stage: state.stage,

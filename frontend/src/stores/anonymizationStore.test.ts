@@ -42,6 +42,21 @@ describe('the anonymize request', () => {
   });
 });
 
+describe('the options a result was made with', () => {
+  it.each([
+    {
+      name: 'the answer names them',
+      extra: { options: { enabled_types: null, confidence_threshold: 0.4, disabled_labels: ['Akte'] } },
+      kept: { enabledTypes: undefined, confidenceThreshold: 0.4, disabledLabels: ['Akte'] },
+    },
+    { name: 'the answer does not name them: the ones sent', extra: {}, kept: { enabledTypes: ['PERSON'], confidenceThreshold: 0.5, disabledLabels: [] } },
+  ])('are kept with the result when $name', async ({ extra, kept }) => {
+    api.answer(ANONYMIZE, result('[PERSON_1]', extra));
+    await store().anonymize('doc', options(['PERSON']));
+    expect(store().options).toEqual(kept);
+  });
+});
+
 describe('outcomes', () => {
   it('a failed anonymize keeps the previous result and records the error', async () => {
     api.answer(ANONYMIZE, result('first'), { status: 500, json: { detail: 'engine down' } });

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 echo "== web interface unit tests"
-(cd frontend && npm test --silent)
+(cd frontend && npm run lint --silent && npm test --silent)
 
 echo "== build"
 scripts/build.sh build

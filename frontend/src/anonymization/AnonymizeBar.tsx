@@ -1,9 +1,12 @@
-import { Loader2, ShieldCheck } from 'lucide-react';
+// The strip under the review: what an anonymization will replace, what the
+// filters leave in clear text, and the button that starts it.
+import { EyeOff, Loader2, ShieldCheck } from 'lucide-react';
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Detection } from '../api/records';
 import { Button } from '../components/ui/button';
 import { anonymizeCounts } from './anonymizeCounts';
+import { excludedFindings } from './excludedFindings';
 
 export interface AnonymizeBarProps {
   detections: Detection[];
@@ -28,6 +31,11 @@ export function AnonymizeBar({
     () => anonymizeCounts(detections, enabledTypes, confidenceThreshold, disabledLabels),
     [detections, enabledTypes, confidenceThreshold, disabledLabels],
   );
+  const excluded = useMemo(
+    () => excludedFindings(detections, enabledTypes, confidenceThreshold, disabledLabels),
+    [detections, enabledTypes, confidenceThreshold, disabledLabels],
+  );
+  const excludedTypes = excluded.types.map((type) => t(`piiTypes.${type}`, { defaultValue: type })).join(', ');
 
   return (
     <div data-tour="anonymize-bar" className="border-b bg-emerald-50/60 px-4 py-2 dark:bg-emerald-950/20">
@@ -63,6 +71,12 @@ export function AnonymizeBar({
             {t('anonymize.anonymize')}
           </Button>
         </div>
+      )}
+      {!isAnonymizing && excluded.count > 0 && (
+        <p role="note" data-testid="excluded-findings" className="mt-1 flex items-start gap-1.5 text-xs text-amber-700 dark:text-amber-400">
+          <EyeOff aria-hidden="true" className="mt-0.5 size-3.5 shrink-0" />
+          {t('anonymize.excludedNotice', { count: excluded.count, types: excludedTypes })}
+        </p>
       )}
     </div>
   );

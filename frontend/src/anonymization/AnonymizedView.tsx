@@ -1,15 +1,15 @@
+// The result view: the anonymized text with its counts, and the way back to the review.
 import { ArrowLeft, FilePlus, ShieldCheck } from 'lucide-react';
+import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
-import { ExportActions } from '../export/ExportActions';
 import { AnonymizedText } from './AnonymizedText';
-import type { AnonymizationStats } from './records';
+import type { AnonymizationStats } from '../api/records';
 
 export interface AnonymizedViewProps {
   anonymizedText: string;
-  documentId: string;
-  filename: string | null;
-  mimeType: string;
+  /** Copy and export of the result, shown beside the counts. */
+  actions: ReactNode;
   stats: AnonymizationStats | null;
   onBackToReview: () => void;
   onClear: () => void;
@@ -18,9 +18,7 @@ export interface AnonymizedViewProps {
 /** The result view: counts, copy and export, and the text with its placeholders. */
 export function AnonymizedView({
   anonymizedText,
-  documentId,
-  filename,
-  mimeType,
+  actions,
   stats,
   onBackToReview,
   onClear,
@@ -41,7 +39,7 @@ export function AnonymizedView({
             </span>
           )}
         </h2>
-        <ExportActions anonymizedText={anonymizedText} documentId={documentId} filename={filename} mimeType={mimeType} />
+        {actions}
       </div>
       <p className="border-b bg-emerald-50 px-4 py-2 text-sm text-emerald-900 dark:bg-emerald-950/30 dark:text-emerald-200">
         {t('anonymize.successBanner')}

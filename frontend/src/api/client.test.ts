@@ -4,9 +4,11 @@ import { installFakeHost } from '../test-support/fakeHost';
 // A fresh module graph per test: the identity is module state of the bridge.
 async function loadClient() {
   vi.resetModules();
-  const client = await import('./index');
+  const client = await import('./backendApi');
+  const errors = await import('./apiError');
+  const requests = await import('./request');
   const identity = await import('../platform/backendIdentity');
-  return { ...client, ...identity };
+  return { ...client, ...errors, ...requests, ...identity };
 }
 
 interface SentRequest {

@@ -1,7 +1,7 @@
 // The one detection run of the page that is active, shared by every view:
 // starting a run replaces it, leaving a document may cancel it.
-import { api } from '../api';
-import { showConfirmation } from '../platform';
+import { api } from '../api/backendApi';
+import { showConfirmation } from '../platform/desktopServices';
 
 export interface ActiveRun {
   controller: AbortController;

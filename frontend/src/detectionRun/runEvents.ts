@@ -1,6 +1,6 @@
 // The events of a detection stream: which are taken (one run, rising
 // sequence numbers) and what each taken event changes in the detection store.
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import type { StreamedDetection } from '../stores/streamedDetections';
 import type { DetectionRun } from './runState';

@@ -1,28 +1,10 @@
-// The two requests that answer a detection stream: the start of a run and
-// the resumption of a run after the last event taken.
-import { apiRoot, isAbortError } from '../api';
-import { i18n } from '../i18n';
-import { backendAuthHeaders } from '../platform';
+// How a run starts and resumes its event stream: the requests themselves
+// live in api/detectionStream; here their failures become run outcomes.
+import { detectionStream } from '../api/detectionStream';
+import { isAbortError } from '../api/latest-operation';
+import { i18n } from '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import type { DetectionRun, RunOutcome } from './runState';
-
-const STREAM_HEADERS = { Accept: 'text/event-stream' };
-
-function streamInit(run: DetectionRun, method: string): RequestInit {
-  return { method, signal: run.signal, headers: { ...backendAuthHeaders(), ...STREAM_HEADERS } };
-}
-
-export function startUrl(documentId: string, force: boolean): string {
-  return `${apiRoot()}/documents/${documentId}/detect${force ? '?force=true' : ''}`;
-}
-
-export function resumeUrl(documentId: string, runId: string, after: number): string {
-  const query = new URLSearchParams([
-    ['run_id', runId],
-    ['after', String(after)],
-  ]);
-  return `${apiRoot()}/documents/${encodeURIComponent(documentId)}/detect/stream?${query.toString()}`;
-}
 
 /** Sets the store's error while the run may still change the store; the run then ends with `outcome`. */
 function fail(run: DetectionRun, message: string, outcome: RunOutcome): RunOutcome {
@@ -33,7 +15,7 @@ function fail(run: DetectionRun, message: string, outcome: RunOutcome): RunOutco
 
 async function post(run: DetectionRun, force: boolean): Promise<Response | RunOutcome> {
   try {
-    return await fetch(startUrl(run.documentId, force), streamInit(run, 'POST'));
+    return await detectionStream.start(run.documentId, force, run.signal);
   } catch (failure) {
     if (isAbortError(failure) || run.signal.aborted) return 'cancelled';
     return fail(run, i18n.t('detection.networkError'), 'network');
@@ -73,5 +55,5 @@ export async function sendStart(run: DetectionRun): Promise<Response | RunOutcom
 
 /** Asks for the events after the last one taken; a connection failure is thrown. */
 export function requestResume(run: DetectionRun, runId: string): Promise<Response> {
-  return fetch(resumeUrl(run.documentId, runId, run.lastSequence), streamInit(run, 'GET'));
+  return detectionStream.resume(run.documentId, runId, run.lastSequence, run.signal);
 }

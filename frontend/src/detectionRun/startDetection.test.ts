@@ -5,7 +5,9 @@ import { installFakeFetch, jsonResponse, sseEvent, type Answer, type SentRequest
 import { useDetectionStore } from '../stores/detectionStore';
 import { useDocumentStore } from '../stores/documentStore';
 import { getActiveRun } from './activeRun';
-import { cancelActiveDetection, cancelDetection, confirmLeaveRunningDetection, startDetection } from './index';
+import { cancelActiveDetection, confirmLeaveRunningDetection } from './activeRun';
+import { startDetection } from './startDetection';
+import { cancelDetection } from './useDetectionRun';
 
 const DOC = 'doc-1';
 const stored: Detection[] = [

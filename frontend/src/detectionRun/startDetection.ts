@@ -1,8 +1,8 @@
 // A detection run: start the backend run, take its events as they stream in,
 // resume a broken stream after the last event taken (with a bounded back-off)
 // or start anew when the backend no longer knows the run.
-import { isAbortError } from '../api';
-import { i18n } from '../i18n';
+import { isAbortError } from '../api/latest-operation';
+import { i18n } from '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import { cancelActiveDetection, getActiveRun, setActiveRun, type ActiveRun } from './activeRun';
 import { backoffDelay, NO_PROGRESS_LIMIT_MS, waitFor } from './backoff';

@@ -1,26 +1,20 @@
 // What a run reads back from the backend once the backend holds its result:
 // the stored detections and the document's quality record.
-import { api } from '../api';
-import { i18n } from '../i18n';
+import { api } from '../api/backendApi';
+import { i18n } from '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
-import { applyThresholdClasses, applyTypeClasses } from '../viewer/highlightClasses';
-import { applyDocumentQuality } from '../workspace/applyDocumentQuality';
+import { applyDocumentQuality } from '../stores/applyDocumentQuality';
 import type { DetectionRun, RunOutcome } from './runState';
 
 /**
- * Replaces the streamed detections by the stored ones (while the run is live)
- * and re-applies the highlight classes one frame later, after the new marks
- * are rendered. Answers the number of stored detections; a failure is thrown.
+ * Replaces the streamed detections by the stored ones (while the run is live);
+ * the new marks take the review filters' classes as they render. Answers the
+ * number of stored detections; a failure is thrown.
  */
 export async function reloadDetections(run: DetectionRun): Promise<number> {
   const detections = await api.detection.getDetections(run.documentId, run.signal);
   if (run.isLive()) {
     useDetectionStore.getState()._replaceDetections(detections);
-    requestAnimationFrame(() => {
-      const { confidenceThreshold, enabledTypes, disabledLabels } = useDetectionStore.getState();
-      applyThresholdClasses(confidenceThreshold);
-      applyTypeClasses(enabledTypes, disabledLabels);
-    });
   }
   return detections.length;
 }

@@ -1,6 +1,6 @@
 // The detection run as a view uses it: start a run, or cancel the active one.
 import { toast } from 'sonner';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import { cancelActiveDetection, getActiveRun } from './activeRun';
 import { startDetection } from './startDetection';

@@ -1,7 +1,7 @@
 import { Bot, Copy, Download, Loader2 } from 'lucide-react';
 import { useCallback, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { isOcrExtraction } from '../anonymization/ocr';
+import { isOcrExtraction } from '../lib/ocr';
 import { Button } from '../components/ui/button';
 import { useDocumentStore } from '../stores/documentStore';
 import { copyForLlm, copyPlain } from './copyResult';

@@ -2,10 +2,11 @@
 // backend makes the file and it is written there.
 import type { TFunction } from 'i18next';
 import { toast } from 'sonner';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { ApiError } from '../api/apiError';
 import type { JsonObject } from '../api/records';
-import { anonymizedFileName, chooseSaveTarget, writeSaveTarget } from '../platform';
+import { anonymizedFileName } from '../platform/documentFiles';
+import { chooseSaveTarget, writeSaveTarget } from '../platform/saveFiles';
 import type { ExportFormat } from './exportFormats';
 import { showExportResultToasts } from './exportResultToasts';
 

@@ -7,18 +7,18 @@ import { toast } from 'sonner';
  * whether it worked. Text that must reach the system clipboard through the
  * host goes through writeClipboardText instead.
  */
-export function useClipboard(): { copyToClipboard: (text: string) => Promise<void> } {
+export function useClipboard(successKey = 'toast.copied'): { copyToClipboard: (text: string) => Promise<void> } {
   const { t } = useTranslation();
   const copyToClipboard = useCallback(
     async (text: string) => {
       try {
         await navigator.clipboard.writeText(text);
-        toast.success(t('toast.copied'));
+        toast.success(t(successKey));
       } catch {
         toast.error(t('toast.copyFailed'));
       }
     },
-    [t],
+    [t, successKey],
   );
   return { copyToClipboard };
 }

@@ -39,6 +39,9 @@ export function MappingExportButton({ projectId, projectName, disabled = false }
           sideOffset={4}
           className="z-50 min-w-32 rounded-md border bg-popover p-1 text-popover-foreground shadow-md"
         >
+          <Menu.Label className="max-w-56 px-2 py-1.5 text-xs text-amber-700 dark:text-amber-400">
+            {t('exportMapping.holdsOriginals')}
+          </Menu.Label>
           {FORMATS.map(({ format, key }) => (
             <Menu.Item
               key={format}

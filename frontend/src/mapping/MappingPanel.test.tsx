@@ -1,11 +1,11 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAnonymizationStore } from '../anonymization/useAnonymizationStore';
-import type { MappingEntry } from '../anonymization/records';
+import { useAnonymizationStore } from '../stores/anonymizationStore';
+import type { MappingEntry } from '../api/records';
 import { useProjectStore } from '../stores/projectStore';
 import { installFakeApi, type FakeApi } from '../test-support/fakeApi';
 import { MappingPanel } from './MappingPanel';
-import { useEntityLabelStore } from './useEntityLabelStore';
+import { useEntityLabelStore } from '../stores/entityLabelStore';
 
 const LIST = 'GET /api/projects/p1/entity-labels';
 const entry = (placeholder: string, original_text: string, extra: Partial<MappingEntry> = {}): MappingEntry => ({

@@ -1,14 +1,14 @@
 import { Hash, Lock } from 'lucide-react';
 import { useEffect, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { AnonymizationStats, MappingEntry } from '../anonymization/records';
-import { useAnonymizationStore } from '../anonymization/useAnonymizationStore';
+import type { AnonymizationStats, MappingEntry } from '../api/records';
+import { useAnonymizationStore } from '../stores/anonymizationStore';
 import { DEFAULT_PROJECT_ID, useProjectStore } from '../stores/projectStore';
 import type { Reanonymize } from './labelChange';
 import { MappingExportButton } from './MappingExportButton';
 import { MappingGroup } from './MappingGroup';
 import { groupMapping, isActiveEntry, supersededLists } from './mappingGroups';
-import { useEntityLabelStore } from './useEntityLabelStore';
+import { useEntityLabelStore } from '../stores/entityLabelStore';
 
 export interface MappingPanelProps {
   mapping: MappingEntry[];

@@ -1,11 +1,11 @@
 import { Check, Pencil, RotateCcw, X } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { MappingEntry } from '../anonymization/records';
+import type { MappingEntry } from '../api/records';
 import { piiColorClasses } from '../detection/piiTypes';
 import { cn } from '../lib/cn';
 import { resetLabel, saveLabel, type Reanonymize } from './labelChange';
-import { findOverride, useEntityLabelStore } from './useEntityLabelStore';
+import { findOverride, useEntityLabelStore } from '../stores/entityLabelStore';
 
 export const LABEL_MAX_LENGTH = 24;
 

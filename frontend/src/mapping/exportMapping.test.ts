@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { installFakeApi, type FakeApi } from '../test-support/fakeApi';
 import { installFakeHost, type FakeHost } from '../test-support/fakeHost';
 import { exportMapping, type MappingFormat } from './exportMapping';
@@ -26,7 +26,7 @@ describe('the mapping export', () => {
     api.answer(route('json', 'de'), { body: '{"entries":[]}' });
     await run('json');
     expect(host.callsOf('pick_export_path')).toEqual([{ filename: 'A_B_C_mapping.json' }]);
-    expect(host.callsOf('write_export_file')).toEqual([{ path: '/home/ana/map', contentsBase64: btoa('{"entries":[]}') }]);
+    expect(host.callsOf('write_export_file')).toEqual([{ path: '/home/ana/map', contentsBase64: btoa('{"entries":[]}'), ownerOnly: true }]);
     expect(toasts.success).toHaveBeenCalledWith('Mapping exported as JSON.');
     expect(setRunning.mock.calls).toEqual([[true], [false]]);
   });

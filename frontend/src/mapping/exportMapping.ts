@@ -1,9 +1,9 @@
 // Saving the project's mapping as a JSON or CSV file made by the backend.
 import type { TFunction } from 'i18next';
 import { toast } from 'sonner';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { ApiError } from '../api/apiError';
-import { chooseSaveTarget, writeSaveTarget } from '../platform';
+import { chooseSaveTarget, writeSaveTarget } from '../platform/saveFiles';
 import { exportLanguage } from './exportLanguage';
 import { mappingFileName } from './mappingFileName';
 
@@ -31,7 +31,8 @@ export async function exportMapping({ projectId, projectName, format, language, 
   setRunning(true);
   try {
     const blob = await api.projects.exportMapping(projectId, format, exportLanguage(language));
-    const outcome = await writeSaveTarget(target, { kind: 'blob', blob });
+    // The mapping holds every original value: only its owner may read the file.
+    const outcome = await writeSaveTarget(target, { kind: 'blob', blob }, { ownerOnly: true });
     if (outcome.saved) toast.success(t('exportMapping.downloaded', { format: format.toUpperCase() }));
   } catch (failure) {
     const code = failure instanceof ApiError ? failure.code : null;

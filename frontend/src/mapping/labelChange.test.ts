@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { MappingEntry } from '../anonymization/records';
-import { i18n } from '../i18n';
+import type { MappingEntry } from '../api/records';
+import { i18n } from '../i18n/i18n';
 import { installFakeApi, type FakeApi } from '../test-support/fakeApi';
 import { resetLabel, saveLabel, type Reanonymize } from './labelChange';
-import { useEntityLabelStore } from './useEntityLabelStore';
+import { useEntityLabelStore } from '../stores/entityLabelStore';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn() }));
 vi.mock('sonner', () => ({ toast: toasts }));

@@ -3,10 +3,10 @@
 // that fails. One change at a time in the whole panel (the store's `applying`).
 import type { TFunction } from 'i18next';
 import { toast } from 'sonner';
-import type { MappingEntry } from '../anonymization/records';
+import type { MappingEntry } from '../api/records';
 import { findRenamedPlaceholder } from './mappingGroups';
 import { renameErrorKey } from './renameErrorKey';
-import { findOverride, useEntityLabelStore, type EntityLabelOverride } from './useEntityLabelStore';
+import { findOverride, useEntityLabelStore, type EntityLabelOverride } from '../stores/entityLabelStore';
 
 /** Anonymizes the open document again: the new mapping, or null when another anonymize overtook it; throws on failure. */
 export type Reanonymize = () => Promise<MappingEntry[] | null>;

@@ -1,6 +1,6 @@
 // The mapping panel's groups and the placeholders a rename replaced.
-import type { MappingEntry } from '../anonymization/records';
-import { normalizeSurface } from './normalizeSurface';
+import type { MappingEntry } from '../api/records';
+import { normalizeSurface } from '../detection/placeholders';
 
 export interface MappingGroupData {
   type: string;

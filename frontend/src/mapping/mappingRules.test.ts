@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../api/apiError';
-import type { MappingEntry } from '../anonymization/records';
+import type { MappingEntry } from '../api/records';
 import { exportLanguage } from './exportLanguage';
 import { mappingFileName } from './mappingFileName';
 import { findRenamedPlaceholder, groupMapping, supersededLists } from './mappingGroups';
-import { normalizeSurface } from './normalizeSurface';
+import { normalizeSurface } from '../detection/placeholders';
 import { renameErrorKey } from './renameErrorKey';
-import { findOverride, overridesByKey, type EntityLabelOverride } from './useEntityLabelStore';
+import { findOverride, overridesByKey, type EntityLabelOverride } from '../stores/entityLabelStore';
 
 const entry = (placeholder: string, original_text: string, pii_type = 'PERSON', extra: Partial<MappingEntry> = {}): MappingEntry => ({
   placeholder,

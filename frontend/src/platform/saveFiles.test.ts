@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { installFakeHost } from '../test-support/fakeHost';
 import { bytesToBase64, chooseSaveTarget, saveBase64File, saveTextFile, writeSaveTarget } from './saveFiles';
 

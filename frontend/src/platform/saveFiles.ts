@@ -1,7 +1,7 @@
 // Saving a file in two steps: choose where (the host's save dialog, or a
 // browser download), then write the content there.
 import { toast } from 'sonner';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { invokeHost, isDesktop } from './hostChannel';
 
 export type SaveTarget = { kind: 'browser'; filename: string } | { kind: 'native'; path: string };
@@ -81,14 +81,21 @@ function downloadInBrowser(filename: string, payload: SavePayload): void {
 }
 
 /** Writes the content to the chosen place; a failure is reported here and answered as not saved. */
-export async function writeSaveTarget(target: SaveTarget, payload: SavePayload): Promise<SaveOutcome> {
+export interface WriteOptions {
+  /** The file holds original values: the host creates it readable by its owner only. */
+  ownerOnly?: boolean;
+}
+
+export async function writeSaveTarget(target: SaveTarget, payload: SavePayload, options: WriteOptions = {}): Promise<SaveOutcome> {
   if (target.kind === 'browser') {
     downloadInBrowser(target.filename, payload);
     return { saved: true, path: null };
   }
   try {
     const contentsBase64 = await payloadBase64(payload);
-    const path = await invokeHost<string | null>('write_export_file', { path: target.path, contentsBase64 });
+    const args: Record<string, unknown> = { path: target.path, contentsBase64 };
+    if (options.ownerOnly) args.ownerOnly = true;
+    const path = await invokeHost<string | null>('write_export_file', args);
     return { saved: true, path: path ?? null };
   } catch (error) {
     reportSaveFailure(error);

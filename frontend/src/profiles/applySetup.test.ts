@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { api } from '../api';
-import { RULES_UPDATED_EVENT } from '../rules/rulesEvents';
+import { api } from '../api/backendApi';
+import { RULES_UPDATED_EVENT } from '../lib/rulesEvents';
 import { useDetectionStore } from '../stores/detectionStore';
 import { useSettingsStore } from '../stores/settingsStore';
 import { activatePreset, activateProfile } from './applySetup';

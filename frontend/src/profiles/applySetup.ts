@@ -1,8 +1,8 @@
 // Applying a saved profile or a built-in preset: the backend stores the
 // settings (and the rules' switches), the page reloads its settings, the open
 // review follows at once, and every view of rules and profiles reloads.
-import { api } from '../api';
-import { dispatchRulesUpdated } from '../rules/rulesEvents';
+import { api } from '../api/backendApi';
+import { dispatchRulesUpdated } from '../lib/rulesEvents';
 import { useDetectionStore } from '../stores/detectionStore';
 import { useSettingsStore } from '../stores/settingsStore';
 import type { Preset } from './presets';

@@ -1,8 +1,8 @@
 // The saved profiles and the rules, loaded together on mount and again
 // whenever rules or profiles change.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { api } from '../api';
-import { RULES_UPDATED_EVENT } from '../rules/rulesEvents';
+import { api } from '../api/backendApi';
+import { RULES_UPDATED_EVENT } from '../lib/rulesEvents';
 import { readProfiles, readRules, type Profile, type RuleState } from './profileRecords';
 
 export interface ProfilesAndRules {

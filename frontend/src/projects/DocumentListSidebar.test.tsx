@@ -20,14 +20,18 @@ const summary = (id: string, changes: Partial<DocumentSummary> = {}): DocumentSu
 });
 
 let backend: FakeBackend;
-const loadDocument = vi.fn(async () => undefined);
+const { loadDocument } = vi.hoisted(() => ({ loadDocument: vi.fn(async () => undefined) }));
+vi.mock('../stores/documentSession', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../stores/documentSession')>()),
+  loadDocument,
+}));
 
 beforeEach(() => {
   backend = installFakeBackend();
   toasts.success.mockReset();
   toasts.error.mockReset();
   loadDocument.mockClear();
-  useDocumentStore.setState({ id: null, status: 'empty', loadDocument });
+  useDocumentStore.setState({ id: null, status: 'empty' });
   useProjectStore.setState({
     currentProject: { id: 'p', name: 'P', document_count: 3, has_mapping: false, mapping_destroyed_at: null },
     projects: [],

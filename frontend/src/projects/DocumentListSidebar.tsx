@@ -2,13 +2,13 @@ import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { Button } from '../components/ui/button';
 import { Spinner } from '../components/ui/spinner';
 import { Tooltip } from '../components/ui/tooltip';
-import { confirmLeaveRunningDetection } from '../detectionRun';
-import { i18n } from '../i18n';
-import { closeOpenDocument } from '../stores/closeOpenDocument';
+import { confirmLeaveRunningDetection } from '../detectionRun/activeRun';
+import { i18n } from '../i18n/i18n';
+import { closeDocument, closeDocumentIfOpen, loadDocument, removeDocument } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
 import { DocumentActionDialog, type DocumentAction } from './DocumentDialogs';
@@ -17,7 +17,7 @@ import { listedFileName } from './documentRows';
 
 async function deleteDocument({ documentId }: DocumentAction): Promise<void> {
   try {
-    await useProjectStore.getState().removeDocument(documentId);
+    await removeDocument(documentId);
     toast.success(i18n.t('toast.documentDeleted'));
   } catch {
     toast.error(i18n.t('toast.documentDeleteFailed'));
@@ -29,7 +29,7 @@ async function purgeDocument({ documentId }: DocumentAction): Promise<void> {
     await api.documents.purge(documentId, false);
     const projects = useProjectStore.getState();
     if (projects.currentProject) await projects.loadProjectDocuments(projects.currentProject.id);
-    if (useDocumentStore.getState().id === documentId) closeOpenDocument();
+    closeDocumentIfOpen(documentId);
     toast.success(i18n.t('toast.documentPurged'));
   } catch {
     toast.error(i18n.t('toast.documentPurgeFailed'));
@@ -45,11 +45,11 @@ export function DocumentListSidebar() {
   const [action, setAction] = useState<DocumentAction | null>(null);
 
   const startNewDocument = async () => {
-    if (await confirmLeaveRunningDetection(t('detection.leaveRunningConfirm'))) closeOpenDocument();
+    if (await confirmLeaveRunningDetection(t('detection.leaveRunningConfirm'))) closeDocument();
   };
   const openDocument = async (documentId: string) => {
     if (await confirmLeaveRunningDetection(t('detection.leaveRunningConfirm'), documentId)) {
-      void useDocumentStore.getState().loadDocument(documentId);
+      void loadDocument(documentId);
     }
   };
 

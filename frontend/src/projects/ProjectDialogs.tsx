@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import type { Project } from '../api/records';
 import { Button } from '../components/ui/button';
+import { deleteProject } from '../stores/documentSession';
 import { useProjectStore } from '../stores/projectStore';
 import { ModalDialog } from './ModalDialog';
 
@@ -71,7 +72,7 @@ export function DeleteProjectDialog({ project, onClose }: { project: Project | n
   const confirm = async () => {
     if (!project) return;
     try {
-      await useProjectStore.getState().deleteProject(project.id);
+      await deleteProject(project.id);
       toast.success(t('toast.projectDeleted'));
     } catch {
       // The switcher says nothing about a failed deletion.

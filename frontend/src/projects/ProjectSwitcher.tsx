@@ -9,6 +9,7 @@ import { DropdownMenuContent } from '../components/ui/dropdown-menu';
 import { Tooltip } from '../components/ui/tooltip';
 import { confirmLeaveRunningDetection } from '../detectionRun/activeRun';
 import { cn } from '../lib/cn';
+import { switchProject } from '../stores/documentSession';
 import { DEFAULT_PROJECT_ID, useProjectStore } from '../stores/projectStore';
 import { DeleteProjectDialog, RenameProjectDialog } from './ProjectDialogs';
 
@@ -29,7 +30,7 @@ export function ProjectSwitcher() {
   const leaveMessage = t('detection.leaveRunningConfirm');
 
   const selectProject = async (projectId: string) => {
-    if (await confirmLeaveRunningDetection(leaveMessage)) await useProjectStore.getState().switchProject(projectId);
+    if (await confirmLeaveRunningDetection(leaveMessage)) await switchProject(projectId);
   };
 
   const createProject = async () => {
@@ -38,7 +39,7 @@ export function ProjectSwitcher() {
     try {
       const store = useProjectStore.getState();
       const project = await store.createProject(t('projects.defaultProject'));
-      await store.switchProject(project.id);
+      await switchProject(project.id);
       toast.success(t('toast.projectCreated'));
     } catch {
       // A failed creation shows nothing.

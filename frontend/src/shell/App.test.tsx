@@ -57,7 +57,7 @@ beforeEach(() => {
 async function renderApp(backendState?: BackendState) {
   vi.resetModules();
   window.localStorage.setItem('veskor_language', 'en');
-  const { i18n } = await import('../i18n');
+  const { i18n } = await import('../i18n/i18n');
   const { I18nextProvider } = await import('react-i18next');
   const { App } = await import('./App');
   render(

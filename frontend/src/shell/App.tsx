@@ -1,6 +1,6 @@
 import { Suspense } from 'react';
-import { BackendStartupScreen } from '../components/startup/BackendStartupScreen';
-import { WorkspaceLoadScreen } from '../components/startup/WorkspaceLoadScreen';
+import { BackendStartupScreen } from '../startup/screens/BackendStartupScreen';
+import { WorkspaceLoadScreen } from '../startup/screens/WorkspaceLoadScreen';
 import type { BackendState } from '../startup/startupSequence';
 import { useSettingsStore } from '../stores/settingsStore';
 import { useUIStore } from '../stores/uiStore';

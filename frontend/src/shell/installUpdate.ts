@@ -1,7 +1,9 @@
 // Installing a native update in place, with its progress in one toast.
 import { toast } from 'sonner';
-import { i18n } from '../i18n';
-import { checkForUpdate, installNativeUpdate, openExternalUrl, restartApplication } from '../platform';
+import { i18n } from '../i18n/i18n';
+import { checkForUpdate, installNativeUpdate } from '../platform/updates';
+import { openExternalUrl } from '../platform/desktopServices';
+import { restartApplication } from '../platform/backendLifecycle';
 import { DOWNLOAD_PAGE_URL } from '../product';
 
 /** Percent downloaded, or null while the total is unknown. */

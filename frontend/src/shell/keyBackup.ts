@@ -1,8 +1,8 @@
 // Saving the encryption key to a file the user chooses.
 import { toast } from 'sonner';
-import { api } from '../api';
-import { i18n } from '../i18n';
-import { chooseSaveTarget, writeSaveTarget } from '../platform';
+import { api } from '../api/backendApi';
+import { i18n } from '../i18n/i18n';
+import { chooseSaveTarget, writeSaveTarget } from '../platform/saveFiles';
 import { useSettingsStore } from '../stores/settingsStore';
 
 export const KEY_BACKUP_FILE_NAME = 'veskor-encryption-key.txt';

@@ -2,7 +2,7 @@
 // crash reporting.
 import { toast } from 'sonner';
 import type { SecurityStatus } from '../api/records';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { useSettingsStore } from '../stores/settingsStore';
 import { useUIStore } from '../stores/uiStore';
 import { backUpEncryptionKey } from './keyBackup';

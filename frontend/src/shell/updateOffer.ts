@@ -1,5 +1,5 @@
 // Deciding which update, if any, the shell offers on this page.
-import type { NativeUpdateInfo, UpdateInfo } from '../platform';
+import type { NativeUpdateInfo, UpdateInfo } from '../platform/updates';
 import { isNewerVersion } from './versions';
 
 export type UpdateOffer =

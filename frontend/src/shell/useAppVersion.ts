@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { getAppVersion } from '../platform';
+import { getAppVersion } from '../platform/updates';
 
 /** The application version, "" until it is known. */
 export function useAppVersion(): string {

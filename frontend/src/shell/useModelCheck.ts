@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import type { ModelsStatus } from '../api/records';
 
 /** Set by the settings before a reload to offer the model download once more. */

@@ -2,9 +2,11 @@
 // projects, the update check with its offer, and the one nudge of the page.
 import { useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
-import { api } from '../api';
-import { i18n } from '../i18n';
-import { checkForUpdate, checkNativeUpdate, getAppVersion, isDesktop, openExternalUrl } from '../platform';
+import { api } from '../api/backendApi';
+import { i18n } from '../i18n/i18n';
+import { checkForUpdate, checkNativeUpdate, getAppVersion } from '../platform/updates';
+import { isDesktop } from '../platform/hostChannel';
+import { openExternalUrl } from '../platform/desktopServices';
 import { useProjectStore } from '../stores/projectStore';
 import { useSettingsStore } from '../stores/settingsStore';
 import { installUpdateWithProgress } from './installUpdate';

@@ -1,14 +1,11 @@
 import { StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { ErrorBoundary } from '../components/startup/ErrorBoundary';
-import {
-  establishBackendIdentity,
-  isDesktop,
-  notifyFrontendBooted,
-  onBackendDied,
-  waitForBackend,
-} from '../platform';
+import { ErrorBoundary } from './screens/ErrorBoundary';
+import { establishBackendIdentity } from '../platform/backendIdentity';
+import { isDesktop } from '../platform/hostChannel';
+import { notifyFrontendBooted, onBackendDied, waitForBackend } from '../platform/backendLifecycle';
 import { App } from '../shell/App';
+import { linkStores } from '../stores/documentSession';
 import { useThemeStore } from '../stores/themeStore';
 import { installContextMenuGuard } from './contextMenuGuard';
 import { pageCrashCapture } from './pageCrashCapture';
@@ -18,6 +15,7 @@ import { runStartupSequence, type BackendState } from './startupSequence';
 export function boot(): void {
   pageCrashCapture.install();
   useThemeStore.getState().init();
+  linkStores();
   void notifyFrontendBooted();
 
   const container = document.getElementById('root');

@@ -1,5 +1,5 @@
 // The page's one crash capture, reporting through the settings and the API client.
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { useSettingsStore } from '../stores/settingsStore';
 import { createCrashCapture } from './crashCapture';
 

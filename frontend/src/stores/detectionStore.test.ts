@@ -1,10 +1,14 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { detection } from '../test-support/detections';
 import { useDetectionStore } from './detectionStore';
+import { linkStores } from './documentSession';
 import { useSettingsStore } from './settingsStore';
 import type { StreamedDetection } from './streamedDetections';
+
+// The settings reach the review filters through the session's store links, as on the page.
+linkStores();
 
 const streamed = (start: number, end: number, extra: Partial<StreamedDetection> = {}): StreamedDetection => ({
   start,

@@ -1,11 +1,11 @@
 // The detections of the open document, the progress of a detection run and
-// the review filters. All actions are synchronous and fetch nothing.
+// the review filters. All actions are synchronous and fetch nothing; the
+// store imports no other store.
 import { create } from 'zustand';
 import type { Detection, JsonObject } from '../api/records';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { mergeStreamedDetections, type StreamedDetection } from './streamedDetections';
-import { useSettingsStore } from './settingsStore';
 
 export interface DetectionWarning {
   reason: string;
@@ -13,6 +13,12 @@ export interface DetectionWarning {
 }
 
 export type ViewMode = 'original' | 'anonymized';
+
+/** What a reset of the detections sets the review filters to (the settings' defaults, linked by documentSession). */
+export interface ReviewDefaults {
+  threshold: number;
+  types: readonly string[];
+}
 
 interface DetectionFields {
   detections: Detection[];
@@ -32,7 +38,9 @@ interface DetectionFields {
 }
 
 interface DetectionState extends DetectionFields {
+  reviewDefaults: ReviewDefaults;
   clearDetections: () => void;
+  setReviewDefaults: (defaults: ReviewDefaults) => void;
   setConfidenceThreshold: (threshold: number) => void;
   setEnabledTypes: (types: readonly string[]) => void;
   setAllTypesEnabled: (enabled: boolean) => void;
@@ -52,12 +60,13 @@ interface DetectionState extends DetectionFields {
   _replaceDetections: (detections: Detection[]) => void;
   _updateDetection: (id: string, changes: Partial<Detection>) => void;
   _addDetection: (detection: Detection) => void;
+  /** Adds records the backend made for the same value elsewhere; a record of a held id replaces it. */
+  _mergeDetections: (records: readonly Detection[]) => void;
   _bulkUpdateStatus: (ids: readonly string[], status: Detection['status']) => void;
 }
 
-/** The fields after a reset, with the review filters taken from the settings of the moment. */
-function resetFields(): DetectionFields {
-  const { defaultThreshold, defaultPiiTypes } = useSettingsStore.getState();
+/** The fields after a reset, with the review filters taken from the defaults of the moment. */
+function resetFields({ threshold: defaultThreshold, types: defaultPiiTypes }: ReviewDefaults): DetectionFields {
   return {
     detections: [],
     isDetecting: false,
@@ -75,6 +84,14 @@ function resetFields(): DetectionFields {
     pendingSelection: null,
   };
 }
+
+/** The detections and the review filters, for views that select them together. */
+export const selectReviewFilters = ({ detections, confidenceThreshold, enabledTypes, disabledLabels }: DetectionFields) => ({
+  detections,
+  confidenceThreshold,
+  enabledTypes,
+  disabledLabels,
+});
 
 const toggled = (list: readonly string[], item: string) =>
   list.includes(item) ? list.filter((entry) => entry !== item) : [...list, item];
@@ -94,8 +111,10 @@ export const useDetectionStore = create<DetectionState>()((set) => ({
   detectedInputs: null,
   viewMode: 'original',
   pendingSelection: null,
+  reviewDefaults: { threshold: 0.5, types: ALL_PII_TYPES },
 
-  clearDetections: () => set(resetFields()),
+  clearDetections: () => set((state) => resetFields(state.reviewDefaults)),
+  setReviewDefaults: (reviewDefaults) => set({ reviewDefaults }),
   setConfidenceThreshold: (confidenceThreshold) => set({ confidenceThreshold }),
   setEnabledTypes: (types) => set({ enabledTypes: [...types] }),
   setAllTypesEnabled: (enabled) => set({ enabledTypes: enabled ? [...ALL_PII_TYPES] : [] }),
@@ -131,6 +150,15 @@ export const useDetectionStore = create<DetectionState>()((set) => ({
     })),
   _addDetection: (detection) =>
     set((state) => ({ detections: [...state.detections, detection], detectionsCount: state.detectionsCount + 1 })),
+  _mergeDetections: (records) =>
+    set((state) => {
+      if (records.length === 0) return state;
+      const incoming = new Map(records.map((record) => [record.id, record]));
+      const detections = state.detections.map((detection) => incoming.get(detection.id) ?? detection);
+      const held = new Set(state.detections.map((detection) => detection.id));
+      const added = records.filter((record) => !held.has(record.id));
+      return { detections: [...detections, ...added], detectionsCount: state.detectionsCount + added.length };
+    }),
   _bulkUpdateStatus: (ids, status) =>
     set((state) => {
       const chosen = new Set(ids);

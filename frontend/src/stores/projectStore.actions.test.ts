@@ -1,8 +1,9 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { DocumentSummary, Project } from '../api/records';
-import { useAnonymizationStore } from '../anonymization/useAnonymizationStore';
+import { useAnonymizationStore } from './anonymizationStore';
 import { heldAnswer, installFakeBackend, jsonAnswer, type FakeBackend } from '../test-support/fakeBackend';
 import { useDetectionStore } from './detectionStore';
+import * as session from './documentSession';
 import { useDocumentStore } from './documentStore';
 import { useProjectStore } from './projectStore';
 
@@ -54,7 +55,7 @@ describe('switchProject', () => {
   ])('$name closes the open document and loads the list anew', async ({ target, mapping }) => {
     backend.on(`GET /api/projects/${target}/documents`, jsonAnswer([summary(`${target}-1`)]));
     openDocument('d0');
-    const switching = useProjectStore.getState().switchProject(target);
+    const switching = session.switchProject(target);
     expect(useProjectStore.getState()).toMatchObject({ currentProject: { id: target }, hasActiveMapping: mapping, projectDocuments: [] });
     expect(openState()).toEqual(CLOSED);
     await switching;
@@ -63,7 +64,7 @@ describe('switchProject', () => {
 
   it('does nothing for a project the list does not hold', async () => {
     openDocument('d0');
-    await useProjectStore.getState().switchProject('gone');
+    await session.switchProject('gone');
     expect([useProjectStore.getState().currentProject?.id, openState()]).toEqual(['default', ['d0', 1, 'result']]);
     expect(backend.sent).toEqual([]);
   });
@@ -72,8 +73,8 @@ describe('switchProject', () => {
     const slow = heldAnswer([summary('a-1')]);
     backend.on('GET /api/projects/a/documents', slow.answer);
     backend.on('GET /api/projects/b/documents', jsonAnswer([summary('b-1')]));
-    const first = useProjectStore.getState().switchProject('a');
-    const second = useProjectStore.getState().switchProject('b');
+    const first = session.switchProject('a');
+    const second = session.switchProject('b');
     slow.release();
     await Promise.all([first, second]);
     expect([useProjectStore.getState().currentProject?.id, ids(useProjectStore.getState().projectDocuments)]).toEqual(['b', ['b-1']]);
@@ -103,7 +104,7 @@ describe('create, rename and delete', () => {
     openDocument('d0');
     backend.on('DELETE /api/projects/a', jsonAnswer({ deleted: true }));
     backend.on('GET /api/projects/default/documents', jsonAnswer([summary('def-1')]));
-    await useProjectStore.getState().deleteProject('a');
+    await session.deleteProject('a');
     expect(useProjectStore.getState()).toMatchObject({ currentProject: { id: 'default' }, hasActiveMapping: false, isLoadingDocuments: false });
     expect([ids(useProjectStore.getState().projects), ids(useProjectStore.getState().projectDocuments), openState()]).toEqual([
       ['default', 'b'],
@@ -116,14 +117,14 @@ describe('create, rename and delete', () => {
     useProjectStore.setState({ projects: [project('a'), project('b')], currentProject: project('a') });
     backend.on('DELETE /api/projects/a', jsonAnswer({}));
     backend.on('GET /api/projects/b/documents', jsonAnswer([]));
-    await useProjectStore.getState().deleteProject('a');
+    await session.deleteProject('a');
     expect(useProjectStore.getState().currentProject?.id).toBe('b');
   });
 
   it('deleting another project keeps the current one, its list and the open document', async () => {
     openDocument('d0');
     backend.on('DELETE /api/projects/b', jsonAnswer({}));
-    await useProjectStore.getState().deleteProject('b');
+    await session.deleteProject('b');
     expect([ids(useProjectStore.getState().projects), useProjectStore.getState().currentProject?.id, ids(useProjectStore.getState().projectDocuments), openState()[0]]).toEqual([
       ['default', 'a'],
       'default',
@@ -134,7 +135,7 @@ describe('create, rename and delete', () => {
 
   it('a failed deletion throws and changes nothing', async () => {
     backend.on('DELETE /api/projects/a', jsonAnswer({ detail: 'busy' }, 500));
-    await expect(useProjectStore.getState().deleteProject('a')).rejects.toMatchObject({ detail: 'busy' });
+    await expect(session.deleteProject('a')).rejects.toMatchObject({ detail: 'busy' });
     expect(ids(useProjectStore.getState().projects)).toEqual(['default', 'a', 'b']);
   });
 });
@@ -148,7 +149,7 @@ describe('removeDocument', () => {
     const fresh = heldAnswer(project('a', { document_count: 7, has_mapping: true }));
     backend.on('DELETE /api/documents/d1', jsonAnswer({}));
     backend.on('GET /api/projects/a', fresh.answer);
-    const removing = useProjectStore.getState().removeDocument('d1');
+    const removing = session.removeDocument('d1');
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect([ids(useProjectStore.getState().projectDocuments), useProjectStore.getState().currentProject?.document_count]).toEqual([['d0'], 0]);
     expect(useProjectStore.getState().projects.find((entry) => entry.id === 'a')?.document_count).toBe(0);
@@ -161,7 +162,7 @@ describe('removeDocument', () => {
     useProjectStore.setState({ currentProject: project('a', { document_count: 0 }) });
     openDocument('d1');
     backend.on('DELETE /api/documents/d1', jsonAnswer({}));
-    await useProjectStore.getState().removeDocument('d1');
+    await session.removeDocument('d1');
     expect([useProjectStore.getState().currentProject?.document_count, openState()]).toEqual([0, CLOSED]);
   });
 
@@ -169,13 +170,13 @@ describe('removeDocument', () => {
     openDocument('d0');
     backend.on('DELETE /api/documents/d1', jsonAnswer({}));
     backend.on('GET /api/projects/a', jsonAnswer(project('a')));
-    await useProjectStore.getState().removeDocument('d1');
+    await session.removeDocument('d1');
     expect(openState()[0]).toBe('d0');
   });
 
   it('a failed deletion throws and leaves the list as it was', async () => {
     backend.on('DELETE /api/documents/d1', jsonAnswer({ detail: 'locked' }, 409));
-    await expect(useProjectStore.getState().removeDocument('d1')).rejects.toMatchObject({ detail: 'locked' });
+    await expect(session.removeDocument('d1')).rejects.toMatchObject({ detail: 'locked' });
     expect([ids(useProjectStore.getState().projectDocuments), useProjectStore.getState().currentProject?.document_count]).toEqual([['d0', 'd1'], 1]);
   });
 });

@@ -1,12 +1,11 @@
 // The project list, the current project and its documents. New documents
-// go to the current project; it is chosen anew on every page load.
+// go to the current project; it is chosen anew on every page load. Closing the
+// open document on a switch or deletion is documentSession's part.
 import { create } from 'zustand';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { ApiError } from '../api/apiError';
 import { isAbortError, LatestOperation } from '../api/latest-operation';
 import type { DocumentSummary, Project } from '../api/records';
-import { closeOpenDocument } from './closeOpenDocument';
-import { useDocumentStore } from './documentStore';
 import type { Outcome } from './outcome';
 
 export const DEFAULT_PROJECT_ID = 'default';
@@ -22,10 +21,16 @@ interface ProjectState {
   loadProjects: () => Promise<Outcome<'ok' | 'stale' | 'cancelled' | 'error'>>;
   loadProjectDocuments: (projectId: string) => Promise<Outcome<'ok' | 'stale' | 'cancelled' | 'error'>>;
   setHasActiveMapping: (active: boolean) => void;
+  /** Makes a listed project current and loads its documents. */
   switchProject: (projectId: string) => Promise<void>;
   createProject: (name: string) => Promise<Project>;
   renameProject: (projectId: string, name: string) => Promise<void>;
-  deleteProject: (projectId: string) => Promise<void>;
+  /**
+   * Deletes a project. Answers undefined when another project was deleted,
+   * else the project made current in its place (null when none is left);
+   * its documents are then not loaded yet.
+   */
+  deleteProject: (projectId: string) => Promise<Project | null | undefined>;
   removeDocument: (documentId: string) => Promise<void>;
 }
 
@@ -106,7 +111,6 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
     documentsGuard.cancel();
     const project = get().projects.find((entry) => entry.id === projectId);
     if (!project || !switchGuard.isCurrent(generation)) return;
-    closeOpenDocument();
     set({ currentProject: project, hasActiveMapping: project.has_mapping, projectDocuments: [] });
     await get().loadProjectDocuments(projectId);
   },
@@ -131,7 +135,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
     const projects = before.filter((entry) => entry.id !== projectId);
     if (currentProject?.id !== projectId) {
       set({ projects, hasActiveMapping: currentProject?.has_mapping ?? false });
-      return;
+      return undefined;
     }
     const next = projects.find((entry) => entry.id === DEFAULT_PROJECT_ID) ?? projects[0] ?? null;
     documentsGuard.cancel();
@@ -142,8 +146,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
       projectDocuments: [],
       isLoadingDocuments: false,
     });
-    closeOpenDocument();
-    if (next) await get().loadProjectDocuments(next.id);
+    return next;
   },
 
   removeDocument: async (documentId) => {
@@ -163,6 +166,5 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
         // The lowered count stays.
       }
     }
-    if (useDocumentStore.getState().id === documentId) closeOpenDocument();
   },
 }));

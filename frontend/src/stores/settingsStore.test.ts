@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SettingsRecord } from '../api/records';
-import { LANGUAGE_STORAGE_KEY } from '../i18n';
+import { LANGUAGE_STORAGE_KEY } from '../i18n/createI18n';
 import { decideUiLanguage, parseThreshold } from './settingsRecord';
 
 const record = (changes: Partial<SettingsRecord> = {}): SettingsRecord => ({
@@ -62,7 +62,9 @@ async function loadStores() {
   vi.resetModules();
   const settings = await import('./settingsStore');
   const detection = await import('./detectionStore');
-  const { i18n } = await import('../i18n');
+  // The settings reach the review through the session's store links, as on the page.
+  await import('./documentSession');
+  const { i18n } = await import('../i18n/i18n');
   return { settings: settings.useSettingsStore, detection: detection.useDetectionStore, i18n };
 }
 

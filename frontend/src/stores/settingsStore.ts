@@ -1,10 +1,10 @@
 // The backend's settings, mirrored for the interface. Actions never throw.
 import { create } from 'zustand';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import type { SettingsKey, SettingsRecord } from '../api/records';
 import { withStartupRetry } from '../api/startup-retry';
-import { i18n, LANGUAGE_STORAGE_KEY } from '../i18n';
-import { useDetectionStore } from './detectionStore';
+import { i18n } from '../i18n/i18n';
+import { LANGUAGE_STORAGE_KEY } from '../i18n/createI18n';
 import type { Outcome } from './outcome';
 import {
   decideUiLanguage,
@@ -24,6 +24,21 @@ interface SettingsState extends SettingsFields {
   /** Stores one setting; true on success. */
   updateSetting: (key: SettingsKey, value: unknown) => Promise<boolean>;
 }
+
+type ThresholdListener = (threshold: number) => void;
+const thresholdListeners = new Set<ThresholdListener>();
+
+/**
+ * Registers a listener told the default threshold each time the review
+ * should take it: after every load and after storing the threshold. Answers
+ * the function that removes the listener.
+ */
+export function onDefaultThresholdApplied(listener: ThresholdListener): () => void {
+  thresholdListeners.add(listener);
+  return () => thresholdListeners.delete(listener);
+}
+
+const applyThreshold = (threshold: number) => thresholdListeners.forEach((listener) => listener(threshold));
 
 async function switchLanguage(language: string): Promise<void> {
   if (i18n.language !== language) await i18n.changeLanguage(language);
@@ -57,7 +72,7 @@ export const useSettingsStore = create<SettingsState>()((set) => ({
       if (record.ui_language_stored !== true) {
         await api.settings.update({ ui_language: uiLanguage }).catch(() => undefined);
       }
-      useDetectionStore.getState().setConfidenceThreshold(parseThreshold(record.default_threshold) ?? DEFAULT_THRESHOLD);
+      applyThreshold(parseThreshold(record.default_threshold) ?? DEFAULT_THRESHOLD);
       await switchLanguage(uiLanguage);
     } catch {
       // The record arrived; whatever could be applied stays applied.
@@ -71,7 +86,7 @@ export const useSettingsStore = create<SettingsState>()((set) => ({
       set(fieldsAfterUpdate(record));
       if (key === 'default_threshold') {
         const threshold = parseThreshold(record.default_threshold);
-        if (threshold !== null) useDetectionStore.getState().setConfidenceThreshold(threshold);
+        if (threshold !== null) applyThreshold(threshold);
       }
       if (key === 'ui_language' && typeof value === 'string') {
         await switchLanguage(value);

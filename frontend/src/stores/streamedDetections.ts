@@ -12,6 +12,13 @@ export type StreamedDetection = Pick<
 // One counter for the whole page; never reset, so ids never repeat.
 let lastLocalId = 0;
 
+const LOCAL_ID_PREFIX = 'local-';
+
+/** A detection of the live stream, which the backend does not know by this id. */
+export function isStreamedDetection(detection: Pick<Detection, 'id'>): boolean {
+  return detection.id.startsWith(LOCAL_ID_PREFIX);
+}
+
 function span(detection: StreamedDetection): [number, number] {
   return [detection.original_start ?? detection.start, detection.original_end ?? detection.end];
 }
@@ -36,7 +43,7 @@ export function mergeStreamedDetections(held: readonly Detection[], streamed: re
   for (const incoming of streamed) {
     lastLocalId += 1;
     const detection: Detection = {
-      id: `local-${lastLocalId}`,
+      id: `${LOCAL_ID_PREFIX}${lastLocalId}`,
       start: incoming.start,
       end: incoming.end,
       original_start: incoming.original_start,

@@ -5,10 +5,12 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Detection } from '../api/records';
 import { Button } from '../components/ui/button';
-import { customLabelOf, piiColorClasses } from '../detection';
+import { customLabelOf } from '../detection/visibility';
+import { piiColorClasses } from '../detection/piiTypes';
 import { cn } from '../lib/cn';
-import { formatSources } from '../review/panel/formatSources';
+import { formatSources } from '../detection/formatSources';
 import { useDetectionStore } from '../stores/detectionStore';
+import { isStreamedDetection } from '../stores/streamedDetections';
 import { ColorDot, ReclassifyMenu } from './ReclassifyMenu';
 
 export interface DetectionPopoverProps {
@@ -27,11 +29,6 @@ export function confidenceLevelKey(confidence: number): string {
   if (confidence >= 0.9) return 'review.confidenceHigh';
   if (confidence >= 0.6) return 'review.confidenceMedium';
   return 'review.confidenceLow';
-}
-
-/** A detection of the live stream, which the backend does not know by this id. */
-export function isStreamedDetection(detection: Pick<Detection, 'id'>): boolean {
-  return detection.id.startsWith('local-');
 }
 
 /**

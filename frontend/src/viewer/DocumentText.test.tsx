@@ -1,7 +1,7 @@
 import { act, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Detection } from '../api/records';
-import '../i18n';
+import '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import { detection } from '../test-support/detections';
 import { installFakeIntersectionObserver } from '../test-support/fakeIntersectionObserver';

@@ -2,8 +2,9 @@
 // the lines near the visible area, selection capture and the search paint.
 import { useCallback, useEffect, useMemo, useRef } from 'react';
 import type { Detection } from '../api/records';
-import { previewPlaceholders, splitLines } from '../detection';
-import { overridesByKey, useEntityLabelStore } from '../mapping/useEntityLabelStore';
+import { previewPlaceholders } from '../detection/placeholders';
+import { splitLines } from '../detection/segments';
+import { overridesByKey, useEntityLabelStore } from '../stores/entityLabelStore';
 import type { ViewMode } from '../stores/detectionStore';
 import { blockSlices, detectionsPerLine, reuseUnchangedLists, sortByStart } from './documentLines';
 import type { SearchMatch } from './findSearchMatches';

@@ -1,7 +1,8 @@
 // One detection segment of a line, painted as a mark carrying the review's DOM hooks.
 import { memo, type KeyboardEvent, type MouseEvent, type ReactNode, type Ref } from 'react';
 import type { Detection } from '../api/records';
-import { customLabelOf, piiColorClasses } from '../detection';
+import { customLabelOf } from '../detection/visibility';
+import { piiColorClasses } from '../detection/piiTypes';
 import { cn } from '../lib/cn';
 import { useDetectionStore } from '../stores/detectionStore';
 import {

@@ -2,7 +2,7 @@
 // visible set often, and only the blocks whose visible lines changed render again.
 import { memo } from 'react';
 import type { Detection } from '../api/records';
-import type { TextLine } from '../detection';
+import type { TextLine } from '../detection/segments';
 import type { ViewMode } from '../stores/detectionStore';
 import { ParagraphView, type ParagraphViewProps } from './ParagraphView';
 

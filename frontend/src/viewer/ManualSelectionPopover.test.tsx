@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import '../i18n';
-import { i18n } from '../i18n';
+import '../i18n/i18n';
+import { i18n } from '../i18n/i18n';
 import { ManualSelectionPopover, markTarget, OUTSIDE_PRESS_DELAY_MS } from './ManualSelectionPopover';
 import type { PendingSelection } from './selectionOffsets';
 

@@ -3,7 +3,7 @@ import { Plus } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
-import { ALL_PII_TYPES } from '../detection';
+import { ALL_PII_TYPES } from '../detection/piiTypes';
 import type { PendingSelection } from './selectionOffsets';
 
 export interface ManualSelectionPopoverProps {

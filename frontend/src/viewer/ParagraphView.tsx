@@ -1,7 +1,8 @@
 // One line of the document body: plain text while far from view, marks when near.
 import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
 import type { Detection } from '../api/records';
-import { buildPreviewSegments, buildSegments, type TextLine } from '../detection';
+import { buildPreviewSegments } from '../detection/placeholders';
+import { buildSegments, type TextLine } from '../detection/segments';
 import type { ViewMode } from '../stores/detectionStore';
 import { DetectionPopover } from './DetectionPopover';
 import { HighlightMark } from './HighlightMark';

@@ -4,7 +4,7 @@ import { Check } from 'lucide-react';
 import { Fragment, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../components/ui/dropdown-menu';
-import { piiColorClasses } from '../detection';
+import { piiColorClasses } from '../detection/piiTypes';
 import { cn } from '../lib/cn';
 
 export const RECLASSIFY_GROUPS: readonly { labelKey: string; types: readonly string[] }[] = [

@@ -2,7 +2,7 @@
 import { Info, Loader2, TriangleAlert } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import type { DocumentWarning } from '../api/records';
-import { isOcrExtraction } from '../anonymization';
+import { isOcrExtraction } from '../lib/ocr';
 import { Button } from '../components/ui/button';
 
 const STAGE_NAMES = new Set(['queue', 'patterns', 'ner', 'slm']);

@@ -35,7 +35,7 @@ export function ViewerHeader({
     <>
       <Button variant="outline" size="sm" onClick={onCopy}>
         <Copy className="size-3.5" aria-hidden="true" />
-        {t('common.copy')}
+        {t('common.copyOriginal')}
       </Button>
       <Button variant="outline" size="sm" onClick={onNew}>
         <FilePlus className="size-3.5" aria-hidden="true" />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { splitLines } from '../detection';
+import { splitLines } from '../detection/segments';
 import { detection } from '../test-support/detections';
 import { blockSlices, detectionsPerLine, reuseUnchangedLists, sortByStart } from './documentLines';
 import { LINE_BLOCK_SIZE, visibleKeysPerBlock } from './LineBlock';

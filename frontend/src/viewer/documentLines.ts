@@ -1,6 +1,6 @@
 // The per-line detection lists of the document body, computed once per change of text or detections.
 import type { Detection } from '../api/records';
-import type { TextLine } from '../detection';
+import type { TextLine } from '../detection/segments';
 import { lineIndexAt } from './searchRanges';
 
 const NO_DETECTIONS: readonly Detection[] = Object.freeze([]);

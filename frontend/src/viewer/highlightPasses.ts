@@ -15,15 +15,6 @@ interface FilterStore {
   subscribe: (listener: (state: FilterFields, previous: FilterFields) => void) => () => void;
 }
 
-/** Runs both passes on the next frame from the store's values of that moment. */
-export function applyHighlightPassesNextFrame(): void {
-  requestAnimationFrame(() => {
-    const { confidenceThreshold, enabledTypes, disabledLabels } = useDetectionStore.getState();
-    applyThresholdClasses(confidenceThreshold);
-    applyTypeClasses(enabledTypes, disabledLabels);
-  });
-}
-
 /** Subscribes the passes to the store's filters; answers the unsubscribe function. */
 export function subscribeHighlightPasses(store: FilterStore = useDetectionStore): () => void {
   return store.subscribe((state, previous) => {

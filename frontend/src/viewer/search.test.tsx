@@ -1,8 +1,8 @@
 import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { useRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import '../i18n';
-import { i18n } from '../i18n';
+import '../i18n/i18n';
+import { i18n } from '../i18n/i18n';
 import { SEARCH_MATCH_CAP } from './findSearchMatches';
 import { SearchBar, type SearchBarProps } from './SearchBar';
 import { SEARCH_SETTLE_MS, useDocumentSearch, type DocumentSearchInput } from './useDocumentSearch';

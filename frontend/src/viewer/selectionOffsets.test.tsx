@@ -1,7 +1,7 @@
 import { fireEvent, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import '../i18n';
-import { splitLines } from '../detection';
+import '../i18n/i18n';
+import { splitLines } from '../detection/segments';
 import { detection } from '../test-support/detections';
 import { installFakeIntersectionObserver } from '../test-support/fakeIntersectionObserver';
 import { DocumentText } from './DocumentText';

@@ -1,5 +1,5 @@
 // Turning the window's text selection in the document body into document offsets.
-import type { TextLine } from '../detection';
+import type { TextLine } from '../detection/segments';
 import { PARAGRAPH_INDEX_ATTRIBUTE } from './useVisibleParagraphs';
 
 export interface PendingSelection {

@@ -1,7 +1,7 @@
 // Values the viewer derives from the stores: the labels it offers and whether the inputs drifted.
 import { useMemo, useRef } from 'react';
 import type { Detection, JsonObject } from '../api/records';
-import { customLabelOf } from '../detection';
+import { customLabelOf } from '../detection/visibility';
 import { byCodeUnits } from './useRuleLabels';
 
 /** Distinct custom labels of the OTHER detections, sorted by code units. */

@@ -1,8 +1,8 @@
 // The custom rules as the viewer needs them: their labels and the signature of the enabled ones.
 import { useEffect, useState } from 'react';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import type { JsonObject } from '../api/records';
-import { RULES_UPDATED_EVENT } from '../rules/rulesEvents';
+import { RULES_UPDATED_EVENT } from '../lib/rulesEvents';
 
 export interface RuleSummary {
   labels: string[];

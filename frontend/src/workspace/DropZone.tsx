@@ -1,8 +1,9 @@
 import { useEffect, useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { cn } from '../lib/cn';
-import { isDesktop, readDocumentFile } from '../platform';
+import { isDesktop } from '../platform/hostChannel';
+import { readDocumentFile } from '../platform/documentFiles';
 import { onNativeDragDrop, type NativeDragEvent } from '../platform/dragDrop';
-import { useDocumentStore } from '../stores/documentStore';
+import { pasteText } from '../stores/documentSession';
 import { useFilePicker, type FileCallback } from './useFilePicker';
 
 interface DropZoneProps {
@@ -74,7 +75,7 @@ export function DropZone({ children, onFile, onText }: DropZoneProps) {
     const text = event.dataTransfer.getData('text/plain');
     if (text === '') return;
     if (onText) onText(text);
-    else void useDocumentStore.getState().pasteText(text);
+    else void pasteText(text);
   };
 
   return (

@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { useAnonymizationStore } from '../anonymization/useAnonymizationStore';
+import { useAnonymizationStore } from '../stores/anonymizationStore';
 import { useDetectionStore } from '../stores/detectionStore';
 import { useDocumentStore } from '../stores/documentStore';
 import { JourneyBar } from './JourneyBar';

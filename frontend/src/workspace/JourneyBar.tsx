@@ -1,7 +1,7 @@
 import { Check } from 'lucide-react';
 import { Fragment } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useAnonymizationStore } from '../anonymization/useAnonymizationStore';
+import { useAnonymizationStore } from '../stores/anonymizationStore';
 import { cn } from '../lib/cn';
 import { useDetectionStore } from '../stores/detectionStore';
 import { useDocumentStore } from '../stores/documentStore';

@@ -4,11 +4,15 @@ import { useDocumentStore } from '../stores/documentStore';
 import { PasteInput } from './PasteInput';
 
 const WARNING = 'Large text (100K+ characters). Processing may take longer.';
-const pasteText = vi.fn(async () => undefined);
+const { pasteText } = vi.hoisted(() => ({ pasteText: vi.fn(async () => undefined) }));
+vi.mock('../stores/documentSession', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../stores/documentSession')>()),
+  pasteText,
+}));
 
 beforeEach(() => {
   pasteText.mockClear();
-  useDocumentStore.setState({ status: 'empty', pasteText });
+  useDocumentStore.setState({ status: 'empty' });
 });
 
 const box = () => screen.getByPlaceholderText('Paste or type text here...');

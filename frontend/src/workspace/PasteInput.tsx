@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { Spinner } from '../components/ui/spinner';
+import { pasteText } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { LARGE_TEXT_WARNING_CHARS } from './intakeRules';
 
@@ -10,7 +11,6 @@ export function PasteInput() {
   const { t } = useTranslation();
   const [text, setText] = useState('');
   const loading = useDocumentStore((state) => state.status === 'loading');
-  const pasteText = useDocumentStore((state) => state.pasteText);
   const trimmed = text.trim();
 
   return (

@@ -1,6 +1,7 @@
 import { AlertCircle, Upload } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
+import { closeDocument, loadSample } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
 import { DropZone } from './DropZone';
@@ -11,8 +12,6 @@ import { UploadButton } from './UploadButton';
 export function UploadPage() {
   const { t, i18n } = useTranslation();
   const error = useDocumentStore((state) => state.error);
-  const clearDocument = useDocumentStore((state) => state.clearDocument);
-  const loadSample = useDocumentStore((state) => state.loadSample);
   const projectIsEmpty = useProjectStore((state) => state.projectDocuments.length === 0);
   const sampleLanguage = (i18n.resolvedLanguage ?? '').startsWith('de') ? 'de' : 'en';
 
@@ -51,7 +50,7 @@ export function UploadPage() {
         <div role="alert" className="flex items-start gap-3 rounded-md border border-red-300 bg-red-50 p-3 text-sm text-red-800 dark:border-red-800 dark:bg-red-950 dark:text-red-200">
           <AlertCircle aria-hidden="true" className="mt-0.5 size-4 flex-none" />
           <p className="flex-1">{error}</p>
-          <Button variant="ghost" size="sm" onClick={clearDocument}>
+          <Button variant="ghost" size="sm" onClick={closeDocument}>
             {t('upload.dismiss')}
           </Button>
         </div>

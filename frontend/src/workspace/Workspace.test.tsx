@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Project } from '../api/records';
 import { TooltipProvider } from '../components/ui/tooltip';
-import { i18n } from '../i18n';
+import { i18n } from '../i18n/i18n';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
 import { DocumentArea } from './DocumentArea';
@@ -10,15 +10,19 @@ import { Workspace } from './Workspace';
 
 const project: Project = { id: 'p', name: 'P', document_count: 0, has_mapping: false, mapping_destroyed_at: null };
 const loadProjectDocuments = vi.fn(async () => 'ok' as const);
-const loadSample = vi.fn(async () => undefined);
-const clearDocument = vi.fn();
+const { loadSample, clearDocument } = vi.hoisted(() => ({ loadSample: vi.fn(async () => undefined), clearDocument: vi.fn() }));
+vi.mock('../stores/documentSession', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../stores/documentSession')>()),
+  loadSample,
+  closeDocument: clearDocument,
+}));
 
 beforeEach(async () => {
   await i18n.changeLanguage('en');
   loadProjectDocuments.mockClear();
   loadSample.mockClear();
   clearDocument.mockClear();
-  useDocumentStore.setState({ id: null, status: 'empty', error: null, loadSample, clearDocument });
+  useDocumentStore.setState({ id: null, status: 'empty', error: null });
   useProjectStore.setState({ currentProject: project, projectDocuments: [], keyRecoveryNeeded: false, isLoadingDocuments: false, loadProjectDocuments });
 });
 

@@ -2,9 +2,10 @@
 // every chosen, dropped or picked file passes before it is uploaded.
 import { useCallback } from 'react';
 import { toast } from 'sonner';
-import { i18n } from '../i18n';
-import { isDesktop, pickFile } from '../platform';
-import { useDocumentStore } from '../stores/documentStore';
+import { i18n } from '../i18n/i18n';
+import { isDesktop } from '../platform/hostChannel';
+import { pickFile } from '../platform/documentFiles';
+import { uploadFile } from '../stores/documentSession';
 import { checkDocumentFile, DOCUMENT_ACCEPT } from './intakeRules';
 
 export type FileCallback = (file: File) => void;
@@ -18,7 +19,7 @@ export function handleFile(file: File, onFile?: FileCallback): void {
     return;
   }
   if (onFile) onFile(file);
-  else void useDocumentStore.getState().uploadFile(file);
+  else void uploadFile(file);
 }
 
 // The browser's picker: one hidden input, made on first use and reused.

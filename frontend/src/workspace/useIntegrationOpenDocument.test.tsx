@@ -9,7 +9,7 @@ import { installFakeHost, type FakeHost } from '../test-support/fakeHost';
 import { useIntegrationOpenDocument } from './useIntegrationOpenDocument';
 
 const started = vi.hoisted(() => vi.fn(async () => 'complete'));
-vi.mock('../detectionRun', async (importOriginal) => ({ ...(await importOriginal<object>()), startDetection: started }));
+vi.mock('../detectionRun/startDetection', async (importOriginal) => ({ ...(await importOriginal<object>()), startDetection: started }));
 
 const LEAVE = 'A detection is still running. Leaving this document will cancel it. Continue?';
 

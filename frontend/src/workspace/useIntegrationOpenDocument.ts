@@ -1,10 +1,12 @@
 // Documents that outside tools ask the application to show: the host names
 // the document, the page opens it and starts its detection when it has none.
 import { useEffect } from 'react';
-import { api } from '../api';
+import { api } from '../api/backendApi';
 import { confirmLeaveRunningDetection } from '../detectionRun/activeRun';
-import { i18n } from '../i18n';
-import { getIntegrationIntent, isDesktop, onIntegrationOpenDocument } from '../platform';
+import { i18n } from '../i18n/i18n';
+import { getIntegrationIntent, onIntegrationOpenDocument } from '../platform/integration';
+import { isDesktop } from '../platform/hostChannel';
+import { loadDocument } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { useUIStore } from '../stores/uiStore';
 
@@ -22,11 +24,11 @@ export async function openIntegrationDocument(documentId: string): Promise<void>
   }
   if (!(await confirmLeaveRunningDetection(i18n.t('detection.leaveRunningConfirm'), documentId))) return;
   useUIStore.getState().setActiveTab('anonymize');
-  await useDocumentStore.getState().loadDocument(documentId);
+  await loadDocument(documentId);
   const opened = useDocumentStore.getState();
   if (status === 'uploaded' && opened.status === 'loaded' && opened.id === documentId) {
     // The run's code arrives with the document viewer; it is fetched here only when needed.
-    const { startDetection } = await import('../detectionRun');
+    const { startDetection } = await import('../detectionRun/startDetection');
     void startDetection(documentId);
   }
 }

@@ -14,6 +14,8 @@ export interface ClusterRowProps {
   onScrollTo: (detection: Detection) => void;
   onConfirmCluster: (detections: Detection[]) => void;
   onRejectCluster: (detections: Detection[]) => void;
+  /** The cluster actions are disabled (a detection run is streaming). */
+  locked?: boolean;
 }
 
 /** The longest text (the first of the longest on a tie). */
@@ -22,7 +24,7 @@ function longestText(occurrences: readonly Detection[]): string {
 }
 
 /** One entity that occurs several times: shown once, with actions for all its occurrences. */
-export function ClusterRow({ occurrences, activeDetectionId, onScrollTo, onConfirmCluster, onRejectCluster }: ClusterRowProps) {
+export function ClusterRow({ occurrences, activeDetectionId, onScrollTo, onConfirmCluster, onRejectCluster, locked = false }: ClusterRowProps) {
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
   const toggle = () => setOpen((value) => !value);
@@ -75,6 +77,7 @@ export function ClusterRow({ occurrences, activeDetectionId, onScrollTo, onConfi
               type="button"
               title={t('review.confirmEntity')}
               aria-label={t('review.confirmEntity')}
+              disabled={locked}
               className="rounded p-1 hover:bg-green-100 dark:hover:bg-green-900/40"
               onClick={only(() => onConfirmCluster(occurrences))}
             >
@@ -86,6 +89,7 @@ export function ClusterRow({ occurrences, activeDetectionId, onScrollTo, onConfi
               type="button"
               title={t('review.rejectEntity')}
               aria-label={t('review.rejectEntity')}
+              disabled={locked}
               className="rounded p-1 hover:bg-red-100 dark:hover:bg-red-900/40"
               onClick={only(() => onRejectCluster(occurrences))}
             >

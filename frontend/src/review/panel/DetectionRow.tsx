@@ -6,7 +6,7 @@ import { piiColorClasses } from '../../detection/piiTypes';
 import { customLabelOf } from '../../detection/visibility';
 import { cn } from '../../lib/cn';
 import { confidenceColorClass, confidencePercent } from './confidenceColor';
-import { formatSources } from './formatSources';
+import { formatSources } from '../../detection/formatSources';
 import { activateOnKey } from './rowKeys';
 import { ConfirmedBadge, CustomLabelBadge, RuleBadge } from './RowBadges';
 

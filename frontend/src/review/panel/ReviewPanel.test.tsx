@@ -4,7 +4,7 @@ import type { Detection } from '../../api/records';
 import { ALL_PII_TYPES } from '../../detection/piiTypes';
 import { useDocumentStore } from '../../stores/documentStore';
 import { detection } from '../../test-support/detections';
-import { ReviewPanel, type ReviewPanelProps } from './ReviewPanel';
+import { ReviewPanelView as ReviewPanel, type ReviewPanelProps } from './ReviewPanel';
 
 function renderPanel(detections: Detection[], props: Partial<ReviewPanelProps> = {}) {
   const handlers = {

@@ -1,7 +1,14 @@
+// The review's side panel. ReviewPanel reads its slices of the detection
+// store and runs the review actions itself; ReviewPanelView draws them from props.
 import { ArrowUp, Search } from 'lucide-react';
-import { useMemo } from 'react';
+import { useCallback, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
+import { useShallow } from 'zustand/react/shallow';
 import type { Detection } from '../../api/records';
+import { selectReviewFilters, useDetectionStore } from '../../stores/detectionStore';
+import { useDocumentStore } from '../../stores/documentStore';
+import { applyClusterStatus } from '../actions/clusterActions';
+import { setDetectionStatus } from '../actions/reviewActions';
 import { DetectionRow } from './DetectionRow';
 import { sortIntoPanel } from './panelGroups';
 import { ResidualRiskBanner } from './ResidualRiskBanner';
@@ -20,12 +27,14 @@ export interface ReviewPanelProps {
   onConfirmCluster: (detections: Detection[]) => void;
   onRejectCluster: (detections: Detection[]) => void;
   onPromote?: (detection: Detection) => void;
+  /** True while a run streams: the cluster actions would address temporary ids. */
+  clusterActionsLocked?: boolean;
 }
 
 const NO_LABELS: string[] = [];
 
 /** The side panel of the review: the detections by type and label, the possible ones, and the residual-risk note. */
-export function ReviewPanel({
+export function ReviewPanelView({
   detections,
   activeDetectionId,
   confidenceThreshold,
@@ -38,6 +47,7 @@ export function ReviewPanel({
   onConfirmCluster,
   onRejectCluster,
   onPromote,
+  clusterActionsLocked = false,
 }: ReviewPanelProps) {
   const { t } = useTranslation();
   const { groups, possible, visibleCount } = useMemo(
@@ -75,6 +85,7 @@ export function ReviewPanel({
             onReject={onReject}
             onConfirmCluster={onConfirmCluster}
             onRejectCluster={onRejectCluster}
+            clusterActionsLocked={clusterActionsLocked}
           />
         ))}
         {possible.length > 0 && (
@@ -123,5 +134,34 @@ export function ReviewPanel({
       {body}
       <p className="border-t px-3 py-2 text-[11px] text-muted-foreground">{t('review.scopeNote')}</p>
     </aside>
+  );
+}
+
+/** The panel of the open document's review; the viewer tells which detection is active and how to show one. */
+export function ReviewPanel({ activeDetectionId, onScrollTo }: Pick<ReviewPanelProps, 'activeDetectionId' | 'onScrollTo'>) {
+  const review = useDetectionStore(
+    useShallow((state) => ({
+      ...selectReviewFilters(state),
+      isDetectionComplete: state.stage === 'complete' && !state.isDetecting,
+      clusterActionsLocked: state.isDetecting,
+    })),
+  );
+  const documentId = useDocumentStore((state) => state.id);
+  const onConfirm = useCallback((item: Detection) => void setDetectionStatus(documentId, item, 'confirmed'), [documentId]);
+  const onReject = useCallback((item: Detection) => void setDetectionStatus(documentId, item, 'rejected'), [documentId]);
+  const onCluster = (target: 'confirmed' | 'rejected') => (items: Detection[]) => {
+    if (documentId) void applyClusterStatus(documentId, items, target);
+  };
+  return (
+    <ReviewPanelView
+      {...review}
+      activeDetectionId={activeDetectionId}
+      onScrollTo={onScrollTo}
+      onConfirm={onConfirm}
+      onReject={onReject}
+      onConfirmCluster={onCluster('confirmed')}
+      onRejectCluster={onCluster('rejected')}
+      onPromote={onConfirm}
+    />
   );
 }

@@ -18,6 +18,7 @@ export interface TypeGroupProps {
   onReject: (detection: Detection) => void;
   onConfirmCluster: (detections: Detection[]) => void;
   onRejectCluster: (detections: Detection[]) => void;
+  clusterActionsLocked?: boolean;
 }
 
 /** The detections of one type or custom label, repeated entities folded into one row. */
@@ -31,6 +32,7 @@ export function TypeGroup({
   onReject,
   onConfirmCluster,
   onRejectCluster,
+  clusterActionsLocked = false,
 }: TypeGroupProps) {
   const { t } = useTranslation();
   const [folded, setFolded] = useState(false);
@@ -70,6 +72,7 @@ export function TypeGroup({
               onScrollTo={onScrollTo}
               onConfirmCluster={onConfirmCluster}
               onRejectCluster={onRejectCluster}
+              locked={clusterActionsLocked}
             />
           ) : (
             <DetectionRow

@@ -1,7 +1,7 @@
 // The backend's residual-risk advisory for the open document, and the
 // documents whose advisory the user closed (for the life of the page).
 import { create } from 'zustand';
-import { api } from '../../api';
+import { api } from '../../api/backendApi';
 import type { JsonObject } from '../../api/records';
 
 export const RESIDUAL_RISK_TYPES = ['DATE', 'ADDRESS', 'LOCATION', 'ORGANIZATION'] as const;

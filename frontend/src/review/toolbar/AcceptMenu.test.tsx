@@ -1,7 +1,7 @@
 import { fireEvent, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import '../../i18n';
-import { i18n } from '../../i18n';
+import '../../i18n/i18n';
+import { i18n } from '../../i18n/i18n';
 import { AcceptMenu } from './AcceptMenu';
 import { installMenuEnvironment, menuEntries, openMenu, renderWithTooltips } from '../../test-support/menuTestKit';
 

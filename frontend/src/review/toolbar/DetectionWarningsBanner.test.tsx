@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
-import '../../i18n';
-import { i18n } from '../../i18n';
+import '../../i18n/i18n';
+import { i18n } from '../../i18n/i18n';
 import { useDetectionStore, type DetectionWarning } from '../../stores/detectionStore';
 import { DetectionWarningsBanner } from './DetectionWarningsBanner';
 

@@ -1,11 +1,12 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { toast } from 'sonner';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { api } from '../../api';
-import '../../i18n';
-import { i18n } from '../../i18n';
-import { PRESETS, useAnchoredProfileStore } from '../../profiles';
-import { RULES_UPDATED_EVENT } from '../../rules/rulesEvents';
+import { api } from '../../api/backendApi';
+import '../../i18n/i18n';
+import { i18n } from '../../i18n/i18n';
+import { PRESETS } from '../../profiles/presets';
+import { useAnchoredProfileStore } from '../../profiles/anchoredProfileStore';
+import { RULES_UPDATED_EVENT } from '../../lib/rulesEvents';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { useSettingsStore } from '../../stores/settingsStore';
 import { ProfileSelect } from './ProfileSelect';

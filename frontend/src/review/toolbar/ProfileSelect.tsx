@@ -10,20 +10,12 @@ import {
   DropdownMenuRadioItem,
   DropdownMenuTrigger,
 } from '../../components/ui/dropdown-menu';
-import {
-  activatePreset,
-  activateProfile,
-  CUSTOM_SETUP_ID,
-  currentSetupOf,
-  matchCurrentSetup,
-  PRESET_ID_PREFIX,
-  PRESETS,
-  presetNameKey,
-  presetOfValue,
-  setupText,
-  useAnchoredProfileStore,
-  useProfilesAndRules,
-} from '../../profiles';
+import { activatePreset, activateProfile } from '../../profiles/applySetup';
+import { CUSTOM_SETUP_ID, PRESET_ID_PREFIX, PRESETS, presetNameKey, presetOfValue } from '../../profiles/presets';
+import { currentSetupOf, setupText } from '../../profiles/currentSetup';
+import { matchCurrentSetup } from '../../profiles/matchCurrentSetup';
+import { useAnchoredProfileStore } from '../../profiles/anchoredProfileStore';
+import { useProfilesAndRules } from '../../profiles/useProfilesAndRules';
 import { useSettingsStore } from '../../stores/settingsStore';
 import { MenuGroup, MenuLabel, MenuSeparator } from './menuParts';
 

@@ -1,12 +1,12 @@
 import { fireEvent, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { api } from '../../api';
+import { api } from '../../api/backendApi';
 import type { Detection } from '../../api/records';
 import { ALL_PII_TYPES } from '../../detection/piiTypes';
-import '../../i18n';
-import { i18n } from '../../i18n';
+import '../../i18n/i18n';
+import { i18n } from '../../i18n/i18n';
 import { detection } from '../../test-support/detections';
-import { ReviewToolbar, type ReviewToolbarProps } from './ReviewToolbar';
+import { ReviewToolbarView as ReviewToolbar, type ReviewToolbarProps } from './ReviewToolbar';
 import { installMenuEnvironment, renderWithTooltips } from '../../test-support/menuTestKit';
 
 const mix = (statuses: Detection['status'][]) => statuses.map((status, i) => detection({ start: i * 10, end: i * 10 + 4, status }));
@@ -111,5 +111,15 @@ describe('the preview toggle', () => {
     expect(button.getAttribute('aria-pressed')).toBe(pressed);
     fireEvent.click(button);
     expect(props.onToggleViewMode).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('bulk actions during a run', () => {
+  it.each([
+    { name: 'a streaming run', fields: { isDetecting: true, stage: 'patterns' }, disabled: true },
+    { name: 'a completed run', fields: { isDetecting: false, stage: 'complete' }, disabled: false },
+  ])('the Accept menu (accept all, above threshold, reset) is disabled only during $name', ({ fields, disabled }) => {
+    renderToolbar({ detections: mix(['pending', 'confirmed']), ...fields });
+    expect((screen.getByRole('button', { name: /Accept/ }) as HTMLButtonElement).disabled).toBe(disabled);
   });
 });

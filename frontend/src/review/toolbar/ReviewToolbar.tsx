@@ -1,7 +1,14 @@
+// The review controls under the document header. ReviewToolbar reads its
+// slices of the detection store and runs the bulk actions itself;
+// ReviewToolbarView draws them from props.
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { useShallow } from 'zustand/react/shallow';
 import type { Detection } from '../../api/records';
 import { Spinner } from '../../components/ui/spinner';
-import type { ViewMode } from '../../stores/detectionStore';
+import { selectReviewFilters, useDetectionStore, type ViewMode } from '../../stores/detectionStore';
+import { useDocumentStore } from '../../stores/documentStore';
+import { runBulkAction, type BulkAction } from '../actions/reviewActions';
 import { AcceptMenu } from './AcceptMenu';
 import { PreviewToggle } from './PreviewToggle';
 import { ProfileSelect } from './ProfileSelect';
@@ -60,7 +67,7 @@ function RunStatus({ detections, isDetecting, stage, durationMs }: Pick<ReviewTo
 const Divider = () => <span aria-hidden="true" className="h-5 w-px bg-border" />;
 
 /** The review controls under the document header: run status, bulk actions, filters, profile, sensitivity and preview. */
-export function ReviewToolbar(props: ReviewToolbarProps) {
+export function ReviewToolbarView(props: ReviewToolbarProps) {
   const counts = countByStatus(props.detections);
   return (
     <div className="flex flex-wrap items-center gap-2 border-b bg-muted/40 px-4 py-2" data-testid="review-toolbar">
@@ -74,7 +81,7 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
         onResetAll={props.onResetAll}
         pendingCount={counts.pending}
         totalCount={props.detections.length}
-        disabled={props.isBulkLoading}
+        disabled={props.isBulkLoading || props.isDetecting}
       />
       <TypesMenu
         enabledTypes={props.enabledTypes}
@@ -90,5 +97,47 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
       <Divider />
       <PreviewToggle viewMode={props.viewMode} onToggle={props.onToggleViewMode} />
     </div>
+  );
+}
+
+/** The toolbar of the open document's review; `customLabels` are the labels its detections and rules name. */
+export function ReviewToolbar({ customLabels }: { customLabels: readonly string[] }) {
+  const review = useDetectionStore(
+    useShallow((state) => ({
+      ...selectReviewFilters(state),
+      viewMode: state.viewMode,
+      isDetecting: state.isDetecting,
+      stage: state.stage,
+      durationMs: state.durationMs,
+      onToggleLabel: state.toggleLabel,
+      onSetThreshold: state.setConfidenceThreshold,
+      onTogglePiiType: state.togglePiiType,
+      onToggleAllTypes: state.setAllTypesEnabled,
+      setViewMode: state.setViewMode,
+    })),
+  );
+  const documentId = useDocumentStore((state) => state.id);
+  const [bulkBusy, setBulkBusy] = useState(false);
+  const bulk = (action: BulkAction) => async () => {
+    if (!documentId) return;
+    setBulkBusy(true);
+    try {
+      await runBulkAction(documentId, action);
+    } finally {
+      setBulkBusy(false);
+    }
+  };
+  const { setViewMode, ...fields } = review;
+  return (
+    <ReviewToolbarView
+      {...fields}
+      customLabels={customLabels}
+      onToggleViewMode={() => setViewMode(review.viewMode === 'original' ? 'anonymized' : 'original')}
+      onConfirmAll={bulk('confirmAll')}
+      onConfirmHighConfidence={bulk('confirmHighConfidence')}
+      onConfirmAboveThreshold={bulk('confirmAboveThreshold')}
+      onResetAll={bulk('resetAll')}
+      isBulkLoading={bulkBusy}
+    />
   );
 }

@@ -1,8 +1,8 @@
 import { fireEvent, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ALL_PII_TYPES } from '../../detection/piiTypes';
-import '../../i18n';
-import { i18n } from '../../i18n';
+import '../../i18n/i18n';
+import { i18n } from '../../i18n/i18n';
 import { TypesMenu } from './TypesMenu';
 import { installMenuEnvironment, menuEntries, openMenu, renderWithTooltips } from '../../test-support/menuTestKit';
 

@@ -1,4 +1,0 @@
-export * from './piiTypes';
-export * from './visibility';
-export * from './segments';
-export * from './placeholders';

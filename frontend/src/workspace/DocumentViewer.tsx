@@ -1,0 +1,300 @@
+// The open document on the Anonymize tab: it picks the review or the result
+// layout and wires the document body to the review actions. The toolbar and
+// the panel read their own slices of the stores.
+import { useCallback, useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { toast } from 'sonner';
+import { useShallow } from 'zustand/react/shallow';
+import type { Detection } from '../api/records';
+import { useAnonymizationStore } from '../stores/anonymizationStore';
+import { AnonymizeBar } from '../anonymization/AnonymizeBar';
+import { AnonymizedView } from '../anonymization/AnonymizedView';
+import { cancelActiveDetection, confirmLeaveRunningDetection } from '../detectionRun/activeRun';
+import { useDetectionRun } from '../detectionRun/useDetectionRun';
+import { ExportActions } from '../export/ExportActions';
+import { useClipboard } from '../hooks/useClipboard';
+import { MappingPanel } from '../mapping/MappingPanel';
+import { addManualDetection, reclassifyDetection, setDetectionStatus } from '../review/actions/reviewActions';
+import { ReviewPanel } from '../review/panel/ReviewPanel';
+import { DetectionWarningsBanner } from '../review/toolbar/DetectionWarningsBanner';
+import { ReviewToolbar } from '../review/toolbar/ReviewToolbar';
+import { selectReviewFilters, useDetectionStore } from '../stores/detectionStore';
+import { closeDocument } from '../stores/documentSession';
+import { useDocumentStore } from '../stores/documentStore';
+import { useProjectStore } from '../stores/projectStore';
+import { useSettingsStore } from '../stores/settingsStore';
+import { DocumentText } from '../viewer/DocumentText';
+import { ManualSelectionPopover } from '../viewer/ManualSelectionPopover';
+import { PlainDocumentBody } from '../viewer/PlainDocumentBody';
+import { DetectionErrorBanner, DocumentWarningsBanner, ProgressBanner, RedetectBanner } from '../viewer/ReviewBanners';
+import { SearchBar } from '../viewer/SearchBar';
+import type { PendingSelection } from '../viewer/selectionOffsets';
+import { useDocumentSearch } from '../viewer/useDocumentSearch';
+import { inputsDrifted, useLabelLists } from '../viewer/useReviewDerived';
+import { useRuleLabels } from '../viewer/useRuleLabels';
+import { ViewerHeader } from '../viewer/ViewerHeader';
+import '../viewer/highlights.css';
+
+/** After a run completes, the first mark is brought into view this long later. */
+const FIRST_MARK_DELAY_MS = 100;
+
+export function DocumentViewer() {
+  const { t } = useTranslation();
+  const document_ = useDocumentStore(
+    useShallow((state) => ({
+      id: state.id,
+      text: state.text,
+      filename: state.filename,
+      mimeType: state.mimeType,
+      charCount: state.charCount,
+      pageCount: state.pageCount,
+      warnings: state.warnings,
+      extractionMethod: state.extractionMethod,
+    })),
+  );
+  const detection = useDetectionStore(
+    useShallow((state) => ({
+      ...selectReviewFilters(state),
+      isDetecting: state.isDetecting,
+      stage: state.stage,
+      stageMessage: state.stageMessage,
+      error: state.error,
+      detectedInputs: state.detectedInputs,
+      viewMode: state.viewMode,
+      pendingSelection: state.pendingSelection,
+      setPendingSelection: state.setPendingSelection,
+    })),
+  );
+  const settings = useSettingsStore(
+    useShallow((state) => ({
+      detectionLanguage: state.detectionLanguage,
+      detectionDepth: state.detectionDepth,
+      publicAuthoritiesArePii: state.publicAuthoritiesArePii,
+    })),
+  );
+  const { anonymizedText, mapping, stats, isAnonymizing, anonymize, clearAnonymization } = useAnonymizationStore(
+    useShallow((state) => ({
+      anonymizedText: state.anonymizedText,
+      mapping: state.mapping,
+      stats: state.stats,
+      isAnonymizing: state.isAnonymizing,
+      anonymize: state.anonymize,
+      clearAnonymization: state.clearAnonymization,
+    })),
+  );
+  const setHasActiveMapping = useProjectStore((state) => state.setHasActiveMapping);
+  const { startDetection, cancelDetection } = useDetectionRun();
+  // The header copies the document as it was opened: label and toast say it is the original.
+  const { copyToClipboard } = useClipboard('toast.originalCopied');
+
+  const documentId = document_.id;
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const rules = useRuleLabels(documentId);
+  const { detectionLabels, allLabels } = useLabelLists(detection.detections, rules.labels);
+
+  const resultShown = anonymizedText !== null;
+  const reviewStarted = detection.stage !== 'idle' && !resultShown;
+  const search = useDocumentSearch({
+    documentId,
+    text: document_.text,
+    resultShown,
+    detectionStarted: detection.stage !== 'idle',
+    viewMode: detection.viewMode,
+  });
+
+  // Leaving a document cancels its run, unless another document is merely loading.
+  useEffect(
+    () => () => {
+      if (documentId && useDocumentStore.getState().id !== documentId) cancelActiveDetection(documentId);
+    },
+    [documentId],
+  );
+
+  useEffect(() => {
+    if (detection.stage !== 'complete') return undefined;
+    const timer = setTimeout(() => {
+      window.document.querySelector('.veskor-highlight')?.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
+    }, FIRST_MARK_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [detection.stage]);
+
+  const detect = useCallback(() => {
+    if (documentId) void startDetection(documentId);
+  }, [documentId, startDetection]);
+
+  const clearFlow = useCallback(async () => {
+    const leave = await confirmLeaveRunningDetection(t('detection.leaveRunningConfirm'));
+    if (!leave) return;
+    closeDocument();
+  }, [t]);
+
+  const onConfirm = useCallback((item: Detection) => void setDetectionStatus(documentId, item, 'confirmed'), [documentId]);
+  const onReject = useCallback((item: Detection) => void setDetectionStatus(documentId, item, 'rejected'), [documentId]);
+  const onReclassify = useCallback(
+    (item: Detection, type: string, label?: string) => void reclassifyDetection(documentId, item, type, label),
+    [documentId],
+  );
+  const onMark = useCallback(
+    (start: number, end: number, text: string, type: string, label?: string) =>
+      void addManualDetection(documentId, start, end, text, type, label),
+    [documentId],
+  );
+
+  const onAnonymize = async () => {
+    if (!documentId) return;
+    const { enabledTypes, confidenceThreshold, disabledLabels } = detection;
+    const outcome = await anonymize(documentId, { enabledTypes, confidenceThreshold, disabledLabels });
+    if (outcome === 'ok') setHasActiveMapping(true);
+    else if (outcome === 'error') toast.error(t('anonymize.failed'));
+  };
+  const onReanonymize = async () => {
+    if (!documentId) return null;
+    // The result's own options, so a label change never drops what the result replaced.
+    const { enabledTypes, confidenceThreshold, disabledLabels } = useDetectionStore.getState();
+    const outcome = await useAnonymizationStore.getState().reanonymize(documentId, { enabledTypes, confidenceThreshold, disabledLabels });
+    if (outcome === 'ok') {
+      setHasActiveMapping(true);
+      return useAnonymizationStore.getState().mapping;
+    }
+    if (outcome === 'cancelled') return null;
+    toast.error(t('anonymize.failed'));
+    throw new Error(`reanonymize_${outcome}`);
+  };
+
+  const onTextSelection = useCallback((start: number, end: number, text: string, anchorX: number, anchorY: number) => {
+    useDetectionStore.getState().setPendingSelection({ start, end, text, anchorX, anchorY } satisfies PendingSelection);
+  }, []);
+  const onDetectionClick = useCallback((item: Detection) => setSelectedId(item.id), []);
+
+  if (!document_.text) return null;
+
+  if (resultShown && documentId) {
+    return (
+      <div className="flex h-full min-h-0 flex-1">
+        <div className="flex min-w-0 flex-1 flex-col">
+          <AnonymizedView
+            anonymizedText={anonymizedText}
+            actions={
+              <ExportActions
+                anonymizedText={anonymizedText}
+                documentId={documentId}
+                filename={document_.filename}
+                mimeType={document_.mimeType ?? 'text/plain'}
+              />
+            }
+            stats={stats}
+            onBackToReview={clearAnonymization}
+            onClear={() => void clearFlow()}
+          />
+        </div>
+        <div className="w-80 shrink-0 border-l">
+          <MappingPanel mapping={mapping} stats={stats} onReanonymize={onReanonymize} />
+        </div>
+      </div>
+    );
+  }
+
+  const drifted = inputsDrifted(detection.detectedInputs, {
+    detectionLanguage: settings.detectionLanguage,
+    detectionDepth: settings.detectionDepth,
+    publicAuthoritiesArePii: settings.publicAuthoritiesArePii,
+    ruleSignature: rules.signature,
+    rulesLoaded: rules.loaded,
+  });
+  const complete = detection.stage === 'complete';
+  const searchEnabled = search.active && detection.stage !== 'idle';
+
+  return (
+    <div className="flex h-full min-h-0 flex-1">
+      <div className="relative flex min-w-0 flex-1 flex-col">
+        {search.isOpen && (
+          <SearchBar
+            query={search.query}
+            onQueryChange={search.setQuery}
+            caseSensitive={search.caseSensitive}
+            onToggleCase={search.setCaseSensitive}
+            wholeWord={search.wholeWord}
+            onToggleWholeWord={search.setWholeWord}
+            matchCount={search.matches.length}
+            capped={search.capped}
+            currentIndex={search.currentIndex}
+            onNext={search.next}
+            onPrev={search.previous}
+            onClose={search.close}
+            disabledReason={search.disabled ? t('search.originalOnly') : null}
+          />
+        )}
+        <ViewerHeader
+          reviewStarted={reviewStarted}
+          filename={document_.filename}
+          charCount={document_.charCount}
+          pageCount={document_.pageCount}
+          hasDocumentId={documentId !== null}
+          isDetecting={detection.isDetecting}
+          onDetect={detect}
+          onCancel={cancelDetection}
+          onCopy={() => void copyToClipboard(document_.text ?? '')}
+          onNew={() => void clearFlow()}
+        />
+        {reviewStarted && (
+          <ReviewToolbar customLabels={detectionLabels} />
+        )}
+        {detection.isDetecting && <ProgressBanner stage={detection.stage} stageMessage={detection.stageMessage} />}
+        <DetectionWarningsBanner />
+        {complete && !detection.isDetecting && drifted && <RedetectBanner onRedetect={detect} />}
+        {complete && !detection.isDetecting && detection.detections.length > 0 && (
+          <AnonymizeBar
+            detections={detection.detections}
+            enabledTypes={detection.enabledTypes}
+            confidenceThreshold={detection.confidenceThreshold}
+            disabledLabels={detection.disabledLabels}
+            isAnonymizing={isAnonymizing}
+            onAnonymize={() => void onAnonymize()}
+          />
+        )}
+        {detection.stage === 'error' && detection.error && <DetectionErrorBanner message={detection.error} />}
+        <DocumentWarningsBanner warnings={document_.warnings} extractionMethod={document_.extractionMethod} />
+        {reviewStarted ? (
+          <div className="flex min-h-0 flex-1 flex-col" data-tour="document-body">
+            <DocumentText
+              text={document_.text}
+              detections={detection.detections}
+              viewMode={detection.viewMode}
+              enabledTypes={detection.enabledTypes}
+              confidenceThreshold={detection.confidenceThreshold}
+              disabledLabels={detection.disabledLabels}
+              selectedDetectionId={selectedId}
+              onDetectionClick={onDetectionClick}
+              onTextSelection={onTextSelection}
+              onConfirm={onConfirm}
+              onReject={onReject}
+              onReclassify={onReclassify}
+              customLabels={allLabels}
+              searchMatches={search.matches}
+              searchCurrentIndex={search.currentIndex}
+              searchEnabled={searchEnabled}
+            />
+            <ManualSelectionPopover
+              selection={detection.pendingSelection as PendingSelection | null}
+              customLabels={allLabels}
+              onMark={onMark}
+              onDismiss={() => detection.setPendingSelection(null)}
+            />
+          </div>
+        ) : (
+          <PlainDocumentBody
+            text={document_.text}
+            matches={search.matches}
+            currentIndex={search.currentIndex}
+            searchEnabled={search.active && detection.stage === 'idle'}
+          />
+        )}
+      </div>
+      {reviewStarted && complete && (
+        <div className="w-80 shrink-0 border-l">
+          <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />
+        </div>
+      )}
+    </div>
+  );
+}

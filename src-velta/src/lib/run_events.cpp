@@ -2,6 +2,7 @@
 
 #include "lib/backend_stop.hpp"
 #include "lib/lifecycle_hooks.hpp"
+#include "packaged_self_check/packaged_self_check.hpp"
 
 namespace veskor {
 
@@ -13,11 +14,13 @@ void on_run_event(velta::AppHandle& app, const velta::RunEvent& event) {
       else
         std::fprintf(stderr, "[velta] Exit requested — killing backend\n");
       remove_discovery_file();
+      stop_running_self_check();
       stop_backend(app);
       break;
     case velta::RunEvent::Kind::Exit:
       std::fprintf(stderr, "[velta] Final exit — running final clean-up\n");
       remove_discovery_file();
+      stop_running_self_check();
       stop_backend(app);
       break;
     default:

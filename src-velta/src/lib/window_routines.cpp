@@ -9,10 +9,12 @@ void on_second_instance(velta::AppHandle& app, std::vector<std::string>, std::st
   (void)window->set_focus();
 }
 
+velta::Rgba theme_background(std::optional<velta::Theme> theme) {
+  return theme == velta::Theme::Light ? velta::Rgba{255, 255, 255, 255} : velta::Rgba{10, 10, 10, 255};
+}
+
 void apply_theme_background(const velta::Window& window) {
-  const auto theme = window.theme();
-  const velta::Rgba color =
-      theme == velta::Theme::Light ? velta::Rgba{255, 255, 255, 255} : velta::Rgba{10, 10, 10, 255};
+  const velta::Rgba color = theme_background(window.theme());
   if (window.set_background_color(color)) (void)window.set_webview_background_color(color);
 }
 

@@ -1,4 +1,5 @@
 #include "lib/sidecar_readiness.hpp"
+#include "lib/sidecar_events.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -195,6 +196,15 @@ TEST(ReadinessAttempts, AnInjectedCountOnlyInAutomationMode) {
   }
   ::unsetenv("VESKOR_E2E_AUTOMATION");
   ::unsetenv("VESKOR_E2E_READINESS_ATTEMPTS");
+}
+
+// The page reads the port of "backend-ready" as a number, never as text.
+TEST(BackendReadyEvent, CarriesThePortAsAJsonNumber) {
+  for (std::uint16_t port : {std::uint16_t(1), std::uint16_t(8123), std::uint16_t(65535)}) {
+    const nlohmann::json payload = backend_ready_payload(port);
+    EXPECT_TRUE(payload.is_number_unsigned());
+    EXPECT_EQ(payload.dump(), std::to_string(port));
+  }
 }
 
 }  // namespace

@@ -51,22 +51,6 @@ std::string state_not_managed(std::string_view name, std::string_view command) {
          "`. You must call `.manage()` before using this command";
 }
 
-Decoded<std::string> string_arg(const velta::Invoke& call, std::string_view key) {
-  Decoded<std::string> out;
-  if (auto kept = call.body_strings.find(key)) {
-    out.value = std::string(*kept);
-    return out;
-  }
-  auto* v = find(call, key, out.error);
-  if (!v) return out;
-  if (!v->is_string()) {
-    out.error = invalid_args(key, call.command, type_mismatch(*v, "a string"));
-    return out;
-  }
-  out.value = v->get<std::string>();
-  return out;
-}
-
 Decoded<std::string_view> string_view_arg(const velta::Invoke& call, std::string_view key) {
   Decoded<std::string_view> out;
   if (auto kept = call.body_strings.find(key)) {
@@ -80,6 +64,14 @@ Decoded<std::string_view> string_view_arg(const velta::Invoke& call, std::string
     return out;
   }
   out.value = std::string_view(v->get_ref<const std::string&>());
+  return out;
+}
+
+Decoded<std::string> string_arg(const velta::Invoke& call, std::string_view key) {
+  Decoded<std::string> out;
+  auto view = string_view_arg(call, key);
+  if (view) out.value = std::string(*view.value);
+  else out.error = std::move(view.error);
   return out;
 }
 

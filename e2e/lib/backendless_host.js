@@ -9,7 +9,7 @@ import path from 'node:path';
 import { hostBinary, startHost } from './host.js';
 
 // A copy of the host program in a fresh folder (a hard link when possible).
-function isolatedBinary() {
+export function isolatedBinary() {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-bin-'));
   const binary = path.join(dir, 'veskor');
   try {

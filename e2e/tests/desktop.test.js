@@ -42,6 +42,10 @@ const COMMANDS = [
   ['restart_application', {}],
 ];
 
+// What the failure screen offers after a launch that stored no origin: the
+// embedded page may ask for these while the managed origin is unset.
+const FAILURE_SCREEN_COMMANDS = ['open_external_url', 'open_logs_directory', 'restart_application'];
+
 function missingKey(command, key) {
   return `invalid args \`${key}\` for command \`${command}\`: command ${command} missing required key ${key}`;
 }
@@ -82,6 +86,7 @@ describe('desktop commands on the embedded page', () => {
         const answer = await invoke(host.client, command, wrong);
         assert.ok(answer.err?.startsWith(`invalid args \`${keys[0]}\` for command \`${command}\`: invalid type`), command);
       }
+      if (FAILURE_SCREEN_COMMANDS.includes(command)) continue;
       assert.deepEqual(await invoke(host.client, command, args), { err: REFUSED }, command);
     }
   });
@@ -92,6 +97,27 @@ describe('desktop commands on the embedded page', () => {
     assert.equal(existsSync(path.join(os.tmpdir(), 'veskor-e2e-never-written.txt')), false);
     assert.match(await host.client.getUrl(), /^velta:\/\/localhost\//);
     assert.equal(await host.client.getTitle(), 'Veskor');
+  });
+
+  it("serves the failure screen's links, logs folder and restart while no origin is stored", async () => {
+    const logs = path.join(host.dataDir, 'logs');
+    assert.deepEqual(await invoke(host.client, 'open_external_url', { url: 'mailto:support@veskor.app' }), { ok: null });
+    assert.deepEqual(await invoke(host.client, 'open_external_url', { url: 'http://veskor.app/' }), {
+      err: 'external URL is not approved',
+    });
+    assert.deepEqual(await invoke(host.client, 'open_logs_directory'), { ok: logs });
+    await waitFor(() => launchers.opened().length === 2, { message: 'the launcher calls' });
+    assert.deepEqual(launchers.opened(), ['mailto:support@veskor.app', logs]);
+
+    // Retry runs the launch again: a new process image whose own launch
+    // fails the same way.
+    const hostLog = () => readFileSync(path.join(logs, 'velta-host.log'), 'utf8');
+    const failures = () => hostLog().split('\n').filter((l) => l.startsWith('ERROR: Packaged engine import')).length;
+    await waitFor(() => failures() === 1, { timeout: 30000, message: 'the first failed launch' });
+    const pid = hostPid(host.binary, host.dataDir);
+    await startCall(host.client, 'restart_application').catch(() => {});
+    await waitFor(() => failures() === 2, { timeout: 60000, message: 'the launch of the restarted host' });
+    assert.equal(hostPid(host.binary, host.dataDir), pid, 'the same process, started anew');
   });
 });
 
@@ -263,6 +289,11 @@ describe('desktop commands on the managed origin', () => {
       err: 'clipboard content exceeds the 2 MiB limit',
     });
     assert.equal(execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' }), text);
+    // A NUL is text like any other character: all of it reaches the clipboard.
+    const withNul = 'before\u0000after';
+    assert.deepEqual(await invoke(host.client, 'write_clipboard_text', { text: withNul }), { ok: null });
+    await sleep(200);
+    assert.equal(execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' }), withNul);
   });
 
   it('hands approved links and the folders to the launcher as one argument', async () => {

@@ -1,6 +1,10 @@
 // The desktop handlers' parameters, decoded in declared order before the
 // origin rule: the argument error wins over the origin error, and a page
 // outside the managed origin gets nothing else. Driven without a display.
+#include <sys/stat.h>
+#include <stdlib.h>
+
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "lib/app_state.hpp"
@@ -72,7 +76,9 @@ TEST_F(DesktopHandlerArgs, ArgumentErrorsComeBeforeTheOriginRule) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.name));
     const std::string command(c.name);
-    EXPECT_EQ(call(app, c.name, c.valid_args), "unmanaged webview origin");
+    // A page off both origins: the embedded page may ask for the failure
+    // screen's commands while no origin is stored.
+    EXPECT_EQ(call(app, c.name, c.valid_args, "main", "https://evil.example/"), "unmanaged webview origin");
     if (c.keys.empty()) continue;
     const std::string first = c.keys.front();
     EXPECT_EQ(call(app, c.name, json::object()),
@@ -100,6 +106,64 @@ TEST_F(DesktopHandlerArgs, LaterKeysAreDecodedAfterEarlierOnes) {
             "invalid args `extensions` for command `pick_document_file`: invalid type: string \"pdf\", expected a "
             "sequence");
   EXPECT_EQ(call(app, "pick_document_file", {{"extensions", {"pdf", 1}}}).rfind("invalid args `extensions`", 0), 0u);
+}
+
+TEST_F(DesktopHandlerArgs, OwnerOnlyIsAnOptionalBooleanDecodedLast) {
+  velta::HeadlessApp app(registry());
+  const json base = {{"path", "/tmp/a.txt"}, {"contentsBase64", "QQ=="}};
+  for (const json& owner_only : {json(true), json(false), json(nullptr)}) {
+    json args = base;
+    args["ownerOnly"] = owner_only;
+    EXPECT_EQ(call(app, "write_export_file", args), "unmanaged webview origin") << owner_only;
+  }
+  json wrong = base;
+  wrong["ownerOnly"] = "yes";
+  EXPECT_EQ(call(app, "write_export_file", wrong),
+            "invalid args `ownerOnly` for command `write_export_file`: invalid type: string \"yes\", expected a "
+            "boolean");
+}
+
+// A long base64 text kept in the request body reaches the command as its
+// argument, read in place.
+TEST_F(DesktopHandlerArgs, ContentKeptInTheBodyIsWritten) {
+  auto r = registry();
+  {
+    auto locked = r->try_get<ManagedOrigin>()->handle->lock();
+    *locked.guard() = ManagedOriginValue{"id", 4321};
+  }
+  velta::HeadlessApp app(r);
+  char dir_template[] = "/tmp/veskor-body-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir_template), nullptr);
+  const std::filesystem::path target = std::filesystem::path(dir_template) / "big.txt";
+  {
+    auto locked = r->try_get<ExportSaveState>()->lock.lock();
+    locked.guard()->chosen.insert(target);
+  }
+  std::string base64;
+  for (int i = 0; i < 40000; ++i) base64 += "QUJD";
+  auto body = velta::parse_command_body(
+      json{{"path", target.string()}, {"contentsBase64", base64}, {"ownerOnly", true}}.dump());
+  ASSERT_TRUE(body.strings.find("contentsBase64"));
+  const CommandRow* row = nullptr;
+  for (const auto& candidate : desktop_command_rows())
+    if (candidate.name == "write_export_file") row = &candidate;
+  ASSERT_NE(row, nullptr);
+  std::string got;
+  velta::Invoke invoke;
+  invoke.command = "write_export_file";
+  invoke.args = std::move(body.args);
+  invoke.body_strings = std::move(body.strings);
+  invoke.window_label = "main";
+  invoke.page_url = "http://127.0.0.1:4321/";
+  invoke.responder = velta::Responder([&](velta::Answer a) { got = a.kind == velta::Answer::Kind::Error ? a.error : a.json.dump(); });
+  auto handle = app.handle();
+  row->handler(handle, invoke);
+  EXPECT_EQ(got, json(target.string()).dump());
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 120000);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  std::filesystem::remove_all(dir_template);
 }
 
 TEST_F(DesktopHandlerArgs, WindowAndStatesComeFirst) {

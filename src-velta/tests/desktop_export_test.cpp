@@ -7,6 +7,7 @@
 #include "desktop_commands/export_commands.hpp"
 #include "desktop_commands/export_name.hpp"
 #include "desktop_commands/canonical_base64.hpp"
+#include "desktop_commands/export_payload.hpp"
 #include "desktop_commands/strict_base64.hpp"
 #include "desktop_test_support.hpp"
 
@@ -127,6 +128,34 @@ TEST(StrictBase64, CanonicalStandardBase64Only) {
   }
 }
 
+// The export path's own decoder reads the text in place and checks every byte
+// against the alphabet itself: bytes 0x80 to 0xFF are no base64 symbol.
+TEST(ExportPayload, CanonicalStandardBase64OnlyAndTheLimit) {
+  const std::pair<std::string, std::string> valid[] = {
+      {"", ""}, {"QQ==", "A"}, {"QUI=", "AB"}, {"QUJD", "ABC"}, {"+/+/", "\xfb\xff\xbf"}, {"AA==", std::string(1, '\0')},
+      {"QUJDREVG", "ABCDEF"},
+  };
+  for (const auto& [text, bytes] : valid) {
+    auto out = decode_export_payload(text, 100);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(out)) << text;
+    const auto& got = std::get<std::vector<std::uint8_t>>(out);
+    EXPECT_EQ(std::string(got.begin(), got.end()), bytes);
+  }
+  const std::string invalid[] = {
+      "QQ", "QUI", "QR==", "QUJ=", "Q===", "QQ=A", "QQ==QQ==", "QU JD", "QUJD\n", "QUJD\r\nQUJD", "-_-_", "QUJD=",
+      "====", "QU\xff=", "\x03\xa5\x51\xfa", "QUJ\x80", std::string("QU\0D", 4),
+  };
+  for (const auto& text : invalid) {
+    auto out = decode_export_payload(text, 100);
+    ASSERT_TRUE(std::holds_alternative<PayloadError>(out)) << text;
+    EXPECT_EQ(std::get<PayloadError>(out), PayloadError::NotBase64) << text;
+  }
+  // Validity first, then the size: an invalid text over the limit is invalid.
+  EXPECT_EQ(std::get<PayloadError>(decode_export_payload("QUJDRA==", 3)), PayloadError::TooLarge);
+  EXPECT_EQ(std::get<PayloadError>(decode_export_payload("QUJDR!==", 3)), PayloadError::NotBase64);
+  EXPECT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(decode_export_payload("QUJD", 3)));
+}
+
 struct ExportTest : ::testing::Test {
   ManagedOrigin origin = managed_origin_on_8123();
   ExportSaveState state;
@@ -218,6 +247,50 @@ TEST_F(ExportTest, ExistingFileIsReplacedInPlaceKeepingItsMode) {
   choose(target);
   EXPECT_TRUE(write(target.string(), "").json.is_string());
   EXPECT_EQ(read_file(target), "");
+}
+
+// Something planted at the chosen path between the dialog and the write is
+// neither followed nor truncated.
+TEST_F(ExportTest, PlantedLinksAndSpecialFilesAreRefused) {
+  const auto victim = dir / "victim.txt";
+  write_file(victim, "precious");
+  const auto link = dir / "link.txt";
+  std::filesystem::create_symlink(victim, link);
+  const auto dangling = dir / "dangling.txt";
+  std::filesystem::create_symlink(dir / "created-through-link.txt", dangling);
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& planted : {link, dangling, fifo}) {
+    choose(planted);
+    EXPECT_EQ(error_of(write(planted.string())), "the artifact could not be written to the chosen location")
+        << planted;
+  }
+  EXPECT_EQ(read_file(victim), "precious");
+  EXPECT_FALSE(std::filesystem::exists(dir / "created-through-link.txt"));
+}
+
+// ownerOnly: a new file, and an existing one, end up readable by the owner only.
+TEST_F(ExportTest, OwnerOnlyFilesAreMode0600) {
+  const auto fresh = dir / "mapping.json";
+  const auto existing = dir / "old-mapping.json";
+  write_file(existing, "old");
+  ASSERT_EQ(::chmod(existing.c_str(), 0644), 0);
+  const auto plain = dir / "plain.txt";
+  const mode_t old_umask = ::umask(022);
+  for (const auto& target : {fresh, existing}) {
+    choose(target);
+    EXPECT_TRUE(write_export_file(page, origin, state, target.string(), "QUJD", true).json.is_string());
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << target;
+    EXPECT_EQ(read_file(target), "ABC");
+  }
+  choose(plain);
+  EXPECT_TRUE(write(plain.string()).json.is_string());
+  struct stat info {};
+  ASSERT_EQ(::stat(plain.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u) << "without ownerOnly: 0666 before the umask";
+  ::umask(old_umask);
 }
 
 TEST_F(ExportTest, PathsThatAreNotUtf8CannotBeWrittenByTheirText) {
@@ -315,12 +388,12 @@ TEST_F(ExportTest, PoisonedAfterTheDialogRemembersNothing) {
 TEST_F(ExportTest, DecodedSizeLimit) {
   // The product limit is 1 GiB; the check is the same for any limit.
   choose(dir / "at.bin");
-  EXPECT_TRUE(write_export_file(page, origin, state, (dir / "at.bin").string(), "QUJD", 3).json.is_string());
+  EXPECT_TRUE(write_export_file(page, origin, state, (dir / "at.bin").string(), "QUJD", false, 3).json.is_string());
   choose(dir / "over.bin");
-  EXPECT_EQ(error_of(write_export_file(page, origin, state, (dir / "over.bin").string(), "QUJDRA==", 3)),
+  EXPECT_EQ(error_of(write_export_file(page, origin, state, (dir / "over.bin").string(), "QUJDRA==", false, 3)),
             "the artifact exceeds the 1 GiB limit");
   EXPECT_FALSE(std::filesystem::exists(dir / "over.bin"));
-  EXPECT_EQ(error_of(write_export_file(page, origin, state, (dir / "over.bin").string(), "QUJD", 3)),
+  EXPECT_EQ(error_of(write_export_file(page, origin, state, (dir / "over.bin").string(), "QUJD", false, 3)),
             "the destination was not chosen in a save dialog");
   EXPECT_EQ(kMaxExportBytes, 1073741824u);
 }

@@ -89,6 +89,34 @@ TEST_F(SmallServicesTest, EveryCommandRefusesAnUnmanagedPageBeforeItsWork) {
   EXPECT_FALSE(std::filesystem::exists(dir / "data"));
 }
 
+// After a launch that failed before any origin was stored, the failure screen
+// on the embedded page can restart, show the logs and open the support links;
+// every other page, and the embedded page once an origin is stored, cannot.
+TEST_F(SmallServicesTest, FailureScreenCommandsOnTheEmbeddedPageWhileNoOriginIsStored) {
+  const ManagedOrigin unset;
+  const std::optional<std::string> embedded = std::string(kEmbeddedPage);
+  EXPECT_EQ(restart_application(embedded, unset, services).json, nullptr);
+  EXPECT_EQ(fakes.restarts, 1);
+  EXPECT_EQ(open_app_directory(embedded, unset, "logs", services).json, (dir / "data" / "logs").string());
+  EXPECT_EQ(open_external_url(embedded, unset, "mailto:support@veskor.app", kLinks, services).json, nullptr);
+  EXPECT_EQ(fakes.opener.opened.size(), 2u);
+
+  const std::optional<std::string> refused_pages[] = {std::string("http://127.0.0.1:8123/"),
+                                                      std::string("https://evil.example/"), std::nullopt};
+  for (const auto& p : refused_pages) {
+    EXPECT_EQ(error_of(restart_application(p, unset, services)), "unmanaged webview origin");
+    EXPECT_EQ(error_of(open_app_directory(p, unset, "logs", services)), "unmanaged webview origin");
+    EXPECT_EQ(error_of(open_external_url(p, unset, "https://veskor.app/", kLinks, services)),
+              "unmanaged webview origin");
+  }
+  // The rest stays with the managed page.
+  EXPECT_EQ(error_of(open_app_directory(embedded, unset, std::nullopt, services)), "unmanaged webview origin");
+  EXPECT_EQ(error_of(write_clipboard_text(embedded, unset, "x", services)), "unmanaged webview origin");
+  EXPECT_EQ(error_of(show_confirmation(embedded, unset, "Delete?", services)), "unmanaged webview origin");
+  EXPECT_EQ(fakes.restarts, 1);
+  EXPECT_EQ(fakes.opener.opened.size(), 2u);
+}
+
 TEST_F(SmallServicesTest, ClipboardLimitCountsBytes) {
   std::string at(2097152, 'a');
   std::string multibyte;  // 699,051 three-byte characters: 2,097,153 bytes

@@ -119,6 +119,22 @@ TEST_F(LogFile, AppendsLinesCreatingTheLogsFolder) {
   EXPECT_EQ(read(dir_ / "logs" / "velta-host.log"), "first\ntwo\nlines\n\n");
 }
 
+// The logs hold document names and backend output: the folder and the files
+// it creates are the owner's only, whatever the umask lets through.
+TEST_F(LogFile, CreatesTheFolderAndFilesForTheOwnerOnly) {
+  const mode_t old_umask = ::umask(0);
+  append_log_line_in(dir_ / "data", "velta-host.log", "line");
+  append_log_line_in(dir_ / "data", "sidecar-stderr.log", "line");
+  ::umask(old_umask);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir_ / "data" / "logs").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  for (const char* name : {"velta-host.log", "sidecar-stderr.log"}) {
+    ASSERT_EQ(::stat((dir_ / "data" / "logs" / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << name;
+  }
+}
+
 TEST_F(LogFile, RotatesOnlyAFileOverTwoMebibytes) {
   struct Case {
     std::uintmax_t size;

@@ -104,6 +104,19 @@ TEST_F(Launch, HandsOverARunningBackendThatAnnouncedItsIdentity) {
   EXPECT_FALSE(host_log_mentions("AppImage detected"));
 }
 
+// The origin is stored only once the start page is up to hear about the
+// backend; until then the start page's boot commands are still answered.
+TEST_F(Launch, StoresTheOriginOnlyAfterWaitingForTheStartPage) {
+  bool origin_set_while_waiting = true;
+  site.await_start_page = [this, &origin_set_while_waiting] {
+    origin_set_while_waiting = stored_origin().has_value();
+  };
+  launch(backend(kPassVerdict, kAnnounce + "\nexec sleep 60"));
+  EXPECT_FALSE(origin_set_while_waiting);
+  ASSERT_TRUE(stored_origin());
+  EXPECT_TRUE(handed_over);
+}
+
 TEST_F(Launch, SelfCheckFailuresRecordTheirKindAndStartNothing) {
   struct Case {
     string name;

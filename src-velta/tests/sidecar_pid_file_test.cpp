@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,6 +169,9 @@ TEST(RecordBackendPid, WritesTheBareNumberCreatingTheFolder) {
   err.restore();
   EXPECT_EQ(read_text(file), "4242");
   EXPECT_EQ(err.text(), "[velta] Wrote PID 4242 to " + file.string() + "\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u) << "the pid file is the owner's only";
 
   // A folder in the way: nothing written, nothing printed.
   const auto blocked = dir.path() / "blocked";

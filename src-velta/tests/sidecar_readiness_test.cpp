@@ -1,4 +1,5 @@
 #include "lib/sidecar/sidecar_readiness.hpp"
+#include "lib/sidecar/sidecar_events.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -170,6 +171,40 @@ TEST(ReadinessProbe, NeverGoesThroughAProxyNamedInTheEnvironment) {
   for (const char* name : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy", "NO_PROXY"}) ::unsetenv(name);
   EXPECT_FALSE(ready);
   EXPECT_TRUE(proxy.requests().empty()) << proxy.requests().front();
+}
+
+// The readiness thread's attempts can be cut short for end-to-end runs only:
+// the count is read in automation mode, and only a plain decimal counts.
+TEST(ReadinessAttempts, AnInjectedCountOnlyInAutomationMode) {
+  struct Case {
+    const char* automation;
+    const char* attempts;
+    std::uint32_t expected;
+  } cases[] = {
+      {nullptr, nullptr, kReadinessAttempts}, {"1", nullptr, kReadinessAttempts}, {nullptr, "4", kReadinessAttempts},
+      {"0", "4", kReadinessAttempts},         {"1", "4", 4},                      {"1", "0", 0},
+      {"1", "-4", kReadinessAttempts},        {"1", "4 ", kReadinessAttempts},    {"1", "", kReadinessAttempts},
+      {"1", "99999999999", kReadinessAttempts},
+  };
+  for (const auto& c : cases) {
+    if (c.automation) ::setenv("VESKOR_E2E_AUTOMATION", c.automation, 1);
+    else ::unsetenv("VESKOR_E2E_AUTOMATION");
+    if (c.attempts) ::setenv("VESKOR_E2E_READINESS_ATTEMPTS", c.attempts, 1);
+    else ::unsetenv("VESKOR_E2E_READINESS_ATTEMPTS");
+    EXPECT_EQ(readiness_attempts(), c.expected) << (c.automation ? c.automation : "-") << " "
+                                                << (c.attempts ? c.attempts : "-");
+  }
+  ::unsetenv("VESKOR_E2E_AUTOMATION");
+  ::unsetenv("VESKOR_E2E_READINESS_ATTEMPTS");
+}
+
+// The page reads the port of "backend-ready" as a number, never as text.
+TEST(BackendReadyEvent, CarriesThePortAsAJsonNumber) {
+  for (std::uint16_t port : {std::uint16_t(1), std::uint16_t(8123), std::uint16_t(65535)}) {
+    const nlohmann::json payload = backend_ready_payload(port);
+    EXPECT_TRUE(payload.is_number_unsigned());
+    EXPECT_EQ(payload.dump(), std::to_string(port));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "packaged_self_check/packaged_self_check.hpp"
@@ -169,6 +170,60 @@ TEST_F(SelfCheckRun, ADescendantHoldingThePipeOpenDoesNotKeepTheCheckWaiting) {
   const auto outcome = run(verdict_printer() + "\n(sleep 15 &)\nexit 0", 10s);
   EXPECT_EQ(outcome, (std::variant<string, SelfCheckFailure>(kSummary)));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+// Running: neither gone nor a zombie waiting for whoever adopted it.
+bool process_runs(const string& pid) {
+  const string stat = read_text("/proc/" + pid + "/stat");
+  const auto close = stat.rfind(')');
+  return close != string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+bool ends_within(const string& pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (process_runs(pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  return !process_runs(pid);
+}
+
+// No process of the check outlives the call, whatever way it ends, nor the
+// host's exit path, which stops a check that is still running.
+TEST_F(SelfCheckRun, NoProcessOfTheCheckOutlivesTheCall) {
+  const auto pid_file = dir.path() / "descendant";
+  const string start_descendant = "sleep 300 &\necho $! > " + pid_file.string() + "\n";
+  struct Case {
+    string body;
+    std::chrono::seconds budget;
+    std::variant<string, SelfCheckFailure> expected;
+  } cases[] = {
+      {start_descendant + verdict_printer(), 10s, kSummary},
+      {start_descendant + "exit 4", 10s, SelfCheckFailure::Nonzero},
+      {start_descendant + "exec sleep 30", 1s, SelfCheckFailure::Timeout},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(pid_file);
+    EXPECT_EQ(run(c.body, c.budget), c.expected) << c.body;
+    const string pid = read_text(pid_file);
+    ASSERT_FALSE(pid.empty()) << c.body;
+    EXPECT_TRUE(ends_within(pid, 5s)) << c.body;
+  }
+}
+
+TEST_F(SelfCheckRun, TheExitPathStopsARunningCheckAndItsDescendants) {
+  const auto pid_file = dir.path() / "descendant";
+  const auto program = dir.script("backend", "sleep 300 &\necho $! > " + pid_file.string() + "\nexec sleep 300");
+  std::variant<string, SelfCheckFailure> outcome;
+  const auto started = std::chrono::steady_clock::now();
+  std::thread check([&] { outcome = run_packaged_self_check(program, 60s); });
+  while (read_text(pid_file).empty() && std::chrono::steady_clock::now() - started < 10s)
+    std::this_thread::sleep_for(20ms);
+  stop_running_self_check();
+  check.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+  EXPECT_EQ(outcome, (std::variant<string, SelfCheckFailure>(SelfCheckFailure::Nonzero)));
+  const string pid = read_text(pid_file);
+  ASSERT_FALSE(pid.empty());
+  EXPECT_TRUE(ends_within(pid, 5s));
+  stop_running_self_check();  // nothing runs: does nothing
 }
 
 }  // namespace

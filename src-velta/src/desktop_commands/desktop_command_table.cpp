@@ -75,7 +75,7 @@ void handle_pick_export_path(AppHandle& app, Invoke& call) {
   call.responder.respond(pick_export_path(page_url(call), *origin, *save_state, *filename.value, services));
 }
 
-// window; origin; saveState; path; contentsBase64
+// window; origin; saveState; path; contentsBase64 (read in place); ownerOnly
 void handle_write_export_file(AppHandle& app, Invoke& call) {
   if (!window_param(call)) return;
   auto origin = state_param<ManagedOrigin>(app, call, "origin");
@@ -84,9 +84,12 @@ void handle_write_export_file(AppHandle& app, Invoke& call) {
   if (!save_state) return;
   auto path = string_arg(call, "path");
   if (!decoded(call, path)) return;
-  auto contents = string_arg(call, "contentsBase64");
+  auto contents = string_view_arg(call, "contentsBase64");
   if (!decoded(call, contents)) return;
-  call.responder.respond(write_export_file(page_url(call), *origin, *save_state, *path.value, *contents.value));
+  auto owner_only = optional_bool_arg(call, "ownerOnly");
+  if (!decoded(call, owner_only)) return;
+  call.responder.respond(write_export_file(page_url(call), *origin, *save_state, *path.value, *contents.value,
+                                           owner_only.value->value_or(false)));
 }
 
 // window; origin; message

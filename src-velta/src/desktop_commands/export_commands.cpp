@@ -3,7 +3,8 @@
 #include "desktop_commands/export_name.hpp"
 #include "desktop_commands/local_path.hpp"
 #include "desktop_commands/path_text.hpp"
-#include "desktop_commands/strict_base64.hpp"
+#include "desktop_commands/export_file_write.hpp"
+#include "desktop_commands/export_payload.hpp"
 #include "lib/host_files.hpp"
 #include "lib/managed_origin.hpp"
 
@@ -80,17 +81,18 @@ velta::Answer pick_export_path(const std::optional<std::string>& page_url, const
   return velta::Answer::ok(path_text(*path));
 }
 
-Outcome<std::string> write_export_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+Outcome<std::string> write_export_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                        bool owner_only) {
   if (auto folder = folder_of(path); folder && !is_existing_directory(*folder))
     return Outcome<std::string>::fail("the chosen folder no longer exists");
-  if (write_whole_file(path, bytes))
+  if (write_export_in_place(path, bytes, owner_only))
     return Outcome<std::string>::fail("the artifact could not be written to the chosen location");
   return Outcome<std::string>::ok(path_text(path));
 }
 
 velta::Answer write_export_file(const std::optional<std::string>& page_url, const ManagedOrigin& origin,
                                 ExportSaveState& state, const std::string& path_argument,
-                                const std::string& contents_base64, std::uint64_t limit) {
+                                std::string_view contents_base64, bool owner_only, std::uint64_t limit) {
   if (auto refused = ensure_managed_origin(page_url, origin)) return velta::Answer::fail(*refused);
   const std::filesystem::path path(path_argument);
   {
@@ -100,10 +102,12 @@ velta::Answer write_export_file(const std::optional<std::string>& page_url, cons
     if (locked.guard()->chosen.erase(choice_key(path)) == 0)
       return velta::Answer::fail("the destination was not chosen in a save dialog");
   }
-  auto bytes = decode_strict_base64(contents_base64);
-  if (!bytes) return velta::Answer::fail("the artifact payload was not valid base64");
-  if (bytes->size() > limit) return velta::Answer::fail("the artifact exceeds the 1 GiB limit");
-  auto written = run_blocking([&] { return write_export_bytes(path, *bytes); });
+  auto decoded = decode_export_payload(contents_base64, limit);
+  if (const auto* error = std::get_if<PayloadError>(&decoded))
+    return velta::Answer::fail(*error == PayloadError::TooLarge ? "the artifact exceeds the 1 GiB limit"
+                                                                : "the artifact payload was not valid base64");
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(decoded);
+  auto written = run_blocking([&] { return write_export_bytes(path, bytes, owner_only); });
   if (!written) return velta::Answer::fail("the native file write failed");
   if (!*written) return velta::Answer::fail(written->error);
   return velta::Answer::ok(std::move(*written->value));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "desktop_commands/desktop_services.hpp"
 #include "lib/outcome.hpp"
@@ -27,13 +28,15 @@ Outcome<std::optional<std::filesystem::path>> export_start_folder(
 velta::Answer pick_export_path(const std::optional<std::string>& page_url, const ManagedOrigin& origin,
                                ExportSaveState& state, const std::string& filename, DesktopServices& services);
 
-// `limit` is the largest decoded content written (tests shrink it).
+// `owner_only` (the page's `ownerOnly`) makes the file readable by its owner
+// only; `limit` is the largest decoded content written (tests shrink it).
+// The base64 text is read in place.
 velta::Answer write_export_file(const std::optional<std::string>& page_url, const ManagedOrigin& origin,
-                                ExportSaveState& state, const std::string& path, const std::string& contents_base64,
-                                std::uint64_t limit = kMaxExportBytes);
+                                ExportSaveState& state, const std::string& path, std::string_view contents_base64,
+                                bool owner_only = false, std::uint64_t limit = kMaxExportBytes);
 
-// Writes the bytes in place (an existing file is truncated and keeps its
-// permissions); answers the path text.
-Outcome<std::string> write_export_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Writes the bytes in place (see write_export_in_place); answers the path text.
+Outcome<std::string> write_export_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                        bool owner_only = false);
 
 }  // namespace veskor

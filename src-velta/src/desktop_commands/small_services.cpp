@@ -16,7 +16,7 @@ velta::Answer write_clipboard_text(const std::optional<std::string>& page_url, c
 
 velta::Answer open_external_url(const std::optional<std::string>& page_url, const ManagedOrigin& origin,
                                 const std::string& url, const ApprovedLinks& approved, DesktopServices& services) {
-  if (auto refused = ensure_managed_origin(page_url, origin)) return velta::Answer::fail(*refused);
+  if (auto refused = ensure_failure_screen_origin(page_url, origin)) return velta::Answer::fail(*refused);
   if (!external_url_approved(url, approved)) return velta::Answer::fail("external URL is not approved");
   // The text as the page sent it, not the parser's serialisation.
   if (!services.opener || !services.opener->open(url)) return velta::Answer::fail("external URL could not be opened");
@@ -25,7 +25,11 @@ velta::Answer open_external_url(const std::optional<std::string>& page_url, cons
 
 velta::Answer open_app_directory(const std::optional<std::string>& page_url, const ManagedOrigin& origin,
                                  const std::optional<std::string>& subfolder, DesktopServices& services) {
-  if (auto refused = ensure_managed_origin(page_url, origin)) return velta::Answer::fail(*refused);
+  // The logs folder is one of the failure screen's commands; the data
+  // directory stays with the managed page.
+  const bool logs = subfolder && *subfolder == "logs";
+  if (auto refused = logs ? ensure_failure_screen_origin(page_url, origin) : ensure_managed_origin(page_url, origin))
+    return velta::Answer::fail(*refused);
   std::filesystem::path folder = services.data_dir;
   if (subfolder) folder /= *subfolder;
   std::error_code ec;
@@ -39,7 +43,7 @@ velta::Answer open_app_directory(const std::optional<std::string>& page_url, con
 
 velta::Answer restart_application(const std::optional<std::string>& page_url, const ManagedOrigin& origin,
                                   DesktopServices& services) {
-  if (auto refused = ensure_managed_origin(page_url, origin)) return velta::Answer::fail(*refused);
+  if (auto refused = ensure_failure_screen_origin(page_url, origin)) return velta::Answer::fail(*refused);
   if (services.restart) services.restart();
   return velta::Answer::ok(nullptr);
 }

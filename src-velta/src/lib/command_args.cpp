@@ -51,15 +51,42 @@ std::string state_not_managed(std::string_view name, std::string_view command) {
          "`. You must call `.manage()` before using this command";
 }
 
-Decoded<std::string> string_arg(const velta::Invoke& call, std::string_view key) {
-  Decoded<std::string> out;
+Decoded<std::string_view> string_view_arg(const velta::Invoke& call, std::string_view key) {
+  Decoded<std::string_view> out;
+  if (auto kept = call.body_strings.find(key)) {
+    out.value = *kept;
+    return out;
+  }
   auto* v = find(call, key, out.error);
   if (!v) return out;
   if (!v->is_string()) {
     out.error = invalid_args(key, call.command, type_mismatch(*v, "a string"));
     return out;
   }
-  out.value = v->get<std::string>();
+  out.value = std::string_view(v->get_ref<const std::string&>());
+  return out;
+}
+
+Decoded<std::string> string_arg(const velta::Invoke& call, std::string_view key) {
+  Decoded<std::string> out;
+  auto view = string_view_arg(call, key);
+  if (view) out.value = std::string(*view.value);
+  else out.error = std::move(view.error);
+  return out;
+}
+
+Decoded<std::optional<bool>> optional_bool_arg(const velta::Invoke& call, std::string_view key) {
+  Decoded<std::optional<bool>> out;
+  out.value = std::optional<bool>();
+  if (!call.args.is_object()) return out;
+  auto it = call.args.find(std::string(key));
+  if (it == call.args.end() || it->is_null()) return out;
+  if (!it->is_boolean()) {
+    out.value.reset();
+    out.error = invalid_args(key, call.command, type_mismatch(*it, "a boolean"));
+    return out;
+  }
+  out.value = std::optional<bool>(it->get<bool>());
   return out;
 }
 
@@ -98,6 +125,10 @@ Decoded<std::vector<std::string>> string_list_arg(const velta::Invoke& call, std
 
 Decoded<std::optional<std::string>> optional_string_arg(const velta::Invoke& call, std::string_view key) {
   Decoded<std::optional<std::string>> out;
+  if (auto kept = call.body_strings.find(key)) {
+    out.value = std::optional<std::string>(std::string(*kept));
+    return out;
+  }
   if (!call.args.is_object()) {
     out.value = std::optional<std::string>();
     return out;

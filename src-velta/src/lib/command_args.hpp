@@ -52,6 +52,11 @@ bool failed(velta::Invoke& call, const Decoded<T>& decoded) {
 }
 
 Decoded<std::string> string_arg(const velta::Invoke& call, std::string_view key);
+// The string in place: in the request body for a long one, else in the
+// call's arguments; valid while the call lives.
+Decoded<std::string_view> string_view_arg(const velta::Invoke& call, std::string_view key);
+// Absent or null give an empty value; anything else must be a boolean.
+Decoded<std::optional<bool>> optional_bool_arg(const velta::Invoke& call, std::string_view key);
 Decoded<bool> bool_arg(const velta::Invoke& call, std::string_view key);
 Decoded<std::vector<std::string>> string_list_arg(const velta::Invoke& call, std::string_view key);
 // Absent or null give an empty value; anything else must be a string.

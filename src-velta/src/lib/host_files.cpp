@@ -108,9 +108,11 @@ void append_log_line(std::string_view file_name, std::string_view message) {
 
 void append_log_line_in(const std::filesystem::path& data_dir, std::string_view file_name,
                         std::string_view message) {
+  // The logs hold document names and backend output: owner only.
   const std::filesystem::path logs = data_dir / "logs";
   std::error_code ignored;
-  std::filesystem::create_directories(logs, ignored);
+  std::filesystem::create_directories(data_dir, ignored);
+  (void)::mkdir(logs.c_str(), 0700);
 
   const std::filesystem::path file = logs / file_name;
   struct stat info {};
@@ -121,7 +123,7 @@ void append_log_line_in(const std::filesystem::path& data_dir, std::string_view 
     (void)rename_path(file, logs / rotated);
   }
 
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
   if (!write_all(fd, message.data(), message.size())) (void)write_all(fd, "\n", 1);
   ::close(fd);
@@ -132,8 +134,8 @@ std::error_code rename_path(const std::filesystem::path& from, std::filesystem::
   return {};
 }
 
-std::error_code write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+std::error_code write_whole_file(const std::filesystem::path& path, std::string_view bytes, mode_t new_mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, new_mode);
   if (fd < 0) return last_error();
   std::error_code error = write_all(fd, bytes.data(), bytes.size());
   // Linux releases the descriptor even when close is interrupted.

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -57,9 +59,11 @@ void append_log_line_in(const std::filesystem::path& data_dir, std::string_view 
 // One rename of `from` to `to`, replacing an existing file at `to`.
 std::error_code rename_path(const std::filesystem::path& from, std::filesystem::path to);
 
-// Creates or truncates the file (mode 0666 before the umask) and writes all
-// bytes. No temporary file, no flush to disk. Answers the first error.
-std::error_code write_whole_file(const std::filesystem::path& path, std::string_view bytes);
+// Creates or truncates the file (a new file gets `new_mode` before the umask;
+// an existing one keeps its mode) and writes all bytes. No temporary file, no
+// flush to disk. Answers the first error.
+std::error_code write_whole_file(const std::filesystem::path& path, std::string_view bytes,
+                                 mode_t new_mode = 0666);
 std::error_code write_whole_file(const std::filesystem::path& path,
                                  std::span<const std::uint8_t> bytes);
 

@@ -13,6 +13,7 @@
 #include "lib/sidecar/backend_stop.hpp"
 #include "lib/sidecar/sidecar_launch.hpp"
 #include "lib/sidecar/sidecar_parent_watch.hpp"
+#include "packaged_self_check/packaged_self_check.hpp"
 
 namespace veskor {
 namespace {
@@ -50,11 +51,13 @@ void on_run_event(velta::AppHandle& app, const velta::RunEvent& event) {
       else
         std::fprintf(stderr, "[velta] Exit requested — killing backend\n");
       remove_discovery_file();
+      stop_running_self_check();
       stop_backend(app);
       break;
     case velta::RunEvent::Kind::Exit:
       std::fprintf(stderr, "[velta] Final exit — running final clean-up\n");
       remove_discovery_file();
+      stop_running_self_check();
       stop_backend(app);
       break;
     default:
@@ -69,10 +72,12 @@ void on_second_instance(velta::AppHandle& app, std::vector<std::string>, std::st
   (void)window->set_focus();
 }
 
+velta::Rgba theme_background(std::optional<velta::Theme> theme) {
+  return theme == velta::Theme::Light ? velta::Rgba{255, 255, 255, 255} : velta::Rgba{10, 10, 10, 255};
+}
+
 void apply_theme_background(const velta::Window& window) {
-  const auto theme = window.theme();
-  const velta::Rgba color =
-      theme == velta::Theme::Light ? velta::Rgba{255, 255, 255, 255} : velta::Rgba{10, 10, 10, 255};
+  const velta::Rgba color = theme_background(window.theme());
   if (window.set_background_color(color)) (void)window.set_webview_background_color(color);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The host's hooks into the application's life cycle.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,7 @@ void on_second_instance(velta::AppHandle& app, std::vector<std::string> args, st
 
 // Window and web view take the background colour of the window's theme.
 void apply_theme_background(const velta::Window& window);
+// The colour of a theme: white for light; near black for dark or an unknown one.
+velta::Rgba theme_background(std::optional<velta::Theme> theme);
 
 }  // namespace veskor

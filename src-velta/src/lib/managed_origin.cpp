@@ -64,6 +64,12 @@ bool boot_origin_allowed(const std::optional<std::string>& page_url, const Manag
   return url && is_embedded(*url);
 }
 
+std::optional<std::string> ensure_failure_screen_origin(const std::optional<std::string>& page_url,
+                                                        const ManagedOrigin& origin) {
+  if (boot_origin_allowed(page_url, origin)) return std::nullopt;
+  return std::string(kUnmanagedOrigin);
+}
+
 bool guard_in_app_navigation(const ManagedOrigin& origin, std::string_view target) {
   auto url = velta::Url::parse(target);
   bool allowed = false;

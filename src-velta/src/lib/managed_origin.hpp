@@ -26,6 +26,13 @@ std::optional<std::string> ensure_managed_origin(const std::optional<std::string
 // The boot rule: the strict rule, or an embedded page while the origin is unset.
 bool boot_origin_allowed(const std::optional<std::string>& page_url, const ManagedOrigin& origin);
 
+// The rule of the failure screen's commands (restart, the logs folder, the
+// support links): the boot rule as a command check, so that after a launch
+// that failed before any origin was stored the embedded page can still ask
+// for them. Empty on success, else the error text.
+std::optional<std::string> ensure_failure_screen_origin(const std::optional<std::string>& page_url,
+                                                        const ManagedOrigin& origin);
+
 // The navigation hook of the "managed-origin" plug-in.
 bool guard_in_app_navigation(const ManagedOrigin& origin, std::string_view target);
 

@@ -8,6 +8,7 @@
 #include "lib/command_table.hpp"
 #include "lib/host_files.hpp"
 #include "lib/managed_origin.hpp"
+#include "lib/start_page_latch.hpp"
 
 namespace veskor {
 
@@ -68,6 +69,7 @@ void is_backend_ready(velta::AppHandle& app, velta::Invoke& call) {
   auto state = managed_state<BackendReady>(app, call, "state");
   if (failed(call, state)) return;
   if (refused(Rule::Boot, call, **origin)) return;
+  note_start_page_asked();
   call.responder.resolve((*state)->ready.load());
 }
 

@@ -134,7 +134,7 @@ int run() {
 
   // 10. Plug-ins, in this order.
   velta::Builder builder;
-  builder.plugin(std::make_shared<velta::SingleInstancePlugin>(on_second_instance))
+  builder.plugin(std::make_shared<velta::SingleInstancePlugin>(on_second_instance, host_data_dir() / "instance.lock"))
       .plugin(velta::dialog_plugin())
       .plugin(velta::clipboard_plugin())
       .plugin(velta::opener_plugin())
@@ -153,6 +153,9 @@ int run() {
       .manage(integration)
       .manage(std::make_shared<PendingIntegrationIntent>())
       .manage(std::make_shared<PendingUpdate>());
+
+  // The web engine's caches and storage stay inside the data directory.
+  builder.web_data_dir(host_data_dir() / "webkit");
 
   // 12. Command dispatcher.
   builder.invoke_handler(invoke_handler);

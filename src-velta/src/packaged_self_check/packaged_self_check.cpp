@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <thread>
 
@@ -14,6 +15,15 @@ namespace veskor {
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+// The process group of the check running now; 0 when none runs.
+std::atomic<pid_t> running_group{0};
+
+// The group outlives its leader while a descendant is in it; its id is not
+// given to a new process before the last member has ended.
+void kill_group(pid_t group) {
+  if (group > 0) (void)::kill(-group, SIGKILL);
+}
 
 // Reads what the pipe holds now without waiting. False on a read error.
 // `ended` is set at the end of the pipe.
@@ -44,9 +54,11 @@ std::variant<std::string, SelfCheckFailure> run_packaged_self_check(const std::f
   request.env = self_check_environment(current_environment());
   request.stdout_mode = ChildStream::Pipe;
   request.stderr_mode = ChildStream::Null;
+  request.own_process_group = true;
   auto spawned = spawn_child(request);
   if (std::holds_alternative<std::error_code>(spawned)) return SelfCheckFailure::Spawn;
   const SpawnedChild started = std::get<SpawnedChild>(spawned);
+  running_group.store(started.pid);
   const auto start = std::chrono::steady_clock::now();
 
   const int fd = started.stdout_fd;
@@ -62,12 +74,14 @@ std::variant<std::string, SelfCheckFailure> run_packaged_self_check(const std::f
   while (true) {
     const ChildState state = try_wait_child(child);
     if (state == ChildState::QueryFailed) {
+      kill_group(started.pid);
       kill_and_reap(child);
       failure = SelfCheckFailure::Wait;
       break;
     }
     if (state == ChildState::Exited) break;
     if (std::chrono::steady_clock::now() - start >= budget) {
+      kill_group(started.pid);
       kill_and_reap(child);
       failure = SelfCheckFailure::Timeout;
       break;
@@ -81,9 +95,14 @@ std::variant<std::string, SelfCheckFailure> run_packaged_self_check(const std::f
   // there.
   if (!failure && !read_failed && !pipe_ended) read_failed = !drain(fd, output, pipe_ended);
   ::close(fd);
+  // Descendants left behind by the check end with it.
+  kill_group(started.pid);
+  running_group.store(0);
   if (failure) return *failure;
   if (read_failed) return SelfCheckFailure::Output;
   return judge_self_check(output, *child.wait_status);
 }
+
+void stop_running_self_check() { kill_group(running_group.load()); }
 
 }  // namespace veskor

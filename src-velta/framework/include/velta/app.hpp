@@ -138,6 +138,9 @@ class Builder {
   }
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupHook hook);
+  // The folder where the web engine keeps its caches and storage; without
+  // one it uses its own defaults in the user's home.
+  Builder& web_data_dir(std::filesystem::path dir);
   // Builds the application. Plug-ins initialise here, in registration order;
   // the single-instance plug-in may end a second process here.
   std::variant<App, std::string> build(AppContext context);
@@ -147,6 +150,7 @@ class Builder {
   std::vector<std::shared_ptr<Plugin>> plugins_;
   CommandHandler handler_;
   SetupHook setup_;
+  std::optional<std::filesystem::path> web_data_dir_;
 };
 
 }  // namespace velta

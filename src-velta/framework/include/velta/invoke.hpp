@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "velta/command_body.hpp"
+
 namespace velta {
 
 // What a command answers: a JSON value, raw bytes, or an error message.
@@ -66,6 +68,9 @@ class Responder {
 struct Invoke {
   std::string command;
   nlohmann::json args = nlohmann::json::object();
+  // Long string arguments read in place from the request body; `args` holds
+  // each of them as an empty string.
+  BodyStrings body_strings;
   std::string window_label;
   std::string page_url;
   Responder responder;

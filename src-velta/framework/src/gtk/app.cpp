@@ -2,7 +2,9 @@
 // main loop.
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <limits>
 
 #include "app_core.hpp"
+#include "velta/web_network.hpp"
 
 namespace velta {
 
@@ -90,7 +93,37 @@ void restart_process() {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   execv(program.c_str(), argv.data());
-  std::fprintf(stderr, "[velta] restart failed: could not start %s\n", program.c_str());
+  const int error = errno;
+  std::fprintf(stderr, "[velta] restart failed: could not start %s: %s\n", program.c_str(), std::strerror(error));
+}
+
+// The web engine's own files (caches, storage) live in the given folder, and
+// the application's loopback traffic is never proxied.
+WebKitWebContext* new_web_context(const std::optional<std::filesystem::path>& data_dir) {
+  WebKitWebsiteDataManager* manager = nullptr;
+  if (data_dir) {
+    const std::string data = (*data_dir / "data").string();
+    const std::string cache = (*data_dir / "cache").string();
+    manager = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
+                                              cache.c_str(), nullptr);
+  } else {
+    manager = webkit_website_data_manager_new(nullptr);
+  }
+  const WebProxyChoice proxy = web_proxy_choice([](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  });
+  if (proxy.custom) {
+    std::vector<const gchar*> ignore;
+    for (const auto& host : proxy.ignore_hosts) ignore.push_back(host.c_str());
+    ignore.push_back(nullptr);
+    auto* settings = webkit_network_proxy_settings_new(proxy.proxy_uri->c_str(), ignore.data());
+    webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+  }
+  auto* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  return context;
 }
 
 }  // namespace
@@ -101,7 +134,11 @@ void AppCore::finish() {
   auto app = handle();
   for (auto& plugin : plugins) plugin->on_exit(app);
   std::fflush(nullptr);
-  if (restart_requested.load()) restart_process();
+  if (restart_requested.load()) {
+    restart_process();
+    // A restart that could not start the program still ends as a restart does.
+    std::_Exit(0);
+  }
   // Like a program that returns from its event loop: no global destructors
   // race the threads that are still running.
   std::_Exit(exit_code);
@@ -185,6 +222,11 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
   return *this;
 }
 
+Builder& Builder::web_data_dir(std::filesystem::path dir) {
+  web_data_dir_ = std::move(dir);
+  return *this;
+}
+
 Builder& Builder::setup(SetupHook hook) {
   setup_ = std::move(hook);
   return *this;
@@ -212,7 +254,7 @@ std::variant<App, std::string> Builder::build(AppContext context) {
   core->pool = std::make_unique<TaskPool>(std::max(4u, std::thread::hardware_concurrency()));
   if (core->context.assets) core->context.assets->setup();
 
-  core->web_context = webkit_web_context_new();
+  core->web_context = new_web_context(web_data_dir_);
   register_page_scheme(*core);
   register_ipc_scheme(*core);
   if (core->automation) enable_automation(*core);

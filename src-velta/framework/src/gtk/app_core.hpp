@@ -21,6 +21,10 @@ struct WindowSlot {
   std::string label;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  // The window's configured start page while its first load is pending: that
+  // load is the application's own and is not put to the navigation hooks,
+  // which may have moved on by the time the web engine asks about it.
+  std::string start_url;
   // Events the current page listens for, with a count per event.
   std::map<std::string, int> listened;
   std::uint64_t next_listener_id = 1;

@@ -4,6 +4,7 @@
 #include "velta/plugins/clipboard_plugin.hpp"
 
 #include <future>
+#include <string>
 
 #include "app_core.hpp"
 
@@ -11,11 +12,14 @@ namespace velta {
 
 namespace {
 
+// The text is served with its length: a NUL inside it is text like any other
+// character, not its end.
 void serve_text(GtkClipboard*, GtkSelectionData* selection, guint, gpointer text) {
-  gtk_selection_data_set_text(selection, static_cast<const gchar*>(text), -1);
+  const auto* held = static_cast<const std::string*>(text);
+  gtk_selection_data_set_text(selection, held->data(), gint(held->size()));
 }
 
-void drop_text(GtkClipboard*, gpointer text) { g_free(text); }
+void drop_text(GtkClipboard*, gpointer text) { delete static_cast<std::string*>(text); }
 
 // Main thread only.
 bool set_clipboard_text(std::string_view text) {
@@ -30,11 +34,11 @@ bool set_clipboard_text(std::string_view text) {
   GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
   gtk_target_list_unref(list);
 
-  gchar* copy = g_strndup(text.data(), text.size());
+  auto* copy = new std::string(text);
   const bool owned = gtk_clipboard_set_with_data(clipboard, targets, guint(count), serve_text, drop_text, copy);
   gtk_target_table_free(targets, count);
   if (!owned) {
-    g_free(copy);  // the clipboard took nothing
+    delete copy;  // the clipboard took nothing
     return false;
   }
   gtk_clipboard_set_can_store(clipboard, nullptr, 0);

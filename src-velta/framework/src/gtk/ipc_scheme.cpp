@@ -5,6 +5,7 @@
 
 #include "app_core.hpp"
 #include "velta/capability.hpp"
+#include "velta/command_body.hpp"
 #include "velta/ipc_caller.hpp"
 #include "velta/url.hpp"
 
@@ -118,16 +119,13 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void dispatch(std::unique_ptr<PendingCall> call) {
-  nlohmann::json args = nlohmann::json::object();
-  if (!call->buffer.empty()) {
-    args = nlohmann::json::parse(call->buffer, nullptr, false);
-    if (args.is_discarded()) {
-      finish(call->request, call->allow_origin, Answer::fail("the command arguments are not valid JSON"));
-      return;
-    }
-    // A payload that is not an object reaches the command as it is: its
-    // argument decoding reports the missing keys by name.
-    std::string().swap(call->buffer);
+  // A payload that is not an object reaches the command as it is: its
+  // argument decoding reports the missing keys by name. Long strings stay in
+  // the body, which moves into the call without a copy.
+  CommandBody body = parse_command_body(std::move(call->buffer));
+  if (!body.valid) {
+    finish(call->request, call->allow_origin, Answer::fail("the command arguments are not valid JSON"));
+    return;
   }
 
   AppCore* core = call->core;
@@ -137,7 +135,8 @@ void dispatch(std::unique_ptr<PendingCall> call) {
   auto weak = std::weak_ptr<AppCore>(core->shared_from_this());
   Invoke invoke;
   invoke.command = call->command;
-  invoke.args = std::move(args);
+  invoke.args = std::move(body.args);
+  invoke.body_strings = std::move(body.strings);
   invoke.window_label = call->label;
   invoke.page_url = call->page_url;
   invoke.responder = Responder([weak, request, allow_origin](Answer answer) {

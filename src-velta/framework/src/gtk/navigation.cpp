@@ -28,8 +28,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
   // Frames navigate through here too, so a frame of a foreign origin is
   // stopped by the same hooks as a foreign page.
-  Window window(guard->core->shared_from_this(), guard->label);
   std::string url(uri);
+  if (auto* slot = guard->core->find_window(guard->label); slot && !slot->start_url.empty()) {
+    const bool start_page = url == slot->start_url;
+    slot->start_url.clear();
+    if (start_page) return FALSE;
+  }
+  Window window(guard->core->shared_from_this(), guard->label);
   for (auto& plugin : guard->core->plugins) {
     if (!plugin->on_navigation(window, url)) {
       webkit_policy_decision_ignore(decision);

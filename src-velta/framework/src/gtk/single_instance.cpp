@@ -1,9 +1,13 @@
 #include "velta/plugins/single_instance.hpp"
 
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -76,10 +80,40 @@ std::string SingleInstancePlugin::bus_name(const std::string& identifier) {
   return name;
 }
 
-SingleInstancePlugin::SingleInstancePlugin(Callback on_second_instance) : callback_(std::move(on_second_instance)) {}
+SingleInstancePlugin::SingleInstancePlugin(Callback on_second_instance, std::filesystem::path lock_file)
+    : callback_(std::move(on_second_instance)), lock_file_(std::move(lock_file)) {}
 
 SingleInstancePlugin::~SingleInstancePlugin() {
   if (bus_) g_object_unref(bus_);
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+void SingleInstancePlugin::lock_or_end(AppHandle& app, const char* why) {
+  std::fprintf(stderr, "[velta] single instance unavailable: %s\n", why);
+  if (lock_file_.empty()) return;
+  // The descriptor stays open for the life of the process (a restart's exec
+  // closes it, and the new image takes the lock again).
+  std::error_code ignored;
+  std::filesystem::create_directories(lock_file_.parent_path(), ignored);
+  lock_fd_ = ::open(lock_file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd_ < 0) {
+    std::fprintf(stderr, "[velta] instance lock %s unavailable: %s\n", lock_file_.c_str(), std::strerror(errno));
+    return;
+  }
+  while (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      std::fprintf(stderr, "[velta] instance lock %s unavailable: %s\n", lock_file_.c_str(), std::strerror(errno));
+      return;
+    }
+    std::fprintf(stderr,
+                 "[velta] Veskor is already running with the data directory of %s; this launch starts nothing. "
+                 "Switch to the open Veskor window.\n",
+                 lock_file_.parent_path().c_str());
+    on_exit(app);
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
 }
 
 void SingleInstancePlugin::initialize(AppHandle& app) {
@@ -87,9 +121,10 @@ void SingleInstancePlugin::initialize(AppHandle& app) {
   GError* error = nullptr;
   bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!bus_) {
-    // Without a session bus every launch runs on its own.
-    std::fprintf(stderr, "[velta] single instance unavailable: %s\n", error ? error->message : "no session bus");
+    // Without a session bus the lock file keeps launches apart.
+    const std::string why = error ? error->message : "no session bus";
     g_clear_error(&error);
+    lock_or_end(app, why.c_str());
     return;
   }
   name_ = bus_name(app.context().config.identifier);
@@ -107,8 +142,9 @@ void SingleInstancePlugin::initialize(AppHandle& app) {
                                                 g_variant_new("(su)", name_.c_str(), 4u), G_VARIANT_TYPE("(u)"),
                                                 G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   if (!reply) {
-    std::fprintf(stderr, "[velta] single instance unavailable: %s\n", error ? error->message : "request failed");
+    const std::string why = error ? error->message : "request failed";
     g_clear_error(&error);
+    lock_or_end(app, why.c_str());
     return;
   }
   guint32 result = 0;

@@ -126,7 +126,8 @@ void create_configured_windows(AppCore& core) {
     connect_navigation_guard(core, *raw);
     if (cfg.drag_drop_enabled) connect_file_drops(core, *raw);
 
-    webkit_web_view_load_uri(view, resolve_window_url(cfg.url).c_str());
+    raw->start_url = resolve_window_url(cfg.url);
+    webkit_web_view_load_uri(view, raw->start_url.c_str());
     if (cfg.maximized) gtk_window_maximize(GTK_WINDOW(window));
     if (cfg.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
     if (cfg.visible) gtk_widget_show_all(window);

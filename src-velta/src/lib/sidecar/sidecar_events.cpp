@@ -8,8 +8,10 @@ void emit_app_event(const velta::AppHandle& app, std::string_view name) {
   app.emit(std::string(name), nullptr);
 }
 
+nlohmann::json backend_ready_payload(std::uint16_t port) { return nlohmann::json(port); }
+
 void emit_backend_ready(const velta::AppHandle& app, std::uint16_t port) {
-  app.emit("backend-ready", nlohmann::json(port));
+  app.emit("backend-ready", backend_ready_payload(port));
 }
 
 }  // namespace veskor

@@ -23,6 +23,7 @@
 #include "lib/sidecar/sidecar_pumps.hpp"
 #include "lib/sidecar/sidecar_readiness.hpp"
 #include "lib/sidecar/sidecar_utf8.hpp"
+#include "lib/start_page_latch.hpp"
 #include "packaged_self_check/packaged_self_check.hpp"
 
 namespace veskor {
@@ -168,6 +169,7 @@ void launch_located_backend(const std::filesystem::path& executable, const Sidec
   }
 
   const ManagedOriginValue origin{message.launch_id, message.port};
+  if (site.await_start_page) site.await_start_page();
   {
     auto locked = site.origin.handle->lock();
     if (locked.poisoned()) {
@@ -198,6 +200,7 @@ void launch_sidecar(velta::AppHandle app, SidecarLaunchConfig config) {
   if (auto origin = app.try_state<ManagedOrigin>()) site.origin = *origin;
   site.emit_backend_failed = [app] { emit_app_event(app, "backend-failed"); };
   site.stop_backend = [app]() mutable { stop_backend(app); };
+  site.await_start_page = [] { wait_for_start_page(kStartPageWait); };
   site.hand_over = [app, &config](const ManagedOriginValue& origin, std::chrono::steady_clock::time_point started) {
     // The integration broker's discovery file is armed here, once that
     // broker exists, before the readiness thread starts.

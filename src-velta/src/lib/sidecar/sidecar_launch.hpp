@@ -26,6 +26,9 @@ struct LaunchSite {
   ManagedOrigin origin;
   std::function<void()> emit_backend_failed;
   std::function<void()> stop_backend;
+  // Waits, bounded, until the start page is up to hear about the backend;
+  // runs before the origin is stored. Optional.
+  std::function<void()> await_start_page;
   // Starts the work that follows an accepted announcement (readiness thread,
   // death watch) with the stored origin and the backend's start instant.
   // May throw std::system_error when a thread cannot be started.

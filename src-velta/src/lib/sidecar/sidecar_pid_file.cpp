@@ -102,7 +102,7 @@ void record_backend_pid_at(const std::filesystem::path& pid_file, std::uint32_t 
     std::filesystem::create_directories(pid_file.parent_path(), ignored);
   }
   const std::string number = std::to_string(pid);
-  if (write_whole_file(pid_file, number)) return;
+  if (write_whole_file(pid_file, number, 0600)) return;
   print_line("[velta] Wrote PID " + number + " to " + pid_file.string());
 }
 

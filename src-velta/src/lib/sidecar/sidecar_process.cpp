@@ -107,7 +107,12 @@ std::variant<SpawnedChild, std::error_code> spawn_child(const SpawnRequest& requ
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigmask(&setup.attr_, &empty);
   posix_spawnattr_setsigdefault(&setup.attr_, &defaults);
-  posix_spawnattr_setflags(&setup.attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (request.own_process_group) {
+    posix_spawnattr_setpgroup(&setup.attr_, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&setup.attr_, flags);
 
   const std::string program = request.program.string();
   std::vector<std::string> args_storage;

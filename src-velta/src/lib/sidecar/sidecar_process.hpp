@@ -25,6 +25,9 @@ struct SpawnRequest {
   ChildStream stdin_mode = ChildStream::Inherit;  // Inherit or Null
   ChildStream stdout_mode = ChildStream::Inherit;
   ChildStream stderr_mode = ChildStream::Inherit;
+  // Starts the child as the leader of a process group of its own, so that it
+  // and everything it starts can be signalled together.
+  bool own_process_group = false;
 };
 
 // A started child; the pipe read ends are owned by the caller (-1 when the

@@ -11,6 +11,7 @@
 #include "lib/host_files.hpp"
 #include "lib/lifecycle_hooks.hpp"
 #include "lib/sidecar/sidecar_events.hpp"
+#include "lib/sidecar/sidecar_parent_watch.hpp"
 #include "velta/url.hpp"
 
 namespace veskor {
@@ -50,6 +51,14 @@ std::unique_ptr<CURL, CurlDeleter> make_probe_client(const std::string& url, cur
 
 }  // namespace
 
+std::uint32_t readiness_attempts() {
+  if (!automation_mode_requested()) return kReadinessAttempts;
+  const auto text = env_utf8("VESKOR_E2E_READINESS_ATTEMPTS");
+  if (!text || text->empty() || text->size() > 9 || text->find_first_not_of("0123456789") != std::string::npos)
+    return kReadinessAttempts;
+  return static_cast<std::uint32_t>(std::stoul(*text));
+}
+
 bool probe_backend_readiness(std::uint16_t port, std::uint32_t attempts, const std::optional<std::string>& token,
                              const std::optional<std::string>& launch_identity, ProbeTimings timings) {
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/api/readiness";
@@ -79,7 +88,7 @@ bool probe_backend_readiness(std::uint16_t port, std::uint32_t attempts, const s
 void wait_ready_and_navigate(velta::AppHandle app, std::string api_token, std::string launch_identity,
                              std::uint16_t port) {
   const std::string port_text = std::to_string(port);
-  if (!probe_backend_readiness(port, kReadinessAttempts, api_token, launch_identity)) {
+  if (!probe_backend_readiness(port, readiness_attempts(), api_token, launch_identity)) {
     host_log("Backend failed to become ready within " + std::to_string(kReadinessWaitSecs) + "s on port " +
              port_text + " — see sidecar-stderr.log");
     emit_app_event(app, "backend-failed");

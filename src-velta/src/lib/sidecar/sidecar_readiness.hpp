@@ -16,6 +16,11 @@ inline constexpr std::uint32_t kReadinessAttempts = 360;
 // attempt is refused at once.
 inline constexpr int kReadinessWaitSecs = 180;
 
+// The attempts of the readiness thread: kReadinessAttempts, or, in
+// automation mode only, the count named by VESKOR_E2E_READINESS_ATTEMPTS, so
+// that an end-to-end run can reach the failure branch without waiting 180 s.
+std::uint32_t readiness_attempts();
+
 struct ProbeTimings {
   std::chrono::milliseconds request_limit{2000};
   std::chrono::milliseconds pause{500};

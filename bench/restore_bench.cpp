@@ -102,10 +102,15 @@ int main() {
   auto table = std::get<deanonymization::RestoreTable>(services.deanonymization().table("default"));
   const double scan_ms = best_ms([&] { (void)deanonymization::restore_text(answer, table); });
 
+  const double table_ms = best_ms([&] { (void)services.deanonymization().table("default"); });
+  const double stored_ms = best_ms([&] { (void)services.anonymization().anonymized(id); });
+
   std::printf("text restore: %.1f MB, %d placeholders, %d mapping entries\n", answer.size() / 1e6, kPlaceholders,
               static_cast<int>(mapping.size()));
   std::printf("  bare loop (floor): %8.2f ms\n", floor_ms);
   std::printf("  stand-in restore:  %8.2f ms  (scan alone %.2f ms)\n", stand_in_ms, scan_ms);
+  std::printf("  of which: mapping opened %.2f ms, stored result read for the exact check %.2f ms\n", table_ms,
+              stored_ms);
   std::printf("  ratio stand-in / floor: %.2fx (target <= 2x)\n", stand_in_ms / floor_ms);
   return 0;
 }

@@ -26,12 +26,16 @@ std::variant<RestoreTable, security::KeyProblem> DeanonymizationService::table(c
 
 std::variant<RestoredText, security::KeyProblem> DeanonymizationService::restore_text(const std::string& project_id,
                                                                                       std::string_view text) {
-  auto exact = find_exact_match(project_id, text, documents_, anonymization_);
+  auto mapping = anonymization_.project_mapping(project_id);
+  if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
+  const auto& entries = std::get<anonymization::ProjectMapping>(mapping);
+  const RestoreTable table(entries);
+  TextRestore restored = deanonymization::restore_text(text, table);
+  auto exact = find_exact_match(project_id, text, entries, placeholder_counts(text, restored.spans), documents_,
+                                anonymization_);
   if (auto* problem = std::get_if<security::KeyProblem>(&exact)) return *problem;
   if (auto& match = std::get<std::optional<ExactMatch>>(exact)) return answer_of(*match);
-  auto loaded = table(project_id);
-  if (auto* problem = std::get_if<security::KeyProblem>(&loaded)) return *problem;
-  return answer_of(deanonymization::restore_text(text, std::get<RestoreTable>(loaded)));
+  return answer_of(std::move(restored));
 }
 
 DeanonymizationService::FileAnswer DeanonymizationService::restore_file(const std::string& project_id,
@@ -43,10 +47,14 @@ DeanonymizationService::FileAnswer DeanonymizationService::restore_file(const st
   if (!read.ok()) return read.error();
   const extraction::ExtractedDocument& extracted = read.document();
 
-  auto exact = find_exact_match(project_id, extracted.text, documents_, anonymization_);
+  auto mapping = anonymization_.project_mapping(project_id);
+  if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
+  const auto& entries = std::get<anonymization::ProjectMapping>(mapping);
+  const RestoreTable table(entries);
+  TextRestore restored = deanonymization::restore_text(extracted.text, table, options);
+  auto exact = find_exact_match(project_id, extracted.text, entries, placeholder_counts(extracted.text, restored.spans),
+                                documents_, anonymization_);
   if (auto* problem = std::get_if<security::KeyProblem>(&exact)) return *problem;
-  auto loaded = table(project_id);
-  if (auto* problem = std::get_if<security::KeyProblem>(&loaded)) return *problem;
 
   RestoredFileAnswer answer;
   answer.input_text = extracted.text;
@@ -56,13 +64,11 @@ DeanonymizationService::FileAnswer DeanonymizationService::restore_file(const st
   input.bytes = bytes;
   input.filename = filename;
   input.extracted = &extracted;
-  TextRestore restored;
   auto& match = std::get<std::optional<ExactMatch>>(exact);
   if (match) {
     for (const ExactSpan& span : match->spans) input.spans.push_back({span.begin, span.end, span.original});
     answer.text = answer_of(*match);
   } else {
-    restored = deanonymization::restore_text(extracted.text, std::get<RestoreTable>(loaded), options);
     for (const RestoredSpan& span : restored.spans) input.spans.push_back({span.begin, span.end, *span.original});
     answer.text = answer_of(std::move(restored));
   }

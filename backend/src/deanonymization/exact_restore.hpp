@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "anonymization/anonymization_service.hpp"
+#include "deanonymization/text_restore.hpp"
 #include "documents/document_store.hpp"
 #include "security/storage_key_service.hpp"
 
@@ -29,10 +31,19 @@ struct ExactMatch {
   std::vector<ExactSpan> spans;
 };
 
+// How often each known placeholder stands in a text.
+using PlaceholderCounts = std::unordered_map<std::string_view, std::int64_t>;
+
+// The counts of the bracketed placeholders a restore replaced.
+PlaceholderCounts placeholder_counts(std::string_view text, const std::vector<RestoredSpan>& spans);
+
 // Looks through the project's anonymized documents for one whose stored,
-// still current result equals `text`. Nothing when none does.
+// still current result equals `text`. Only documents whose recorded
+// occurrences per placeholder (from the mapping) equal the text's counts
+// are read. Nothing when none matches.
 std::variant<std::optional<ExactMatch>, security::KeyProblem> find_exact_match(
-    std::string_view project_id, std::string_view text, documents::DocumentStore& documents,
+    std::string_view project_id, std::string_view text, const anonymization::ProjectMapping& mapping,
+    const PlaceholderCounts& counts, documents::DocumentStore& documents,
     anonymization::AnonymizationService& anonymization);
 
 }  // namespace veskor::backend::deanonymization

@@ -25,3 +25,7 @@ for viewer_bench in first_highlight viewer_scroll; do
   sh backend/tests/with_keyring.sh xvfb-run -a -s "-screen 0 1600x1000x24" \
     env VESKOR_HOST_BINARY="$build/bin/veskor" node "bench/$viewer_bench.mjs"
 done
+# Restore and batch overhead run on in-process services.
+cmake --build "$build" --target restore_bench batch_overhead_bench >/dev/null
+"$build/bench/restore_bench"
+"$build/bench/batch_overhead_bench"

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "detection_runs/interrupted_runs.hpp"
+#include "extraction/extracted_document.hpp"
+#include "log.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/migrations.hpp"
 
@@ -12,11 +15,24 @@
 namespace veskor::backend {
 namespace {
 
+// Work that was under way when the service last stopped cannot still be
+// running: its documents and batch items get back to a status that is true.
+void reset_interrupted_work(storage::Database& database) {
+  if (const auto documents = detection_runs::reset_interrupted_detections(database); documents > 0) {
+    log_line("reset " + std::to_string(documents) + " document(s) left in detection by an earlier run of the service");
+  }
+  if (const auto items = batches::BatchStore(database).reset_interrupted_items(); items > 0) {
+    log_line("reset " + std::to_string(items) + " batch item(s) left in detection by an earlier run of the service");
+  }
+}
+
 std::unique_ptr<storage::Database> open_database(const std::filesystem::path& data_dir) {
   storage::ensure_data_dir(data_dir);
   storage::Connection connection = storage::Connection::open(data_dir / storage::kDatabaseFileName);
   storage::migrate(connection, storage::schema_migrations());
-  return std::make_unique<storage::Database>(std::move(connection));
+  auto database = std::make_unique<storage::Database>(std::move(connection));
+  reset_interrupted_work(*database);
+  return database;
 }
 
 security::KeyStore& require(const std::unique_ptr<security::KeyStore>& store) {
@@ -43,7 +59,10 @@ Services::Services(ServiceOptions options)
       profiles_(*database_),
       detection_runs_(documents_, detections_, rules_, settings_service_),
       anonymization_source_(documents_, detections_),
-      anonymization_(*database_, storage_key_, anonymization_source_) {
+      anonymization_(*database_, storage_key_, anonymization_source_),
+      deanonymization_(documents_, anonymization_),
+      batches_(*database_, storage_key_, data_dir_,
+               batches::PreflightLimits{extraction::ExtractionLimits{}.max_input_bytes}) {
   projects_.ensure_default_project();
   settings_service_.sync_crash_consent();
 }

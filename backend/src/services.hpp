@@ -6,7 +6,9 @@
 
 #include "anonymization/anonymization_service.hpp"
 #include "anonymization/store_document_source.hpp"
+#include "batches/batch_service.hpp"
 #include "crash/report_folder.hpp"
+#include "deanonymization/deanonymization_service.hpp"
 #include "detection_runs/document_runs.hpp"
 #include "documents/detection_store.hpp"
 #include "documents/document_store.hpp"
@@ -53,6 +55,8 @@ class Services {
   profiles::ProfileStore& profiles() { return profiles_; }
   detection_runs::DocumentRuns& detection_runs() { return detection_runs_; }
   anonymization::AnonymizationService& anonymization() { return anonymization_; }
+  deanonymization::DeanonymizationService& deanonymization() { return deanonymization_; }
+  batches::BatchService& batches() { return batches_; }
 
  private:
   std::filesystem::path data_dir_;
@@ -72,6 +76,8 @@ class Services {
   detection_runs::DocumentRuns detection_runs_;
   anonymization::StoreDocumentSource anonymization_source_;
   anonymization::AnonymizationService anonymization_;
+  deanonymization::DeanonymizationService deanonymization_;
+  batches::BatchService batches_;
 };
 
 }  // namespace veskor::backend

@@ -1,5 +1,6 @@
 #include "api/documents.hpp"
 
+#include <functional>
 #include <optional>
 
 #include "api/detections.hpp"
@@ -80,10 +81,14 @@ bool text_fits(const std::string& text, httplib::Response& res) {
 }
 
 // Stores the document and answers its record, or the reason it was not stored.
+// `stored` hears of the new document before the answer is sent.
 void store_and_answer(documents::DocumentStore& store, const documents::NewDocument& document,
-                      httplib::Response& res) {
+                      httplib::Response& res,
+                      const std::function<void(const documents::Document&)>& stored = nullptr) {
   try {
-    send_json(res, 201, to_json(store.create(document)));
+    const documents::Document made = store.create(document);
+    if (stored) stored(made);
+    send_json(res, 201, to_json(made));
   } catch (const documents::UnknownProject&) {
     send_error(res, 404, kErrorProjectNotFound, "The project does not exist.",
                {{"project_id", document.project_id}});
@@ -156,7 +161,8 @@ void sample(const httplib::Request& req, httplib::Response& res, documents::Docu
 }
 
 void upload(const httplib::Request& req, httplib::Response& res, documents::DocumentStore& store,
-            projects::ProjectStore& projects, security::StorageKeyService& keys) {
+            projects::ProjectStore& projects, security::StorageKeyService& keys,
+            batches::BatchStore* batches) {
   if (!req.is_multipart_form_data() || !req.has_file("file")) {
     return send_error(res, 400, kErrorInvalidRequestBody,
                       "The request must be multipart form data with the file in `file`.");
@@ -164,15 +170,19 @@ void upload(const httplib::Request& req, httplib::Response& res, documents::Docu
   std::string project_id = form_value(req, "project_id");
   if (project_id.empty()) project_id = projects::kDefaultProjectId;
   if (!intake_allowed(project_id, projects, keys, res)) return;
+  const std::string batch_item_id = form_value(req, "batch_item_id");
+  if (!batch_item_id.empty()) {
+    const auto item_project = batches ? batches->item_project(batch_item_id) : std::nullopt;
+    if (item_project != project_id) {
+      return send_error(res, 404, kErrorBatchItemNotFound, "The batch item does not exist in this project.",
+                        {{"batch_item_id", batch_item_id}});
+    }
+  }
 
   const httplib::MultipartFormData file = req.get_file_value("file");
   extraction::ExtractionResult result =
       extraction::extract(file.content, file.filename, file.content_type);
-  if (!result.ok()) {
-    const extraction::ExtractionError& error = result.error();
-    return send_error(res, status_of_extraction_error(error.code), error.code, error.detail,
-                      context_of(error.context));
-  }
+  if (!result.ok()) return send_extraction_error(res, result.error());
   extraction::ExtractedDocument& extracted = result.document();
   documents::NewDocument document;
   document.project_id = project_id;
@@ -186,10 +196,17 @@ void upload(const httplib::Request& req, httplib::Response& res, documents::Docu
   }
   if (!extracted.extraction_method.empty())
     document.extraction_method = extracted.extraction_method;
-  store_and_answer(store, document, res);
+  if (batch_item_id.empty()) return store_and_answer(store, document, res);
+  store_and_answer(store, document, res, [&](const documents::Document& made) {
+    batches->mark_uploaded(batch_item_id, made.id);
+  });
 }
 
 }  // namespace
+
+void send_extraction_error(httplib::Response& res, const extraction::ExtractionError& error) {
+  send_error(res, status_of_extraction_error(error.code), error.code, error.detail, context_of(error.context));
+}
 
 void send_document_not_found(httplib::Response& res, const std::string& id) {
   send_error(res, 404, kErrorDocumentNotFound, "The document does not exist.",
@@ -203,7 +220,7 @@ void send_sealing_error(httplib::Response& res, const documents::SealingError& e
 void register_documents_routes(httplib::Server& server, documents::DocumentStore& store,
                                documents::DetectionStore& detections,
                                projects::ProjectStore& projects,
-                               security::StorageKeyService& keys) {
+                               security::StorageKeyService& keys, batches::BatchStore* batches) {
   register_detections_routes(server, store, detections);
   server.Post("/api/documents/paste", [&](const httplib::Request& req, httplib::Response& res) {
     paste(req, res, store, projects, keys);
@@ -211,8 +228,9 @@ void register_documents_routes(httplib::Server& server, documents::DocumentStore
   server.Post("/api/documents/sample", [&](const httplib::Request& req, httplib::Response& res) {
     sample(req, res, store, projects, keys);
   });
-  server.Post("/api/documents/upload", [&](const httplib::Request& req, httplib::Response& res) {
-    upload(req, res, store, projects, keys);
+  server.Post("/api/documents/upload", [&store, &projects, &keys, batches](const httplib::Request& req,
+                                                                           httplib::Response& res) {
+    upload(req, res, store, projects, keys, batches);
   });
 
   server.Get(kDocumentPath, [&store](const httplib::Request& req, httplib::Response& res) {

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "api/anonymization.hpp"
+#include "api/batches.hpp"
 #include "api/crash_reports.hpp"
+#include "api/deanonymization.hpp"
 #include "api/detect.hpp"
 #include "api/documents.hpp"
 #include "api/export.hpp"
@@ -109,7 +111,7 @@ void HttpServer::install_routes() {
   api::register_models_routes(server_);
   api::register_security_routes(server_, services_.storage_key());
   api::register_projects_routes(server_, services_.projects(), services_.storage_key());
-  api::register_documents_routes(server_, services_.documents(), services_.detections(), services_.projects(), services_.storage_key());
+  api::register_documents_routes(server_, services_.documents(), services_.detections(), services_.projects(), services_.storage_key(), &services_.batches().store());
   api::register_anonymization_routes(server_, services_.projects(), services_.anonymization());
   api::register_detect_routes(server_, services_.detection_runs());
   api::register_rules_routes(server_, services_.rules());
@@ -117,6 +119,8 @@ void HttpServer::install_routes() {
   api::register_residual_risk_routes(server_, services_.documents(), services_.detections());
   api::register_export_routes(server_, services_.documents(), services_.anonymization());
   api::register_crash_report_routes(server_, services_.crash_reports(), services_.settings());
+  api::register_deanonymization_routes(server_, services_.projects(), services_.deanonymization());
+  api::register_batch_routes(server_, services_.projects(), services_.batches());
 
   // Anything else under /api is unknown; it must never fall through to the web interface.
   server_.Get(kAnyApiPath, answer_unknown_api_path);

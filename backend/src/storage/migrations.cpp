@@ -8,7 +8,7 @@
 namespace veskor::backend::storage {
 namespace {
 
-const std::array<Migration, 5> kSchema = {{
+const std::array<Migration, 6> kSchema = {{
     {1,
      "CREATE TABLE settings ("
      "  key TEXT PRIMARY KEY NOT NULL,"
@@ -30,6 +30,7 @@ const std::array<Migration, 5> kSchema = {{
     {3, schema::kDetectionRunsStep},
     {4, schema::kAnonymizationStep},
     {5, schema::kExportStep},
+    {6, schema::kBatchesStep},
 }};
 
 void set_schema_version(Connection& connection, int version) {

@@ -13,5 +13,7 @@ extern const char* const kDetectionRunsStep;
 extern const char* const kAnonymizationStep;
 // Anything the export needs to keep (nothing so far).
 extern const char* const kExportStep;
+// Batches of documents and their items.
+extern const char* const kBatchesStep;
 
 }  // namespace veskor::backend::storage::schema

@@ -1,0 +1,221 @@
+#include "batches/batch_store.hpp"
+
+#include <array>
+
+#include "util/clock_text.hpp"
+#include "util/random_id.hpp"
+
+namespace veskor::backend::batches {
+namespace {
+
+constexpr std::array<const char*, 3> kBatchStatuses = {kBatchRunning, kBatchCompleted, kBatchCancelled};
+constexpr std::array<const char*, 5> kItemStatuses = {kItemQueued, kItemUploaded, kItemDetecting, kItemDetected,
+                                                     kItemFailed};
+
+template <std::size_t N>
+bool one_of(const std::array<const char*, N>& words, std::string_view word) {
+  for (const char* w : words) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
+nlohmann::ordered_json nullable(const std::optional<std::string>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+std::optional<std::string> optional_text(const storage::Statement& row, int column) {
+  if (row.column_is_null(column)) return std::nullopt;
+  return row.column_text(column);
+}
+
+void touch(storage::Connection& connection, std::string_view batch_id) {
+  connection.prepare("UPDATE batches SET updated_at = ?2 WHERE id = ?1")
+      .bind(1, batch_id)
+      .bind(2, util::now_iso8601())
+      .run();
+}
+
+}  // namespace
+
+bool is_batch_status(std::string_view status) { return one_of(kBatchStatuses, status); }
+bool is_item_status(std::string_view status) { return one_of(kItemStatuses, status); }
+
+nlohmann::ordered_json to_json(const Batch& batch) {
+  nlohmann::ordered_json items = nlohmann::ordered_json::array();
+  for (const BatchItem& item : batch.items) {
+    items.push_back({{"id", item.id},
+                     {"position", item.position},
+                     {"filename", item.filename},
+                     {"size_bytes", item.size_bytes},
+                     {"status", item.status},
+                     {"document_id", nullable(item.document_id)},
+                     {"error_code", nullable(item.error_code)}});
+  }
+  return {{"id", batch.id},
+          {"project_id", batch.project_id},
+          {"status", batch.status},
+          {"created_at", batch.created_at},
+          {"updated_at", batch.updated_at},
+          {"items", std::move(items)}};
+}
+
+Batch BatchStore::create(const std::string& project_id, const std::vector<NewItem>& items) {
+  Batch batch;
+  batch.id = util::random_uuid();
+  batch.project_id = project_id;
+  batch.created_at = batch.updated_at = util::now_iso8601();
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  connection
+      .prepare(
+          "INSERT INTO batches (id, project_id, status, created_at, updated_at, seq)"
+          " VALUES (?1, ?2, ?3, ?4, ?4, (SELECT COALESCE(MAX(seq), 0) + 1 FROM batches))")
+      .bind(1, batch.id)
+      .bind(2, project_id)
+      .bind(3, std::string_view(kBatchRunning))
+      .bind(4, batch.created_at)
+      .run();
+  std::int64_t position = 0;
+  for (const NewItem& item : items) {
+    BatchItem made{util::random_uuid(), position++, item.filename, item.size_bytes, kItemQueued, {}, {}};
+    connection
+        .prepare(
+            "INSERT INTO batch_items (id, batch_id, position, filename, size_bytes, status)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+        .bind(1, made.id)
+        .bind(2, batch.id)
+        .bind(3, made.position)
+        .bind(4, made.filename)
+        .bind(5, made.size_bytes)
+        .bind(6, made.status)
+        .run();
+    batch.items.push_back(std::move(made));
+  }
+  transaction.commit();
+  return batch;
+}
+
+std::optional<Batch> BatchStore::read(storage::Connection& connection, std::string_view id) {
+  storage::Statement head =
+      connection.prepare("SELECT id, project_id, status, created_at, updated_at FROM batches WHERE id = ?1");
+  head.bind(1, id);
+  if (!head.step()) return std::nullopt;
+  Batch batch{head.column_text(0), head.column_text(1), head.column_text(2), head.column_text(3),
+              head.column_text(4), {}};
+  storage::Statement rows = connection.prepare(
+      "SELECT id, position, filename, size_bytes, status, document_id, error_code"
+      " FROM batch_items WHERE batch_id = ?1 ORDER BY position");
+  rows.bind(1, id);
+  while (rows.step()) {
+    batch.items.push_back({rows.column_text(0), rows.column_int64(1), rows.column_text(2), rows.column_int64(3),
+                           rows.column_text(4), optional_text(rows, 5), optional_text(rows, 6)});
+  }
+  return batch;
+}
+
+std::optional<Batch> BatchStore::get(std::string_view id) {
+  auto session = database_.session();
+  return read(session.connection(), id);
+}
+
+std::vector<Batch> BatchStore::list(const std::optional<std::string>& project_id,
+                                    const std::optional<std::string>& status) {
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Statement query = connection.prepare(
+      "SELECT id FROM batches WHERE (?1 IS NULL OR project_id = ?1) AND (?2 IS NULL OR status = ?2)"
+      " ORDER BY seq DESC");
+  if (project_id) query.bind(1, *project_id);
+  else query.bind_null(1);
+  if (status) query.bind(2, *status);
+  else query.bind_null(2);
+  std::vector<std::string> ids;
+  while (query.step()) ids.push_back(query.column_text(0));
+  std::vector<Batch> batches;
+  for (const std::string& id : ids) {
+    if (auto batch = read(connection, id)) batches.push_back(std::move(*batch));
+  }
+  return batches;
+}
+
+std::optional<Batch> BatchStore::set_status(std::string_view id, std::string_view status) {
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  connection.prepare("UPDATE batches SET status = ?2, updated_at = ?3 WHERE id = ?1")
+      .bind(1, id)
+      .bind(2, status)
+      .bind(3, util::now_iso8601())
+      .run();
+  if (connection.changes() == 0) return std::nullopt;
+  return read(connection, id);
+}
+
+std::optional<Batch> BatchStore::update_item(std::string_view batch_id, std::string_view item_id,
+                                             std::string_view status, const std::optional<std::string>& error_code) {
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  {
+    storage::Statement update =
+        connection.prepare("UPDATE batch_items SET status = ?3, error_code = ?4 WHERE id = ?2 AND batch_id = ?1");
+    update.bind(1, batch_id).bind(2, item_id).bind(3, status);
+    if (error_code && status == kItemFailed) update.bind(4, *error_code);
+    else update.bind_null(4);
+    update.run();
+  }
+  if (connection.changes() == 0) return std::nullopt;
+  touch(connection, batch_id);
+  transaction.commit();
+  return read(connection, batch_id);
+}
+
+bool BatchStore::remove(std::string_view id) {
+  auto session = database_.session();
+  session.connection().prepare("DELETE FROM batches WHERE id = ?1").bind(1, id).run();
+  return session.connection().changes() > 0;
+}
+
+std::optional<std::string> BatchStore::item_project(std::string_view item_id) {
+  auto session = database_.session();
+  storage::Statement query = session.connection().prepare(
+      "SELECT b.project_id FROM batch_items i JOIN batches b ON b.id = i.batch_id WHERE i.id = ?1");
+  query.bind(1, item_id);
+  if (!query.step()) return std::nullopt;
+  return query.column_text(0);
+}
+
+bool BatchStore::mark_uploaded(std::string_view item_id, std::string_view document_id) {
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  connection
+      .prepare("UPDATE batch_items SET status = ?2, document_id = ?3, error_code = NULL WHERE id = ?1")
+      .bind(1, item_id)
+      .bind(2, std::string_view(kItemUploaded))
+      .bind(3, document_id)
+      .run();
+  if (connection.changes() == 0) return false;
+  std::optional<std::string> batch_id;
+  {
+    storage::Statement owner = connection.prepare("SELECT batch_id FROM batch_items WHERE id = ?1");
+    owner.bind(1, item_id);
+    if (owner.step()) batch_id = owner.column_text(0);
+  }
+  if (batch_id) touch(connection, *batch_id);
+  transaction.commit();
+  return true;
+}
+
+std::int64_t BatchStore::reset_interrupted_items() {
+  auto session = database_.session();
+  session.connection()
+      .prepare("UPDATE batch_items SET status = ?2 WHERE status = ?1")
+      .bind(1, std::string_view(kItemDetecting))
+      .bind(2, std::string_view(kItemUploaded))
+      .run();
+  return session.connection().changes();
+}
+
+}  // namespace veskor::backend::batches

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/database.hpp"
+
+namespace veskor::backend::batches {
+
+// Batch statuses: a batch is "running" until the page sets another.
+inline constexpr const char* kBatchRunning = "running";
+inline constexpr const char* kBatchCompleted = "completed";
+inline constexpr const char* kBatchCancelled = "cancelled";
+
+// Item statuses, in the order an item normally goes through them.
+inline constexpr const char* kItemQueued = "queued";
+inline constexpr const char* kItemUploaded = "uploaded";
+inline constexpr const char* kItemDetecting = "detecting";
+inline constexpr const char* kItemDetected = "detected";
+inline constexpr const char* kItemFailed = "failed";
+
+bool is_batch_status(std::string_view status);
+bool is_item_status(std::string_view status);
+
+struct BatchItem {
+  std::string id;
+  std::int64_t position = 0;
+  std::string filename;
+  std::int64_t size_bytes = 0;
+  std::string status = kItemQueued;
+  std::optional<std::string> document_id;
+  std::optional<std::string> error_code;
+};
+
+struct Batch {
+  std::string id;
+  std::string project_id;
+  std::string status = kBatchRunning;
+  std::string created_at;  // ISO 8601 UTC
+  std::string updated_at;
+  std::vector<BatchItem> items;  // by position
+};
+
+// The Batch record: {id, project_id, status, created_at, updated_at,
+// items: [{id, position, filename, size_bytes, status, document_id, error_code}]}.
+nlohmann::ordered_json to_json(const Batch& batch);
+
+struct NewItem {
+  std::string filename;
+  std::int64_t size_bytes = 0;
+};
+
+// The batches in the database. Safe for concurrent use.
+class BatchStore {
+ public:
+  explicit BatchStore(storage::Database& database) : database_(database) {}
+
+  // A new running batch with its items queued in the order given. The
+  // project must exist (the database refuses otherwise).
+  Batch create(const std::string& project_id, const std::vector<NewItem>& items);
+  std::optional<Batch> get(std::string_view id);
+  // Newest first; a filter that is not given matches every batch.
+  std::vector<Batch> list(const std::optional<std::string>& project_id, const std::optional<std::string>& status);
+  // Nothing when there is no such batch.
+  std::optional<Batch> set_status(std::string_view id, std::string_view status);
+  // Nothing when the batch holds no such item. The error code is kept only
+  // with the status "failed".
+  std::optional<Batch> update_item(std::string_view batch_id, std::string_view item_id, std::string_view status,
+                                   const std::optional<std::string>& error_code);
+  bool remove(std::string_view id);
+
+  // The project of the batch that holds the item, or nothing.
+  std::optional<std::string> item_project(std::string_view item_id);
+  // An upload named the item: it is "uploaded" with the document.
+  bool mark_uploaded(std::string_view item_id, std::string_view document_id);
+
+  // Items left "detecting" when the service stopped: no run of theirs can
+  // still be going, so they go back to "uploaded" to be detected again.
+  // Answers how many were reset.
+  std::int64_t reset_interrupted_items();
+
+ private:
+  std::optional<Batch> read(storage::Connection& connection, std::string_view id);
+  storage::Database& database_;
+};
+
+}  // namespace veskor::backend::batches

@@ -1,0 +1,96 @@
+#include "deanonymization/text_restore.hpp"
+
+#include <unordered_set>
+
+#include "deanonymization/placeholder_scan.hpp"
+
+namespace veskor::backend::deanonymization {
+namespace {
+
+bool is_word_byte(unsigned char c) {
+  // Any byte of a non-ASCII character counts as part of a word.
+  return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+class Restorer {
+ public:
+  Restorer(std::string_view text, const RestoreTable& table) : text_(text), table_(table) {
+    out_.restored_text.reserve(text.size() + text.size() / 4);
+  }
+
+  void known(std::size_t begin, std::size_t end, const std::string& original) {
+    out_.restored_text.append(text_.data() + copied_, begin - copied_);
+    out_.restored_text.append(original);
+    out_.spans.push_back({begin, end, &original});
+    ++out_.replacements_made;
+    copied_ = end;
+  }
+
+  void bracketed(std::size_t begin, std::size_t end) {
+    const std::string_view placeholder = text_.substr(begin, end - begin);
+    if (const std::string* original = table_.find(placeholder)) return known(begin, end, *original);
+    if (unmatched_seen_.emplace(placeholder).second) out_.unmatched_placeholders.emplace_back(placeholder);
+  }
+
+  TextRestore finish() {
+    out_.restored_text.append(text_.data() + copied_, text_.size() - copied_);
+    return std::move(out_);
+  }
+
+ private:
+  std::string_view text_;
+  const RestoreTable& table_;
+  TextRestore out_;
+  std::size_t copied_ = 0;
+  std::unordered_set<std::string_view> unmatched_seen_;
+};
+
+}  // namespace
+
+RestoreTable::RestoreTable(const anonymization::ProjectMapping& mapping) {
+  originals_.reserve(mapping.entries.size());
+  for (const auto& entry : mapping.entries) originals_.emplace(entry.placeholder, entry.original_text);
+}
+
+const std::string* RestoreTable::find(std::string_view placeholder) const {
+  const auto found = originals_.find(placeholder);
+  return found == originals_.end() ? nullptr : &found->second;
+}
+
+void RestoreTable::add(std::string placeholder, std::string original) {
+  originals_.insert_or_assign(std::move(placeholder), std::move(original));
+}
+
+TextRestore restore_text(std::string_view text, const RestoreTable& table, const RestoreOptions& options) {
+  Restorer restorer(text, table);
+  if (!options.allow_bracketless) {
+    for_each_placeholder(text, [&](std::size_t begin, std::size_t end) { restorer.bracketed(begin, end); });
+    return restorer.finish();
+  }
+  std::string key;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c == '[') {
+      if (const auto end = placeholder_end_at(text, at)) {
+        restorer.bracketed(at, *end);
+        at = *end;
+        continue;
+      }
+    } else if (c >= 'A' && c <= 'Z' && (at == 0 || !is_word_byte(static_cast<unsigned char>(text[at - 1])))) {
+      const auto end = bare_placeholder_end_at(text, at);
+      if (end && (*end == text.size() || !is_word_byte(static_cast<unsigned char>(text[*end])))) {
+        key.assign("[").append(text.substr(at, *end - at)).append("]");
+        if (const std::string* original = table.find(key)) {
+          restorer.known(at, *end, *original);
+          at = *end;
+          continue;
+        }
+      }
+    }
+    ++at;
+  }
+  return restorer.finish();
+}
+
+}  // namespace veskor::backend::deanonymization

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <sodium.h>
+#include <string>
+#include <vector>
+
+#include "extraction/extract.hpp"
+#include "support/document_fixtures.hpp"
+#include "support/restore_api.hpp"
+#include "support/zip_fixtures.hpp"
+
+namespace veskor::backend {
+namespace {
+
+using Json = nlohmann::json;
+using Paragraphs = std::vector<std::string>;
+
+constexpr const char* kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+const std::string kDocxStyles = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:styles " +
+                                std::string(kW) +
+                                "><w:style w:type=\"paragraph\" w:styleId=\"Brief\"><w:name w:val=\"Brief\"/>"
+                                "</w:style></w:styles>";
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string joined(const Paragraphs& paragraphs, const std::string& separator) {
+  std::string out;
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) out += (i ? separator : "") + paragraphs[i];
+  return out;
+}
+
+// Where a paragraph is split into two runs: inside its first placeholder when
+// it has one (so the placeholder spans both), else in the middle.
+std::size_t split_point(const std::string& p) {
+  const std::size_t open = p.find('[');
+  if (open != std::string::npos) return open + 3;
+  std::size_t mid = p.size() / 2;
+  while (mid > 0 && (static_cast<unsigned char>(p[mid]) & 0xC0) == 0x80) --mid;
+  return mid;
+}
+
+// Word paragraphs in the style "Brief", each split into a plain and a bold
+// run; a line break inside a paragraph is a <w:br/> inside its run.
+std::string make_docx(const Paragraphs& paragraphs) {
+  auto run = [](const std::string& text, bool bold) {
+    std::string inner = "<w:t xml:space=\"preserve\">" +
+                        replace_all(text, "\n", "</w:t><w:br/><w:t xml:space=\"preserve\">") + "</w:t>";
+    return std::string("<w:r>") + (bold ? "<w:rPr><w:b/></w:rPr>" : "") + inner + "</w:r>";
+  };
+  std::string body;
+  for (const std::string& p : paragraphs) {
+    const std::size_t cut = split_point(p);
+    body += "<w:p><w:pPr><w:pStyle w:val=\"Brief\"/></w:pPr>" + run(p.substr(0, cut), false) +
+            run(p.substr(cut), true) + "</w:p>";
+  }
+  return testing::zip_of(
+      {{"[Content_Types].xml",
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+       {"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " +
+                                 std::string(kW) + "><w:body>" + body + "</w:body></w:document>"},
+       {"word/styles.xml", kDocxStyles}});
+}
+
+std::string make_odt(const Paragraphs& paragraphs) {
+  const std::string ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
+  std::string body;
+  for (const std::string& p : paragraphs) {
+    const std::size_t cut = split_point(p);
+    body += "<text:p text:style-name=\"P1\">" + replace_all(p.substr(0, cut), "\n", "<text:line-break/>") +
+            "<text:span text:style-name=\"T1\">" + replace_all(p.substr(cut), "\n", "<text:line-break/>") +
+            "</text:span></text:p>";
+  }
+  return testing::zip_of({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                          {"content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " +
+                                              ns + "><office:body><office:text>" + body +
+                                              "</office:text></office:body></office:document-content>"}});
+}
+
+std::string make_xlsx(const Paragraphs& paragraphs) {
+  const std::string main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  std::string rows;
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const std::string r = std::to_string(i + 1);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>" + replace_all(paragraphs[i], "\n", " ") +
+            "</t></is></c></row>";
+  }
+  return testing::zip_of(
+      {{"[Content_Types].xml",
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+       {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook " + main +
+                               " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                               "<sheets><sheet name=\"Antwort\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+       {"xl/worksheets/sheet1.xml",
+        "<?xml version=\"1.0\"?><worksheet " + main + "><sheetData>" + rows + "</sheetData></worksheet>"}});
+}
+
+std::string make_rtf(const Paragraphs& paragraphs) {
+  Paragraphs lines;
+  for (const std::string& p : paragraphs) lines.push_back(replace_all(p, "\n", "\\line "));
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 " + joined(lines, "\\par\n") + "\\par}";
+}
+
+// A one-page PDF with one line per paragraph (ASCII without parentheses or
+// backslashes), in a standard font, with a correct cross-reference table.
+std::string make_pdf(const Paragraphs& paragraphs) {
+  std::string stream = "BT /F1 10 Tf 72 720 Td";
+  for (const std::string& p : paragraphs) stream += " (" + replace_all(p, "\n", " ") + ") Tj 0 -14 Td";
+  stream += " ET";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+      " /Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+struct Format {
+  const char* name;
+  const char* extension;
+  std::function<std::string(const Paragraphs&)> make;
+  const char* restored_format;  // of the download
+};
+
+const std::vector<Format>& formats() {
+  static const std::vector<Format> all = {
+      {"txt", "txt", [](const Paragraphs& p) { return joined(p, "\n") + "\n"; }, "txt"},
+      {"csv", "csv", [](const Paragraphs& p) { return replace_all(joined(p, "\n"), "\n", "\r\n"); }, "csv"},
+      {"docx", "docx", make_docx, "docx"},
+      {"odt", "odt", make_odt, "odt"},
+      {"xlsx", "xlsx", make_xlsx, "xlsx"},
+      {"rtf", "rtf", make_rtf, "rtf"},
+      {"eml", "eml", [](const Paragraphs& p) { return testing::make_eml("Antwort", replace_all(joined(p, "\n"), "\n", "\r\n")); },
+       "eml"},
+      {"pdf", "pdf", [](const Paragraphs& p) { return make_pdf(p); }, "pdf"},
+  };
+  return all;
+}
+
+std::string decoded(const std::string& base64) {
+  std::string out(base64.size(), '\0');
+  std::size_t length = 0;
+  EXPECT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), base64.data(), base64.size(),
+                              nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL),
+            0);
+  out.resize(length);
+  return out;
+}
+
+std::string text_of(const std::string& bytes, const std::string& filename) {
+  const auto read = extraction::extract(bytes, filename, "");
+  EXPECT_TRUE(read.ok()) << filename << ": " << (read.ok() ? "" : read.error().detail);
+  return read.ok() ? read.document().text : std::string();
+}
+
+std::string squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+class FileRestoreApi : public testing::RestoreApi {};
+
+// Anonymize a letter in each format, let a "model" rewrite the text around
+// the placeholders (new words, a placeholder glued to a word, one it made
+// up, a line break), restore the answer file and compare with the same
+// rewrite made over the original values.
+TEST_F(FileRestoreApi, RoundTripPerFormat) {
+  const Paragraphs letter = {"Sehr geehrter Herr Max Mustermann,", "bitte schreiben Sie an max@example.com.",
+                             "Mit Gruss an Max Mustermann"};
+  for (const Format& format : formats()) {
+    SCOPED_TRACE(format.name);
+    const std::string name = std::string("letter.") + format.extension;
+    const Json document = upload(name, format.make(letter));
+    const Json result = mark_and_anonymize(document, {{"Max Mustermann", "PERSON"}, {"max@example.com", "EMAIL"}});
+    const std::string person = placeholder_of(result, "Max Mustermann");
+    const std::string email = placeholder_of(result, "max@example.com");
+
+    auto rewrite = [](const std::string& p, const std::string& e) {
+      return Paragraphs{"Zusammenfassung fuer " + p + ":", p + "s Anliegen ist klar;\nAntwort bitte an " + e + ".",
+                        "Offen bleibt nur [PERSON_99]."};
+    };
+    const std::string answer_name = std::string("answer.") + format.extension;
+    const Json restored = restore_file(answer_name, format.make(rewrite(person, email)));
+    const std::string expected = text_of(format.make(rewrite("Max Mustermann", "max@example.com")), answer_name);
+
+    EXPECT_EQ(restored["replacements_made"], 3);
+    EXPECT_EQ(restored["unmatched_placeholders"], Json::array({"[PERSON_99]"}));
+    EXPECT_EQ(restored["exact_restore"], false);
+    ASSERT_TRUE(restored["download"].is_object()) << restored.dump();
+    EXPECT_EQ(restored["download"]["format"], format.restored_format);
+    EXPECT_EQ(restored["download"]["filename"], std::string("answer_restored.") + format.restored_format);
+    const std::string file = decoded(restored["download"]["file_base64"]);
+    const std::string reread = text_of(file, std::string("restored.") + format.restored_format);
+    if (std::string(format.name) == "pdf") {
+      // A new PDF is set from the restored text; only its words are compared.
+      EXPECT_EQ(squeezed(restored["restored_text"]), squeezed(expected));
+      EXPECT_EQ(squeezed(reread), squeezed(expected));
+      EXPECT_EQ(restored["warnings"][0]["code"], "PDF_LAYOUT_ADJUSTED");
+    } else {
+      EXPECT_EQ(restored["restored_text"], expected);
+      EXPECT_EQ(reread, expected);
+    }
+  }
+}
+
+TEST_F(FileRestoreApi, RestoredDocxOpensAndKeepsItsStylesAndRuns) {
+  const Json document = upload("letter.docx", make_docx({"Herr Max Mustermann", "Telefon"}));
+  const Json result = mark_and_anonymize(document, {{"Max Mustermann", "PERSON"}});
+  const std::string person = placeholder_of(result, "Max Mustermann");
+
+  // The placeholder is split over a plain and a bold run, and a second one
+  // follows a line break inside the bold run.
+  const std::string answer = make_docx({"Brief an " + person + " und\n" + person});
+  const Json restored = restore_file("answer.docx", answer);
+  ASSERT_TRUE(restored["download"].is_object());
+  const std::string file = decoded(restored["download"]["file_base64"]);
+
+  EXPECT_EQ(text_of(file, "restored.docx"), "Brief an Max Mustermann und\nMax Mustermann\n");
+  EXPECT_EQ(testing::zip_entry(file, "word/styles.xml"), kDocxStyles);
+  const std::string xml = testing::zip_entry(file, "word/document.xml");
+  EXPECT_NE(xml.find("<w:pStyle w:val=\"Brief\""), std::string::npos);
+  EXPECT_NE(xml.find("<w:b"), std::string::npos);
+  EXPECT_NE(xml.find("<w:br"), std::string::npos);
+  EXPECT_EQ(xml.find(person), std::string::npos);
+  EXPECT_EQ(xml.find("[PER"), std::string::npos);
+  EXPECT_EQ(restored["warnings"], Json::array());
+}
+
+TEST_F(FileRestoreApi, ExactFileAndRefusals) {
+  const Json document = upload("letter.txt", "Max Mustermann\nMAX MUSTERMANN\n");
+  const Json result = mark_and_anonymize(document, {{"Max Mustermann", "PERSON"}, {"MAX MUSTERMANN", "PERSON"}});
+  const Json exact = restore_file("answer.txt", result["anonymized_text"]);
+  EXPECT_EQ(exact["exact_restore"], true);
+  EXPECT_EQ(exact["restored_text"], "Max Mustermann\nMAX MUSTERMANN\n");
+  EXPECT_EQ(decoded(exact["download"]["file_base64"]), "Max Mustermann\nMAX MUSTERMANN\n");
+  EXPECT_EQ(exact["input_text"], result["anonymized_text"]);
+
+  EXPECT_EQ(restore_file("answer.exe", "MZ", 415)["error_code"], "UNSUPPORTED_FILE_TYPE");
+  EXPECT_EQ(restore_file("answer.txt", "x", 400, "maybe")["error_code"], "INVALID_REQUEST_BODY");
+  const Json bracketless = restore_file("answer.txt", "Gruss an PERSON_1.", 200, "true");
+  EXPECT_EQ(bracketless["restored_text"], "Gruss an Max Mustermann.");
+}
+
+}  // namespace
+}  // namespace veskor::backend

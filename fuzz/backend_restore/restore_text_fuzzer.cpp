@@ -1,0 +1,46 @@
+// Restores arbitrary text against a table made from the placeholders the
+// text itself holds (every other one known), in both scanning modes, and
+// checks what every restore must keep: spans inside the text, in order, one
+// per replacement, and the text outside the spans copied unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "deanonymization/placeholder_scan.hpp"
+#include "deanonymization/text_restore.hpp"
+
+using namespace veskor::backend::deanonymization;
+
+namespace {
+
+void check(std::string_view text, const TextRestore& r) {
+  if (static_cast<std::size_t>(r.replacements_made) != r.spans.size()) std::abort();
+  std::string rebuilt;
+  std::size_t copied = 0;
+  for (const RestoredSpan& span : r.spans) {
+    if (span.begin < copied || span.end <= span.begin || span.end > text.size() || !span.original) std::abort();
+    rebuilt.append(text.substr(copied, span.begin - copied));
+    rebuilt.append(*span.original);
+    copied = span.end;
+  }
+  rebuilt.append(text.substr(copied));
+  if (rebuilt != r.restored_text) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  RestoreTable table;
+  int n = 0;
+  for_each_placeholder(text, [&](std::size_t begin, std::size_t end) {
+    if (n++ % 2 == 0) table.add(std::string(text.substr(begin, end - begin)), "orig" + std::to_string(n));
+  });
+  check(text, restore_text(text, table));
+  check(text, restore_text(text, table, {.allow_bracketless = true}));
+  const TextRestore none = restore_text(text, RestoreTable());
+  if (none.restored_text != text || none.replacements_made != 0) std::abort();
+  return 0;
+}

@@ -15,6 +15,7 @@
 #include "export/export_format.hpp"
 #include "extraction/extract.hpp"
 #include "support/documents_api.hpp"
+#include "support/export_leak_rows.hpp"
 #include "support/zip_fixtures.hpp"
 #include "util/utf16.hpp"
 
@@ -23,6 +24,8 @@ namespace {
 
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
+using leaks::lower;
+using leaks::without_tags;
 
 // VESKOR_SHARED_DIR, else the folder beside the checkout, else /work/shared.
 fs::path shared_documents() {
@@ -39,10 +42,6 @@ std::string read_file(const fs::path& path) {
   return out.str();
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The most frequent ASCII word of at least six letters (the first on a tie).
 std::string chosen_word(const std::string& text) {
@@ -81,16 +80,6 @@ std::string chosen_word(const std::string& text) {
   return best;
 }
 
-std::string without_tags(const std::string& xml) {
-  std::string out;
-  bool in_tag = false;
-  for (char c : xml) {
-    if (c == '<') in_tag = true;
-    else if (c == '>') in_tag = false;
-    else if (!in_tag) out.push_back(c);
-  }
-  return out;
-}
 
 // The quoted attribute values of XML text, one per line.
 std::string attribute_values(const std::string& xml) {

@@ -7,6 +7,7 @@
 #include "anonymization/entity_label.hpp"
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/surface.hpp"
+#include "anonymization/surface_occurrences.hpp"
 #include "util/utf16.hpp"
 
 namespace veskor::backend::anonymization {
@@ -153,9 +154,10 @@ TEST(Anonymizer, NumbersPerLabelAndReusesSurfacesAcrossDocumentsOfAProject) {
   EXPECT_EQ(two.stats.unique_entities, 4);
   EXPECT_EQ(two.stats.pii_types_found, (std::vector<std::string>{"PERSON", "ID_CARD", "EMAIL"}));
 
-  // Anonymizing a document again counts its occurrences afresh.
+  // Anonymizing a document again counts its occurrences afresh (both places
+  // of "Anna Meier", the one without a detection too).
   anonymize_text("doc-1", first, {found(first, "Anna Meier", "PERSON")}, {}, mapping);
-  EXPECT_EQ(mapping.find("[PERSON_1]")->total_occurrences(), 1);
+  EXPECT_EQ(mapping.find("[PERSON_1]")->total_occurrences(), 2);
   EXPECT_EQ(mapping.find("[PERSON_2]")->total_occurrences(), 1);
 }
 
@@ -276,6 +278,95 @@ TEST(Anonymizer, CountsUtf16UnitsAfterAnEmoji) {
   EXPECT_EQ(widened.anonymized_text, "[OTHER_1] Max Muster ruft [OTHER_2]");
   EXPECT_EQ(widened.replacements[0].end, 2u);
   EXPECT_EQ(widened.replacements[1].end, util::utf16_length(text));
+}
+
+TEST(SurfaceOccurrences, FindsWholeWordsUnderTheMappingsFolding) {
+  struct Case {
+    std::string text;
+    std::string surface;
+    std::vector<std::pair<std::size_t, std::size_t>> places;  // UTF-16 units
+  };
+  const std::vector<Case> cases = {
+      {"Max Mustermann und MAX  MUSTERMANN", "Max Mustermann", {{0, 14}, {19, 34}}},
+      {"Max\nMustermann, max\tmustermann", "max mustermann", {{0, 14}, {16, 30}}},
+      {"Maxi Mustermanns Max", "Max", {{17, 20}}},                 // not inside other words
+      {"(Max)-Max.", "Max", {{1, 4}, {6, 9}}},                     // punctuation is a boundary
+      {"J\u00dcRGEN und J\u00fcrgen", "J\u00fcrgen", {{0, 6}, {11, 17}}},
+      {"\U0001F600 Anna und Anna", "Anna", {{3, 7}, {12, 16}}},  // emoji: two units
+      {"anna@example.org, ANNA@EXAMPLE.ORG", "anna@example.org", {{0, 16}, {18, 34}}},
+      {"nothing here", "Max", {}},
+      {"   ", "  ", {}},
+  };
+  for (const Case& c : cases) {
+    const SurfaceOccurrences occurrences(c.text);
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (const SurfaceOccurrence& place : occurrences.find(c.surface)) {
+      places.emplace_back(place.start, place.end);
+      EXPECT_EQ(normalize_surface(c.text.substr(place.byte_start, place.byte_end - place.byte_start)),
+                normalize_surface(c.surface))
+          << c.text;
+    }
+    EXPECT_EQ(places, c.places) << c.text << " / " << c.surface;
+  }
+}
+
+TEST(Anonymizer, EveryPlaceOfAnAppliedValueTakesItsPlaceholder) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<SourceDetection> detections;
+    std::string expected;
+  };
+  const std::string repeated = "Dear Max Mustermann, ... Max Mustermann lives in Berlin.";
+  const std::string mixed = "Herr Max Mustermann schreibt: MAX MUSTERMANN, max\n mustermann.";
+  const std::string nested = "Anna Meier, Anna and Anna Meier GmbH; Annabel.";
+  const std::string typed = "Client ACME-7 wrote; ACME-7 paid.";
+  SourceDetection client = found(typed, "ACME-7", "OTHER");
+  client.custom_label = "Kunde";
+  const std::string pending = "Bonn, 5. Mai: Bonn.";
+  const std::vector<Case> cases = {
+      {"a name found after a salutation and written again without one",
+       repeated,
+       {found(repeated, "Max Mustermann", "PERSON")},
+       "Dear [PERSON_1], ... [PERSON_1] lives in Berlin."},
+      {"mixed case and other white space",
+       mixed,
+       {found(mixed, "Max Mustermann", "PERSON")},
+       "Herr [PERSON_1] schreibt: [PERSON_1], [PERSON_1]."},
+      {"the longer value first; no part of another word",
+       nested,
+       {found(nested, "Anna", "PERSON", 1), found(nested, "Anna Meier", "PERSON")},
+       "[PERSON_1], [PERSON_2] and [PERSON_1] GmbH; Annabel."},
+      {"a custom label carries over", typed, {client}, "Client [KUNDE_1] wrote; [KUNDE_1] paid."},
+      {"an applied pending finding too",
+       pending,
+       {found(pending, "Bonn", "LOCATION", 0, "pending", 0.7)},
+       "[LOCATION_1], 5. Mai: [LOCATION_1]."},
+  };
+  for (const Case& c : cases) {
+    ProjectMapping mapping;
+    const AnonymizationOutcome outcome = anonymize_text("d", c.text, c.detections, {}, mapping);
+    EXPECT_EQ(outcome.anonymized_text, c.expected) << c.name;
+    // Every replacement names the text at its place.
+    for (const Replacement& r : outcome.replacements) {
+      EXPECT_EQ(c.text.substr(r.byte_start, r.byte_end - r.byte_start), r.original_text) << c.name;
+    }
+  }
+
+  // The repeated places count as occurrences of the entity, not as detections.
+  ProjectMapping mapping;
+  const AnonymizationOutcome outcome =
+      anonymize_text("d", mixed, {found(mixed, "Max Mustermann", "PERSON")}, {}, mapping);
+  ASSERT_EQ(outcome.mapping.size(), 1u);
+  EXPECT_EQ(outcome.mapping[0].occurrences, 3);
+  EXPECT_EQ(outcome.stats.total_replacements, 3);
+  EXPECT_EQ(outcome.clusters[0].detection_count, 1);
+  EXPECT_EQ(outcome.clusters[0].member_texts,
+            (std::vector<std::string>{"Max Mustermann", "MAX MUSTERMANN", "max\n mustermann"}));
+  // Anonymizing the same selection again gives the same text.
+  EXPECT_EQ(anonymize_text("d", mixed, {found(mixed, "Max Mustermann", "PERSON")}, {}, mapping)
+                .anonymized_text,
+            outcome.anonymized_text);
 }
 
 TEST(Fingerprint, ChangesWithWhatIsReplacedOnly) {

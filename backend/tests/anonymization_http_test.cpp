@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "detection/detection.hpp"
 #include "server/auth.hpp"
 #include "support/running_server.hpp"
 #include "support/test_services.hpp"
@@ -108,6 +109,54 @@ TEST_F(AnonymizationApi, AnonymizeReadRenameAndGoStale) {
   EXPECT_EQ(stale["error_code"], "ANONYMIZATION_STALE");
   EXPECT_EQ(post("/api/documents/" + id + "/anonymize", Json::object(), 200)["anonymized_text"],
             "\xF0\x9F\x98\x80 [MANDANT_1], anna@example.org");
+}
+
+// The result carries the selection it was made with, and reading it after a
+// label change applies the change with that selection, not with defaults.
+TEST_F(AnonymizationApi, TheResultCarriesItsOptionsAndALabelChangeKeepsThem) {
+  const std::string text = "Dr. Max Mustermann f\u00e4hrt B-AB 1234.";
+  const Json document = post("/api/documents/paste", {{"text", text}, {"project_id", "default"}}, 201);
+  const std::string id = document["id"];
+  auto finding = [](std::size_t start, const std::string& surface, const std::string& type, double confidence) {
+    detection::Detection d;
+    d.start = d.original_start = start;
+    d.end = d.original_end = start + surface.size();  // ASCII before and in the surfaces
+    d.text = surface;
+    d.pii_type = type;
+    d.confidence = confidence;
+    d.source = "pattern";
+    return d;
+  };
+  ASSERT_TRUE(services_.services().detections().replace_all(
+      id, std::vector<detection::Detection>{finding(4, "Max Mustermann", "PERSON", 0.6),
+                                            finding(25, "B-AB 1234", "LICENSE_PLATE", 0.55)}));
+
+  const Json made = post("/api/documents/" + id + "/anonymize",
+                         {{"enabled_types", {"PERSON", "LICENSE_PLATE"}},
+                          {"confidence_threshold", 0.5},
+                          {"disabled_labels", {"KUNDE"}}},
+                         200);
+  const Json options = {{"enabled_types", {"PERSON", "LICENSE_PLATE"}},
+                        {"confidence_threshold", 0.5},
+                        {"disabled_labels", {"KUNDE"}}};
+  EXPECT_EQ(made["anonymized_text"], "Dr. [PERSON_1] f\u00e4hrt [PLATE_1].");
+  EXPECT_EQ(made["options"], options);
+  EXPECT_EQ(get("/api/documents/" + id + "/anonymized", 200)["options"], options);
+
+  // A rename brings the stored result up to date with its own threshold 0.5:
+  // the plate found at 0.55 stays replaced.
+  put("/api/projects/default/entity-labels",
+      {{"pii_type", "PERSON"}, {"surface", "Max Mustermann"}, {"label", "MANDANT"}}, 200);
+  const Json renamed = get("/api/documents/" + id + "/anonymized", 200);
+  EXPECT_EQ(renamed["anonymized_text"], "Dr. [MANDANT_1] f\u00e4hrt [PLATE_1].");
+  EXPECT_EQ(renamed["options"], options);
+  EXPECT_EQ(renamed["warnings"], Json::array());
+
+  // Without options nothing is limited, and the answer says so.
+  const Json defaults = post("/api/documents/" + id + "/anonymize", Json::object(), 200);
+  EXPECT_EQ(defaults["options"],
+            (Json{{"enabled_types", nullptr}, {"confidence_threshold", nullptr}, {"disabled_labels", Json::array()}}));
+  EXPECT_EQ(get("/api/documents/" + id + "/anonymized", 200)["options"], defaults["options"]);
 }
 
 TEST_F(AnonymizationApi, RefusesBadRequests) {

@@ -169,7 +169,15 @@ TEST_F(DetectionsApi, ManualMarkingUsesUtf16OffsetsAndJoinsTheCluster) {
                               201);
   EXPECT_EQ(second["cluster_id"], first["cluster_id"]);
   EXPECT_EQ(Json::parse(second["metadata_json"].get<std::string>())["custom_label"], "MANDANT");
-  EXPECT_EQ(list(id), (Json{first, second}));
+  // The first marking also marked the other place of the name; the second
+  // found it marked and added nothing.
+  ASSERT_EQ(first["propagated"].size(), 1u);
+  EXPECT_EQ(second["propagated"], Json::array());
+  Json first_record = first;
+  first_record.erase("propagated");
+  Json second_record = second;
+  second_record.erase("propagated");
+  EXPECT_EQ(list(id), (Json{first_record, first["propagated"][0], second_record}));
 
   const std::vector<std::pair<std::string, Json>> refused = {
       {"beyond the text",
@@ -185,7 +193,7 @@ TEST_F(DetectionsApi, ManualMarkingUsesUtf16OffsetsAndJoinsTheCluster) {
   for (const auto& [name, body] : refused) {
     EXPECT_EQ(body_of(post(path, body), 400)["error_code"], "INVALID_DETECTION") << name;
   }
-  EXPECT_EQ(list(id).size(), 2u);
+  EXPECT_EQ(list(id).size(), 3u);
   EXPECT_EQ(body_of(post("/api/documents/nope/detections",
                          {{"start", 0}, {"end", 1}, {"text", "a"}, {"pii_type", "PERSON"}}),
                     404)["error_code"],
@@ -201,22 +209,28 @@ TEST_F(DetectionsApi, BulkActionsCountWhatChanged) {
   struct Step {
     Json body;
     std::int64_t updated;
+    std::size_t propagated;
     std::vector<std::string> statuses;
   };
+  // Confirming "Anna Becker" marks its place at 38, which only the rejected
+  // detection covered: a confirmed detection joins there (listed after it).
   const std::vector<Step> steps = {
       {{{"action", "confirm_high_confidence"}, {"confidence_threshold", 0.9}},
        2,
-       {"confirmed", "confirmed", "rejected", "pending"}},
-      {{{"action", "confirm_all"}}, 1, {"confirmed", "confirmed", "rejected", "confirmed"}},
-      {{{"action", "confirm_all"}}, 0, {"confirmed", "confirmed", "rejected", "confirmed"}},
-      {{{"action", "reset_all"}}, 4, {"pending", "pending", "pending", "pending"}},
+       1,
+       {"confirmed", "confirmed", "rejected", "confirmed", "pending"}},
+      {{{"action", "confirm_all"}}, 1, 0, {"confirmed", "confirmed", "rejected", "confirmed", "confirmed"}},
+      {{{"action", "confirm_all"}}, 0, 0, {"confirmed", "confirmed", "rejected", "confirmed", "confirmed"}},
+      {{{"action", "reset_all"}}, 5, 0, {"pending", "pending", "pending", "pending", "pending"}},
       {{{"action", "confirm_high_confidence"}, {"confidence_threshold", 1}},
        0,
-       {"pending", "pending", "pending", "pending"}},
+       0,
+       {"pending", "pending", "pending", "pending", "pending"}},
   };
   for (const Step& step : steps) {
-    EXPECT_EQ(body_of(post(path, step.body), 200), (Json{{"updated_count", step.updated}}))
-        << step.body.dump();
+    const Json answer = body_of(post(path, step.body), 200);
+    EXPECT_EQ(answer["updated_count"], step.updated) << step.body.dump();
+    EXPECT_EQ(answer["propagated"].size(), step.propagated) << step.body.dump();
     std::vector<std::string> statuses;
     for (const Json& d : list(id)) statuses.push_back(d["status"]);
     EXPECT_EQ(statuses, step.statuses) << step.body.dump();
@@ -231,6 +245,82 @@ TEST_F(DetectionsApi, BulkActionsCountWhatChanged) {
   EXPECT_EQ(body_of(post("/api/documents/nope/detections/bulk-update", {{"action", "confirm_all"}}),
                     404)["error_code"],
             "DOCUMENT_NOT_FOUND");
+}
+
+// A confirmed or marked value is marked at its other whole-word places in the
+// same change, and the answer lists what was added.
+TEST_F(DetectionsApi, ConfirmingAValueMarksItsOtherPlaces) {
+  const std::string text =
+      "Sehr geehrter Herr Max Mustermann,\nMax Mustermann wohnt hier. MAX  MUSTERMANN zahlt.\n"
+      "Maxi Mustermanns Max Mustermann GmbH.";
+  // The detector found the name after the salutation only, and the company.
+  const std::size_t company = text.find("Max Mustermann GmbH");
+  const std::string id = document_with(
+      text, {found(19, "Max Mustermann", "PERSON", 0.6),
+             found(company, "Max Mustermann GmbH", "ORGANIZATION", 0.7)});
+  const std::string base = "/api/documents/" + id + "/detections";
+  const Json before = list(id);
+  const std::string name = before[0]["id"];
+  const std::int64_t revision_before = revision(id);
+
+  const Json confirmed = body_of(patch(base + "/" + name, {{"status", "confirmed"}}), 200);
+  EXPECT_EQ(confirmed["status"], "confirmed");
+  ASSERT_EQ(confirmed["propagated"].size(), 2u);
+  const std::vector<std::pair<std::size_t, std::string>> places = {{35, "Max Mustermann"},
+                                                                   {62, "MAX  MUSTERMANN"}};
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const Json& added = confirmed["propagated"][i];
+    EXPECT_EQ(added["start"], places[i].first);
+    EXPECT_EQ(added["end"], places[i].first + places[i].second.size());
+    EXPECT_EQ(added["original_start"], places[i].first);
+    EXPECT_EQ(added["text"], places[i].second);
+    EXPECT_EQ(added["pii_type"], "PERSON");
+    EXPECT_EQ(added["status"], "confirmed");
+    EXPECT_EQ(added["cluster_id"], confirmed["cluster_id"]);
+  }
+  // Stored in the same change: the list shows them, the revision rose once.
+  EXPECT_EQ(list(id).size(), 4u);
+  EXPECT_EQ(revision(id), revision_before + 1);
+
+  // Confirming again finds every place marked; a pending or rejected change adds nothing.
+  EXPECT_EQ(body_of(patch(base + "/" + name, {{"status", "confirmed"}}), 200)["propagated"], Json::array());
+  EXPECT_EQ(body_of(patch(base + "/" + name, {{"status", "pending"}}), 200)["propagated"], Json::array());
+
+  // A reclassification confirms too: the company's value "Max Mustermann GmbH"
+  // stands nowhere else.
+  const std::string org = before[1]["id"];
+  const Json retyped =
+      body_of(patch(base + "/" + org, {{"pii_type", "OTHER"}, {"custom_label", "FIRMA"}}), 200);
+  EXPECT_EQ(retyped["propagated"], Json::array());
+}
+
+TEST_F(DetectionsApi, MarkedValuesCarryTypeLabelAndClusterToTheirOtherPlaces) {
+  const std::string text = "Akte ACME-7: ACME-7 zahlt, acme-7 nicht; ACME-70 ist anders.";
+  const std::string id = document_with(text, {});
+  const std::string base = "/api/documents/" + id + "/detections";
+  // The second place was looked at and rejected as some other finding.
+  const std::string rejected =
+      body_of(post(base, {{"start", 13}, {"end", 19}, {"text", "ACME-7"}, {"pii_type", "CASE_NUMBER"}}), 201)["id"];
+  for (const Json& d : list(id)) {
+    body_of(patch(base + "/" + d["id"].get<std::string>(), {{"status", "rejected"}}), 200);
+  }
+
+  const Json marked = body_of(post(base, {{"start", 5},
+                                          {"end", 11},
+                                          {"text", "ACME-7"},
+                                          {"pii_type", "OTHER"},
+                                          {"custom_label", "KUNDE"}}),
+                              201);
+  ASSERT_EQ(marked["propagated"].size(), 2u);
+  EXPECT_EQ(marked["propagated"][0]["start"], 13);  // only a rejected detection lay there
+  EXPECT_EQ(marked["propagated"][1]["text"], "acme-7");
+  for (const Json& added : marked["propagated"]) {
+    EXPECT_EQ(added["pii_type"], "OTHER");
+    EXPECT_EQ(Json::parse(added["metadata_json"].get<std::string>()), (Json{{"custom_label", "KUNDE"}}));
+    EXPECT_EQ(added["cluster_id"], marked["cluster_id"]);
+    EXPECT_EQ(added["status"], "confirmed");
+  }
+  EXPECT_NE(rejected, marked["propagated"][0]["id"]);
 }
 
 TEST_F(DetectionsApi, PurgeAndDeletionTakeTheDetectionsAlong) {

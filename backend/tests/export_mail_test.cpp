@@ -102,7 +102,10 @@ TEST(MailExport, TheOriginalMessageIsReportedPartByPart) {
   unchanged.bytes = kMessage;
   const ExportQuality quality = check_export(m.source(), ExportFormat::Eml, unchanged);
   EXPECT_EQ(quality.status, kQualityUnverified);
-  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "headers", "message parts"}));
+  EXPECT_EQ(quality.unresolved_surfaces,
+            (std::vector<std::string>{"document text", "headers", "message parts", "message headers",
+                                      "message part 1.1.1 (text/plain)", "message part 1.1.2 (text/html)",
+                                      "message part 1.2 (application/pdf) headers"}));
 }
 
 // A bounce report: transport headers, a delivery-status part and the

@@ -128,10 +128,12 @@ TEST(OfficeExport, DocxBodyReadsAsTheAnonymizedTextAndNoPartKeepsTheName) {
   EXPECT_EQ(zip_entry(file.bytes, "word/styles.xml"), kStyles) << "untouched parts stay byte-identical";
   EXPECT_EQ(document.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u);
 
+  // The place of "Berlin" kept in the body is a copy of a replaced value:
+  // the file is not verified, and the check names where the copy stands.
   const ExportQuality quality = check_export(f.source(kDocxMime), ExportFormat::Docx, file);
-  EXPECT_EQ(quality.status, kQualityVerified);
-  EXPECT_TRUE(quality.warning_codes.empty());
-  EXPECT_TRUE(quality.unresolved_surfaces.empty());
+  EXPECT_EQ(quality.status, kQualityUnverified);
+  EXPECT_EQ(quality.warning_codes, std::vector<std::string>{kWarnSurfaceRemains});
+  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "word/document.xml"}));
 }
 
 TEST(OfficeExport, QualityNamesEveryPartThatStillHoldsASurface) {

@@ -92,7 +92,7 @@ TEST(RtfExport, HiddenDocumentInfoIsSearchedAndChecked) {
   ExportedFile unchanged;
   unchanged.bytes = rtf;
   EXPECT_EQ(check_export(source, ExportFormat::Rtf, unchanged).unresolved_surfaces,
-            (std::vector<std::string>{"document text", "hidden text"}));
+            (std::vector<std::string>{"document text", "hidden text", "file content"}));
 }
 
 TEST(RtfExport, DamagedRtfFailsWithAnError) {

@@ -98,7 +98,10 @@ TEST(SheetExport, ReplacedCellsBecomeInlineStringsAndTheRejectedOneStays) {
   EXPECT_NE(sheet.find("<c r=\"A3\" t=\"s\"><v>1</v></c>"), std::string::npos);
   EXPECT_EQ(zip_entry(file.bytes, "xl/sharedStrings.xml"), kSharedStrings) << "still used by A3";
   EXPECT_EQ(zip_entry(file.bytes, "xl/comments1.xml").find("Mustermann"), std::string::npos);
-  EXPECT_EQ(check_export(c.source(), ExportFormat::Xlsx, file).status, kQualityVerified);
+  // The kept A3 is a copy of a replaced value: the workbook is not verified.
+  const ExportQuality quality = check_export(c.source(), ExportFormat::Xlsx, file);
+  EXPECT_EQ(quality.status, kQualityUnverified);
+  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "xl/sharedStrings.xml"}));
 }
 
 TEST(SheetExport, SharedStringsNoCellUsesAreEmptied) {
@@ -124,7 +127,8 @@ TEST(SheetExport, AnUnchangedWorkbookIsReportedWithItsParts) {
   unchanged.bytes = c.bytes;
   const ExportQuality quality = check_export(c.source(), ExportFormat::Xlsx, unchanged);
   EXPECT_EQ(quality.status, kQualityUnverified);
-  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "xl/comments1.xml"}));
+  EXPECT_EQ(quality.unresolved_surfaces,
+            (std::vector<std::string>{"document text", "xl/comments1.xml", "xl/sharedStrings.xml"}));
 }
 
 }  // namespace

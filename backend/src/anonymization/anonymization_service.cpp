@@ -1,5 +1,7 @@
 #include "anonymization/anonymization_service.hpp"
 
+#include "util/utf16.hpp"
+
 namespace veskor::backend::anonymization {
 namespace {
 
@@ -18,6 +20,17 @@ std::variant<Loaded, ResultProblem, security::KeyProblem> load(DocumentSource& d
   if (auto* problem = std::get_if<security::KeyProblem>(&detections)) return *problem;
   return Loaded{std::move(*lookup.document),
                 std::move(std::get<std::vector<SourceDetection>>(detections))};
+}
+
+std::vector<std::string> confirmed_originals(const Loaded& input) {
+  std::vector<std::string> originals;
+  for (const SourceDetection& detection : input.detections) {
+    if (detection.status != "confirmed") continue;
+    auto value = util::utf16_slice(input.document.text, static_cast<std::int64_t>(detection.start),
+                                   static_cast<std::int64_t>(detection.end));
+    if (value) originals.push_back(std::move(*value));
+  }
+  return originals;
 }
 
 }  // namespace
@@ -46,9 +59,10 @@ AnonymizeAnswer AnonymizationService::anonymize(const std::string& document_id,
     record.outcome = anonymize_text(document_id, input.document.text, selected,
                                     std::get<std::vector<LabelOverride>>(overrides), grown);
     if (auto problem = store_.save(project_id, grown, document_id, record)) return *problem;
-    view = ResultView{std::move(record.outcome), project_id, {}};
+    view = ResultView{std::move(record.outcome), project_id, {}, record.options};
   }
   documents_.mark_anonymized(document_id);
+  view.confirmed_originals = confirmed_originals(input);
   return view;
 }
 
@@ -58,6 +72,14 @@ AnonymizeAnswer AnonymizationService::anonymized(const std::string& document_id)
   if (auto* problem = std::get_if<security::KeyProblem>(&loaded)) return *problem;
   Loaded& input = std::get<Loaded>(loaded);
 
+  AnonymizeAnswer answer = current_result(document_id, input.document, input.detections);
+  if (auto* view = std::get_if<ResultView>(&answer)) view->confirmed_originals = confirmed_originals(input);
+  return answer;
+}
+
+AnonymizeAnswer AnonymizationService::current_result(const std::string& document_id,
+                                              const SourceDocument& document,
+                                              const std::vector<SourceDetection>& detections) {
   std::lock_guard lock(mutex_);
   auto stored = store_.result(document_id);
   if (auto* problem = std::get_if<security::KeyProblem>(&stored)) return *problem;
@@ -66,8 +88,8 @@ AnonymizeAnswer AnonymizationService::anonymized(const std::string& document_id)
   ResultRecord& record = found->record;
   const std::string& project_id = found->project_id;
 
-  const std::vector<SourceDetection> selected = select_detections(input.detections, record.options);
-  if (selection_fingerprint(input.document.text, selected) != record.fingerprint) {
+  const std::vector<SourceDetection> selected = select_detections(detections, record.options);
+  if (selection_fingerprint(document.text, selected) != record.fingerprint) {
     return ResultProblem::Stale;
   }
 
@@ -81,18 +103,19 @@ AnonymizeAnswer AnonymizationService::anonymized(const std::string& document_id)
   // be taken up by this document.
   ProjectMapping renewed = current;
   AnonymizationOutcome fresh =
-      anonymize_text(document_id, input.document.text, selected,
+      anonymize_text(document_id, document.text, selected,
                      std::get<std::vector<LabelOverride>>(overrides), renewed);
   if (fresh.anonymized_text == record.outcome.anonymized_text) {
     record.outcome.mapping = mapping_view(current, record.outcome.replacements);
-    return ResultView{std::move(record.outcome), project_id, {}};
+    return ResultView{std::move(record.outcome), project_id, {}, record.options};
   }
   ResultRecord renewed_record{record.options, record.fingerprint, fresh};
   if (store_.save(project_id, renewed, document_id, renewed_record)) {
     record.outcome.mapping = mapping_view(current, record.outcome.replacements);
-    return ResultView{std::move(record.outcome), project_id, {kRenameConvergenceFailed}};
+    return ResultView{std::move(record.outcome), project_id, {kRenameConvergenceFailed},
+                      record.options};
   }
-  return ResultView{std::move(fresh), project_id, {}};
+  return ResultView{std::move(fresh), project_id, {}, record.options};
 }
 
 StoredResultAnswer AnonymizationService::stored_result(const std::string& document_id) {

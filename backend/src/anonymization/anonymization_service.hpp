@@ -25,6 +25,12 @@ struct ResultView {
   AnonymizationOutcome outcome;
   std::string project_id;
   std::vector<std::string> warnings;
+  // The selection the stored result was made with; re-anonymizing it (such
+  // as for a label change) uses these, never the caller's current view.
+  SelectionOptions options;
+  // The original values of the document's confirmed findings, replaced or
+  // not; an export of the result must hold none of them.
+  std::vector<std::string> confirmed_originals = {};
 };
 
 using AnonymizeAnswer = std::variant<ResultView, ResultProblem, security::KeyProblem>;
@@ -62,6 +68,11 @@ class AnonymizationService {
   LabelOverrideStore& label_overrides() { return overrides_; }
 
  private:
+  // The stored result of the document, brought up to date with today's
+  // labels where it can be (see anonymized).
+  AnonymizeAnswer current_result(const std::string& document_id, const SourceDocument& document,
+                                 const std::vector<SourceDetection>& detections);
+
   DocumentSource& documents_;
   AnonymizationStore store_;
   LabelOverrideStore overrides_;

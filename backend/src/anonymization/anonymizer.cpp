@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/surface.hpp"
+#include "anonymization/surface_occurrences.hpp"
 #include "util/utf16.hpp"
 
 namespace veskor::backend::anonymization {
@@ -63,10 +65,10 @@ std::vector<Span> plan_spans(std::string_view text, const std::vector<SourceDete
       Span& span = spans.back();
       span.end = std::max(span.end, detection.end);
       if (leads(detection, *span.lead)) span.lead = &detection;
-      ++span.detection_count;
+      if (!detection.repeated) ++span.detection_count;
       continue;
     }
-    spans.push_back(Span{detection.start, detection.end, 0, 0, &detection, 1});
+    spans.push_back(Span{detection.start, detection.end, 0, 0, &detection, detection.repeated ? 0 : 1});
   }
 
   util::Utf16ToBytes bytes(text);
@@ -104,6 +106,97 @@ std::vector<Span> plan_spans(std::string_view text, const std::vector<SourceDete
     span.end = advance_to(span.byte_end);
   }
   return merged;
+}
+
+// Stretches of text (UTF-16 units) that are replaced, merged where they
+// overlap or touch.
+class RangeSet {
+ public:
+  void add(std::size_t start, std::size_t end) {
+    auto it = ranges_.upper_bound(start);
+    if (it != ranges_.begin() && std::prev(it)->second >= start) {
+      --it;
+      start = it->first;
+    }
+    while (it != ranges_.end() && it->first <= end) {
+      end = std::max(end, it->second);
+      it = ranges_.erase(it);
+    }
+    ranges_.emplace(start, end);
+  }
+  bool contains(std::size_t start, std::size_t end) const {
+    auto it = ranges_.upper_bound(start);
+    if (it == ranges_.begin()) return false;
+    --it;
+    return end <= it->second;
+  }
+
+ private:
+  std::map<std::size_t, std::size_t> ranges_;  // start -> end
+};
+
+// The detections with every other whole-word place of an applied finding's
+// surface added as a repeated finding of the same type and label, so that no
+// copy of a replaced value stays in the text. Longer surfaces go first (a
+// place of "Anna Meier" is not taken by "Anna"), confirmed ones before
+// pending ones; places that lie inside what is replaced anyway are left out.
+std::vector<SourceDetection> with_repeated_places(std::string_view text,
+                                                  const std::vector<SourceDetection>& detections) {
+  std::vector<SourceDetection> clamped;
+  const std::vector<Span> spans = plan_spans(text, detections, clamped);
+  struct Source {
+    const SourceDetection* detection;
+    std::string surface;
+    std::string key;
+  };
+  // Byte offsets of the detections' ends, found in one pass over the text.
+  std::set<std::size_t> units;
+  for (const SourceDetection& detection : clamped) {
+    units.insert(detection.start);
+    units.insert(detection.end);
+  }
+  std::map<std::size_t, std::size_t> byte_of;
+  util::Utf16ToBytes bytes(text);
+  for (std::size_t unit : units) byte_of[unit] = bytes.byte_at(unit, util::Utf16ToBytes::Round::Down);
+  std::vector<Source> sources;
+  for (const SourceDetection& detection : clamped) {
+    const std::size_t begin = byte_of[detection.start];
+    const std::size_t end = std::max(begin, byte_of[detection.end]);
+    std::string surface(text.substr(begin, end - begin));
+    std::string key = fold_surface(surface);
+    if (key.empty()) continue;
+    sources.push_back(Source{&detection, std::move(surface), std::move(key)});
+  }
+  RangeSet covered;
+  for (const Span& span : spans) covered.add(span.start, span.end);
+  std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
+    if (a.key.size() != b.key.size()) return a.key.size() > b.key.size();
+    const bool confirmed_a = a.detection->status == "confirmed";
+    const bool confirmed_b = b.detection->status == "confirmed";
+    if (confirmed_a != confirmed_b) return confirmed_a;
+    return std::tie(a.detection->start, a.detection->id) < std::tie(b.detection->start, b.detection->id);
+  });
+
+  std::vector<SourceDetection> out = detections;
+  const SurfaceOccurrences occurrences(text);
+  std::set<std::string> searched;  // key, type and label
+  for (const Source& source : sources) {
+    const SourceDetection& lead = *source.detection;
+    const std::string label = lead.custom_label.value_or("");
+    if (!searched.insert(source.key + '\n' + lead.pii_type + '\n' + label).second) continue;
+    std::size_t number = 0;
+    for (const SurfaceOccurrence& place : occurrences.find(source.surface)) {
+      if (covered.contains(place.start, place.end)) continue;
+      SourceDetection repeated = lead;
+      repeated.id = lead.id + "#" + std::to_string(++number);
+      repeated.start = place.start;
+      repeated.end = place.end;
+      repeated.repeated = true;
+      covered.add(place.start, place.end);
+      out.push_back(std::move(repeated));
+    }
+  }
+  return out;
 }
 
 std::string label_for(const SourceDetection& lead, std::string_view surface,
@@ -199,7 +292,7 @@ AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_
                                     const std::vector<LabelOverride>& overrides,
                                     ProjectMapping& mapping) {
   std::vector<SourceDetection> clamped;
-  const std::vector<Span> spans = plan_spans(text, detections, clamped);
+  const std::vector<Span> spans = plan_spans(text, with_repeated_places(text, detections), clamped);
   MappingIndex index(mapping);
   mapping.clear_document(document_id);
 

@@ -27,6 +27,9 @@ struct SourceDetection {
   std::string status;  // "pending", "confirmed" or "rejected"
   double confidence = 0.0;
   std::optional<std::string> custom_label;  // only meaningful for OTHER
+  // Not a detection of its own: another place of an applied finding's
+  // surface, which the anonymizer covers as well.
+  bool repeated = false;
 };
 
 struct DocumentLookup {

@@ -108,4 +108,15 @@ nlohmann::ordered_json to_api_json(const AnonymizationStats& stats) {
           {"pii_types_found", stats.pii_types_found}};
 }
 
+nlohmann::ordered_json to_api_json(const SelectionOptions& options) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  json["enabled_types"] = options.enabled_types ? nlohmann::ordered_json(*options.enabled_types)
+                                                : nlohmann::ordered_json(nullptr);
+  json["confidence_threshold"] = options.confidence_threshold
+                                     ? nlohmann::ordered_json(*options.confidence_threshold)
+                                     : nlohmann::ordered_json(nullptr);
+  json["disabled_labels"] = options.disabled_labels;
+  return json;
+}
+
 }  // namespace veskor::backend::anonymization

@@ -24,5 +24,8 @@ ResultRecord result_from_storage_json(const nlohmann::json& value);
 nlohmann::ordered_json to_api_json(const MappingEntryView& entry);
 nlohmann::ordered_json to_api_json(const EntityCluster& cluster);
 nlohmann::ordered_json to_api_json(const AnonymizationStats& stats);
+// {"enabled_types": [..] | null, "confidence_threshold": number | null,
+//  "disabled_labels": [..]}
+nlohmann::ordered_json to_api_json(const SelectionOptions& options);
 
 }  // namespace veskor::backend::anonymization

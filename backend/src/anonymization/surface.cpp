@@ -3,11 +3,10 @@
 #include <glib.h>
 
 namespace veskor::backend::anonymization {
-namespace {
 
 // The characters JavaScript's `\s` matches: white space and line terminators.
 // clang-format off
-bool is_js_space(gunichar c) {
+bool is_js_space(char32_t c) {
   switch (c) {
     case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
     case 0x0020: case 0x00A0: case 0x1680: case 0x2028: case 0x2029:
@@ -18,6 +17,8 @@ bool is_js_space(gunichar c) {
   }
 }
 // clang-format on
+
+namespace {
 
 std::string lower_case(const std::string& text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {

@@ -64,7 +64,8 @@ nlohmann::ordered_json result_json(const ResultView& view, bool with_warnings) {
                                  {"mapping", std::move(mapping)},
                                  {"clusters", std::move(clusters)},
                                  {"stats", anonymization::to_api_json(view.outcome.stats)},
-                                 {"project_id", view.project_id}};
+                                 {"project_id", view.project_id},
+                                 {"options", anonymization::to_api_json(view.options)}};
   if (with_warnings) body["warnings"] = view.warnings;
   return body;
 }

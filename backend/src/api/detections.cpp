@@ -142,7 +142,7 @@ void bulk_update(const httplib::Request& req, httplib::Response& res,
   }
   auto count = detections.bulk_update(id, bulk, threshold);
   if (!count) return send_document_not_found(res, id);
-  send_json(res, 200, nlohmann::ordered_json{{"updated_count", *count}});
+  send_json(res, 200, documents::to_json(*count));
 }
 
 // Runs a handler; sealed data that cannot be opened or made answers its error.

@@ -90,6 +90,7 @@ std::optional<Made> make_export(const httplib::Request& req, httplib::Response& 
   for (const auto& r : view.outcome.replacements) {
     source.replacements.push_back({r.original_text, r.placeholder, r.start, r.end});
   }
+  source.confirmed_originals = view.confirmed_originals;
   std::string text;
   std::string original;
   if (*format != ExportFormat::Txt && *format != ExportFormat::Csv && *format != ExportFormat::Pdf) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "documents/propagation.hpp"
 #include "documents/sealing.hpp"
 #include "util/random_id.hpp"
 #include "util/clock_text.hpp"
@@ -153,6 +154,26 @@ nlohmann::ordered_json to_json(const StoredDetection& d) {
   return record;
 }
 
+namespace {
+
+nlohmann::ordered_json records_json(const std::vector<StoredDetection>& detections) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const StoredDetection& d : detections) list.push_back(to_json(d));
+  return list;
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const ReviewChange& change) {
+  nlohmann::ordered_json record = to_json(change.detection);
+  record["propagated"] = records_json(change.propagated);
+  return record;
+}
+
+nlohmann::ordered_json to_json(const BulkChange& change) {
+  return {{"updated_count", change.updated_count}, {"propagated", records_json(change.propagated)}};
+}
+
 // Surfaces are kept as one sealed JSON object {detection id: surface}.
 namespace {
 
@@ -201,6 +222,41 @@ std::string cluster_for(const std::vector<StoredDetection>& others, const std::s
     if (cluster_key(other.text, other.pii_type) == key) return *other.cluster_id;
   }
   return new_cluster_id();
+}
+
+// The document's text, where confirmed values are looked for again; empty
+// for a purged or unknown document.
+std::string text_of(storage::Database& database, security::StorageKeyService& keys,
+                    std::string_view document_id) {
+  return DocumentStore(database, keys).text(document_id).value_or("");
+}
+
+// The detections that mark the other places of the sources' values.
+std::vector<StoredDetection> propagated_records(std::string_view text,
+                                                const std::vector<const StoredDetection*>& sources,
+                                                const std::vector<StoredDetection>& existing) {
+  std::vector<StoredDetection> records;
+  for (const PropagationPlace& place : propagation_places(text, sources, existing)) {
+    const StoredDetection& source = *place.source;
+    StoredDetection d;
+    d.id = util::random_uuid();
+    d.document_id = source.document_id;
+    d.start = d.original_start = place.start;
+    d.end = d.original_end = place.end;
+    d.text = place.text;
+    d.pii_type = source.pii_type;
+    d.confidence = source.confidence;
+    d.source = source.source;
+    d.status = kDetectionConfirmed;
+    d.cluster_id = source.cluster_id;
+    d.metadata_json = with_label(std::nullopt, source.custom_label);
+    d.custom_label = source.custom_label;
+    records.push_back(std::move(d));
+  }
+  std::sort(records.begin(), records.end(), [](const StoredDetection& a, const StoredDetection& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  });
+  return records;
 }
 
 }  // namespace
@@ -282,13 +338,14 @@ std::optional<StoredDetection> DetectionStore::get(std::string_view document_id,
   return row;
 }
 
-std::optional<StoredDetection> DetectionStore::add(std::string_view document_id,
-                                                   const ManualDetection& manual) {
+std::optional<ReviewChange> DetectionStore::add(std::string_view document_id,
+                                                const ManualDetection& manual) {
   std::lock_guard writes(writes_);
   {
     auto session = database_.session();
     if (!document_exists(session.connection(), document_id)) return std::nullopt;
   }
+  const std::string text = text_of(database_, keys_, document_id);
   auto surfaces = open_surfaces(database_, keys_, document_id);
   std::vector<StoredDetection> existing;
   {
@@ -308,7 +365,10 @@ std::optional<StoredDetection> DetectionStore::add(std::string_view document_id,
   d.metadata_json = with_label(std::nullopt, manual.custom_label);
   d.custom_label = manual.custom_label;
   d.cluster_id = cluster_for(existing, cluster_key(d.text, d.pii_type), d.id);
+  existing.push_back(d);
+  std::vector<StoredDetection> propagated = propagated_records(text, {&d}, existing);
   surfaces[d.id] = d.text;
+  for (const StoredDetection& p : propagated) surfaces[p.id] = p.text;
   const security::Sealed sealed = seal_surfaces(keys_, document_id, surfaces);
 
   auto session = database_.session();
@@ -316,17 +376,23 @@ std::optional<StoredDetection> DetectionStore::add(std::string_view document_id,
   storage::Transaction transaction(connection);
   if (!document_exists(connection, document_id)) return std::nullopt;
   insert_row(connection, d);
+  for (const StoredDetection& p : propagated) insert_row(connection, p);
   write_surfaces(connection, document_id, sealed);
   raise_revision(connection, document_id);
   transaction.commit();
-  return d;
+  return ReviewChange{std::move(d), std::move(propagated)};
 }
 
-std::optional<StoredDetection> DetectionStore::update(std::string_view document_id,
-                                                      std::string_view detection_id,
-                                                      const DetectionChange& change) {
+std::optional<ReviewChange> DetectionStore::update(std::string_view document_id,
+                                                   std::string_view detection_id,
+                                                   const DetectionChange& change) {
   std::lock_guard writes(writes_);
-  std::vector<StoredDetection> all = list(document_id);
+  auto surfaces = open_surfaces(database_, keys_, document_id);
+  std::vector<StoredDetection> all;
+  {
+    auto session = database_.session();
+    all = with_surfaces(rows_of(session.connection(), document_id), surfaces);
+  }
   auto it = std::find_if(all.begin(), all.end(),
                          [&](const StoredDetection& d) { return d.id == detection_id; });
   if (it == all.end()) return std::nullopt;
@@ -340,6 +406,15 @@ std::optional<StoredDetection> DetectionStore::update(std::string_view document_
   }
   if (change.status) d.status = *change.status;
 
+  std::vector<StoredDetection> propagated;
+  std::optional<security::Sealed> sealed;
+  if (d.status == kDetectionConfirmed) {
+    *it = d;
+    propagated = propagated_records(text_of(database_, keys_, document_id), {&d}, all);
+    for (const StoredDetection& p : propagated) surfaces[p.id] = p.text;
+    if (!propagated.empty()) sealed = seal_surfaces(keys_, document_id, surfaces);
+  }
+
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   storage::Transaction transaction(connection);
@@ -352,14 +427,43 @@ std::optional<StoredDetection> DetectionStore::update(std::string_view document_
   statement.bind(5, document_id).bind(6, detection_id);
   statement.run();
   if (connection.changes() == 0) return std::nullopt;
+  for (const StoredDetection& p : propagated) insert_row(connection, p);
+  if (sealed) write_surfaces(connection, document_id, *sealed);
   raise_revision(connection, document_id);
   transaction.commit();
-  return d;
+  return ReviewChange{std::move(d), std::move(propagated)};
 }
 
-std::optional<std::int64_t> DetectionStore::bulk_update(std::string_view document_id,
-                                                        BulkAction action, double threshold) {
+std::optional<BulkChange> DetectionStore::bulk_update(std::string_view document_id,
+                                                      BulkAction action, double threshold) {
   std::lock_guard writes(writes_);
+  // What the action confirms, and the places those values carry over to.
+  std::vector<StoredDetection> propagated;
+  std::optional<security::Sealed> sealed;
+  if (action != BulkAction::ResetAll) {
+    auto surfaces = open_surfaces(database_, keys_, document_id);
+    std::vector<StoredDetection> after;
+    {
+      auto session = database_.session();
+      after = with_surfaces(rows_of(session.connection(), document_id), surfaces);
+    }
+    std::vector<const StoredDetection*> confirmed_now;
+    for (StoredDetection& d : after) {
+      if (d.status != kDetectionPending) continue;
+      if (action == BulkAction::ConfirmHighConfidence &&
+          to_micros(d.confidence) < to_micros(threshold)) {
+        continue;
+      }
+      d.status = kDetectionConfirmed;
+      confirmed_now.push_back(&d);
+    }
+    if (!confirmed_now.empty()) {
+      propagated = propagated_records(text_of(database_, keys_, document_id), confirmed_now, after);
+      for (const StoredDetection& p : propagated) surfaces[p.id] = p.text;
+      if (!propagated.empty()) sealed = seal_surfaces(keys_, document_id, surfaces);
+    }
+  }
+
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   storage::Transaction transaction(connection);
@@ -392,9 +496,11 @@ std::optional<std::int64_t> DetectionStore::bulk_update(std::string_view documen
       break;
   }
   const std::int64_t changed = connection.changes();
-  if (changed > 0) raise_revision(connection, document_id);
+  for (const StoredDetection& p : propagated) insert_row(connection, p);
+  if (sealed) write_surfaces(connection, document_id, *sealed);
+  if (changed > 0 || !propagated.empty()) raise_revision(connection, document_id);
   transaction.commit();
-  return changed;
+  return BulkChange{changed, std::move(propagated)};
 }
 
 }  // namespace veskor::backend::documents

@@ -69,10 +69,27 @@ struct DetectionChange {
 
 enum class BulkAction { ConfirmAll, ConfirmHighConfidence, ResetAll };
 
+// A review change with the detections it added: every other whole-word
+// place of a newly confirmed value that no non-rejected detection covered
+// becomes a confirmed detection of the same type, custom label and cluster.
+struct ReviewChange {
+  StoredDetection detection;
+  std::vector<StoredDetection> propagated;
+};
+struct BulkChange {
+  std::int64_t updated_count = 0;
+  std::vector<StoredDetection> propagated;
+};
+
 // The Detection record: `id`, `start`, `end`, `original_start`,
 // `original_end`, `text`, `pii_type`, `confidence`, `source`, `status`,
 // `cluster_id`, `metadata_json`, `rule_id`.
 nlohmann::ordered_json to_json(const StoredDetection& detection);
+// The Detection record of the changed detection with `propagated`, the list
+// of detections the change added.
+nlohmann::ordered_json to_json(const ReviewChange& change);
+// {`updated_count`, `propagated`}
+nlohmann::ordered_json to_json(const BulkChange& change);
 
 // The detections of documents. Their surfaces are stored sealed with the
 // storage key, all of one document together (context
@@ -98,24 +115,29 @@ class DetectionStore {
   std::optional<StoredDetection> get(std::string_view document_id, std::string_view detection_id);
 
   // Adds a manual detection (status "confirmed", source "manual",
-  // confidence 1); it joins the cluster of its surface and type. Nothing
-  // when the document does not exist or was purged.
-  std::optional<StoredDetection> add(std::string_view document_id, const ManualDetection& manual);
+  // confidence 1); it joins the cluster of its surface and type, and its
+  // value is marked at its other places (ReviewChange), in the same
+  // transaction. Nothing when the document does not exist or was purged.
+  std::optional<ReviewChange> add(std::string_view document_id, const ManualDetection& manual);
 
   // Applies the change. A type change counts as the user's decision: the
   // detection becomes confirmed (unless the change names a status) and
-  // moves into the cluster of its surface and new type. Nothing when either
-  // id is unknown.
-  std::optional<StoredDetection> update(std::string_view document_id, std::string_view detection_id,
-                                        const DetectionChange& change);
+  // moves into the cluster of its surface and new type. A detection that is
+  // confirmed afterwards has its value marked at its other places
+  // (ReviewChange), in the same transaction. Nothing when either id is
+  // unknown.
+  std::optional<ReviewChange> update(std::string_view document_id, std::string_view detection_id,
+                                     const DetectionChange& change);
 
   // ConfirmAll: every pending detection becomes confirmed.
   // ConfirmHighConfidence: every pending detection with a confidence of at
   //   least `threshold` becomes confirmed.
   // ResetAll: every confirmed or rejected detection becomes pending.
-  // Answers how many changed; nothing when the document does not exist.
-  std::optional<std::int64_t> bulk_update(std::string_view document_id, BulkAction action,
-                                          double threshold = 0.0);
+  // The values of the detections that became confirmed are marked at their
+  // other places, in the same transaction. Answers how many changed (the
+  // added ones not counted); nothing when the document does not exist.
+  std::optional<BulkChange> bulk_update(std::string_view document_id, BulkAction action,
+                                        double threshold = 0.0);
 
  private:
   storage::Database& database_;

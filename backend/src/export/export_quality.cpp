@@ -1,10 +1,11 @@
 #include "export/export_quality.hpp"
 
 #include <algorithm>
-#include <functional>
 
 #include "export/mail_writer.hpp"
 #include "export/office_writer.hpp"
+#include "export/original_values.hpp"
+#include "export/raw_parts.hpp"
 #include "export/rtf_writer.hpp"
 #include "export/sheet_writer.hpp"
 #include "export/surface_search.hpp"
@@ -53,18 +54,25 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
   quality.warning_codes = file.warning_codes;
   quality.unresolved_surfaces = file.unresolved_surfaces;
 
-  std::vector<std::string> surfaces;
-  for (const Replacement& r : source.replacements) {
-    std::string s = searchable(r.original);
-    if (!s.empty() && s != " ") add_once(surfaces, s);
-  }
-  const std::string allowed_in = searchable(source.anonymized_text);
+  std::vector<std::string> originals;
+  for (const Replacement& r : source.replacements) originals.push_back(r.original);
+  originals.insert(originals.end(), source.confirmed_originals.begin(), source.confirmed_originals.end());
+  const OriginalValues values(originals);
+  auto flag_if_found = [&](const std::string& part, std::string_view text) {
+    if (values.found_in(text)) {
+      add_once(quality.warning_codes, kWarnSurfaceRemains);
+      add_once(quality.unresolved_surfaces, part);
+    }
+  };
+  auto flag_unreadable = [&](const std::string& part) {
+    add_once(quality.warning_codes, kWarnReextractionFailed);
+    add_once(quality.unresolved_surfaces, part);
+  };
 
   const std::string name = "export." + std::string(format_word(format));
   const auto read = extraction::extract(file.bytes, name, read_back_type(format));
   if (!read.ok()) {
-    add_once(quality.warning_codes, kWarnReextractionFailed);
-    add_once(quality.unresolved_surfaces, kBodyPart);
+    flag_unreadable(kBodyPart);
   } else {
     // A PDF is set anew: what reads back must be the anonymized text, not
     // boxes where a font lacked the script.
@@ -73,32 +81,21 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
       add_once(quality.warning_codes, kWarnTextDiffers);
       add_once(quality.unresolved_surfaces, kBodyPart);
     }
-    const std::string body = searchable(read.document().text);
-    for (const std::string& s : surfaces) {
-      if (count_whole_words(body, s) > count_whole_words(allowed_in, s)) {
-        add_once(quality.warning_codes, kWarnSurfaceRemains);
-        add_once(quality.unresolved_surfaces, kBodyPart);
-        break;
-      }
-    }
+    flag_if_found(kBodyPart, read.document().text);
   }
 
   std::vector<PartText> parts;
   try {
     parts = outside_body(format, file.bytes);
   } catch (const ExportFailure&) {
-    add_once(quality.warning_codes, kWarnReextractionFailed);
-    add_once(quality.unresolved_surfaces, "document parts");
+    flag_unreadable("document parts");
   }
-  for (const PartText& part : parts) {
-    const std::string text = searchable(part.text);
-    const bool left = std::any_of(surfaces.begin(), surfaces.end(),
-                                  [&](const std::string& s) { return count_whole_words(text, s) > 0; });
-    if (left) {
-      add_once(quality.warning_codes, kWarnSurfaceRemains);
-      add_once(quality.unresolved_surfaces, part.part);
-    }
-  }
+  for (const PartText& part : parts) flag_if_found(part.part, part.text);
+
+  const RawParts raw = raw_text_parts(format, file.bytes);
+  for (const std::string& part : raw.unreadable) flag_unreadable(part);
+  for (const PartText& part : raw.parts) flag_if_found(part.part, part.text);
+
   quality.status = quality.unresolved_surfaces.empty() ? kQualityVerified : kQualityUnverified;
   return quality;
 }

@@ -22,12 +22,13 @@ struct ExportQuality {
   bool verified() const { return status == kQualityVerified; }
 };
 
-// Reads the exported file again, with the same text extraction as an upload
-// and the readers of the parts extraction leaves out, and looks for the
-// original surface of every replacement (case and white space folded, whole
-// words). The document text may keep a surface as often as the anonymized
-// text does (an occurrence the user rejected); anywhere else none may remain.
-// Verified only when nothing remains and every part could be read.
+// Reads the exported file again, with the same text extraction as an upload,
+// the readers of the parts extraction leaves out, and a raw reading of every
+// text the file carries (package parts, MIME parts and headers, properties),
+// and looks for the original value of every replacement and every confirmed
+// finding (case and white space folded, whole words, placeholders not
+// searched). Verified only when no such value occurs anywhere and every part
+// could be read; otherwise the parts where one was found are named.
 ExportQuality check_export(const ExportSource& source, ExportFormat format, const ExportedFile& file);
 
 }  // namespace veskor::backend::exporting

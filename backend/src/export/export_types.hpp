@@ -28,6 +28,10 @@ struct ExportSource {
   std::string_view document_text;
   std::string_view anonymized_text;
   std::vector<Replacement> replacements;
+  // The original values of the document's confirmed findings, replaced or
+  // not (a type switched off); the check of an export looks for them beside
+  // the replacements' own.
+  std::vector<std::string> confirmed_originals = {};
 };
 
 // The file an export made, with what the user should be told about it.

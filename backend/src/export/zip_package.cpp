@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "export/export_types.hpp"
 
@@ -21,7 +23,15 @@ struct OpenZip {
 void open_zip(std::string_view bytes, OpenZip& out, int flags) {
   zip_error_t error;
   zip_error_init(&error);
-  out.source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (flags & ZIP_RDONLY) {
+    out.source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  } else if (void* owned = std::malloc(std::max<std::size_t>(bytes.size(), 1))) {
+    // A source that is written to may hand parts of its first buffer on to
+    // the written archive and free them with it, so it must own that buffer.
+    std::memcpy(owned, bytes.data(), bytes.size());
+    out.source = zip_source_buffer_create(owned, bytes.size(), 1, &error);
+    if (!out.source) std::free(owned);
+  }
   if (out.source) {
     out.archive = zip_open_from_source(out.source, flags, &error);
     // The archive holds a reference of its own from here on; ours stays for
@@ -82,9 +92,8 @@ std::string ZipPackage::read(const std::string& name) {
 
 std::string ZipPackage::with_replaced(const std::map<std::string, std::string>& contents) const {
   if (contents.empty()) return std::string(bytes_);
-  std::string copy(bytes_);
   OpenZip zip;
-  open_zip(copy, zip, 0);
+  open_zip(bytes_, zip, 0);
   for (const auto& [name, content] : contents) {
     const zip_int64_t index = zip_name_locate(zip.archive, name.c_str(), 0);
     if (index < 0) throw ExportFailure(kExportFailed, "A part of the document package is missing.");

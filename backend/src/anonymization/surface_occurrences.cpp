@@ -1,0 +1,131 @@
+#include "anonymization/surface_occurrences.hpp"
+
+#include <glib.h>
+
+#include "anonymization/surface.hpp"
+
+namespace veskor::backend::anonymization {
+namespace {
+
+// Calls `visit(folded piece, byte start, byte end, is space)` for every
+// character of `text` in order; a character lower-cases on its own (the
+// mapping's folding does the same for every text that is not
+// context-dependent).
+template <typename Visit>
+void fold_each(std::string_view text, bool valid, Visit visit) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!valid) {
+      const char lowered = g_ascii_tolower(text[i]);
+      visit(std::string(1, lowered), i, i + 1, g_ascii_isspace(text[i]) != 0);
+      ++i;
+      continue;
+    }
+    const char* here = text.data() + i;
+    const std::size_t length = static_cast<std::size_t>(g_utf8_next_char(here) - here);
+    const gunichar c = g_utf8_get_char(here);
+    if (is_js_space(c)) {
+      visit(std::string(" "), i, i + length, true);
+    } else {
+      gchar* lowered = g_utf8_strdown(here, static_cast<gssize>(length));
+      visit(std::string(lowered), i, i + length, false);
+      g_free(lowered);
+    }
+    i += length;
+  }
+}
+
+bool is_valid(std::string_view text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != 0;
+}
+
+bool is_word_char(gunichar c) { return g_unichar_isalnum(c) != 0; }
+
+}  // namespace
+
+std::string fold_surface(std::string_view surface) {
+  std::string folded;
+  bool pending_space = false;
+  fold_each(surface, is_valid(surface), [&](const std::string& piece, std::size_t, std::size_t, bool space) {
+    if (space) {
+      pending_space = !folded.empty();
+      return;
+    }
+    if (pending_space) folded.push_back(' ');
+    pending_space = false;
+    folded += piece;
+  });
+  return folded;
+}
+
+SurfaceOccurrences::SurfaceOccurrences(std::string_view text) : text_(text), valid_(is_valid(text)) {
+  folded_.reserve(text.size());
+  origins_.reserve(text.size());
+  std::size_t units = 0;
+  fold_each(text, valid_, [&](const std::string& piece, std::size_t begin, std::size_t end, bool space) {
+    const std::size_t unit_end = units + (valid_ && end - begin == 4 ? 2 : 1);
+    if (space && !folded_.empty() && folded_.back() == ' ' && !origins_.empty() &&
+        origins_.back().byte_end == begin) {
+      // A run of white space folds into its first space, which stands for the run.
+      origins_.back().byte_end = end;
+      origins_.back().unit_end = unit_end;
+    } else {
+      for (std::size_t k = 0; k < piece.size(); ++k) {
+        origins_.push_back(Origin{begin, end, units, unit_end, k == 0, k + 1 == piece.size()});
+      }
+      folded_ += piece;
+    }
+    units = unit_end;
+  });
+}
+
+bool SurfaceOccurrences::word_char_before(std::size_t byte) const {
+  if (byte == 0) return false;
+  if (!valid_) return g_ascii_isalnum(text_[byte - 1]) != 0;
+  const char* before = g_utf8_find_prev_char(text_.data(), text_.data() + byte);
+  return before && is_word_char(g_utf8_get_char(before));
+}
+
+bool SurfaceOccurrences::word_char_at(std::size_t byte) const {
+  if (byte >= text_.size()) return false;
+  if (!valid_) return g_ascii_isalnum(text_[byte]) != 0;
+  return is_word_char(g_utf8_get_char(text_.data() + byte));
+}
+
+std::vector<SurfaceOccurrence> SurfaceOccurrences::find(std::string_view surface) const {
+  std::vector<SurfaceOccurrence> found;
+  const std::string key = fold_surface(surface);
+  if (key.empty()) return found;
+  // Whether the surface's own ends are letters or digits, as the folded key shows them.
+  const bool key_valid = is_valid(key);
+  auto key_word_start = [&] {
+    if (!key_valid) return g_ascii_isalnum(key.front()) != 0;
+    return is_word_char(g_utf8_get_char(key.data()));
+  }();
+  auto key_word_end = [&] {
+    if (!key_valid) return g_ascii_isalnum(key.back()) != 0;
+    const char* last = g_utf8_find_prev_char(key.data(), key.data() + key.size());
+    return last && is_word_char(g_utf8_get_char(last));
+  }();
+
+  std::size_t from = 0;
+  while (from < folded_.size()) {
+    const std::size_t at = folded_.find(key, from);
+    if (at == std::string::npos) break;
+    const std::size_t last = at + key.size() - 1;
+    const Origin& head = origins_[at];
+    const Origin& tail = origins_[last];
+    const bool whole_chars = head.first && tail.last;
+    const bool whole_word = whole_chars && !(key_word_start && word_char_before(head.byte_start)) &&
+                            !(key_word_end && word_char_at(tail.byte_end));
+    if (whole_word) {
+      found.push_back(SurfaceOccurrence{head.unit_start, tail.unit_end, head.byte_start, tail.byte_end});
+      from = at + key.size();
+    } else {
+      from = at + 1;
+    }
+  }
+  return found;
+}
+
+}  // namespace veskor::backend::anonymization

@@ -1,0 +1,224 @@
+#include "export/raw_parts.hpp"
+
+#include <gmime/gmime.h>
+#include <poppler/cpp/poppler-document.h>
+
+#include <memory>
+
+#include "export/export_types.hpp"
+#include "export/mime_parts.hpp"
+#include "export/xml_text.hpp"
+#include "export/zip_package.hpp"
+#include "extraction/html_text.hpp"
+#include "extraction/mime_text.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+constexpr int kMaxNesting = 64;
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  return g_ascii_strncasecmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
+}
+
+bool is_markup_entry(const std::string& name) {
+  return is_xml_entry(name) || ends_with(name, ".vml");
+}
+
+bool is_plain_text_entry(const std::string& name) {
+  for (const char* suffix : {".txt", ".htm", ".html", ".csv", ".json", ".md", ".rtf"}) {
+    if (ends_with(name, suffix)) return true;
+  }
+  return false;
+}
+
+void read_package(std::string_view bytes, RawParts& out) {
+  try {
+    ZipPackage package(bytes);
+    for (const std::string& name : package.names()) {
+      if (name.empty() || name.back() == '/') continue;
+      if (!is_markup_entry(name) && !is_plain_text_entry(name)) continue;
+      std::string content;
+      try {
+        content = package.read(name);
+      } catch (const ExportFailure&) {
+        out.unreadable.push_back(name);
+        continue;
+      }
+      pugi::xml_document doc;
+      if (is_markup_entry(name) && load_xml(doc, content)) {
+        out.parts.push_back({name, readable_strings(doc, nullptr)});
+      } else {
+        out.parts.push_back({name, std::move(content)});
+      }
+    }
+  } catch (const ExportFailure&) {
+    out.unreadable.push_back("document package");
+  }
+}
+
+// Percent escapes undone, as a link target reads to a person.
+std::string unescaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2])) {
+      out.push_back(static_cast<char>(g_ascii_xdigit_value(text[i + 1]) * 16 + g_ascii_xdigit_value(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string header_lines(GMimeObject* object) {
+  std::string out;
+  GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+  const int count = g_mime_header_list_get_count(headers);
+  for (int i = 0; i < count; ++i) {
+    GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+    const char* name = g_mime_header_get_name(header);
+    const char* value = g_mime_header_get_value(header);
+    const char* raw = g_mime_header_get_raw_value(header);
+    out += std::string(name ? name : "") + ": " + (value ? value : "") + "\n";
+    if (raw) out += std::string(raw) + "\n";
+  }
+  return out;
+}
+
+// Parts whose content is text a person can read.
+bool is_text_like(GMimeObject* object) {
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  if (!type) return true;  // no type: text/plain
+  if (g_mime_content_type_is_type(type, "text", "*")) return true;
+  for (const char* subtype : {"delivery-status", "disposition-notification", "rfc822-headers", "global-headers",
+                              "global-delivery-status", "feedback-report"}) {
+    if (g_mime_content_type_is_type(type, "message", subtype)) return true;
+  }
+  for (const char* subtype : {"json", "xml", "x-www-form-urlencoded"}) {
+    if (g_mime_content_type_is_type(type, "application", subtype)) return true;
+  }
+  return false;
+}
+
+// The content with its transfer encoding undone, in UTF-8 where its charset
+// says how (else as it stands; the search reads other bytes as Latin-1).
+std::string decoded_content(GMimePart* part) {
+  GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
+  if (!wrapper) return {};
+  Ref<GMimeStream> memory(g_mime_stream_mem_new());
+  if (g_mime_data_wrapper_write_to_stream(wrapper, memory.get()) < 0) return {};
+  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
+  std::string bytes(reinterpret_cast<const char*>(array->data), array->len);
+  const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+  if (charset && !g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
+    gsize written = 0;
+    gchar* converted = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8",
+                                 g_mime_charset_iconv_name(charset), nullptr, &written, nullptr);
+    if (converted) {
+      bytes.assign(converted, written);
+      g_free(converted);
+    }
+  }
+  return bytes;
+}
+
+void read_mime(GMimeObject* object, const std::string& name, RawParts& out, int depth);
+
+void read_message(GMimeMessage* message, const std::string& name, RawParts& out, int depth) {
+  out.parts.push_back({name + " headers", header_lines(GMIME_OBJECT(message))});
+  if (GMimeObject* top = g_mime_message_get_mime_part(message)) read_mime(top, name + " part 1", out, depth + 1);
+}
+
+void read_mime(GMimeObject* object, const std::string& name, RawParts& out, int depth) {
+  if (depth > kMaxNesting) {
+    out.unreadable.push_back(name);
+    return;
+  }
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  char* mime = type ? g_mime_content_type_get_mime_type(type) : nullptr;
+  const std::string label = name + " (" + (mime ? mime : "text/plain") + ")";
+  g_free(mime);
+
+  out.parts.push_back({label + " headers", header_lines(object)});
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* multi = GMIME_MULTIPART(object);
+    for (const char* text : {g_mime_multipart_get_prologue(multi), g_mime_multipart_get_epilogue(multi)}) {
+      if (text) out.parts.push_back({label, text});
+    }
+    for (int i = 0; i < g_mime_multipart_get_count(multi); ++i) {
+      read_mime(g_mime_multipart_get_part(multi, i), name + "." + std::to_string(i + 1), out, depth + 1);
+    }
+    return;
+  }
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object))) {
+      read_message(inner, label + " message", out, depth + 1);
+    }
+    return;
+  }
+  if (!GMIME_IS_PART(object) || !is_text_like(object)) return;
+  std::string text = decoded_content(GMIME_PART(object));
+  if (GMIME_IS_TEXT_PART(object) && g_mime_content_type_is_type(type, "text", "html")) {
+    text += "\n" + extraction::html_to_text(text) + "\n" + unescaped(text);
+  } else {
+    text += "\n" + unescaped(text);
+  }
+  out.parts.push_back({label, std::move(text)});
+}
+
+void read_eml(std::string_view bytes, RawParts& out) {
+  try {
+    Ref<GMimeMessage> message = parse_message(bytes);
+    read_message(message.get(), "message", out, 0);
+  } catch (const ExportFailure&) {
+    out.unreadable.push_back("message");
+  }
+}
+
+void read_pdf_properties(std::string_view bytes, RawParts& out) {
+  std::unique_ptr<poppler::document> doc(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+  if (!doc) {
+    out.unreadable.push_back("PDF properties");
+    return;
+  }
+  std::string text;
+  for (const std::string& key : doc->info_keys()) {
+    const poppler::byte_array value = doc->info_key(key).to_utf8();
+    text += key + ": " + std::string(value.begin(), value.end()) + "\n";
+  }
+  const poppler::byte_array metadata = doc->metadata().to_utf8();
+  text.append(metadata.begin(), metadata.end());
+  out.parts.push_back({"PDF properties", std::move(text)});
+}
+
+}  // namespace
+
+RawParts raw_text_parts(ExportFormat format, std::string_view bytes) {
+  RawParts out;
+  switch (format) {
+    case ExportFormat::Docx:
+    case ExportFormat::Odt:
+    case ExportFormat::Xlsx:
+      read_package(bytes, out);
+      break;
+    case ExportFormat::Eml:
+      read_eml(bytes, out);
+      break;
+    case ExportFormat::Pdf:
+      read_pdf_properties(bytes, out);
+      break;
+    case ExportFormat::Rtf:
+      out.parts.push_back({"file content", std::string(bytes)});
+      break;
+    case ExportFormat::Txt:
+    case ExportFormat::Csv:
+      break;  // the file is its text, which extraction reads whole
+  }
+  return out;
+}
+
+}  // namespace veskor::backend::exporting

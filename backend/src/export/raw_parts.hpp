@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/export_format.hpp"
+#include "export/package_parts.hpp"
+
+// Every piece of text an exported file carries, read from its raw structure
+// rather than through text extraction: the check of an export looks for
+// original values in them.
+namespace veskor::backend::exporting {
+
+struct RawParts {
+  std::vector<PartText> parts;
+  // Parts that hold text but could not be read (named to the user).
+  std::vector<std::string> unreadable;
+};
+
+// - DOCX, ODT, XLSX: every XML part of the package (its text, with the runs
+//   of a paragraph joined, and every attribute value) and every other text
+//   entry as it stands; binary entries (images, embedded objects) are not
+//   text and are left to the writers' own check.
+// - EML: the headers of the message and of every part (decoded and as they
+//   stand), and the decoded content of every text-like part, nested
+//   messages included; HTML also as its readable text and with its
+//   escapes undone.
+// - RTF: the file's bytes (its hidden destinations included).
+// - TXT, CSV: nothing beyond what text extraction reads (the whole file).
+// - PDF: the document's information entries and metadata.
+RawParts raw_text_parts(ExportFormat format, std::string_view bytes);
+
+}  // namespace veskor::backend::exporting

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "api/anonymization.hpp"
-#include "api/documents.hpp"
-#include "api/security.hpp"
+#include "api/answers.hpp"
 #include "export/exporter.hpp"
 #include "server/errors.hpp"
 
@@ -93,13 +92,8 @@ std::optional<Made> make_export(const httplib::Request& req, httplib::Response& 
   std::string text;
   std::string original;
   if (*format != ExportFormat::Txt && *format != ExportFormat::Csv && *format != ExportFormat::Pdf) {
-    try {
-      text = documents.text(id).value_or("");
-      original = documents.original_bytes(id).value_or("");
-    } catch (const documents::SealingError& error) {
-      send_sealing_error(res, error);
-      return std::nullopt;
-    }
+    text = documents.text(id).value_or("");
+    original = documents.original_bytes(id).value_or("");
   }
   source.document_text = text;
   source.original_bytes = original;

@@ -4,20 +4,6 @@
 #include <exception>
 #include <thread>
 
-#include "api/anonymization.hpp"
-#include "api/crash_reports.hpp"
-#include "api/detect.hpp"
-#include "api/documents.hpp"
-#include "api/export.hpp"
-#include "api/health.hpp"
-#include "api/models.hpp"
-#include "api/profiles.hpp"
-#include "api/projects.hpp"
-#include "api/readiness.hpp"
-#include "api/residual_risk.hpp"
-#include "api/rules.hpp"
-#include "api/security.hpp"
-#include "api/settings.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend {
@@ -36,9 +22,9 @@ void answer_unknown_api_path(const httplib::Request& req, httplib::Response& res
 
 }  // namespace
 
-HttpServer::HttpServer(ServerConfig config, Services& services)
+HttpServer::HttpServer(ServerConfig config, ApiRoutes api)
     : config_(std::move(config)),
-      services_(services),
+      api_(std::move(api)),
       credentials_(config_.api_token, config_.launch_id),
       static_files_(config_.web_root) {
   install_routes();
@@ -103,20 +89,7 @@ void HttpServer::install_routes() {
   server_.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
 
-  api::register_health_routes(server_);
-  api::register_readiness_routes(server_);
-  api::register_settings_routes(server_, services_.settings());
-  api::register_models_routes(server_);
-  api::register_security_routes(server_, services_.storage_key());
-  api::register_projects_routes(server_, services_.projects(), services_.storage_key());
-  api::register_documents_routes(server_, services_.documents(), services_.detections(), services_.projects(), services_.storage_key());
-  api::register_anonymization_routes(server_, services_.projects(), services_.anonymization());
-  api::register_detect_routes(server_, services_.detection_runs());
-  api::register_rules_routes(server_, services_.rules());
-  api::register_profiles_routes(server_, services_.profiles(), services_.rules(), services_.settings());
-  api::register_residual_risk_routes(server_, services_.documents(), services_.detections());
-  api::register_export_routes(server_, services_.documents(), services_.anonymization());
-  api::register_crash_report_routes(server_, services_.crash_reports(), services_.settings());
+  if (api_.install) api_.install(server_);
 
   // Anything else under /api is unknown; it must never fall through to the web interface.
   server_.Get(kAnyApiPath, answer_unknown_api_path);
@@ -145,7 +118,8 @@ void HttpServer::install_routes() {
       }));
 
   server_.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+      [this](const httplib::Request&, httplib::Response& res, std::exception_ptr thrown) {
+        if (api_.answer_exception && api_.answer_exception(thrown, res)) return;
         send_error(res, 500, kErrorInternal, "Internal error.");
       });
 }

@@ -4,14 +4,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "server/auth.hpp"
 #include "server/host_header.hpp"
 #include "server/static_files.hpp"
-#include "services.hpp"
 
 namespace veskor::backend {
 
@@ -26,6 +27,14 @@ struct ServerConfig {
   bool allow_requests_without_tokens = false;
 };
 
+// What the API hands the server: `install` registers every route under /api;
+// `answer_exception` answers an exception a handler let through when it is
+// one the API has an answer for (false for any other, which answers 500).
+struct ApiRoutes {
+  std::function<void(httplib::Server&)> install;
+  std::function<bool(const std::exception_ptr&, httplib::Response&)> answer_exception;
+};
+
 // The backend's HTTP service: the API under /api and the web interface at /.
 //
 // Every request must name this origin in its Host header. Every /api request
@@ -34,8 +43,7 @@ struct ServerConfig {
 // module answers get a JSON 404; every other GET is served from the web root.
 class HttpServer {
  public:
-  // `services` must outlive the server.
-  HttpServer(ServerConfig config, Services& services);
+  HttpServer(ServerConfig config, ApiRoutes api);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
@@ -56,7 +64,7 @@ class HttpServer {
   httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) const;
 
   ServerConfig config_;
-  Services& services_;
+  ApiRoutes api_;
   ApiCredentials credentials_;
   StaticFiles static_files_;
   std::uint16_t port_ = 0;

@@ -4,7 +4,7 @@
 
 #include "api/answers.hpp"
 #include "api/request_body.hpp"
-#include "engine/pii_types.hpp"
+#include "detection/pii_types.hpp"
 #include "server/errors.hpp"
 #include "util/utf16.hpp"
 #include "util/utf8.hpp"
@@ -29,7 +29,7 @@ bool is_review_status(const std::string& status) {
 std::optional<std::string> type_of(const nlohmann::json& body, httplib::Response& res) {
   const auto value = body.find("pii_type");
   if (value == body.end() || !value->is_string() ||
-      !engine::is_pii_type(value->get<std::string>())) {
+      !detection::is_pii_type(value->get<std::string>())) {
     send_invalid(res, "`pii_type` must be one of the personal-data types.");
     return std::nullopt;
   }

@@ -3,7 +3,7 @@
 #include "api/anonymization.hpp"
 #include "api/answers.hpp"
 #include "api/crash_reports.hpp"
-#include "api/detect.hpp"
+#include "api/detection_runs.hpp"
 #include "api/detections.hpp"
 #include "api/documents.hpp"
 #include "api/export.hpp"
@@ -35,7 +35,7 @@ ApiRoutes routes(Services& services) {
     register_documents_routes(server, s.documents(), s.projects(), s.storage_key());
     register_mapping_routes(server, s.projects(), s.anonymization());
     register_anonymization_routes(server, s.anonymization());
-    register_detect_routes(server, s.detection_runs());
+    register_detection_runs_routes(server, s.detection_runs());
     register_rules_routes(server, s.rules());
     register_profiles_routes(server, s.profiles(), s.rules(), s.settings());
     register_residual_risk_routes(server, s.documents(), s.detections());

@@ -1,4 +1,4 @@
-#include "api/detect.hpp"
+#include "api/detection_runs.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -117,7 +117,7 @@ void resume_run(detection_runs::DocumentRuns& runs, const httplib::Request& req,
 
 }  // namespace
 
-void register_detect_routes(httplib::Server& server, detection_runs::DocumentRuns& runs) {
+void register_detection_runs_routes(httplib::Server& server, detection_runs::DocumentRuns& runs) {
   server.Post(kDetectPath, [&runs](const httplib::Request& req, httplib::Response& res) {
     start_run(runs, req, res);
   });

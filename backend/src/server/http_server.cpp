@@ -1,9 +1,11 @@
 #include "server/http_server.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <exception>
 #include <thread>
 
+#include "extraction/extracted_document.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend {
@@ -16,17 +18,43 @@ std::optional<std::string> header_if_present(const httplib::Request& req, const 
   return req.get_header_value(name);
 }
 
+// Room for the multipart form around an uploaded document.
+constexpr std::size_t kFormAllowance = 1024 * 1024;
+
+// The answer for a body over the limit: the one an uploaded file over the
+// document limit gets.
+void send_too_large(httplib::Response& res) {
+  send_error(res, 413, extraction::kDocumentTooLarge, "The file is larger than can be processed.");
+}
+
+// The body length the request declares, when it declares one.
+std::optional<std::uint64_t> declared_length(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  const std::string text = req.get_header_value("Content-Length");
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 void answer_unknown_api_path(const httplib::Request& req, httplib::Response& res) {
   send_error(res, 404, kErrorNotFound, "Not found.", {{"method", req.method}, {"path", req.path}});
 }
 
 }  // namespace
 
+ConnectionLimits default_connection_limits() {
+  ConnectionLimits limits;
+  limits.max_body_bytes = extraction::ExtractionLimits{}.max_input_bytes + kFormAllowance;
+  return limits;
+}
+
 HttpServer::HttpServer(ServerConfig config, ApiRoutes api)
     : config_(std::move(config)),
       api_(std::move(api)),
       credentials_(config_.api_token, config_.launch_id),
-      static_files_(config_.web_root) {
+      static_files_(config_.web_root),
+      server_(config_.limits) {
   install_routes();
 }
 
@@ -41,6 +69,9 @@ std::optional<std::string> HttpServer::bind() {
   if (port <= 0 || port > 65535) return "could not listen on " + where;
   port_ = static_cast<std::uint16_t>(port);
   host_policy_.emplace(config_.host, port_);
+  // Best effort: with the library's backlog the service still answers, only
+  // bursts of new connections wait longer.
+  server_.widen_backlog();
   return std::nullopt;
 }
 
@@ -68,11 +99,17 @@ void HttpServer::stop() {
 httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
                                                    httplib::Response& res) const {
   using HR = httplib::Server::HandlerResponse;
+  // Runs before any body is read; a refused request's body stays unread, so
+  // its connection is closed after the answer.
+  const auto refuse = [] {
+    HeldConnectionsServer::close_after_answer();
+    return HR::Handled;
+  };
   const std::string host = req.get_header_value("Host");
   if (!host_policy_ || !host_policy_->allows(host)) {
     send_error(res, 421, kErrorHostNotAllowed,
                "This service answers only on its own loopback address.");
-    return HR::Handled;
+    return refuse();
   }
   const auto token = header_if_present(req, kTokenHeader);
   const auto launch_id = header_if_present(req, kLaunchIdHeader);
@@ -80,7 +117,11 @@ httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
   if (is_api_path(req.path) && !is_public_api_path(req.path) && !tokenless_admitted &&
       !credentials_.admits(token, launch_id)) {
     send_error(res, 401, kErrorUnauthorized, "Missing or invalid API credentials.");
-    return HR::Handled;
+    return refuse();
+  }
+  if (const auto length = declared_length(req); length && *length > config_.limits.max_body_bytes) {
+    send_too_large(res);
+    return refuse();
   }
   return HR::Unhandled;
 }
@@ -108,7 +149,11 @@ void HttpServer::install_routes() {
   server_.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        if (res.status == 404) {
+        if (HeldConnectionsServer::body_over_cap()) {
+          // The body grew past the limit (sent in chunks, no length declared).
+          send_too_large(res);
+          HeldConnectionsServer::close_after_answer();
+        } else if (res.status == 404) {
           send_error(res, 404, kErrorNotFound, "Not found.");
         } else {
           send_error(res, res.status, kErrorHttp,

@@ -11,10 +11,15 @@
 #include <string>
 
 #include "server/auth.hpp"
+#include "server/held_connections.hpp"
 #include "server/host_header.hpp"
 #include "server/static_files.hpp"
 
 namespace veskor::backend {
+
+// The connection limits the service runs with: a request body may be as
+// large as the largest document plus the form around it.
+ConnectionLimits default_connection_limits();
 
 struct ServerConfig {
   std::string host = "127.0.0.1";  // must be a loopback literal
@@ -25,6 +30,7 @@ struct ServerConfig {
   // Development only (browser-mode work): admit /api requests that carry
   // neither token header. Requests that carry one are still checked.
   bool allow_requests_without_tokens = false;
+  ConnectionLimits limits = default_connection_limits();
 };
 
 // What the API hands the server: `install` registers every route under /api;
@@ -41,6 +47,9 @@ struct ApiRoutes {
 // except /api/health must carry both token headers (unless the development
 // switch admits requests without any). Paths under /api that no
 // module answers get a JSON 404; every other GET is served from the web root.
+// A request that declares a body larger than the limit is refused before
+// its body is read (DOCUMENT_TOO_LARGE, 413), as is one whose body grows
+// past it; slow or idle connections are cut off (see ConnectionLimits).
 class HttpServer {
  public:
   HttpServer(ServerConfig config, ApiRoutes api);
@@ -69,7 +78,7 @@ class HttpServer {
   StaticFiles static_files_;
   std::uint16_t port_ = 0;
   std::optional<HostHeaderPolicy> host_policy_;
-  httplib::Server server_;
+  HeldConnectionsServer server_;
   std::atomic<bool> stop_requested_{false};
   std::atomic<bool> run_entered_{false};
   std::atomic<bool> run_finished_{false};

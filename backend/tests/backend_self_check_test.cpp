@@ -5,12 +5,12 @@
 #include <set>
 #include <stdexcept>
 
-#include "engine/engines.hpp"
-#include "engine/pattern_set.hpp"
-#include "engine/self_check.hpp"
+#include "engine_check/engines.hpp"
+#include "engine_check/pattern_set.hpp"
+#include "engine_check/self_check.hpp"
 #include "support/child_process.hpp"
 
-namespace veskor::backend::engine {
+namespace veskor::backend::engine_check {
 namespace {
 
 // The host's judgement of a verdict: an object with exactly "status" "ok" and
@@ -111,4 +111,4 @@ TEST(SelfCheckProgram, PrintsOneAcceptedVerdictAndExitsZero) {
 }
 
 }  // namespace
-}  // namespace veskor::backend::engine
+}  // namespace veskor::backend::engine_check

@@ -6,6 +6,7 @@
 
 #include "support/documents_api.hpp"
 #include "support/sse_client.hpp"
+#include "util/utf16.hpp"
 
 namespace veskor::backend::testing {
 namespace {
@@ -232,6 +233,35 @@ TEST_F(DetectionRunsApi, ReDetectionKeepsTheReviewOfUnchangedSpans) {
   EXPECT_EQ(second[0]["status"], "confirmed");
   EXPECT_EQ(second[1]["status"], "rejected");
   for (std::size_t i = 2; i < second.size(); ++i) EXPECT_EQ(second[i]["status"], "pending");
+}
+
+TEST_F(DetectionRunsApi, AMarkMadeWhileTheRunCommitsIsKept) {
+  const std::string id = paste(kLetter)["id"];
+  const std::size_t at = kLetter.find("Weber");
+  const auto start = static_cast<std::int64_t>(util::utf16_length(kLetter.substr(0, at)));
+  const Json mark = {{"start", start}, {"end", start + 5}, {"text", "Weber"}, {"pii_type", "PERSON"}};
+  // While the run takes in the document's current detections, the user marks
+  // a name; the mark is given time to go through unless the commit holds it off.
+  std::future<int> marked;
+  services_.services().detection_runs().set_merge_hook([&] {
+    marked = std::async(std::launch::async, [&] {
+      httplib::Client client = server_.client();
+      auto res = client.Post(("/api/documents/" + id + "/detections").c_str(), auth_, mark.dump(),
+                             "application/json");
+      return res ? res->status : -1;
+    });
+    marked.wait_for(std::chrono::seconds(1));
+  });
+  const StreamAnswer answer = detect(id);
+  ASSERT_EQ(answer.events.back().event, "complete");
+  ASSERT_TRUE(marked.valid());
+  ASSERT_EQ(marked.get(), 201);
+
+  std::vector<std::string> manual;
+  for (const Json& d : detections(id)) {
+    if (d["source"] == "manual") manual.push_back(d["text"]);
+  }
+  EXPECT_EQ(manual, std::vector<std::string>{"Weber"});
 }
 
 TEST_F(DetectionRunsApi, ResidualRiskFlagsABirthDateWithAPlaceOrCompany) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/pii_types.hpp"
+#include "detection/pii_types.hpp"
 
 namespace veskor::backend::anonymization {
 namespace {
@@ -46,12 +46,12 @@ std::string default_label(std::string_view pii_type) {
   for (const auto& [code, label] : kShortLabels) {
     if (code == pii_type) return std::string(label);
   }
-  if (engine::is_pii_type(pii_type)) return std::string(pii_type);
+  if (detection::is_pii_type(pii_type)) return std::string(pii_type);
   return "OTHER";
 }
 
 bool is_reserved_label(std::string_view label) {
-  if (engine::is_pii_type(label)) return true;
+  if (detection::is_pii_type(label)) return true;
   for (const auto& entry : kShortLabels) {
     if (entry.second == label) return true;
   }

@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "anonymization/result_record.hpp"
-#include "api/documents.hpp"
-#include "api/mapping.hpp"
-#include "api/security.hpp"
+#include "api/answers.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend::api {
@@ -95,10 +93,8 @@ void answer(httplib::Response& res, const std::string& document_id, const Anonym
 
 }  // namespace
 
-void register_anonymization_routes(httplib::Server& server, projects::ProjectStore& projects,
+void register_anonymization_routes(httplib::Server& server,
                                    anonymization::AnonymizationService& service) {
-  register_mapping_routes(server, projects, service);
-
   server.Post(kAnonymizePath, [&service](const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];
     // An empty body asks for the defaults, like an empty object.

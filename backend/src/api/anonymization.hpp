@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include "anonymization/anonymization_service.hpp"
-#include "projects/project_store.hpp"
 
 namespace veskor::backend::api {
 
@@ -20,8 +19,7 @@ inline constexpr const char* kErrorAnonymizationNotFound = "ANONYMIZATION_NOT_FO
 //   `warnings`; ANONYMIZATION_STALE (409) when the detections changed since,
 //   ANONYMIZATION_NOT_FOUND (404) when the document was never anonymized.
 // Both answer DOCUMENT_NOT_FOUND (404) and the storage-key errors.
-// Also registers the mapping and entity-label routes (api/mapping.hpp).
-void register_anonymization_routes(httplib::Server& server, projects::ProjectStore& projects,
+void register_anonymization_routes(httplib::Server& server,
                                    anonymization::AnonymizationService& service);
 
 }  // namespace veskor::backend::api

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "api/documents.hpp"
+#include "api/answers.hpp"
 #include "api/request_body.hpp"
-#include "engine/pii_types.hpp"
+#include "detection/pii_types.hpp"
 #include "server/errors.hpp"
 #include "util/utf16.hpp"
 #include "util/utf8.hpp"
@@ -29,7 +29,7 @@ bool is_review_status(const std::string& status) {
 std::optional<std::string> type_of(const nlohmann::json& body, httplib::Response& res) {
   const auto value = body.find("pii_type");
   if (value == body.end() || !value->is_string() ||
-      !engine::is_pii_type(value->get<std::string>())) {
+      !detection::is_pii_type(value->get<std::string>())) {
     send_invalid(res, "`pii_type` must be one of the personal-data types.");
     return std::nullopt;
   }
@@ -145,44 +145,31 @@ void bulk_update(const httplib::Request& req, httplib::Response& res,
   send_json(res, 200, documents::to_json(*count));
 }
 
-// Runs a handler; sealed data that cannot be opened or made answers its error.
-template <typename Handler>
-auto guarded(Handler handler) {
-  return [handler](const httplib::Request& req, httplib::Response& res) {
-    try {
-      handler(req, res);
-    } catch (const documents::SealingError& error) {
-      send_sealing_error(res, error);
-    }
-  };
-}
-
 }  // namespace
 
 void register_detections_routes(httplib::Server& server, documents::DocumentStore& documents,
                                 documents::DetectionStore& detections) {
-  server.Get(kDetectionsPath, guarded([&documents, &detections](const httplib::Request& req,
-                                                                httplib::Response& res) {
-               const std::string id = req.matches[1];
-               if (!documents.find(id)) return send_document_not_found(res, id);
-               nlohmann::ordered_json list = nlohmann::ordered_json::array();
-               for (const auto& d : detections.list(id)) list.push_back(to_json(d));
-               send_json(res, 200, list);
-             }));
+  server.Get(kDetectionsPath, [&documents, &detections](const httplib::Request& req,
+                                                       httplib::Response& res) {
+    const std::string id = req.matches[1];
+    if (!documents.find(id)) return send_document_not_found(res, id);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& d : detections.list(id)) list.push_back(to_json(d));
+    send_json(res, 200, list);
+  });
   // Registered before the single-detection routes so "bulk-update" is never
   // taken for a detection id.
-  server.Post(kBulkPath,
-              guarded([&detections](const httplib::Request& req, httplib::Response& res) {
-                bulk_update(req, res, detections);
-              }));
-  server.Post(kDetectionsPath, guarded([&documents, &detections](const httplib::Request& req,
-                                                                 httplib::Response& res) {
-                create(req, res, documents, detections);
-              }));
-  server.Patch(kDetectionPath, guarded([&documents, &detections](const httplib::Request& req,
-                                                                 httplib::Response& res) {
-                 update(req, res, detections, documents);
-               }));
+  server.Post(kBulkPath, [&detections](const httplib::Request& req, httplib::Response& res) {
+    bulk_update(req, res, detections);
+  });
+  server.Post(kDetectionsPath, [&documents, &detections](const httplib::Request& req,
+                                                        httplib::Response& res) {
+    create(req, res, documents, detections);
+  });
+  server.Patch(kDetectionPath, [&documents, &detections](const httplib::Request& req,
+                                                        httplib::Response& res) {
+    update(req, res, detections, documents);
+  });
 }
 
 }  // namespace veskor::backend::api

@@ -23,7 +23,8 @@ inline constexpr const char* kErrorInvalidDetection = "INVALID_DETECTION";
 //   `reset_all`; answers {updated_count}.
 // Unknown documents answer DOCUMENT_NOT_FOUND, unknown detections
 // DETECTION_NOT_FOUND (404); sealed data that cannot be opened answers the
-// storage-key errors (KEY_RECOVERY_REQUIRED while the key is missing).
+// storage-key errors (KEY_RECOVERY_REQUIRED while the key is missing; the
+// server's exception handler answers them, see api/answers.hpp).
 void register_detections_routes(httplib::Server& server, documents::DocumentStore& documents,
                                 documents::DetectionStore& detections);
 

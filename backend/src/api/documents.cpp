@@ -3,10 +3,9 @@
 #include <functional>
 #include <optional>
 
-#include "api/detections.hpp"
+#include "api/answers.hpp"
 #include "api/projects.hpp"
 #include "api/request_body.hpp"
-#include "api/security.hpp"
 #include "documents/sample_letters.hpp"
 #include "extraction/extract.hpp"
 #include "server/errors.hpp"
@@ -208,20 +207,9 @@ void send_extraction_error(httplib::Response& res, const extraction::ExtractionE
   send_error(res, status_of_extraction_error(error.code), error.code, error.detail, context_of(error.context));
 }
 
-void send_document_not_found(httplib::Response& res, const std::string& id) {
-  send_error(res, 404, kErrorDocumentNotFound, "The document does not exist.",
-             {{"document_id", id}});
-}
-
-void send_sealing_error(httplib::Response& res, const documents::SealingError& error) {
-  send_key_problem(res, error.problem());
-}
-
 void register_documents_routes(httplib::Server& server, documents::DocumentStore& store,
-                               documents::DetectionStore& detections,
                                projects::ProjectStore& projects,
                                security::StorageKeyService& keys, batches::BatchStore* batches) {
-  register_detections_routes(server, store, detections);
   server.Post("/api/documents/paste", [&](const httplib::Request& req, httplib::Response& res) {
     paste(req, res, store, projects, keys);
   });
@@ -235,13 +223,9 @@ void register_documents_routes(httplib::Server& server, documents::DocumentStore
 
   server.Get(kDocumentPath, [&store](const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];
-    try {
-      auto document = store.get(id);
-      if (!document) return send_document_not_found(res, id);
-      send_json(res, 200, to_json(*document));
-    } catch (const documents::SealingError& error) {
-      send_sealing_error(res, error);
-    }
+    auto document = store.get(id);
+    if (!document) return send_document_not_found(res, id);
+    send_json(res, 200, to_json(*document));
   });
 
   server.Delete(kDocumentPath, [&store](const httplib::Request& req, httplib::Response& res) {

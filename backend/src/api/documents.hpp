@@ -5,15 +5,12 @@
 #include <string>
 
 #include "batches/batch_store.hpp"
-#include "documents/detection_store.hpp"
 #include "documents/document_store.hpp"
 #include "extraction/extracted_document.hpp"
 #include "projects/project_store.hpp"
 #include "security/storage_key_service.hpp"
 
 namespace veskor::backend::api {
-
-inline constexpr const char* kErrorDocumentNotFound = "DOCUMENT_NOT_FOUND";
 
 // POST /api/documents/paste {text, filename?, project_id?}: stores pasted
 //   text (named "pasted-text.txt" without a filename); answers the Document
@@ -36,10 +33,8 @@ inline constexpr const char* kErrorDocumentNotFound = "DOCUMENT_NOT_FOUND";
 // POST /api/documents/{id}/purge {purge_mapping?}: drops the text, the
 //   original and the detections; answers {id, status: "purged"}.
 // Unknown documents answer DOCUMENT_NOT_FOUND (404).
-// Also registers the detection routes (api/detections.hpp).
 // `batches` may be null (no batch items are then known).
 void register_documents_routes(httplib::Server& server, documents::DocumentStore& documents,
-                               documents::DetectionStore& detections,
                                projects::ProjectStore& projects, security::StorageKeyService& keys,
                                batches::BatchStore* batches = nullptr);
 
@@ -48,10 +43,5 @@ inline constexpr const char* kErrorBatchItemNotFound = "BATCH_ITEM_NOT_FOUND";
 // The answer for a file the text extraction could not read: 415 for an
 // unsupported type, 413 for a file or text over the limits, else 422.
 void send_extraction_error(httplib::Response& res, const extraction::ExtractionError& error);
-
-// The answers shared with the detection routes.
-void send_document_not_found(httplib::Response& res, const std::string& id);
-// KEY_RECOVERY_REQUIRED and the other storage-key answers of sealed data.
-void send_sealing_error(httplib::Response& res, const documents::SealingError& error);
 
 }  // namespace veskor::backend::api

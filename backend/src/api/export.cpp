@@ -2,59 +2,58 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "api/anonymization.hpp"
-#include "api/documents.hpp"
-#include "api/security.hpp"
-#include "export/exporter.hpp"
+#include "api/answers.hpp"
+#include "export/document_export.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend::api {
 namespace {
 
-using exporting::ExportFormat;
-
 constexpr const char* kQualityPath = R"(/api/documents/([^/]+)/export-quality)";
 constexpr const char* kExportPath = R"(/api/documents/([^/]+)/export)";
 
-// A made and checked export, or nothing when an error answer was sent.
-struct Made {
-  exporting::ExportedFile file;
-  exporting::ExportQuality quality;
-  bool rename_not_applied = false;
-};
-
-bool answer_result_problem(httplib::Response& res, const std::string& id,
-                           const anonymization::AnonymizeAnswer& answer) {
-  if (const auto* problem = std::get_if<security::KeyProblem>(&answer)) {
-    send_key_problem(res, *problem);
-    return true;
+// Answers why no export was made.
+void answer_refusal(httplib::Response& res, const std::string& id, const std::string& word,
+                    const exporting::DocumentExportOutcome& outcome) {
+  if (const auto* refused = std::get_if<exporting::ExportRefused>(&outcome)) {
+    switch (refused->reason) {
+      case exporting::ExportRefusal::FormatUnavailable:
+        return send_error(res, 400, kErrorExportFormatUnavailable,
+                          "This document cannot be exported in this format.",
+                          {{"format", word}, {"mime_type", refused->mime_type}});
+      case exporting::ExportRefusal::OcrTextOnly:
+        return send_error(res, 422, kErrorOcrExportUnsupported,
+                          "This document was read with text recognition; only its text can be exported.",
+                          {{"format", word}});
+    }
   }
-  const auto* problem = std::get_if<anonymization::ResultProblem>(&answer);
-  if (!problem) return false;
-  switch (*problem) {
+  if (const auto* problem = std::get_if<security::KeyProblem>(&outcome)) {
+    return send_key_problem(res, *problem);
+  }
+  if (const auto* failure = std::get_if<exporting::ExportFailure>(&outcome)) {
+    return send_error(res, 422, failure->code(), failure->what(), {{"format", word}});
+  }
+  switch (std::get<anonymization::ResultProblem>(outcome)) {
     case anonymization::ResultProblem::DocumentNotFound:
-      send_document_not_found(res, id);
-      break;
+      return send_document_not_found(res, id);
     case anonymization::ResultProblem::NotAnonymized:
-      send_error(res, 404, kErrorAnonymizationNotFound, "The document has not been anonymized yet.",
-                 {{"document_id", id}});
-      break;
+      return send_error(res, 404, kErrorAnonymizationNotFound, "The document has not been anonymized yet.",
+                        {{"document_id", id}});
     case anonymization::ResultProblem::Stale:
-      send_error(res, 409, kErrorAnonymizationStale,
-                 "The document's detections changed since it was anonymized. Anonymize it again.",
-                 {{"document_id", id}});
-      break;
+      return send_error(res, 409, kErrorAnonymizationStale,
+                        "The document's detections changed since it was anonymized. Anonymize it again.",
+                        {{"document_id", id}});
   }
-  return true;
 }
 
-std::optional<Made> make_export(const httplib::Request& req, httplib::Response& res,
-                                documents::DocumentStore& documents,
-                                anonymization::AnonymizationService& anonymization) {
+// The export the request asks for, or nothing when an error answer was sent.
+std::optional<exporting::DocumentExport> make_export(const httplib::Request& req, httplib::Response& res,
+                                                     documents::DocumentStore& documents,
+                                                     anonymization::AnonymizationService& anonymization) {
   const std::string id = req.matches[1];
   const std::string word = req.get_param_value("format");
   const auto format = exporting::parse_export_format(word);
@@ -62,60 +61,10 @@ std::optional<Made> make_export(const httplib::Request& req, httplib::Response& 
     send_error(res, 400, kErrorUnsupportedExportFormat, "This export format is not supported.", {{"format", word}});
     return std::nullopt;
   }
-  const auto record = documents.find(id);
-  if (!record) {
-    send_document_not_found(res, id);
-    return std::nullopt;
-  }
-  if (!exporting::format_available(*format, record->mime_type)) {
-    send_error(res, 400, kErrorExportFormatUnavailable, "This document cannot be exported in this format.",
-               {{"format", word}, {"mime_type", record->mime_type}});
-    return std::nullopt;
-  }
-  const std::string method = record->extraction_method.value_or("");
-  if (*format != ExportFormat::Txt && method.find("ocr") != std::string::npos) {
-    send_error(res, 422, kErrorOcrExportUnsupported,
-               "This document was read with text recognition; only its text can be exported.", {{"format", word}});
-    return std::nullopt;
-  }
-
-  const auto answer = anonymization.anonymized(id);
-  if (answer_result_problem(res, id, answer)) return std::nullopt;
-  const auto& view = std::get<anonymization::ResultView>(answer);
-
-  exporting::ExportSource source;
-  source.filename = record->filename;
-  source.mime_type = record->mime_type;
-  source.anonymized_text = view.outcome.anonymized_text;
-  for (const auto& r : view.outcome.replacements) {
-    source.replacements.push_back({r.original_text, r.placeholder, r.start, r.end});
-  }
-  source.confirmed_originals = view.confirmed_originals;
-  std::string text;
-  std::string original;
-  if (*format != ExportFormat::Txt && *format != ExportFormat::Csv && *format != ExportFormat::Pdf) {
-    try {
-      text = documents.text(id).value_or("");
-      original = documents.original_bytes(id).value_or("");
-    } catch (const documents::SealingError& error) {
-      send_sealing_error(res, error);
-      return std::nullopt;
-    }
-  }
-  source.document_text = text;
-  source.original_bytes = original;
-
-  Made made;
-  try {
-    made.file = exporting::export_document(source, *format);
-  } catch (const exporting::ExportFailure& failure) {
-    send_error(res, 422, failure.code(), failure.what(), {{"format", word}});
-    return std::nullopt;
-  }
-  made.quality = exporting::check_export(source, *format, made.file);
-  made.rename_not_applied = std::find(view.warnings.begin(), view.warnings.end(),
-                                      anonymization::kRenameConvergenceFailed) != view.warnings.end();
-  return made;
+  auto outcome = exporting::export_stored_document(documents, anonymization, id, *format);
+  if (auto* made = std::get_if<exporting::DocumentExport>(&outcome)) return std::move(*made);
+  answer_refusal(res, id, word, outcome);
+  return std::nullopt;
 }
 
 }  // namespace

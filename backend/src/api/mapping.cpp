@@ -3,10 +3,10 @@
 #include "anonymization/mapping_export.hpp"
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/result_record.hpp"
+#include "api/answers.hpp"
 #include "api/projects.hpp"
 #include "api/request_body.hpp"
-#include "api/security.hpp"
-#include "engine/pii_types.hpp"
+#include "detection/pii_types.hpp"
 #include "server/errors.hpp"
 #include "util/utf8.hpp"
 #include "util/clock_text.hpp"
@@ -47,7 +47,7 @@ void put_label(const httplib::Request& req, httplib::Response& res,
   auto body = json_object_body(req, res);
   if (!body) return;
   const auto type = body->find("pii_type");
-  if (type == body->end() || !type->is_string() || !engine::is_pii_type(type->get<std::string>())) {
+  if (type == body->end() || !type->is_string() || !detection::is_pii_type(type->get<std::string>())) {
     return send_error(res, 400, kErrorInvalidRequestBody, "`pii_type` must be a type code.");
   }
   const auto surface = body->find("surface");

@@ -1,13 +1,13 @@
 #include "api/models.hpp"
 
-#include "engine/engines.hpp"
+#include "engine_check/engines.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend::api {
 
 nlohmann::ordered_json models_status() {
   nlohmann::ordered_json models = nlohmann::ordered_json::object();
-  for (const engine::EngineSlot& slot : engine::builtin_engines()) {
+  for (const engine_check::EngineSlot& slot : engine_check::builtin_engines()) {
     // Every engine name is served by the compiled-in pattern engine: nothing
     // to download, nothing of size on disk.
     models[slot.name] = {{"downloaded", true}, {"model_type", "pattern"}, {"size_mb", 0}};

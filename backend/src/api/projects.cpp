@@ -1,7 +1,7 @@
 #include "api/projects.hpp"
 
+#include "api/answers.hpp"
 #include "api/request_body.hpp"
-#include "api/security.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend::api {

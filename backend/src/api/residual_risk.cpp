@@ -4,8 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "api/documents.hpp"
-#include "api/security.hpp"
+#include "api/answers.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend::api {
@@ -76,18 +75,11 @@ void register_residual_risk_routes(httplib::Server& server, documents::DocumentS
              [&documents, &detections](const httplib::Request& req, httplib::Response& res) {
                const std::string id = req.matches[1];
                const auto document = documents.find(id);
-               if (!document) {
-                 return send_error(res, 404, kErrorDocumentNotFound, "The document does not exist.",
-                                   {{"document_id", id}});
-               }
+               if (!document) return send_document_not_found(res, id);
                bool flagged = false;
                if (document->status != documents::kStatusPurged) {
-                 try {
-                   const auto text = documents.text(id);
-                   flagged = text && residual_risk_flagged(*text, detections.list(id));
-                 } catch (const documents::SealingError& e) {
-                   return send_key_problem(res, e.problem());
-                 }
+                 const auto text = documents.text(id);
+                 flagged = text && residual_risk_flagged(*text, detections.list(id));
                }
                send_json(res, 200, {{"flagged", flagged}});
              });

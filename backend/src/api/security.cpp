@@ -1,5 +1,6 @@
 #include "api/security.hpp"
 
+#include "api/answers.hpp"
 #include "api/request_body.hpp"
 #include "server/errors.hpp"
 
@@ -13,31 +14,6 @@ nlohmann::ordered_json status_record(const security::SecurityStatus& status) {
 }
 
 }  // namespace
-
-void send_key_problem(httplib::Response& res, security::KeyProblem problem) {
-  using security::KeyProblem;
-  switch (problem) {
-    case KeyProblem::CredentialStoreUnavailable:
-      send_error(res, 503, kErrorCredentialStoreUnavailable,
-                 "The system credential store could not be reached; nothing was changed.");
-      return;
-    case KeyProblem::KeyRecoveryRequired:
-      send_error(res, 409, kErrorKeyRecoveryRequired,
-                 "The stored data was encrypted with a key that is not available. Restore the key "
-                 "backup first.");
-      return;
-    case KeyProblem::InvalidKey:
-      send_error(res, 400, kErrorInvalidEncryptionKey, "The text is not an encryption key.");
-      return;
-    case KeyProblem::KeyMismatch:
-      send_error(res, 409, kErrorKeyMismatch,
-                 "This key does not match the data already stored on this machine.");
-      return;
-    case KeyProblem::Unreadable:
-      send_error(res, 500, kErrorEncryptionFailed, "Stored data could not be decrypted.");
-      return;
-  }
-}
 
 void register_security_routes(httplib::Server& server, security::StorageKeyService& keys) {
   server.Get("/api/security/status", [&keys](const httplib::Request&, httplib::Response& res) {

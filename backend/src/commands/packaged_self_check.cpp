@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/engines.hpp"
-#include "engine/self_check.hpp"
+#include "engine_check/engines.hpp"
+#include "engine_check/self_check.hpp"
 #include "log.hpp"
 
 namespace veskor::backend {
 
 int run_packaged_self_check() {
-  const engine::SelfCheckResult result = engine::run_self_check(engine::builtin_engines());
+  const engine_check::SelfCheckResult result = engine_check::run_self_check(engine_check::builtin_engines());
   const std::string line =
       result.verdict.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();

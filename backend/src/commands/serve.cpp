@@ -6,6 +6,7 @@
 #include "lifetime/parent_watch.hpp"
 #include "log.hpp"
 #include "security/libsecret_key_store.hpp"
+#include "api/routes.hpp"
 #include "server/http_server.hpp"
 #include "services.hpp"
 #include "settings/machine_facts.hpp"
@@ -71,7 +72,7 @@ int run_serve(const ServeCommand& command) {
     return 1;
   }
 
-  HttpServer server(config, *services);
+  HttpServer server(config, api::routes(*services));
   if (auto error = server.bind()) {
     log_line(*error);
     return 1;

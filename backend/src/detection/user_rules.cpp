@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/pii_types.hpp"
+#include "detection/pii_types.hpp"
 #include "util/utf16.hpp"
 #include "util/utf8.hpp"
 
@@ -27,7 +27,7 @@ RuleError error(std::string key, std::string message) { return {std::move(key), 
 std::optional<RuleError> compile_user_rule(const UserRule& rule, std::optional<CompiledRule>& out) {
   out.reset();
   if (rule.kind != "never_flag" && rule.kind != "always_flag") return error("bad_kind", "unknown rule type");
-  if (rule.pii_type && !engine::is_pii_type(*rule.pii_type)) return error("bad_pii_type", "unknown PII type");
+  if (rule.pii_type && !detection::is_pii_type(*rule.pii_type)) return error("bad_pii_type", "unknown PII type");
   const std::string term(util::trim_unicode_whitespace(rule.term));
   std::string expression;
   if (rule.rule_type == "term") {

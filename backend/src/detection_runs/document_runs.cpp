@@ -75,20 +75,26 @@ RunPlan DocumentRuns::plan(const documents::Document& document) {
   documents_.set_status(id, documents::kStatusDetecting);
 
   DetectionJobHooks hooks;
-  hooks.commit = [this, id, inputs, earlier_quality](const DetectionFindings& findings) {
-    auto stored = detections_.replace_all(id, carry_over_review(findings.detections, detections_.list(id)));
-    if (!stored) throw std::runtime_error("the document no longer exists");
-    documents_.set_detection_inputs(id, inputs);
-    documents_.set_quality(id, run_quality(earlier_quality, findings.rule_budget_exhausted));
-    documents_.set_status(id, documents::kStatusDetected);
-    rules_.record_hits(findings.rule_hits);
-    return stored->size();
-  };
-  hooks.fail = [this, id] { documents_.set_status(id, documents::kStatusError); };
+  std::function<void()> merge_hook;
   {
     std::lock_guard lock(commit_hold_mutex_);
     hooks.before_commit = commit_hold_;
+    merge_hook = merge_hook_;
   }
+  hooks.commit = [this, id, inputs, earlier_quality, merge_hook](const DetectionFindings& findings) {
+    documents::FinishedDetection finished;
+    finished.merge = [&](const std::vector<documents::StoredDetection>& current) {
+      if (merge_hook) merge_hook();
+      return carry_over_review(findings.detections, current);
+    };
+    finished.detection_inputs = inputs;
+    finished.quality = run_quality(earlier_quality, findings.rule_budget_exhausted);
+    finished.rule_hits = findings.rule_hits;
+    auto stored = detections_.finish_detection(id, finished);
+    if (!stored) throw std::runtime_error("the document no longer exists");
+    return stored->size();
+  };
+  hooks.fail = [this, id] { documents_.set_status(id, documents::kStatusError); };
 
   RunPlan plan;
   plan.work = [job = std::move(job), hooks = std::move(hooks)](DetectionRun& run) {

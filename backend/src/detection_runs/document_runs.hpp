@@ -18,12 +18,13 @@ namespace veskor::backend::detection_runs {
 // Detection runs of stored documents. Starting a run reads the document's
 // text, the detection settings and the enabled rules, and sets the status
 // "detecting"; the run then works on its own thread. When it completes, its
-// findings replace the document's detections (keeping the user's review,
-// see carry_over_review), the rules' hit counts grow, the document stores
-// the run's `detection_inputs` and `quality`, and its status becomes
-// "detected". A cancelled run puts the status back and leaves the earlier
-// detections; a failed one sets the status "error". A reader that goes away
-// does not cancel a run.
+// findings replace the document's detections (keeping the user's review as
+// it is at that moment, see carry_over_review), the rules' hit counts grow,
+// the document stores the run's `detection_inputs` and `quality`, and its
+// status becomes "detected" - all in one transaction (finish_detection). A
+// cancelled run puts the status back and leaves the earlier detections; a
+// failed one sets the status "error". A reader that goes away does not
+// cancel a run.
 class DocumentRuns {
  public:
   DocumentRuns(documents::DocumentStore& documents, documents::DetectionStore& detections,
@@ -47,6 +48,13 @@ class DocumentRuns {
     std::lock_guard lock(commit_hold_mutex_);
     commit_hold_ = std::move(hold);
   }
+  // Runs started from now on call `hook` on their own thread while they
+  // merge their findings with the document's current detections, inside
+  // the commit (a test makes a change there).
+  void set_merge_hook(std::function<void()> hook) {
+    std::lock_guard lock(commit_hold_mutex_);
+    merge_hook_ = std::move(hook);
+  }
 
  private:
   RunPlan plan(const documents::Document& document);
@@ -58,6 +66,7 @@ class DocumentRuns {
   std::size_t batch_size_ = 50;
   std::mutex commit_hold_mutex_;
   std::function<void()> commit_hold_;
+  std::function<void()> merge_hook_;
   DetectionRunRegistry registry_;  // last: its threads use the members above
 };
 

@@ -6,6 +6,7 @@
 
 #include "documents/propagation.hpp"
 #include "documents/sealing.hpp"
+#include "rules/rule_store.hpp"
 #include "util/random_id.hpp"
 #include "util/clock_text.hpp"
 
@@ -269,12 +270,14 @@ std::optional<std::vector<StoredDetection>> DetectionStore::replace_all(
   return replace_all(document_id, inputs);
 }
 
-std::optional<std::vector<StoredDetection>> DetectionStore::replace_all(
-    std::string_view document_id, const std::vector<DetectionInput>& found) {
+namespace {
+
+// The records a replacement stores: fresh ids, one cluster per key, start order.
+std::vector<StoredDetection> fresh_records(std::string_view document_id,
+                                           const std::vector<DetectionInput>& found) {
   std::vector<StoredDetection> stored;
   stored.reserve(found.size());
   std::map<std::string, std::string> clusters;  // cluster key -> cluster id
-  std::map<std::string, std::string> surfaces;  // detection id -> surface
   for (const DetectionInput& input : found) {
     const detection::Detection& f = input.found;
     StoredDetection d;
@@ -295,23 +298,69 @@ std::optional<std::vector<StoredDetection>> DetectionStore::replace_all(
     auto [cluster, fresh] = clusters.try_emplace(cluster_key(d.text, d.pii_type));
     if (fresh) cluster->second = new_cluster_id();
     d.cluster_id = cluster->second;
-    surfaces[d.id] = d.text;
     stored.push_back(std::move(d));
   }
   std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) {
     return a.start != b.start ? a.start < b.start : a.end < b.end;
   });
+  return stored;
+}
 
-  std::lock_guard writes(writes_);
-  const security::Sealed sealed = seal_surfaces(keys_, document_id, surfaces);
-  auto session = database_.session();
-  storage::Connection& connection = session.connection();
-  storage::Transaction transaction(connection);
-  if (!document_exists(connection, document_id)) return std::nullopt;
+security::Sealed seal_records(security::StorageKeyService& keys, std::string_view document_id,
+                              const std::vector<StoredDetection>& stored) {
+  std::map<std::string, std::string> surfaces;  // detection id -> surface
+  for (const StoredDetection& d : stored) surfaces[d.id] = d.text;
+  return seal_surfaces(keys, document_id, surfaces);
+}
+
+// Inside a transaction: the document's detections become `stored`.
+void write_replacement(storage::Connection& connection, std::string_view document_id,
+                       const std::vector<StoredDetection>& stored, const security::Sealed& sealed) {
   connection.prepare("DELETE FROM detections WHERE document_id = ?1").bind(1, document_id).run();
   for (const StoredDetection& d : stored) insert_row(connection, d);
   write_surfaces(connection, document_id, sealed);
   raise_revision(connection, document_id);
+}
+
+}  // namespace
+
+std::optional<std::vector<StoredDetection>> DetectionStore::replace_all(
+    std::string_view document_id, const std::vector<DetectionInput>& found) {
+  std::vector<StoredDetection> stored = fresh_records(document_id, found);
+  std::lock_guard writes(writes_);
+  const security::Sealed sealed = seal_records(keys_, document_id, stored);
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  if (!document_exists(connection, document_id)) return std::nullopt;
+  write_replacement(connection, document_id, stored, sealed);
+  transaction.commit();
+  return stored;
+}
+
+std::optional<std::vector<StoredDetection>> DetectionStore::finish_detection(
+    std::string_view document_id, const FinishedDetection& run) {
+  std::lock_guard writes(writes_);
+  // Read under the write lock: no change of the detections can slip in
+  // between what the run builds on and what it stores.
+  std::vector<StoredDetection> stored = fresh_records(document_id, run.merge(list(document_id)));
+  const security::Sealed sealed = seal_records(keys_, document_id, stored);
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  if (!document_exists(connection, document_id)) return std::nullopt;
+  write_replacement(connection, document_id, stored, sealed);
+  connection
+      .prepare(
+          "UPDATE documents SET detection_inputs_json = ?1, quality_json = ?2, status = ?3,"
+          " updated_at = ?4 WHERE id = ?5")
+      .bind(1, run.detection_inputs.dump())
+      .bind(2, run.quality.dump())
+      .bind(3, std::string_view(kStatusDetected))
+      .bind(4, util::now_iso8601())
+      .bind(5, document_id)
+      .run();
+  rules::add_hits(connection, run.rule_hits);
   transaction.commit();
   return stored;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -81,6 +83,17 @@ struct BulkChange {
   std::vector<StoredDetection> propagated;
 };
 
+// What a completed detection run stores (see DetectionStore::finish_detection).
+struct FinishedDetection {
+  // Makes the detections to store from the document's detections at the
+  // moment of the commit (so the review and manual marks of that moment
+  // are what it builds on).
+  std::function<std::vector<DetectionInput>(const std::vector<StoredDetection>& current)> merge;
+  nlohmann::json detection_inputs;  // the document's `detection_inputs`
+  nlohmann::json quality;           // the document's `quality`
+  std::map<std::string, std::size_t> rule_hits;  // rule id -> matches
+};
+
 // The Detection record: `id`, `start`, `end`, `original_start`,
 // `original_end`, `text`, `pii_type`, `confidence`, `source`, `status`,
 // `cluster_id`, `metadata_json`, `rule_id`.
@@ -108,6 +121,16 @@ class DetectionStore {
                                                           const std::vector<DetectionInput>& found);
   std::optional<std::vector<StoredDetection>> replace_all(
       std::string_view document_id, const std::vector<detection::Detection>& found);
+
+  // Ends a detection run in one transaction, serialised with every other
+  // change of detections: replaces the document's detections by what
+  // `run.merge` makes of the current ones (fresh ids, cluster ids given
+  // anew), stores the run's detection inputs and quality, sets the status
+  // "detected" and adds the rules' hits. Answers the stored list in start
+  // order, or nothing (and nothing changed) when the document does not exist
+  // or was purged.
+  std::optional<std::vector<StoredDetection>> finish_detection(std::string_view document_id,
+                                                               const FinishedDetection& run);
 
   // The document's detections ordered by start, then end (empty when none or
   // when the document does not exist).

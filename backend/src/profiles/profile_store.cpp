@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "engine/pii_types.hpp"
+#include "detection/pii_types.hpp"
 #include "util/random_id.hpp"
 #include "util/clock_text.hpp"
 
@@ -76,7 +76,7 @@ SetupCheck setup_from_json(const Json& body) {
   if (!types.is_array()) return {std::nullopt, "`pii_types` must be a list of type codes."};
   std::set<std::string> seen;
   for (const Json& code : types) {
-    if (!code.is_string() || !engine::is_pii_type(code.get<std::string>())) {
+    if (!code.is_string() || !detection::is_pii_type(code.get<std::string>())) {
       return {std::nullopt, "`pii_types` holds an unknown type code."};
     }
     if (seen.insert(code.get<std::string>()).second) setup.pii_types.push_back(code.get<std::string>());

@@ -118,19 +118,23 @@ bool RuleStore::remove(std::string_view id) {
   return session.connection().changes() > 0;
 }
 
-void RuleStore::record_hits(const std::map<std::string, std::size_t>& hits) {
+void add_hits(storage::Connection& connection, const std::map<std::string, std::size_t>& hits) {
   const std::string now = util::now_iso8601();
-  auto session = database_.session();
-  storage::Transaction transaction(session.connection());
   for (const auto& [id, count] : hits) {
     if (count == 0) continue;
-    session.connection()
+    connection
         .prepare("UPDATE rules SET hit_count = hit_count + ?2, last_hit_at = ?3 WHERE id = ?1")
         .bind(1, id)
         .bind(2, static_cast<std::int64_t>(count))
         .bind(3, now)
         .run();
   }
+}
+
+void RuleStore::record_hits(const std::map<std::string, std::size_t>& hits) {
+  auto session = database_.session();
+  storage::Transaction transaction(session.connection());
+  add_hits(session.connection(), hits);
   transaction.commit();
 }
 

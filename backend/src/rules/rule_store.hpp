@@ -60,4 +60,8 @@ class RuleStore {
 // The `ruleSig` of a run's inputs: the rule ids sorted as text, joined by ",".
 std::string rule_signature(const std::vector<detection::UserRule>& rules);
 
+// record_hits() inside a transaction the caller holds (a detection run's
+// commit).
+void add_hits(storage::Connection& connection, const std::map<std::string, std::size_t>& hits);
+
 }  // namespace veskor::backend::rules

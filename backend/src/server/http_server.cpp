@@ -1,25 +1,11 @@
 #include "server/http_server.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <exception>
 #include <thread>
 
-#include "api/anonymization.hpp"
-#include "api/batches.hpp"
-#include "api/crash_reports.hpp"
-#include "api/deanonymization.hpp"
-#include "api/detect.hpp"
-#include "api/documents.hpp"
-#include "api/export.hpp"
-#include "api/health.hpp"
-#include "api/models.hpp"
-#include "api/profiles.hpp"
-#include "api/projects.hpp"
-#include "api/readiness.hpp"
-#include "api/residual_risk.hpp"
-#include "api/rules.hpp"
-#include "api/security.hpp"
-#include "api/settings.hpp"
+#include "extraction/extracted_document.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend {
@@ -32,17 +18,43 @@ std::optional<std::string> header_if_present(const httplib::Request& req, const 
   return req.get_header_value(name);
 }
 
+// Room for the multipart form around an uploaded document.
+constexpr std::size_t kFormAllowance = 1024 * 1024;
+
+// The answer for a body over the limit: the one an uploaded file over the
+// document limit gets.
+void send_too_large(httplib::Response& res) {
+  send_error(res, 413, extraction::kDocumentTooLarge, "The file is larger than can be processed.");
+}
+
+// The body length the request declares, when it declares one.
+std::optional<std::uint64_t> declared_length(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  const std::string text = req.get_header_value("Content-Length");
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 void answer_unknown_api_path(const httplib::Request& req, httplib::Response& res) {
   send_error(res, 404, kErrorNotFound, "Not found.", {{"method", req.method}, {"path", req.path}});
 }
 
 }  // namespace
 
-HttpServer::HttpServer(ServerConfig config, Services& services)
+ConnectionLimits default_connection_limits() {
+  ConnectionLimits limits;
+  limits.max_body_bytes = extraction::ExtractionLimits{}.max_input_bytes + kFormAllowance;
+  return limits;
+}
+
+HttpServer::HttpServer(ServerConfig config, ApiRoutes api)
     : config_(std::move(config)),
-      services_(services),
+      api_(std::move(api)),
       credentials_(config_.api_token, config_.launch_id),
-      static_files_(config_.web_root) {
+      static_files_(config_.web_root),
+      server_(config_.limits) {
   install_routes();
 }
 
@@ -57,6 +69,9 @@ std::optional<std::string> HttpServer::bind() {
   if (port <= 0 || port > 65535) return "could not listen on " + where;
   port_ = static_cast<std::uint16_t>(port);
   host_policy_.emplace(config_.host, port_);
+  // Best effort: with the library's backlog the service still answers, only
+  // bursts of new connections wait longer.
+  server_.widen_backlog();
   return std::nullopt;
 }
 
@@ -84,11 +99,17 @@ void HttpServer::stop() {
 httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
                                                    httplib::Response& res) const {
   using HR = httplib::Server::HandlerResponse;
+  // Runs before any body is read; a refused request's body stays unread, so
+  // its connection is closed after the answer.
+  const auto refuse = [] {
+    HeldConnectionsServer::close_after_answer();
+    return HR::Handled;
+  };
   const std::string host = req.get_header_value("Host");
   if (!host_policy_ || !host_policy_->allows(host)) {
     send_error(res, 421, kErrorHostNotAllowed,
                "This service answers only on its own loopback address.");
-    return HR::Handled;
+    return refuse();
   }
   const auto token = header_if_present(req, kTokenHeader);
   const auto launch_id = header_if_present(req, kLaunchIdHeader);
@@ -96,7 +117,11 @@ httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
   if (is_api_path(req.path) && !is_public_api_path(req.path) && !tokenless_admitted &&
       !credentials_.admits(token, launch_id)) {
     send_error(res, 401, kErrorUnauthorized, "Missing or invalid API credentials.");
-    return HR::Handled;
+    return refuse();
+  }
+  if (const auto length = declared_length(req); length && *length > config_.limits.max_body_bytes) {
+    send_too_large(res);
+    return refuse();
   }
   return HR::Unhandled;
 }
@@ -105,22 +130,7 @@ void HttpServer::install_routes() {
   server_.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
 
-  api::register_health_routes(server_);
-  api::register_readiness_routes(server_);
-  api::register_settings_routes(server_, services_.settings());
-  api::register_models_routes(server_);
-  api::register_security_routes(server_, services_.storage_key());
-  api::register_projects_routes(server_, services_.projects(), services_.storage_key());
-  api::register_documents_routes(server_, services_.documents(), services_.detections(), services_.projects(), services_.storage_key(), &services_.batches().store());
-  api::register_anonymization_routes(server_, services_.projects(), services_.anonymization());
-  api::register_detect_routes(server_, services_.detection_runs());
-  api::register_rules_routes(server_, services_.rules());
-  api::register_profiles_routes(server_, services_.profiles(), services_.rules(), services_.settings());
-  api::register_residual_risk_routes(server_, services_.documents(), services_.detections());
-  api::register_export_routes(server_, services_.documents(), services_.anonymization());
-  api::register_crash_report_routes(server_, services_.crash_reports(), services_.settings());
-  api::register_deanonymization_routes(server_, services_.projects(), services_.deanonymization());
-  api::register_batch_routes(server_, services_.projects(), services_.batches());
+  if (api_.install) api_.install(server_);
 
   // Anything else under /api is unknown; it must never fall through to the web interface.
   server_.Get(kAnyApiPath, answer_unknown_api_path);
@@ -139,7 +149,11 @@ void HttpServer::install_routes() {
   server_.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        if (res.status == 404) {
+        if (HeldConnectionsServer::body_over_cap()) {
+          // The body grew past the limit (sent in chunks, no length declared).
+          send_too_large(res);
+          HeldConnectionsServer::close_after_answer();
+        } else if (res.status == 404) {
           send_error(res, 404, kErrorNotFound, "Not found.");
         } else {
           send_error(res, res.status, kErrorHttp,
@@ -149,7 +163,8 @@ void HttpServer::install_routes() {
       }));
 
   server_.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+      [this](const httplib::Request&, httplib::Response& res, std::exception_ptr thrown) {
+        if (api_.answer_exception && api_.answer_exception(thrown, res)) return;
         send_error(res, 500, kErrorInternal, "Internal error.");
       });
 }

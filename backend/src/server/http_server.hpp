@@ -4,16 +4,22 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "server/auth.hpp"
+#include "server/held_connections.hpp"
 #include "server/host_header.hpp"
 #include "server/static_files.hpp"
-#include "services.hpp"
 
 namespace veskor::backend {
+
+// The connection limits the service runs with: a request body may be as
+// large as the largest document plus the form around it.
+ConnectionLimits default_connection_limits();
 
 struct ServerConfig {
   std::string host = "127.0.0.1";  // must be a loopback literal
@@ -24,6 +30,15 @@ struct ServerConfig {
   // Development only (browser-mode work): admit /api requests that carry
   // neither token header. Requests that carry one are still checked.
   bool allow_requests_without_tokens = false;
+  ConnectionLimits limits = default_connection_limits();
+};
+
+// What the API hands the server: `install` registers every route under /api;
+// `answer_exception` answers an exception a handler let through when it is
+// one the API has an answer for (false for any other, which answers 500).
+struct ApiRoutes {
+  std::function<void(httplib::Server&)> install;
+  std::function<bool(const std::exception_ptr&, httplib::Response&)> answer_exception;
 };
 
 // The backend's HTTP service: the API under /api and the web interface at /.
@@ -32,10 +47,12 @@ struct ServerConfig {
 // except /api/health must carry both token headers (unless the development
 // switch admits requests without any). Paths under /api that no
 // module answers get a JSON 404; every other GET is served from the web root.
+// A request that declares a body larger than the limit is refused before
+// its body is read (DOCUMENT_TOO_LARGE, 413), as is one whose body grows
+// past it; slow or idle connections are cut off (see ConnectionLimits).
 class HttpServer {
  public:
-  // `services` must outlive the server.
-  HttpServer(ServerConfig config, Services& services);
+  HttpServer(ServerConfig config, ApiRoutes api);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
@@ -56,12 +73,12 @@ class HttpServer {
   httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) const;
 
   ServerConfig config_;
-  Services& services_;
+  ApiRoutes api_;
   ApiCredentials credentials_;
   StaticFiles static_files_;
   std::uint16_t port_ = 0;
   std::optional<HostHeaderPolicy> host_policy_;
-  httplib::Server server_;
+  HeldConnectionsServer server_;
   std::atomic<bool> stop_requested_{false};
   std::atomic<bool> run_entered_{false};
   std::atomic<bool> run_finished_{false};

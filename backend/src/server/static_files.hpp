@@ -14,7 +14,7 @@ namespace veskor::backend {
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data: blob:; font-src 'self' data:; "
-    "connect-src 'self' http://ipc.localhost ipc:; object-src 'none'; base-uri 'self'; "
+    "connect-src 'self' ipc:; object-src 'none'; base-uri 'self'; "
     "frame-src 'none'; form-action 'self'; frame-ancestors 'none'";
 
 std::string content_type_for(const std::filesystem::path& file);

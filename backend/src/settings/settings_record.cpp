@@ -5,7 +5,7 @@
 #include <charconv>
 #include <set>
 
-#include "engine/pii_types.hpp"
+#include "detection/pii_types.hpp"
 #include "util/utf8.hpp"
 
 namespace veskor::backend::settings {
@@ -112,7 +112,7 @@ SettingCheck check_writable(const Writable& w, const Json& value) {
       if (!value.is_array()) return invalid("`" + key + "` must be a list of type codes.");
       std::set<std::string> seen;
       for (const Json& code : value) {
-        if (!code.is_string() || !engine::is_pii_type(code.get<std::string>())) {
+        if (!code.is_string() || !detection::is_pii_type(code.get<std::string>())) {
           return invalid("`" + key + "` holds an unknown type code.");
         }
         if (!seen.insert(code.get<std::string>()).second) {
@@ -145,7 +145,7 @@ Json default_value(std::string_view key) {
   if (key == "default_threshold") return "0.5";
   if (key == "default_pii_types") {
     Json all = Json::array();
-    for (std::string_view code : engine::kPiiTypes) all.push_back(std::string(code));
+    for (std::string_view code : detection::kPiiTypes) all.push_back(std::string(code));
     return all;
   }
   if (key == "compute_profile_override") return "";

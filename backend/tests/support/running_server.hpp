@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "api/routes.hpp"
 #include "server/http_server.hpp"
 #include "test_services.hpp"
 
@@ -39,7 +40,7 @@ class RunningServer {
 
  private:
   void start(ServerConfig config, Services& services) {
-    server_ = std::make_unique<HttpServer>(std::move(config), services);
+    server_ = std::make_unique<HttpServer>(std::move(config), api::routes(services));
     if (auto error = server_->bind()) throw std::runtime_error(*error);
     thread_ = std::thread([this] { server_->run(); });
   }

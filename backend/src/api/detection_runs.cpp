@@ -1,12 +1,11 @@
-#include "api/detect.hpp"
+#include "api/detection_runs.hpp"
 
 #include <charconv>
 #include <chrono>
 #include <memory>
 
-#include "api/documents.hpp"
+#include "api/answers.hpp"
 #include "api/request_body.hpp"
-#include "api/security.hpp"
 #include "detection_runs/sse_frame.hpp"
 #include "server/errors.hpp"
 
@@ -71,19 +70,13 @@ std::optional<std::uint64_t> parse_sequence(const std::string& text) {
 void start_run(detection_runs::DocumentRuns& runs, const httplib::Request& req, httplib::Response& res) {
   const std::string id = req.matches[1];
   const bool force = req.get_param_value("force") == "true";
-  detection_runs::DocumentRuns::Started started;
-  try {
-    started = runs.start(id, force);
-  } catch (const documents::SealingError& e) {
-    return send_key_problem(res, e.problem());
-  }
+  const detection_runs::DocumentRuns::Started started = runs.start(id, force);
   if (auto* refusal = std::get_if<detection_runs::DocumentRuns::Refusal>(&started)) {
     if (*refusal == detection_runs::DocumentRuns::Refusal::DocumentPurged) {
       return send_error(res, 410, kErrorDocumentPurged, "The document's text was deleted.",
                         {{"document_id", id}});
     }
-    return send_error(res, 404, kErrorDocumentNotFound, "The document does not exist.",
-                      {{"document_id", id}});
+    return send_document_not_found(res, id);
   }
   if (auto* conflict = std::get_if<DetectionRunRegistry::Conflict>(&started)) {
     return send_error(res, 409, kErrorDetectionRunActive,
@@ -124,7 +117,7 @@ void resume_run(detection_runs::DocumentRuns& runs, const httplib::Request& req,
 
 }  // namespace
 
-void register_detect_routes(httplib::Server& server, detection_runs::DocumentRuns& runs) {
+void register_detection_runs_routes(httplib::Server& server, detection_runs::DocumentRuns& runs) {
   server.Post(kDetectPath, [&runs](const httplib::Request& req, httplib::Response& res) {
     start_run(runs, req, res);
   });

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace veskor::backend::engine {
+namespace veskor::backend::detection {
 
 // The personal-data type codes, in the order the web interface lists them.
 inline constexpr std::array<std::string_view, 22> kPiiTypes = {
@@ -18,4 +18,4 @@ inline bool is_pii_type(std::string_view code) {
   return std::find(kPiiTypes.begin(), kPiiTypes.end(), code) != kPiiTypes.end();
 }
 
-}  // namespace veskor::backend::engine
+}  // namespace veskor::backend::detection

@@ -22,6 +22,6 @@ inline constexpr const char* kErrorDocumentPurged = "DOCUMENT_PURGED";
 //   forgotten, its events after N dropped, or finished with nothing after N).
 // POST /api/documents/{id}/detect/cancel {run_id}: cancels the run; answers
 //   {run_id, cancelled} (false when it had already ended), 404 when unknown.
-void register_detect_routes(httplib::Server& server, detection_runs::DocumentRuns& runs);
+void register_detection_runs_routes(httplib::Server& server, detection_runs::DocumentRuns& runs);
 
 }  // namespace veskor::backend::api

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace veskor::backend::engine {
+namespace veskor::backend::engine_check {
 
 // One detector of the pattern engine: a personal-data type code and the
 // ECMAScript regular expression that finds values of that type.
@@ -26,4 +26,4 @@ std::span<const PatternRule> builtin_pattern_rules();
 // does not compile.
 std::vector<CompiledPattern> compile_pattern_set(std::span<const PatternRule> rules);
 
-}  // namespace veskor::backend::engine
+}  // namespace veskor::backend::engine_check

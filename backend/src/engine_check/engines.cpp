@@ -1,10 +1,10 @@
-#include "engine/engines.hpp"
+#include "engine_check/engines.hpp"
 
 #include <vector>
 
-#include "engine/pattern_set.hpp"
+#include "engine_check/pattern_set.hpp"
 
-namespace veskor::backend::engine {
+namespace veskor::backend::engine_check {
 namespace {
 
 void load_pattern_engine() { compile_pattern_set(builtin_pattern_rules()); }
@@ -21,4 +21,4 @@ std::span<const EngineSlot> builtin_engines() {
   return engines;
 }
 
-}  // namespace veskor::backend::engine
+}  // namespace veskor::backend::engine_check

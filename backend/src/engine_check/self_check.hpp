@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
-#include "engine/engines.hpp"
+#include "engine_check/engines.hpp"
 
-namespace veskor::backend::engine {
+namespace veskor::backend::engine_check {
 
 struct SelfCheckResult {
   bool passed = false;
@@ -17,4 +17,4 @@ struct SelfCheckResult {
 // Loads every engine and reports each one's outcome.
 SelfCheckResult run_self_check(std::span<const EngineSlot> engines);
 
-}  // namespace veskor::backend::engine
+}  // namespace veskor::backend::engine_check

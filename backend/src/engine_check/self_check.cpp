@@ -1,8 +1,8 @@
-#include "engine/self_check.hpp"
+#include "engine_check/self_check.hpp"
 
 #include <exception>
 
-namespace veskor::backend::engine {
+namespace veskor::backend::engine_check {
 
 SelfCheckResult run_self_check(std::span<const EngineSlot> engines) {
   SelfCheckResult result;
@@ -27,4 +27,4 @@ SelfCheckResult run_self_check(std::span<const EngineSlot> engines) {
   return result;
 }
 
-}  // namespace veskor::backend::engine
+}  // namespace veskor::backend::engine_check

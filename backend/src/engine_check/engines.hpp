@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-namespace veskor::backend::engine {
+namespace veskor::backend::engine_check {
 
 // A detection engine as the host knows it: a name and the step that loads it.
 // The loader throws when the engine cannot be used.
@@ -18,4 +18,4 @@ struct EngineSlot {
 // pattern engine, so loading any of them compiles the built-in pattern set.
 std::span<const EngineSlot> builtin_engines();
 
-}  // namespace veskor::backend::engine
+}  // namespace veskor::backend::engine_check

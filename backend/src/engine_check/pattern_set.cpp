@@ -1,9 +1,9 @@
-#include "engine/pattern_set.hpp"
+#include "engine_check/pattern_set.hpp"
 
 #include <array>
 #include <stdexcept>
 
-namespace veskor::backend::engine {
+namespace veskor::backend::engine_check {
 
 std::span<const PatternRule> builtin_pattern_rules() {
   static const std::array<PatternRule, 5> rules = {{
@@ -30,4 +30,4 @@ std::vector<CompiledPattern> compile_pattern_set(std::span<const PatternRule> ru
   return compiled;
 }
 
-}  // namespace veskor::backend::engine
+}  // namespace veskor::backend::engine_check

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+
+namespace veskor::backend {
+
+// How long and how much one connection may hold of the service.
+struct ConnectionLimits {
+  // Threads that answer requests; each open connection takes one while it
+  // is read or answered, so there must be room beside the connections a
+  // stray or hostile local program holds open.
+  std::size_t workers = 128;
+  // Longest wait for the next bytes of a request, or for room to write.
+  std::chrono::milliseconds read_timeout{2000};
+  std::chrono::milliseconds write_timeout{5000};
+  // Longest wait of a kept-alive connection for its next request.
+  std::chrono::milliseconds idle_timeout{2000};
+  // The request line and every header must have arrived this long after
+  // the request began, however steadily they trickle in.
+  std::chrono::milliseconds header_deadline{5000};
+  // The most body bytes a request may send, whatever it declares.
+  std::size_t max_body_bytes = 0;
+  // Connections the kernel keeps waiting for the accept loop.
+  int listen_backlog = 1024;
+};
+
+// httplib's server with every connection held on a short leash: its own
+// worker pool of `workers`, per-read and idle time-outs, a deadline for the
+// request header and a cap on the body (reads beyond it fail), and a larger
+// listen backlog than the library's five.
+class HeldConnectionsServer : public httplib::Server {
+ public:
+  explicit HeldConnectionsServer(ConnectionLimits limits);
+
+  // Widens the listening socket's backlog; call after binding.
+  bool widen_backlog();
+
+  // Called on a worker thread while it answers a request:
+  // the connection is closed after this answer, whatever the request's body
+  // still holds unread.
+  static void close_after_answer();
+  // Whether this request's body went past max_body_bytes (its read failed).
+  static bool body_over_cap();
+
+  const ConnectionLimits& limits() const { return limits_; }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+
+  ConnectionLimits limits_;
+};
+
+}  // namespace veskor::backend

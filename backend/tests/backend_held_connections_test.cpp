@@ -1,0 +1,303 @@
+// The service under load from other local programs: it keeps answering while
+// connections are held open idle or trickle their request in, answers a
+// burst of parallel requests, and refuses a body over the limit without
+// reading (or keeping) it. Every test runs on loopback only and ends by
+// itself: a bounded number of connections, for a bounded time.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/auth.hpp"
+#include "support/running_server.hpp"
+#include "support/test_services.hpp"
+
+namespace veskor::backend::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kToken = "load-token";
+constexpr const char* kLaunch = "load-launch";
+
+int connect_loopback(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// Everything the server sends until it closes the connection or `wait` passed.
+std::string read_until_closed(int fd, std::chrono::milliseconds wait) {
+  std::string answer;
+  const auto until = Clock::now() + wait;
+  char buffer[4096];
+  while (Clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  return answer;
+}
+
+// Whether the server has closed the connection (or it broke).
+bool closed_by_peer(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  char byte;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
+// Holds connections to the server on a thread of its own: `idle` ones that
+// never send a byte, and `dripping` ones that send a request header one byte
+// every 100 ms and never finish it. A connection the server closes is opened
+// anew, so the count stays held. Ends when destroyed, or after a minute.
+class HeldConnections {
+ public:
+  HeldConnections(std::uint16_t port, int idle, int dripping) : port_(port) {
+    for (int i = 0; i < idle; ++i) idle_.push_back(connect_loopback(port_));
+    for (int i = 0; i < dripping; ++i) dripping_.push_back(open_dripping());
+    thread_ = std::thread([this] { hold(); });
+  }
+  ~HeldConnections() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : idle_) ::close(fd);
+    for (int fd : dripping_) ::close(fd);
+  }
+
+  // How many dripping connections the server cut off so far.
+  int dripping_cut() const { return dripping_cut_; }
+
+ private:
+  int open_dripping() {
+    const int fd = connect_loopback(port_);
+    send_all(fd, "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nX-Slow: ");
+    return fd;
+  }
+
+  void hold() {
+    const auto until = Clock::now() + 60s;
+    while (!stop_ && Clock::now() < until) {
+      for (int& fd : idle_) {
+        if (fd < 0 || closed_by_peer(fd)) {
+          ::close(fd);
+          fd = connect_loopback(port_);
+        }
+      }
+      for (int& fd : dripping_) {
+        if (fd < 0 || closed_by_peer(fd) || !send_all(fd, "a")) {
+          ::close(fd);
+          ++dripping_cut_;
+          fd = open_dripping();
+        }
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+
+  std::uint16_t port_;
+  std::vector<int> idle_;
+  std::vector<int> dripping_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> dripping_cut_{0};
+  std::thread thread_;
+};
+
+class ServiceUnderLoad : public ::testing::Test {
+ protected:
+  explicit ServiceUnderLoad(ConnectionLimits limits = default_connection_limits()) {
+    ServerConfig config = services_.server_config(kToken, kLaunch);
+    config.limits = limits;
+    server_ = std::make_unique<RunningServer>(std::move(config), services_.services());
+  }
+
+  httplib::Client client() const {
+    httplib::Client c = server_->client();
+    c.set_read_timeout(5);
+    return c;
+  }
+  std::uint16_t port() const { return server_->port(); }
+
+  TestServices services_;
+  std::unique_ptr<RunningServer> server_;
+  httplib::Headers auth_ = {{kTokenHeader, kToken}, {kLaunchIdHeader, kLaunch}};
+};
+
+TEST_F(ServiceUnderLoad, TheAppIsAnsweredWhileSixtyFourConnectionsAreHeld) {
+  HeldConnections held(port(), 32, 32);
+  std::this_thread::sleep_for(300ms);  // every held connection is open and waiting
+  // Over about seven seconds: past the header deadline and the idle time-out,
+  // while the connections the server cut off are opened again.
+  for (int i = 0; i < 20; ++i) {
+    httplib::Client c = client();
+    const auto health = c.Get("/api/health");
+    ASSERT_TRUE(health) << "request " << i << ": " << httplib::to_string(health.error());
+    EXPECT_EQ(health->status, 200);
+    const auto settings = c.Get("/api/settings", auth_);
+    ASSERT_TRUE(settings) << "request " << i << ": " << httplib::to_string(settings.error());
+    EXPECT_EQ(settings->status, 200);
+    std::this_thread::sleep_for(350ms);
+  }
+  // A header that never ends is cut off, however steadily it trickles in.
+  EXPECT_GT(held.dripping_cut(), 0);
+}
+
+TEST_F(ServiceUnderLoad, FiveHundredParallelRequestsAreAllAnswered) {
+  constexpr int kRequests = 500;
+  std::promise<void> go;
+  std::shared_future<void> start = go.get_future().share();
+  std::atomic<int> answered{0};
+  std::vector<std::thread> threads;
+  threads.reserve(kRequests);
+  for (int i = 0; i < kRequests; ++i) {
+    threads.emplace_back([&] {
+      start.wait();
+      httplib::Client c("127.0.0.1", port());
+      c.set_connection_timeout(5);
+      c.set_read_timeout(20);
+      const auto res = c.Get("/api/health");
+      if (res && res->status == 200) ++answered;
+    });
+  }
+  go.set_value();
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(answered, kRequests);
+}
+
+// The request head of a POST with the credentials.
+std::string post_head(std::uint16_t port, const std::string& path, const std::string& framing) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+         "\r\n" + kTokenHeader + ": " + kToken + "\r\n" + kLaunchIdHeader + ": " + kLaunch +
+         "\r\n" + framing + "\r\n";
+}
+
+// The status and the JSON body of a raw answer.
+std::pair<int, nlohmann::json> parse_answer(const std::string& answer) {
+  if (answer.rfind("HTTP/1.1 ", 0) != 0) return {-1, nullptr};
+  const int status = std::stoi(answer.substr(9, 3));
+  const auto body = answer.find("\r\n\r\n");
+  if (body == std::string::npos) return {status, nullptr};
+  return {status, nlohmann::json::parse(answer.substr(body + 4), nullptr, false)};
+}
+
+void expect_too_large(const std::string& answer) {
+  const auto [status, body] = parse_answer(answer);
+  ASSERT_EQ(status, 413) << answer.substr(0, 300);
+  EXPECT_EQ(body.value("error_code", ""), "DOCUMENT_TOO_LARGE");
+  EXPECT_EQ(body.value("detail", ""), "The file is larger than can be processed.");
+}
+
+TEST_F(ServiceUnderLoad, AnUploadDeclaredOverTheDocumentLimitIsRefusedBeforeItsBodyIsRead) {
+  // A gigabyte is announced; only the first 64 KiB are ever sent, and the
+  // answer must come without waiting for the rest.
+  const int fd = connect_loopback(port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(send_all(fd, post_head(port(), "/api/documents/upload",
+                                     "Content-Type: multipart/form-data; boundary=b\r\n"
+                                     "Content-Length: 1073741824\r\n") +
+                               "--b\r\n" + std::string(64 * 1024, 'x')));
+  expect_too_large(read_until_closed(fd, 10s));
+  ::close(fd);
+}
+
+class SmallBodyLimit : public ServiceUnderLoad {
+ protected:
+  static ConnectionLimits small() {
+    ConnectionLimits limits = default_connection_limits();
+    limits.max_body_bytes = 64 * 1024;
+    return limits;
+  }
+  SmallBodyLimit() : ServiceUnderLoad(small()) {}
+};
+
+std::string chunked(const std::string& body) {
+  std::string out;
+  for (std::size_t at = 0; at < body.size(); at += 16 * 1024) {
+    const std::string part = body.substr(at, 16 * 1024);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    out += size + part + "\r\n";
+  }
+  return out + "0\r\n\r\n";
+}
+
+TEST_F(SmallBodyLimit, BodiesAreCappedAtTheLimitHoweverTheyAreSent) {
+  const auto paste_of = [](std::size_t text_bytes) {
+    return nlohmann::json{{"text", std::string(text_bytes, 'a')}}.dump();
+  };
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+  };
+  const std::string big = paste_of(128 * 1024);
+  const std::string fits = paste_of(32 * 1024);
+  const std::vector<Case> cases = {
+      {"declared over the limit",
+       post_head(port(), "/api/documents/paste",
+                 "Content-Type: application/json\r\nContent-Length: " + std::to_string(big.size()) + "\r\n") + big,
+       413},
+      {"sent in chunks past the limit",
+       post_head(port(), "/api/documents/paste",
+                 "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n") + chunked(big),
+       413},
+      {"within the limit, in chunks",
+       post_head(port(), "/api/documents/paste",
+                 "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n") +
+           chunked(fits),
+       201},
+      {"within the limit",
+       post_head(port(), "/api/documents/paste",
+                 "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                     std::to_string(fits.size()) + "\r\n") + fits,
+       201},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = connect_loopback(port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(send_all(fd, c.request));
+    const std::string answer = read_until_closed(fd, 10s);
+    ::close(fd);
+    if (c.status == 413) {
+      expect_too_large(answer);
+    } else {
+      EXPECT_EQ(parse_answer(answer).first, c.status) << answer.substr(0, 300);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veskor::backend::testing

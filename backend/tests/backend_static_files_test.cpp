@@ -72,9 +72,12 @@ TEST_F(StaticFilesTest, FilesAreServedWithTheirTypeAndPolicyOnHtmlOnly) {
       const std::string csp = res->get_header_value("Content-Security-Policy");
       for (const char* directive :
            {"script-src 'self';", "style-src 'self' 'unsafe-inline';",
-            "img-src 'self' data: blob:;", "connect-src 'self' http://ipc.localhost ipc:;"}) {
+            "img-src 'self' data: blob:;", "connect-src 'self' ipc:;"}) {
         EXPECT_NE(csp.find(directive), std::string::npos) << directive;
       }
+      // Only ipc: reaches the host; http://ipc.localhost would reach whatever
+      // listens on port 80 of this machine.
+      EXPECT_EQ(csp.find("ipc.localhost"), std::string::npos);
     }
   }
   auto js = client.Get("/assets/index-abc123.js");

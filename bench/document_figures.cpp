@@ -141,7 +141,16 @@ int main(int argc, char** argv) {
     if (!read.ok()) continue;
     const std::string& text = read.document().text;
     std::string reference;
-    if (const auto e = expected.find(file); e != expected.end()) reference = read_file(root / e->second);
+    if (const auto e = expected.find(file); e != expected.end()) {
+      reference = read_file(root / e->second);
+      // The workbook converter's expected output writes a cell's line
+      // breaks and tabs escaped ("\\n", "\\t").
+      if (folder == "xlsx") {
+        for (const char* escape : {"\\n", "\\t"}) {
+          for (std::size_t at; (at = reference.find(escape)) != std::string::npos;) reference.replace(at, 2, " ");
+        }
+      }
+    }
     else if (folder == "pdf") reference = pdftotext(root / file);
     if (!reference.empty() && !tokens(reference).empty()) {
       const double r = recall(reference, text);
@@ -184,6 +193,12 @@ int main(int argc, char** argv) {
         counts.verified += quality.verified();
         counts.leaked += leaked;
         counts.verified_leaked += leaked && quality.verified();
+        if (!quality.verified()) {
+          std::cout << "unverified " << file << " as " << name << ":";
+          for (const auto& part : quality.unresolved_surfaces) std::cout << " [" << part << "]";
+          for (const auto& code : quality.warning_codes) std::cout << " " << code;
+          std::cout << "\n";
+        }
         if (!again.ok()) std::cout << "not reopened " << file << " as " << name << ": " << again.error().code << "\n";
       } catch (const exporting::ExportFailure& e) {
         std::cout << "export failed " << file << " as " << name << ": " << e.what() << "\n";

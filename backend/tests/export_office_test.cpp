@@ -88,14 +88,23 @@ struct Fixture {
   }
 };
 
+// Every occurrence of each finding is replaced, but for the ones the review
+// rejected (surface, n-th occurrence from 0).
 Fixture fixture_of(const testing::ZipEntries& entries, const char* name,
-                   const std::vector<std::pair<std::string, std::string>>& findings) {
+                   const std::vector<std::pair<std::string, std::string>>& findings,
+                   const std::vector<std::pair<std::string, int>>& rejected = {}) {
   Fixture f;
   f.bytes = zip_of(entries);
   const auto read = extraction::extract(f.bytes, name, "");
   EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().detail);
   f.text = read.document().text;
-  for (const auto& [surface, placeholder] : findings) f.replacements.push_back(replacement_of(f.text, surface, placeholder));
+  for (const auto& [surface, placeholder] : findings) {
+    int nth = 0;
+    for (std::size_t at = f.text.find(surface); at != std::string::npos; at = f.text.find(surface, at + 1), ++nth) {
+      if (std::find(rejected.begin(), rejected.end(), std::pair{surface, nth}) != rejected.end()) continue;
+      f.replacements.push_back(replacement_of(f.text, surface, placeholder, nth));
+    }
+  }
   std::sort(f.replacements.begin(), f.replacements.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
   f.anonymized_text = anonymized(f.text, f.replacements);
   return f;
@@ -110,21 +119,24 @@ std::string reread(const std::string& bytes, const char* name) {
 TEST(OfficeExport, DocxBodyReadsAsTheAnonymizedTextAndNoPartKeepsTheName) {
   // The second "Berlin" was rejected in the review: it stays.
   const Fixture f = fixture_of(docx_letter(), "letter.docx",
-                               {{"Max Mustermann", "[PERSON_1]"}, {"Berlin", "[LOCATION_1]"}, {"max@example.com", "[EMAIL_1]"}});
+                               {{"Max Mustermann", "[PERSON_1]"}, {"Berlin", "[LOCATION_1]"}, {"max@example.com", "[EMAIL_1]"}},
+                               {{"Berlin", 1}});
   ASSERT_NE(f.text.find("Herr Max Mustermann,"), std::string::npos);
 
   const ExportedFile file = export_document(f.source(kDocxMime), ExportFormat::Docx);
-  EXPECT_EQ(reread(file.bytes, "out.docx"), f.anonymized_text);
+  // The header follows the body; the creator, read as metadata, is emptied.
+  ASSERT_EQ(f.anonymized_text.substr(f.anonymized_text.size() - 25), "\n\n[PERSON_1]\n\n[PERSON_1]\n");
+  EXPECT_EQ(reread(file.bytes, "out.docx"), f.anonymized_text.substr(0, f.anonymized_text.size() - 12));
   EXPECT_NE(f.anonymized_text.find("arbeiten in Berlin."), std::string::npos);
 
   const std::string document = zip_entry(file.bytes, "word/document.xml");
   EXPECT_EQ(document.find("Mustermann"), std::string::npos) << "deleted revision and its author";
   EXPECT_NE(document.find("<w:b/>"), std::string::npos) << "run formatting kept";
   for (const char* part : {"word/header1.xml", "docProps/core.xml"}) {
-    const std::string xml = zip_entry(file.bytes, part);
-    EXPECT_EQ(xml.find("Mustermann"), std::string::npos) << part;
-    EXPECT_NE(xml.find("[PERSON_1]"), std::string::npos) << part;
+    EXPECT_EQ(zip_entry(file.bytes, part).find("Mustermann"), std::string::npos) << part;
   }
+  EXPECT_NE(zip_entry(file.bytes, "word/header1.xml").find("[PERSON_1]"), std::string::npos);
+  EXPECT_NE(zip_entry(file.bytes, "docProps/core.xml").find("<dc:creator></dc:creator>"), std::string::npos);
   EXPECT_EQ(zip_entry(file.bytes, "word/styles.xml"), kStyles) << "untouched parts stay byte-identical";
   EXPECT_EQ(document.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u);
 
@@ -142,8 +154,8 @@ TEST(OfficeExport, QualityNamesEveryPartThatStillHoldsASurface) {
   unchanged.bytes = f.bytes;  // a file nothing was replaced in
   const ExportQuality quality = check_export(f.source(kDocxMime), ExportFormat::Docx, unchanged);
   EXPECT_EQ(quality.status, kQualityUnverified);
-  EXPECT_EQ(quality.unresolved_surfaces,
-            (std::vector<std::string>{"document text", "word/document.xml", "word/header1.xml", "docProps/core.xml"}));
+  // The header and the properties are read as part of the document text.
+  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "word/document.xml"}));
   EXPECT_EQ(quality.warning_codes, std::vector<std::string>{kWarnSurfaceRemains});
 }
 
@@ -159,7 +171,8 @@ TEST(OfficeExport, CaseAndSpacingVariantsCountAsLeft) {
   const ExportedFile file = export_document(source, ExportFormat::Docx);
   const ExportQuality quality = check_export(source, ExportFormat::Docx, file);
   EXPECT_EQ(quality.status, kQualityUnverified);
-  EXPECT_EQ(quality.unresolved_surfaces, std::vector<std::string>{"word/header1.xml"});
+  // The header is read as part of the document text.
+  EXPECT_EQ(quality.unresolved_surfaces, std::vector<std::string>{"document text"});
 }
 
 TEST(OfficeExport, StoredTextThatNoLongerMatchesFallsBackToSearching) {
@@ -191,7 +204,9 @@ TEST(OfficeExport, OdtBodyStylesAndMetaAreAnonymized) {
                                {{"Max Mustermann", "[PERSON_1]"}, {"030 1234567", "[PHONE_1]"}});
   ASSERT_NE(f.text.find("Herr Max Mustermann  ruft an."), std::string::npos);
   const ExportedFile file = export_document(f.source(kOdtMime), ExportFormat::Odt);
-  EXPECT_EQ(reread(file.bytes, "out.odt"), f.anonymized_text);
+  // The initial creator, read as metadata at the end, is emptied.
+  ASSERT_EQ(f.anonymized_text.substr(f.anonymized_text.size() - 12), "\n[PERSON_1]\n");
+  EXPECT_EQ(reread(file.bytes, "out.odt"), f.anonymized_text.substr(0, f.anonymized_text.size() - 12));
   for (const char* part : {"content.xml", "styles.xml", "meta.xml"}) {
     EXPECT_EQ(zip_entry(file.bytes, part).find("Mustermann"), std::string::npos) << part;
   }

@@ -86,9 +86,13 @@ std::string reread(const std::string& bytes) {
 }
 
 TEST(SheetExport, ReplacedCellsBecomeInlineStringsAndTheRejectedOneStays) {
-  ASSERT_EQ(case_of({}).text, "Kunden\nName\tTelefon\nMax Mustermann\t301234567\nMax Mustermann\n\nM\u00fcller\nAkte\n");
-  // A3 holds the same shared string as A2, but was rejected in the review.
-  const Case c = case_of({{"Max Mustermann", "[PERSON_1]", 0}, {"301234567", "[PHONE_1]", 0}});
+  ASSERT_EQ(case_of({}).text,
+            "Kunden\nName\tTelefon\nMax Mustermann\t301234567\nMax Mustermann\n\nM\u00fcller\nAkte\n\n"
+            "Max Mustermann anrufen\n");
+  // A3 holds the same shared string as A2, but was rejected in the review;
+  // the comment's copy is the third.
+  const Case c = case_of({{"Max Mustermann", "[PERSON_1]", 0}, {"Max Mustermann", "[PERSON_1]", 2},
+                          {"301234567", "[PHONE_1]", 0}});
   const ExportedFile file = export_document(c.source(), ExportFormat::Xlsx);
   EXPECT_EQ(reread(file.bytes), c.anonymized_text);
 
@@ -105,7 +109,8 @@ TEST(SheetExport, ReplacedCellsBecomeInlineStringsAndTheRejectedOneStays) {
 }
 
 TEST(SheetExport, SharedStringsNoCellUsesAreEmptied) {
-  const Case c = case_of({{"Max Mustermann", "[PERSON_1]", 0}, {"Max Mustermann", "[PERSON_1]", 1}});
+  const Case c = case_of({{"Max Mustermann", "[PERSON_1]", 0}, {"Max Mustermann", "[PERSON_1]", 1},
+                          {"Max Mustermann", "[PERSON_1]", 2}});
   const ExportedFile file = export_document(c.source(), ExportFormat::Xlsx);
   EXPECT_EQ(reread(file.bytes), c.anonymized_text);
   EXPECT_EQ(zip_entry(file.bytes, "xl/sharedStrings.xml").find("Mustermann"), std::string::npos);
@@ -122,7 +127,8 @@ TEST(SheetExport, SheetNamesKeepOnlyCharactersASheetNameMayHold) {
 }
 
 TEST(SheetExport, AnUnchangedWorkbookIsReportedWithItsParts) {
-  const Case c = case_of({{"Max Mustermann", "[PERSON_1]", 0}, {"Max Mustermann", "[PERSON_1]", 1}});
+  const Case c = case_of({{"Max Mustermann", "[PERSON_1]", 0}, {"Max Mustermann", "[PERSON_1]", 1},
+                          {"Max Mustermann", "[PERSON_1]", 2}});
   ExportedFile unchanged;
   unchanged.bytes = c.bytes;
   const ExportQuality quality = check_export(c.source(), ExportFormat::Xlsx, unchanged);

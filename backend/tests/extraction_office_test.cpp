@@ -94,7 +94,8 @@ TEST(ExtractionOdt, ParagraphsSpacesAndTables) {
       "<text:p>Gruß<office:annotation><text:p>Kommentar</text:p></office:annotation></text:p>");
   const ExtractionResult result = extract(odt, "brief.odt", "");
   ASSERT_TRUE(result.ok()) << result.error().detail;
-  EXPECT_EQ(result.document().text, "Betreff\nFrau  Schmidt wohnt\thier\nneu\nA1\tB1\nGruß\n");
+  // The comment follows the body.
+  EXPECT_EQ(result.document().text, "Betreff\nFrau  Schmidt wohnt\thier\nneu\nA1\tB1\nGruß\n\nKommentar\n");
   EXPECT_EQ(result.document().mime_type, "application/vnd.oasis.opendocument.text");
   EXPECT_EQ(result.document().extraction_method, "odt");
 }

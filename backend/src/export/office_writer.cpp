@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "export/xml_text.hpp"
+#include "extraction/office_parts.hpp"
 #include "export/zip_package.hpp"
 
 namespace veskor::backend::exporting {
@@ -26,19 +29,21 @@ struct Dialect {
   const char* table;
   const char* row;
   const char* cell;
+  const char* comment;  // read after the body instead of where it stands; may be nullptr
   std::vector<const char*> skipped;
 };
 
 const Dialect kDocx{"word/document.xml", "w:document/w:body",
                     "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
-                    "w:p", "w:p", "w:t", "w:tab", "w:br", "w:cr", nullptr, "w:tbl", "w:tr", "w:tc",
+                    "w:p", "w:p", "w:t", "w:tab", "w:br", "w:cr", nullptr, "w:tbl", "w:tr", "w:tc", nullptr,
                     {"w:del", "w:instrText", "w:delInstrText", "mc:Fallback", "w:pPr", "w:rPr"}};
 
 const Dialect kOdt{"content.xml", "office:document-content/office:body/office:text",
                    "application/vnd.oasis.opendocument.text",
                    "text:p", "text:h", nullptr, "text:tab", "text:line-break", "text:line-break", "text:s",
-                   "table:table", "table:table-row", "table:table-cell",
-                   {"office:annotation", "text:note-citation", "text:tracked-changes", "office:forms"}};
+                   "table:table", "table:table-row", "table:table-cell", "office:annotation",
+                   {"dc:creator", "dc:date", "meta:creator-initials", "text:note-citation", "text:tracked-changes",
+                    "office:forms"}};
 
 const Dialect& dialect_of(OfficeKind kind) { return kind == OfficeKind::Docx ? kDocx : kOdt; }
 
@@ -49,6 +54,9 @@ class MappedWalker {
   MappedWalker(const Dialect& d, XmlText& out, std::vector<pugi::xml_node>& hidden)
       : d_(d), out_(out), hidden_(hidden) {}
 
+  // The comments met so far, in document order.
+  const std::vector<pugi::xml_node>& comments() const { return comments_; }
+
   void walk(const pugi::xml_node& node, TextMap& map, bool in_paragraph) {
     for (pugi::xml_node child : node.children()) {
       if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
@@ -58,6 +66,10 @@ class MappedWalker {
       if (child.type() != pugi::node_element) continue;
       if (is_skipped(child)) {
         hidden_.push_back(child);
+        continue;
+      }
+      if (named(child, d_.comment)) {
+        comments_.push_back(child);
         continue;
       }
       if (named(child, d_.text_run)) {
@@ -117,21 +129,110 @@ class MappedWalker {
   const Dialect& d_;
   XmlText& out_;
   std::vector<pugi::xml_node>& hidden_;
+  std::vector<pugi::xml_node> comments_;
 };
 
-struct MainPart {
+struct Part {
+  std::string name;
   pugi::xml_document doc;
-  XmlText body;
-  std::vector<pugi::xml_node> hidden;
 };
 
-void read_main_part(ZipPackage& package, const Dialect& d, MainPart& main) {
-  if (!load_xml(main.doc, package.read(d.main_part))) {
+// The document's text as extraction reads it: the body, then the headers,
+// footers, notes and comments, then the metadata, each mapped to the text
+// nodes it came from in whichever part holds them.
+struct MappedDocument {
+  std::vector<std::unique_ptr<Part>> parts;  // the main part first
+  XmlText text;
+  std::vector<pugi::xml_node> hidden;
+  // Text beside the body (headers, footers, notes, comments, metadata): after
+  // the placed replacements, surfaces are also searched there, as a copy of a
+  // name in a footer is rarely marked on its own.
+  std::vector<pugi::xml_node> searched;
+
+  std::set<std::string> part_names() const {
+    std::set<std::string> out;
+    for (const auto& part : parts) out.insert(part->name);
+    return out;
+  }
+};
+
+// A part beside the main one; nullptr when it is missing or not well-formed,
+// as extraction then leaves it out too.
+Part* load_side_part(ZipPackage& package, MappedDocument& mapped, const std::string& name) {
+  if (!package.contains(name)) return nullptr;
+  auto part = std::make_unique<Part>();
+  part->name = name;
+  try {
+    if (!load_xml(part->doc, package.read(name))) return nullptr;
+  } catch (const ExportFailure&) {
+    return nullptr;
+  }
+  mapped.parts.push_back(std::move(part));
+  return mapped.parts.back().get();
+}
+
+// Appends a section (a header, the comments) after an empty line when it shows anything.
+void append_section(TextMap& map, const TextMap& section) {
+  if (!extraction::has_visible_text(section.text())) return;
+  map.add_made_up("\n");
+  map.append(section);
+}
+
+void map_metadata(ZipPackage& package, MappedDocument& mapped, const std::vector<const char*>& parts) {
+  TextMap section;
+  for (const char* name : parts) {
+    Part* part = load_side_part(package, mapped, name);
+    if (!part) continue;
+    mapped.searched.push_back(part->doc.document_element());
+    for (const pugi::xml_node& field : extraction::metadata_fields(part->doc.document_element())) {
+      section.add(static_cast<int>(mapped.text.nodes.size()), field.first_child().value());
+      mapped.text.nodes.push_back(field.first_child());
+      section.add_made_up("\n");
+    }
+  }
+  append_section(mapped.text.map, section);
+}
+
+void read_mapped(ZipPackage& package, OfficeKind kind, MappedDocument& mapped) {
+  const Dialect& d = dialect_of(kind);
+  auto main = std::make_unique<Part>();
+  main->name = d.main_part;
+  if (!load_xml(main->doc, package.read(d.main_part))) {
     throw ExportFailure(kExportFailed, "The document's text part is not well-formed.");
   }
-  const pugi::xml_node body = main.doc.first_element_by_path(d.body_path);
+  const pugi::xml_node body = main->doc.first_element_by_path(d.body_path);
   if (!body) throw ExportFailure(kExportFailed, "The document has no body.");
-  MappedWalker(d, main.body, main.hidden).walk(body, main.body.map, false);
+  mapped.parts.push_back(std::move(main));
+  MappedWalker walker(d, mapped.text, mapped.hidden);
+  walker.walk(body, mapped.text.map, false);
+  if (kind == OfficeKind::Docx) {
+    for (const std::string& name : extraction::docx_side_parts(package.names())) {
+      Part* part = load_side_part(package, mapped, name);
+      if (!part) continue;
+      mapped.searched.push_back(part->doc.document_element());
+      TextMap section;
+      walker.walk(part->doc.document_element(), section, false);
+      append_section(mapped.text.map, section);
+    }
+    map_metadata(package, mapped, {"docProps/core.xml", "docProps/app.xml"});
+    return;
+  }
+  if (Part* styles = load_side_part(package, mapped, "styles.xml")) {
+    // Only the master pages' headers and footers hold paragraphs here.
+    const pugi::xml_node master = styles->doc.document_element();
+    mapped.searched.push_back(master);
+    TextMap section;
+    walker.walk(master, section, false);
+    append_section(mapped.text.map, section);
+  }
+  TextMap comments;
+  for (std::size_t i = 0; i < walker.comments().size(); ++i) {
+    const pugi::xml_node comment = walker.comments()[i];  // the walk may add replies
+    walker.walk(comment, comments, false);
+  }
+  append_section(mapped.text.map, comments);
+  mapped.searched.insert(mapped.searched.end(), walker.comments().begin(), walker.comments().end());
+  map_metadata(package, mapped, {"meta.xml"});
 }
 
 void add_warning(ExportedFile& file, const char* code) {
@@ -145,35 +246,41 @@ void add_warning(ExportedFile& file, const char* code) {
 ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
   const Dialect& d = dialect_of(kind);
   ZipPackage package(source.original_bytes);
-  MainPart main;
-  read_main_part(package, d, main);
+  MappedDocument mapped;
+  read_mapped(package, kind, mapped);
   const auto surfaces = surfaces_of(source.replacements);
 
   ExportedFile file;
   file.content_type = d.content_type;
   std::optional<std::vector<ByteSpan>> spans;
-  if (main.body.map.text() == source.document_text) spans = byte_spans(source.document_text, source.replacements);
+  if (mapped.text.map.text() == source.document_text) spans = byte_spans(source.document_text, source.replacements);
   if (!spans) {
-    // The body no longer reads as the stored text: place by search instead.
+    // The document no longer reads as the stored text: place by search instead.
     add_warning(file, kWarnTextMapMismatch);
-    spans = find_surfaces(main.body.map.text(), surfaces);
+    spans = find_surfaces(mapped.text.map.text(), surfaces);
   }
   std::vector<std::string> values;
-  for (const auto& node : main.body.nodes) values.emplace_back(node.value());
+  for (const auto& node : mapped.text.nodes) values.emplace_back(node.value());
   std::size_t unplaced = 0;
-  apply_edits(values, main.body.map.edits_for(*spans, unplaced));
+  apply_edits(values, mapped.text.map.edits_for(*spans, unplaced));
   if (unplaced > 0) add_warning(file, kWarnReplacementUnplaced);
-  write_back(main.body, values);
+  write_back(mapped.text, values);
 
-  for (const pugi::xml_node& hidden : main.hidden) {
-    XmlText text;
-    gather_text(hidden, text, nullptr);
-    replace_surfaces(text, surfaces);
+  for (const auto* roots : {&mapped.hidden, &mapped.searched}) {
+    for (const pugi::xml_node& root : *roots) {
+      if (!root) continue;
+      XmlText text;
+      gather_text(root, text, nullptr);
+      replace_surfaces(text, surfaces);
+    }
   }
-  replace_surfaces_in_attributes(main.doc, surfaces, nullptr);
-
-  std::map<std::string, std::string> changed{{d.main_part, save_xml(main.doc)}};
-  replace_in_other_parts(package, {d.main_part}, surfaces, changed);
+  std::map<std::string, std::string> changed;
+  for (const auto& part : mapped.parts) {
+    replace_surfaces_in_attributes(part->doc, surfaces, nullptr);
+    clear_authors(part->doc);
+    changed[part->name] = save_xml(part->doc);
+  }
+  replace_in_other_parts(package, mapped.part_names(), surfaces, changed);
   file.unresolved_surfaces = embedded_entries(package);
   if (!file.unresolved_surfaces.empty()) add_warning(file, kWarnEmbeddedContent);
   file.bytes = package.with_replaced(changed);
@@ -181,14 +288,19 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
 }
 
 std::vector<PartText> office_text_outside_body(std::string_view bytes, OfficeKind kind) {
-  const Dialect& d = dialect_of(kind);
   ZipPackage package(bytes);
-  MainPart main;
-  read_main_part(package, d, main);
-  std::string hidden_text = attribute_strings(main.doc);
-  for (const pugi::xml_node& hidden : main.hidden) hidden_text += "\n" + readable_strings(hidden, nullptr);
-  std::vector<PartText> out{{d.main_part, hidden_text}};
-  for (PartText& part : other_parts_text(package, {d.main_part})) out.push_back(std::move(part));
+  MappedDocument mapped;
+  read_mapped(package, kind, mapped);
+  std::vector<PartText> out;
+  for (const auto& part : mapped.parts) out.push_back({part->name, attribute_strings(part->doc)});
+  for (const pugi::xml_node& hidden : mapped.hidden) {
+    // Hidden pieces (deleted revisions, field codes, comment authors) count
+    // for the part that holds them.
+    for (std::size_t i = 0; i < mapped.parts.size(); ++i) {
+      if (hidden.root() == mapped.parts[i]->doc.root()) out[i].text += "\n" + readable_strings(hidden, nullptr);
+    }
+  }
+  for (PartText& part : other_parts_text(package, mapped.part_names())) out.push_back(std::move(part));
   return out;
 }
 

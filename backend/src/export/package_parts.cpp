@@ -10,6 +10,28 @@ bool ends_with(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Parts that define how the document looks or is put together (styles,
+// numbering, fonts, themes, settings, the package's own lists): their text is
+// markup, such as style names that may equal a word of the text, and is
+// never rewritten or counted.
+bool is_definition_part(const std::string& name) {
+  static constexpr std::string_view kNames[] = {
+      "[Content_Types].xml", "word/styles.xml", "word/stylesWithEffects.xml", "word/numbering.xml",
+      "word/fontTable.xml", "word/settings.xml", "word/webSettings.xml", "xl/styles.xml", "settings.xml",
+      "META-INF/manifest.xml", "Configurations2/accelerator/current.xml"};
+  for (std::string_view n : kNames) {
+    if (name == n) return true;
+  }
+  return name.find("/theme/") != std::string::npos || starts_with(name, "Configurations2/");
+}
+
+// The XML parts beside the handled ones whose text a reader could see.
+bool is_other_text_part(const std::string& name, const std::set<std::string>& handled) {
+  return is_xml_entry(name) && !handled.count(name) && !is_definition_part(name);
+}
+
 }  // namespace
 
 bool is_xml_entry(const std::string& name) { return ends_with(name, ".xml") || ends_with(name, ".rels"); }
@@ -18,6 +40,8 @@ std::vector<std::string> embedded_entries(const ZipPackage& package) {
   std::vector<std::string> out;
   for (const std::string& name : package.names()) {
     if (name.empty() || name.back() == '/' || is_xml_entry(name)) continue;
+    // Printer settings are a binary record of the printer's options, no text.
+    if (name.find("printerSettings/") != std::string::npos) continue;
     if (name.find("embeddings/") != std::string::npos || ends_with(name, ".bin") ||
         name.rfind("Object ", 0) == 0 || name.rfind("Basic/", 0) == 0 || name.rfind("Scripts/", 0) == 0) {
       out.push_back(name);
@@ -30,15 +54,17 @@ void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& ha
                             const std::vector<SurfaceReplacement>& surfaces,
                             std::map<std::string, std::string>& changed) {
   for (const std::string& name : package.names()) {
-    if (!is_xml_entry(name) || handled.count(name)) continue;
+    if (!is_other_text_part(name, handled)) continue;
+    const std::string xml = package.read(name);
     pugi::xml_document doc;
-    if (!load_xml(doc, package.read(name))) {
-      throw ExportFailure(kExportFailed, "A part of the document package is not well-formed.");
-    }
+    // An empty or damaged part is carried over as it is; the check reads
+    // such a part's raw bytes.
+    if (xml.empty() || !load_xml(doc, xml)) continue;
     XmlText text;
     gather_text(doc, text, nullptr);
     std::size_t count = replace_surfaces(text, surfaces);
     count += replace_surfaces_in_attributes(doc, surfaces, nullptr);
+    count += clear_authors(doc);
     if (count > 0) changed[name] = save_xml(doc);
   }
 }
@@ -46,10 +72,12 @@ void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& ha
 std::vector<PartText> other_parts_text(ZipPackage& package, const std::set<std::string>& handled) {
   std::vector<PartText> out;
   for (const std::string& name : package.names()) {
-    if (!is_xml_entry(name) || handled.count(name)) continue;
+    if (!is_other_text_part(name, handled)) continue;
+    std::string xml = package.read(name);
     pugi::xml_document doc;
-    if (!load_xml(doc, package.read(name))) {
-      throw ExportFailure(kExportFailed, "A part of the document package is not well-formed.");
+    if (xml.empty() || !load_xml(doc, xml)) {
+      out.push_back({name, std::move(xml)});
+      continue;
     }
     out.push_back({name, readable_strings(doc, nullptr)});
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string_view>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,13 +22,16 @@ bool is_xml_entry(const std::string& name);
 // Entries that hold embedded files (objects, macros) this export cannot look into.
 std::vector<std::string> embedded_entries(const ZipPackage& package);
 
-// Replaces the surfaces in the text and attribute values of every XML part
-// that is not in `handled`; parts that changed are added to `changed`.
+// Replaces the surfaces in the text nodes and readable attribute values of
+// every XML part that is neither in `handled` nor a definition part (styles,
+// numbering, fonts, themes, settings), and empties its author fields; parts
+// that changed are added to `changed`. Empty and damaged parts stay as they are.
 void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& handled,
                             const std::vector<SurfaceReplacement>& surfaces,
                             std::map<std::string, std::string>& changed);
 
-// The readable strings of every XML part that is not in `handled`.
+// The readable strings of every XML part that is neither in `handled` nor a
+// definition part; the raw bytes of one that cannot be parsed.
 std::vector<PartText> other_parts_text(ZipPackage& package, const std::set<std::string>& handled);
 
 }  // namespace veskor::backend::exporting

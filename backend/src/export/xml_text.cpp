@@ -15,13 +15,30 @@ std::string_view local_name(const char* name) {
   return colon ? std::string_view(colon + 1) : std::string_view(name);
 }
 
+bool is_author_attribute(const pugi::xml_attribute& attribute) {
+  const std::string_view name = local_name(attribute.name());
+  return name == "author" || name == "initials";
+}
+
+// Elements that hold a piece of a line: their text joins the text around
+// them, so a surface split over several runs is found.
+bool is_run_level(std::string_view name) {
+  static constexpr std::array<std::string_view, 7> kNames{"t", "delText", "instrText", "delInstrText", "span", "a", "v"};
+  for (auto n : kNames) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
 bool ends_paragraph(const pugi::xml_node& node) {
   static constexpr std::array<std::string_view, 9> kNames{"p", "h", "si", "tc", "tr", "row", "c", "is", "comment"};
   const std::string_view name = local_name(node.name());
   for (auto n : kNames) {
     if (n == name) return true;
   }
-  return false;
+  // Any other element that holds only text (a property value, a header, a
+  // field) stands apart from the text after it.
+  return !is_run_level(name) && !node.find_child([](const pugi::xml_node& c) { return c.type() == pugi::node_element; });
 }
 
 void gather(const pugi::xml_node& node, XmlText& out, const NodeFilter& skip) {
@@ -37,20 +54,41 @@ void gather(const pugi::xml_node& node, XmlText& out, const NodeFilter& skip) {
   }
 }
 
+// Attributes a reader of the file sees as text: the alternative text and
+// title of a picture or shape, the target of an external link, and the
+// author and initials of a comment or revision. Every other attribute is
+// markup (style names and ids, numbers, references) and is never touched.
+bool is_readable_attribute(const pugi::xml_node& element, const pugi::xml_attribute& attribute) {
+  const std::string_view name = local_name(attribute.name());
+  if (name == "descr" || name == "title" || is_author_attribute(attribute)) return true;
+  return name == "Target" && local_name(element.name()) == "Relationship" &&
+         std::strcmp(element.attribute("TargetMode").value(), "External") == 0;
+}
+
 void visit_children_attributes(const pugi::xml_node& node, const NodeFilter& skip,
                                const std::function<void(pugi::xml_attribute&)>& visit) {
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element || (skip && skip(child))) continue;
-    for (pugi::xml_attribute attribute : child.attributes()) visit(attribute);
+    for (pugi::xml_attribute attribute : child.attributes()) {
+      if (is_readable_attribute(child, attribute)) visit(attribute);
+    }
     visit_children_attributes(child, skip, visit);
   }
 }
 
-// The attributes of the subtree, the root's own included.
+// The readable attributes of the subtree, the root's own included.
 void visit_attributes(const pugi::xml_node& root, const NodeFilter& skip,
                       const std::function<void(pugi::xml_attribute&)>& visit) {
-  for (pugi::xml_attribute attribute : root.attributes()) visit(attribute);
+  for (pugi::xml_attribute attribute : root.attributes()) {
+    if (is_readable_attribute(root, attribute)) visit(attribute);
+  }
   visit_children_attributes(root, skip, visit);
+}
+
+bool is_author_element(const pugi::xml_node& node) {
+  const std::string_view name = local_name(node.name());
+  return name == "creator" || name == "initial-creator" || name == "lastModifiedBy" || name == "creator-initials" ||
+         name == "author";
 }
 
 }  // namespace
@@ -124,6 +162,26 @@ std::string attribute_strings(const pugi::xml_node& root) {
     out += '\n';
   });
   return out;
+}
+
+std::size_t clear_authors(const pugi::xml_node& root) {
+  std::size_t count = 0;
+  for (pugi::xml_attribute attribute : root.attributes()) {
+    if (is_author_attribute(attribute) && *attribute.value()) count += attribute.set_value("") ? 1 : 0;
+  }
+  for (pugi::xml_node child : root.children()) {
+    if (child.type() != pugi::node_element) continue;
+    if (is_author_element(child)) {
+      for (pugi::xml_node data = child.first_child(); data; data = data.next_sibling()) {
+        if ((data.type() == pugi::node_pcdata || data.type() == pugi::node_cdata) && *data.value()) {
+          data.set_value("");
+          ++count;
+        }
+      }
+    }
+    count += clear_authors(child);
+  }
+  return count;
 }
 
 }  // namespace veskor::backend::exporting

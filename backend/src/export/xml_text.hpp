@@ -40,14 +40,20 @@ void write_back(XmlText& text, const std::vector<std::string>& values);
 // one surface spans several; answers how many were replaced.
 std::size_t replace_surfaces(XmlText& text, const std::vector<SurfaceReplacement>& surfaces);
 
-// The same for attribute values (such as author names) in the subtree.
+// The same for the attribute values a reader sees as text (alternative text,
+// external link targets); markup such as style names and ids is left alone.
 std::size_t replace_surfaces_in_attributes(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& surfaces,
                                            const NodeFilter& skip);
 
 // Everything of a subtree a reader could see as text: its gathered text and
-// its attribute values, one per line; for checking what is left.
+// its readable attribute values, one per line; for checking what is left.
 std::string readable_strings(const pugi::xml_node& root, const NodeFilter& skip);
-// The attribute values of the whole subtree, one per line.
+// The readable attribute values of the whole subtree, one per line.
 std::string attribute_strings(const pugi::xml_node& root);
+
+// Empties the author fields of the subtree: creator, initial creator and
+// last-modified-by elements, comment authors, author and initials
+// attributes of comments and revisions. Answers how many were emptied.
+std::size_t clear_authors(const pugi::xml_node& root);
 
 }  // namespace veskor::backend::exporting

@@ -3,8 +3,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 #include "export/export_types.hpp"
 
@@ -23,15 +21,7 @@ struct OpenZip {
 void open_zip(std::string_view bytes, OpenZip& out, int flags) {
   zip_error_t error;
   zip_error_init(&error);
-  if (flags & ZIP_RDONLY) {
-    out.source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  } else if (void* owned = std::malloc(std::max<std::size_t>(bytes.size(), 1))) {
-    // A source that is written to may hand parts of its first buffer on to
-    // the written archive and free them with it, so it must own that buffer.
-    std::memcpy(owned, bytes.data(), bytes.size());
-    out.source = zip_source_buffer_create(owned, bytes.size(), 1, &error);
-    if (!out.source) std::free(owned);
-  }
+  out.source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (out.source) {
     out.archive = zip_open_from_source(out.source, flags, &error);
     // The archive holds a reference of its own from here on; ours stays for
@@ -92,20 +82,67 @@ std::string ZipPackage::read(const std::string& name) {
 
 std::string ZipPackage::with_replaced(const std::map<std::string, std::string>& contents) const {
   if (contents.empty()) return std::string(bytes_);
-  OpenZip zip;
-  open_zip(bytes_, zip, 0);
   for (const auto& [name, content] : contents) {
-    const zip_int64_t index = zip_name_locate(zip.archive, name.c_str(), 0);
-    if (index < 0) throw ExportFailure(kExportFailed, "A part of the document package is missing.");
-    zip_source_t* data = zip_source_buffer(zip.archive, content.data(), content.size(), 0);
-    if (!data || zip_file_replace(zip.archive, static_cast<zip_uint64_t>(index), data, 0) != 0) {
-      if (data) zip_source_free(data);
-      throw ExportFailure(kExportFailed, "A part of the document package could not be replaced.");
+    if (!contains(name)) throw ExportFailure(kExportFailed, "A part of the document package is missing.");
+  }
+  // A new package is written entry by entry into a buffer that libzip
+  // allocates and owns; the original is only ever read. (Rewriting in place
+  // over a buffer of ours let libzip free that memory while the string
+  // still owned it.) Kept entries are copied as they are stored (compressed
+  // bytes, method, time and attributes), in their order, so empty entries, a
+  // stored "mimetype" first and parts this export does not know come through
+  // unchanged.
+  OpenZip original;
+  open_zip(bytes_, original, ZIP_RDONLY);
+  OpenZip written;
+  zip_error_t error;
+  zip_error_init(&error);
+  written.source = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (written.source) {
+    written.archive = zip_open_from_source(written.source, ZIP_TRUNCATE, &error);
+    if (written.archive) zip_source_keep(written.source);
+  }
+  zip_error_fini(&error);
+  if (!written.archive) throw ExportFailure(kExportFailed, "The document package could not be written.");
+
+  const zip_int64_t count = zip_get_num_entries(original.archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* name = zip_get_name(original.archive, index, 0);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (!name || zip_stat_index(original.archive, index, 0, &stat) != 0) {
+      throw ExportFailure(kExportFailed, "A part of the document package could not be read.");
+    }
+    // A name listed twice is kept once, as readers see only the first.
+    if (zip_name_locate(written.archive, name, 0) >= 0) continue;
+    const auto replaced = contents.find(name);
+    zip_source_t* data = replaced != contents.end()
+                             ? zip_source_buffer(written.archive, replaced->second.data(), replaced->second.size(), 0)
+                             : zip_source_zip(written.archive, original.archive, index, 0, 0, -1);
+    if (!data) throw ExportFailure(kExportFailed, "A part of the document package could not be copied.");
+    const zip_int64_t added = zip_file_add(written.archive, name, data, ZIP_FL_ENC_UTF_8);
+    if (added < 0) {
+      zip_source_free(data);
+      throw ExportFailure(kExportFailed, "A part of the document package could not be copied.");
+    }
+    const auto at = static_cast<zip_uint64_t>(added);
+    const bool stored = (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_STORE;
+    if (replaced == contents.end() && (stat.valid & ZIP_STAT_COMP_METHOD)) {
+      zip_set_file_compression(written.archive, at, static_cast<zip_int32_t>(stat.comp_method), 0);
+    } else if (stored) {
+      zip_set_file_compression(written.archive, at, ZIP_CM_STORE, 0);
+    }
+    if (stat.valid & ZIP_STAT_MTIME) zip_file_set_mtime(written.archive, at, stat.mtime, 0);
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(original.archive, index, 0, &system, &attributes) == 0) {
+      zip_file_set_external_attributes(written.archive, at, 0, system, attributes);
     }
   }
-  if (zip_close(zip.archive) != 0) throw ExportFailure(kExportFailed, "The document package could not be written.");
-  zip.archive = nullptr;
-  return read_source(zip.source);
+  if (zip_close(written.archive) != 0) throw ExportFailure(kExportFailed, "The document package could not be written.");
+  written.archive = nullptr;
+  return read_source(written.source);
 }
 
 }  // namespace veskor::backend::exporting

@@ -36,6 +36,15 @@ bool ZipArchive::contains(const std::string& name) const {
   return zip_name_locate(archive_, name.c_str(), 0) >= 0;
 }
 
+std::vector<std::string> ZipArchive::names() const {
+  std::vector<std::string> out;
+  const zip_int64_t count = zip_get_num_entries(archive_, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    if (const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0)) out.emplace_back(name);
+  }
+  return out;
+}
+
 ZipRead ZipArchive::read(const std::string& name, std::string& out) {
   out.clear();
   const zip_int64_t index = zip_name_locate(archive_, name.c_str(), 0);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extraction/extracted_document.hpp"
 
@@ -26,6 +27,8 @@ class ZipArchive {
   ZipArchive& operator=(const ZipArchive&) = delete;
 
   bool contains(const std::string& name) const;
+  // The entry names in the order of the central directory.
+  std::vector<std::string> names() const;
   // Reads one entry whole into out; the bytes count against the budget.
   ZipRead read(const std::string& name, std::string& out);
 

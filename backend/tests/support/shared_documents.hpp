@@ -31,6 +31,25 @@ inline std::string read_bytes(const std::filesystem::path& path) {
   return buffer.str();
 }
 
+inline std::string file_bytes(const std::filesystem::path& path) { return read_bytes(path); }
+
+// The shared documents of one folder ("docx", "odt", ...), or of every
+// format folder when `folder` is empty, as paths relative to the documents dir.
+inline std::vector<std::string> shared_document_names(const std::string& folder = "") {
+  std::vector<std::string> out;
+  const auto root = shared_documents_dir();
+  if (!std::filesystem::exists(root)) return out;
+  for (const auto& dir : std::filesystem::directory_iterator(root)) {
+    if (!dir.is_directory() || dir.path().filename() == "expected") continue;
+    if (!folder.empty() && dir.path().filename() != folder) continue;
+    for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
+      if (file.is_regular_file()) out.push_back(std::filesystem::relative(file.path(), root).string());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // The documents in one format's folder, sorted by name.
 inline std::vector<std::filesystem::path> shared_documents(const std::string& format) {
   std::vector<std::filesystem::path> out;

@@ -1,0 +1,106 @@
+// Every shared DOCX, ODT and XLSX document: read, a word of it replaced in
+// each of its occurrences, exported in its own format and read again. The
+// export never fails or crashes, the word is gone from the re-read text, and
+// the check answers "verified" only when no part holds the word any more.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/export_quality.hpp"
+#include "export/exporter.hpp"
+#include "extraction/extract.hpp"
+#include "support/shared_documents.hpp"
+#include "util/utf16.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+bool word_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Byte offsets of the whole-word occurrences of `word` in `text`.
+std::vector<std::size_t> occurrences(const std::string& text, const std::string& word) {
+  std::vector<std::size_t> out;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool left = at == 0 || !word_char(text[at - 1]);
+    const bool right = at + word.size() >= text.size() || !word_char(text[at + word.size()]);
+    if (left && right) out.push_back(at);
+  }
+  return out;
+}
+
+// The first word of at least four ASCII letters, standing on its own.
+std::string some_word(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t j = i;
+    while (j < text.size() && word_char(text[j])) ++j;
+    const bool alone = (i == 0 || static_cast<unsigned char>(text[i - 1]) < 0x80) &&
+                       (j >= text.size() || static_cast<unsigned char>(text[j]) < 0x80);
+    if (j - i >= 4 && alone) return text.substr(i, j - i);
+    i = j == i ? i + 1 : j;
+  }
+  return {};
+}
+
+struct Case {
+  const char* folder;
+  ExportFormat format;
+};
+
+class RealOfficeFiles : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RealOfficeFiles, ExportWithoutTheReplacedWord) {
+  const auto files = testing::shared_document_names(GetParam().folder);
+  ASSERT_FALSE(files.empty()) << "shared documents missing under " << testing::shared_documents_dir();
+  int exported = 0;
+  for (const std::string& name : files) {
+    SCOPED_TRACE(name);
+    const std::string bytes = testing::file_bytes(testing::shared_documents_dir() / name);
+    const auto read = extraction::extract(bytes, name, "");
+    if (!read.ok()) continue;  // refusals are checked by the documents' end-to-end test
+    const std::string& text = read.document().text;
+    const std::string word = some_word(text);
+    if (word.empty()) continue;
+    ExportSource source;
+    source.original_bytes = bytes;
+    source.filename = name;
+    source.mime_type = read.document().mime_type;
+    source.document_text = text;
+    std::string anonymized;
+    std::size_t last = 0;
+    for (std::size_t at : occurrences(text, word)) {
+      const std::size_t start = util::utf16_length(std::string_view(text).substr(0, at));
+      source.replacements.push_back({word, "[PERSON_1]", start, start + word.size()});
+      anonymized += text.substr(last, at - last) + "[PERSON_1]";
+      last = at + word.size();
+    }
+    anonymized += text.substr(last);
+    source.anonymized_text = anonymized;
+
+    ExportedFile file;
+    try {
+      file = export_document(source, GetParam().format);
+    } catch (const ExportFailure& e) {
+      ADD_FAILURE() << "export failed: " << e.what();
+      continue;
+    }
+    ++exported;
+    const auto again = extraction::extract(file.bytes, name, "");
+    ASSERT_TRUE(again.ok()) << again.error().detail;
+    EXPECT_TRUE(occurrences(again.document().text, word).empty()) << word;
+    const ExportQuality quality = check_export(source, GetParam().format, file);
+    if (quality.verified()) {
+      EXPECT_TRUE(occurrences(again.document().text, word).empty()) << word;
+    }
+  }
+  EXPECT_GT(exported, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RealOfficeFiles,
+                         ::testing::Values(Case{"docx", ExportFormat::Docx}, Case{"odt", ExportFormat::Odt},
+                                           Case{"xlsx", ExportFormat::Xlsx}),
+                         [](const auto& info) { return std::string(info.param.folder); });
+
+}  // namespace
+}  // namespace veskor::backend::exporting

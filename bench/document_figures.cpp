@@ -1,0 +1,228 @@
+// Prints the figures of the shared real-world documents: per format, how many
+// files were accepted or refused (and with which code), the token recall of
+// the extracted text against the source's expected text (or `pdftotext -raw`
+// for PDFs), and per export format how many exports were made, read again,
+// answered "verified", and still held the replaced word.
+// Usage: document_figures <shared documents dir>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/export_format.hpp"
+#include "export/export_quality.hpp"
+#include "export/exporter.hpp"
+#include "extraction/extract.hpp"
+#include "util/utf16.hpp"
+
+namespace fs = std::filesystem;
+using namespace veskor::backend;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool word_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); }
+
+std::map<std::string, int> tokens(const std::string& text) {
+  std::map<std::string, int> out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t j = i;
+    while (j < text.size() && word_byte(text[j])) ++j;
+    if (j > i) {
+      std::string token = text.substr(i, j - i);
+      for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      ++out[token];
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Share of the reference's tokens (with their counts) found in the text.
+double recall(const std::string& reference, const std::string& text) {
+  const auto want = tokens(reference);
+  const auto have = tokens(text);
+  long total = 0, found = 0;
+  for (const auto& [token, count] : want) {
+    total += count;
+    const auto it = have.find(token);
+    if (it != have.end()) found += std::min(count, it->second);
+  }
+  return total == 0 ? 1.0 : static_cast<double>(found) / static_cast<double>(total);
+}
+
+std::string pdftotext(const fs::path& path) {
+  const std::string command = "pdftotext -q -raw '" + path.string() + "' - 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::size_t count_word(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool left = at == 0 || !word_byte(text[at - 1]);
+    const bool right = at + word.size() >= text.size() || !word_byte(text[at + word.size()]);
+    if (left && right) ++count;
+  }
+  return count;
+}
+
+// The first word of five or more ASCII letters, and every place it stands.
+std::string pick_word(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t j = i;
+    while (j < text.size() && word_byte(text[j])) ++j;
+    if (j == i) { ++i; continue; }
+    const std::string w = text.substr(i, j - i);
+    if (w.size() >= 5 && std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) return w;
+    i = j;
+  }
+  return {};
+}
+
+struct ExportCounts {
+  int tried = 0, made = 0, reopened = 0, verified = 0, leaked = 0, verified_leaked = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: document_figures <shared documents dir>\n";
+    return 2;
+  }
+  const fs::path root = argv[1];
+  std::map<std::string, std::string> expected;  // file -> expected text file
+  {
+    std::ifstream manifest(root / "manifest.tsv");
+    std::string line;
+    std::getline(manifest, line);
+    while (std::getline(manifest, line)) {
+      std::vector<std::string> fields;
+      std::istringstream in(line);
+      for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+      if (fields.size() >= 6 && !fields[5].empty()) expected[fields[0]] = fields[5];
+    }
+  }
+  std::map<std::string, std::vector<double>> recalls;
+  std::map<std::string, std::map<std::string, int>> outcomes;  // format folder -> code -> count
+  std::map<std::string, ExportCounts> exports;  // "docx->docx"
+  std::vector<std::string> files;
+  for (const auto& dir : fs::directory_iterator(root)) {
+    if (!dir.is_directory() || dir.path().filename() == "expected") continue;
+    for (const auto& f : fs::directory_iterator(dir.path())) files.push_back(fs::relative(f.path(), root).string());
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    const std::string folder = fs::path(file).parent_path().string();
+    const std::string bytes = read_file(root / file);
+    const auto read = extraction::extract(bytes, fs::path(file).filename().string(), "");
+    ++outcomes[folder][read.ok() ? "accepted" : read.error().code];
+    if (!read.ok()) continue;
+    const std::string& text = read.document().text;
+    std::string reference;
+    if (const auto e = expected.find(file); e != expected.end()) {
+      reference = read_file(root / e->second);
+      // The workbook converter's expected output writes a cell's line
+      // breaks and tabs escaped ("\\n", "\\t").
+      if (folder == "xlsx") {
+        for (const char* escape : {"\\n", "\\t"}) {
+          for (std::size_t at; (at = reference.find(escape)) != std::string::npos;) reference.replace(at, 2, " ");
+        }
+      }
+    }
+    else if (folder == "pdf") reference = pdftotext(root / file);
+    if (!reference.empty() && !tokens(reference).empty()) {
+      const double r = recall(reference, text);
+      recalls[folder].push_back(r);
+      if (r < 0.95) std::cout << "low recall " << file << " " << r << "\n";
+    }
+
+    const std::string word = pick_word(text);
+    if (word.empty()) continue;
+    exporting::ExportSource source;
+    source.original_bytes = bytes;
+    source.filename = file;
+    source.mime_type = read.document().mime_type;
+    source.document_text = text;
+    std::string anonymized;
+    std::size_t last = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+      if ((at > 0 && word_byte(text[at - 1])) || (at + word.size() < text.size() && word_byte(text[at + word.size()]))) continue;
+      const std::size_t start = util::utf16_length(std::string_view(text).substr(0, at));
+      source.replacements.push_back({word, "[PERSON_1]", start, start + word.size()});
+      anonymized += text.substr(last, at - last) + "[PERSON_1]";
+      last = at + word.size();
+    }
+    anonymized += text.substr(last);
+    source.anonymized_text = anonymized;
+    for (const auto format : {exporting::ExportFormat::Txt, exporting::ExportFormat::Docx, exporting::ExportFormat::Pdf,
+                              exporting::ExportFormat::Eml, exporting::ExportFormat::Csv, exporting::ExportFormat::Rtf,
+                              exporting::ExportFormat::Odt, exporting::ExportFormat::Xlsx}) {
+      if (!exporting::format_available(format, source.mime_type)) continue;
+      const std::string name(exporting::format_word(format));
+      ExportCounts& counts = exports[folder + "->" + name];
+      ++counts.tried;
+      try {
+        const auto made = exporting::export_document(source, format);
+        ++counts.made;
+        const auto quality = exporting::check_export(source, format, made);
+        const auto again = extraction::extract(made.bytes, "export." + name, "");
+        if (again.ok()) ++counts.reopened;
+        const bool leaked = again.ok() && count_word(again.document().text, word) > 0;
+        counts.verified += quality.verified();
+        counts.leaked += leaked;
+        counts.verified_leaked += leaked && quality.verified();
+        if (!quality.verified()) {
+          std::cout << "unverified " << file << " as " << name << ":";
+          for (const auto& part : quality.unresolved_surfaces) std::cout << " [" << part << "]";
+          for (const auto& code : quality.warning_codes) std::cout << " " << code;
+          std::cout << "\n";
+        }
+        if (!again.ok()) std::cout << "not reopened " << file << " as " << name << ": " << again.error().code << "\n";
+      } catch (const exporting::ExportFailure& e) {
+        std::cout << "export failed " << file << " as " << name << ": " << e.what() << "\n";
+      }
+    }
+  }
+
+  std::cout << "\n== Files: accepted / refused (code) per format\n";
+  for (const auto& [folder, codes] : outcomes) {
+    std::cout << folder << ":";
+    for (const auto& [code, n] : codes) std::cout << " " << code << "=" << n;
+    std::cout << "\n";
+  }
+  std::cout << "\n== Token recall against expected text / pdftotext -raw (files with a reference)\n";
+  for (auto& [folder, values] : recalls) {
+    std::sort(values.begin(), values.end());
+    const double median = values.size() % 2 ? values[values.size() / 2]
+                                            : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    std::printf("%-5s n=%-3zu median=%.3f min=%.3f\n", folder.c_str(), values.size(), median, values.front());
+  }
+  std::cout << "\n== Exports: made / tried, re-opened, verified, holding the word, verified while holding it\n";
+  for (const auto& [key, c] : exports) {
+    std::printf("%-12s %3d/%-3d reopened=%-3d verified=%-3d holding=%-3d verified_holding=%d\n", key.c_str(), c.made,
+                c.tried, c.reopened, c.verified, c.leaked, c.verified_leaked);
+  }
+  return 0;
+}

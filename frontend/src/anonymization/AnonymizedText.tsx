@@ -1,5 +1,5 @@
 import { useMemo } from 'react';
-import { placeholderPieces } from './placeholderPieces';
+import { placeholderPieces } from '../detection/placeholderPieces';
 
 /** The result text with its placeholders marked. */
 export function AnonymizedText({ text }: { text: string }) {

@@ -1,7 +1,7 @@
 // API methods for documents, their detections and their anonymization.
 import { throwApiError } from './apiError';
 import { readExportResult } from './exportResult';
-import type { Detection, DocumentRecord, ExportResult, JsonObject } from './records';
+import type { DeanonymizeFileResult, DeanonymizeResult, Detection, DocumentRecord, ExportResult, JsonObject } from './records';
 import { apiPath, apiRoot, fetchRaw, jsonBody, queryString, request, uploadFile } from './request';
 import { backendAuthHeaders } from '../platform/backendIdentity';
 
@@ -76,10 +76,10 @@ export const anonymization = {
     request<JsonObject>(apiPath`/documents/${documentId}/anonymized`, { signal }),
 
   deanonymize: async (projectId: string, text: string, signal?: AbortSignal) =>
-    request<JsonObject>('/anonymization/deanonymize', post({ project_id: projectId, text }, signal)),
+    request<DeanonymizeResult>('/anonymization/deanonymize', post({ project_id: projectId, text }, signal)),
 
   deanonymizeFile: async (projectId: string, file: File, allowBracketless = false, signal?: AbortSignal) =>
-    uploadFile<JsonObject>('/anonymization/deanonymize-file', file, {
+    uploadFile<DeanonymizeFileResult>('/anonymization/deanonymize-file', file, {
       fields: { project_id: projectId, allow_bracketless: String(allowBracketless) },
       signal,
       fallback: 'De-anonymization failed',

@@ -1,5 +1,5 @@
 // API methods for projects with their mappings, batches and placeholder labels.
-import type { BatchFilter, DocumentSummary, JsonObject, Project } from './records';
+import type { Batch, BatchFilter, DocumentSummary, JsonObject, Project } from './records';
 import { apiPath, downloadBlob, jsonBody, queryString, request } from './request';
 
 export const projects = {
@@ -43,10 +43,10 @@ export const projects = {
 };
 
 export const batches = {
-  create: async (body: JsonObject) => request<JsonObject>('/batches', { method: 'POST', body: jsonBody(body) }),
+  create: async (body: JsonObject) => request<Batch>('/batches', { method: 'POST', body: jsonBody(body) }),
 
   list: async (filter: BatchFilter = {}) =>
-    request<{ batches: JsonObject[] }>(
+    request<{ batches: Batch[] }>(
       '/batches' +
         queryString([
           ['project_id', filter.project_id],
@@ -54,13 +54,13 @@ export const batches = {
         ]),
     ),
 
-  get: async (id: string) => request<JsonObject>(apiPath`/batches/${id}`),
+  get: async (id: string) => request<Batch>(apiPath`/batches/${id}`),
 
   update: async (id: string, status: string) =>
-    request<JsonObject>(apiPath`/batches/${id}`, { method: 'PATCH', body: jsonBody({ status }) }),
+    request<Batch>(apiPath`/batches/${id}`, { method: 'PATCH', body: jsonBody({ status }) }),
 
   updateItem: async (batchId: string, itemId: string, body: JsonObject) =>
-    request<JsonObject>(apiPath`/batches/${batchId}/items/${itemId}`, { method: 'PATCH', body: jsonBody(body) }),
+    request<Batch>(apiPath`/batches/${batchId}/items/${itemId}`, { method: 'PATCH', body: jsonBody(body) }),
 
   remove: async (id: string) => request<JsonObject>(apiPath`/batches/${id}`, { method: 'DELETE' }),
 };

@@ -189,3 +189,51 @@ export interface StoredAnonymizeOptions {
   confidence_threshold: number | null;
   disabled_labels: string[];
 }
+
+// Batches: the backend's record of a multi-file intake and its items.
+
+export type BatchItemStatus = 'queued' | 'uploaded' | 'detecting' | 'detected' | 'failed';
+
+export interface BatchItem {
+  id: string;
+  position: number;
+  filename: string;
+  status: BatchItemStatus;
+  document_id: string | null;
+  error_code: string | null;
+}
+
+export interface Batch {
+  id: string;
+  project_id: string;
+  items: BatchItem[];
+  status: string;
+}
+
+// De-anonymization: a model's answer restored from the project's mapping.
+
+export interface DeanonymizeResult {
+  restored_text: string;
+  replacements_made: number;
+  unmatched_placeholders: string[];
+  exact_restore: boolean;
+}
+
+export interface RestoredFile {
+  file_base64: string;
+  mime_type: string;
+  filename: string;
+  format: string;
+}
+
+export interface RestoreWarning {
+  code: string;
+  message: string;
+  params?: Record<string, unknown>;
+}
+
+export interface DeanonymizeFileResult extends DeanonymizeResult {
+  input_text: string;
+  download: RestoredFile | null;
+  warnings: RestoreWarning[];
+}

@@ -103,7 +103,7 @@ export async function writeSaveTarget(target: SaveTarget, payload: SavePayload, 
   }
 }
 
-async function saveFile(filename: string, payload: SavePayload): Promise<SaveOutcome> {
+async function saveFile(filename: string, payload: SavePayload, options: WriteOptions): Promise<SaveOutcome> {
   let target: SaveTarget | null;
   try {
     target = await chooseSaveTarget(filename);
@@ -112,13 +112,13 @@ async function saveFile(filename: string, payload: SavePayload): Promise<SaveOut
     return { saved: false, cancelled: false };
   }
   if (target === null) return { saved: false, cancelled: true };
-  return writeSaveTarget(target, payload);
+  return writeSaveTarget(target, payload, options);
 }
 
-export function saveTextFile(text: string, filename: string): Promise<SaveOutcome> {
-  return saveFile(filename, { kind: 'text', text });
+export function saveTextFile(text: string, filename: string, options: WriteOptions = {}): Promise<SaveOutcome> {
+  return saveFile(filename, { kind: 'text', text }, options);
 }
 
-export function saveBase64File(base64: string, mimeType: string, filename: string): Promise<SaveOutcome> {
-  return saveFile(filename, { kind: 'base64', base64, mimeType });
+export function saveBase64File(base64: string, mimeType: string, filename: string, options: WriteOptions = {}): Promise<SaveOutcome> {
+  return saveFile(filename, { kind: 'base64', base64, mimeType }, options);
 }

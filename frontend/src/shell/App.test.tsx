@@ -40,6 +40,7 @@ beforeEach(() => {
     'GET /api/projects/default/documents': json([]),
     'GET /api/models/status': json(modelsReady),
     'GET /api/security/status': json({ has_key: true, key_recovery_needed: false }),
+    'GET /api/batches?project_id=default&status=running': json({ batches: [] }),
   };
   vi.stubGlobal(
     'fetch',
@@ -80,8 +81,10 @@ describe('App views', () => {
   it('ready: loads settings, projects and models, then shows the three tabs', async () => {
     await renderApp('ready');
     await waitFor(() => expect(tabNames()).toEqual(['Anonymize', 'De-Anonymize', 'Settings']));
-    // The workspace asks for the current project's documents as well, so that list may be asked twice.
+    // The workspace asks for the current project's documents as well, so that list may be asked twice,
+    // and the batch panel for an unfinished batch of the project.
     expect([...new Set(sent.map((request) => request.url))].sort()).toEqual([
+      '/api/batches?project_id=default&status=running',
       '/api/models/status',
       '/api/projects',
       '/api/projects/default/documents',

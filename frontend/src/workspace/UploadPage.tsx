@@ -1,9 +1,11 @@
 import { AlertCircle, Upload } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import { BatchButton } from '../batch/BatchButton';
 import { Button } from '../components/ui/button';
 import { closeDocument, loadSample } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
+import { batchDetectionRunner } from './batchDetectionRunner';
 import { DropZone } from './DropZone';
 import { PasteInput } from './PasteInput';
 import { UploadButton } from './UploadButton';
@@ -31,6 +33,7 @@ export function UploadPage() {
           </div>
           <div className="flex flex-wrap items-center gap-3">
             <UploadButton />
+            <BatchButton runner={batchDetectionRunner} />
             <span className="flex items-center gap-1 text-xs text-muted-foreground">
               <Upload aria-hidden="true" className="size-3" />
               {t('upload.acceptedFormats')}

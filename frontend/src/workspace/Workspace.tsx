@@ -1,10 +1,12 @@
 import { Suspense, useEffect } from 'react';
+import { BatchPanel } from '../batch/BatchPanel';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
+import { batchDetectionRunner } from './batchDetectionRunner';
 import { DocumentArea } from './DocumentArea';
 import { DocumentListSidebar } from './lazyParts';
 
-/** The Anonymize tab: the project's document list beside the document area. */
+/** The Anonymize tab: the project's document list beside the batch panel and the document area. */
 export function Workspace({ hasCopied }: { hasCopied: boolean }) {
   const status = useDocumentStore((state) => state.status);
   const documentId = useDocumentStore((state) => state.id);
@@ -25,6 +27,7 @@ export function Workspace({ hasCopied }: { hasCopied: boolean }) {
         </Suspense>
       )}
       <div className="flex min-w-0 flex-1 flex-col">
+        <BatchPanel runner={batchDetectionRunner} />
         <DocumentArea hasCopied={hasCopied} />
       </div>
     </div>

@@ -154,8 +154,10 @@ TEST(OfficeExport, QualityNamesEveryPartThatStillHoldsASurface) {
   unchanged.bytes = f.bytes;  // a file nothing was replaced in
   const ExportQuality quality = check_export(f.source(kDocxMime), ExportFormat::Docx, unchanged);
   EXPECT_EQ(quality.status, kQualityUnverified);
-  // The header and the properties are read as part of the document text.
-  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "word/document.xml"}));
+  // The header and the properties are read as part of the document text, and
+  // the scan of the package names each part a copy still stands in.
+  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "word/document.xml",
+                                                                   "word/header1.xml", "docProps/core.xml"}));
   EXPECT_EQ(quality.warning_codes, std::vector<std::string>{kWarnSurfaceRemains});
 }
 
@@ -171,8 +173,9 @@ TEST(OfficeExport, CaseAndSpacingVariantsCountAsLeft) {
   const ExportedFile file = export_document(source, ExportFormat::Docx);
   const ExportQuality quality = check_export(source, ExportFormat::Docx, file);
   EXPECT_EQ(quality.status, kQualityUnverified);
-  // The header is read as part of the document text.
-  EXPECT_EQ(quality.unresolved_surfaces, std::vector<std::string>{"document text"});
+  // The header is read as part of the document text, and named as the part
+  // the variant stands in.
+  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "word/header1.xml"}));
 }
 
 TEST(OfficeExport, StoredTextThatNoLongerMatchesFallsBackToSearching) {

@@ -134,7 +134,7 @@ TEST(SheetExport, AnUnchangedWorkbookIsReportedWithItsParts) {
   const ExportQuality quality = check_export(c.source(), ExportFormat::Xlsx, unchanged);
   EXPECT_EQ(quality.status, kQualityUnverified);
   EXPECT_EQ(quality.unresolved_surfaces,
-            (std::vector<std::string>{"document text", "xl/comments1.xml", "xl/sharedStrings.xml"}));
+            (std::vector<std::string>{"document text", "xl/sharedStrings.xml", "xl/comments1.xml"}));
 }
 
 }  // namespace

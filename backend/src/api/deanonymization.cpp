@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include "api/answers.hpp"
 #include "api/documents.hpp"
 #include "api/projects.hpp"
 #include "api/request_body.hpp"

@@ -33,6 +33,53 @@ bool is_plain_text_entry(const std::string& name) {
   return false;
 }
 
+std::string_view local_part(const char* name) {
+  const std::string_view text(name);
+  const std::size_t colon = text.find(':');
+  return colon == std::string_view::npos ? text : text.substr(colon + 1);
+}
+
+// Whether an attribute names a style, a font or a list style: markup the
+// writers never touch, so a finding equal to a style name ("Normal") does not
+// count as left in the file.
+bool names_a_style(const pugi::xml_node& element, const pugi::xml_attribute& attribute) {
+  const std::string_view attr = local_part(attribute.name());
+  const std::string_view elem = local_part(element.name());
+  if (attr == "styleId" || attr.ends_with("style-name") || attr == "master-page-name" || attr == "font-name")
+    return true;
+  if (attr == "val") {
+    return elem.ends_with("Style") || elem == "basedOn" || elem == "next" || elem == "link" ||
+           elem == "styleLink" || elem == "numStyleLink";
+  }
+  if (attr == "name" || attr == "display-name") {
+    return elem == "style" || elem == "default-style" || elem == "list-style" || elem == "font-face" ||
+           elem == "page-layout" || elem == "master-page" || elem == "font";
+  }
+  return false;
+}
+
+bool is_style_part(const std::string& name) {
+  const std::string_view base = std::string_view(name).substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+  for (const char* prefix : {"styles", "stylesWithEffects", "numbering", "theme", "settings", "fontTable", "webSettings", "manifest"}) {
+    if (base.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// Every attribute value of the subtree but style references. The check reads
+// them all, ids and property names included: a copy there must not pass as
+// verified.
+void add_all_attributes(const pugi::xml_node& node, std::string& out) {
+  for (const pugi::xml_attribute& attribute : node.attributes()) {
+    if (names_a_style(node, attribute)) continue;
+    out += '\n';
+    out += attribute.value();
+  }
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() == pugi::node_element) add_all_attributes(child, out);
+  }
+}
+
 void read_package(std::string_view bytes, RawParts& out) {
   try {
     ZipPackage package(bytes);
@@ -48,7 +95,9 @@ void read_package(std::string_view bytes, RawParts& out) {
       }
       pugi::xml_document doc;
       if (is_markup_entry(name) && load_xml(doc, content)) {
-        out.parts.push_back({name, readable_strings(doc, nullptr)});
+        std::string text = readable_strings(doc, nullptr);
+        if (!is_style_part(name)) add_all_attributes(doc, text);
+        out.parts.push_back({name, std::move(text)});
       } else {
         out.parts.push_back({name, std::move(content)});
       }

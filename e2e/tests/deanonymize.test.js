@@ -121,10 +121,11 @@ describe('de-anonymizing a model answer to a pasted German letter', { skip: miss
 
   it('starts over with an empty box', async () => {
     await click(client, { role: 'button', name: 'Start over' });
-    const value = await waitFor(
-      () => client.executeScript('return document.querySelector("textarea")?.value ?? null;', []),
+    // An empty box is falsy: wait for the box itself, then read it.
+    const box = await waitFor(
+      () => client.executeScript('const t = document.querySelector("textarea"); return t ? { value: t.value } : null;', []),
       { message: 'the input view again' },
     );
-    assert.equal(value, '');
+    assert.equal(box.value, '');
   });
 });

@@ -11,7 +11,7 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { waitFor } from '../lib/host.js';
 import { zip } from '../lib/main_road_documents.js';
-import { anonymize, detect, marks, missingTool, openDocumentId, openListed, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
+import { anonymize, detect, marks, missingTool, openDocumentId, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, find, waitForToast } from '../lib/main_road_page.js';
 import { anonymizedText, saveExport } from '../lib/main_road_result.js';
 
@@ -69,7 +69,9 @@ function docxWithHeader(lines, header) {
 // Every entry of a saved package, as its raw text.
 function packageText(file) {
   const names = execFileSync('unzip', ['-Z1', file], { encoding: 'utf8' }).split('\n').filter(Boolean);
-  return names.map((name) => execFileSync('unzip', ['-p', file, name], { encoding: 'utf8' })).join('\n');
+  // unzip reads a name as a wildcard pattern: '[' stands for itself as '[[]'.
+  const literal = (name) => name.replace(/\[/g, '[[]');
+  return names.map((name) => execFileSync('unzip', ['-p', file, literal(name)], { encoding: 'utf8' })).join('\n');
 }
 
 // The UTF-16 offsets of a text's first place in the document text.
@@ -139,9 +141,10 @@ describe('nothing left behind', { skip: missing ? `${missing} is missing` : fals
     );
     await click(client, { role: 'button', name: 'Open File' });
     await keys(await dialogWindow('Open document'), 'ctrl+l', { text: file }, 'Return');
-    await detect(client);
+    await find(client, { role: 'button', name: 'Detect PII' }, { timeout: 60000 });
 
-    // Marked by hand at its place in the body; the header's copy joins it.
+    // Marked by hand at its place in the body before detection runs; the
+    // header's copy joins it.
     const id = await openDocumentId(client, 'Akte.docx');
     const record = await backend(client, 'GET', `/documents/${id}`);
     assert.equal(record.status, 200);
@@ -155,7 +158,8 @@ describe('nothing left behind', { skip: missing ? `${missing} is missing` : fals
     assert.equal(marked.status, 201, JSON.stringify(marked.body));
     assert.equal(marked.body.propagated.length, 1, 'the header place is marked as well');
 
-    await openListed(client, 'Akte.docx');
+    // Detection keeps what was marked by hand and shows both places.
+    await detect(client);
     await waitFor(async () => (await marks(client)).filter((m) => m.text === MARKED).length === 2, {
       message: 'both places of the marked word in the review',
     });

@@ -69,7 +69,29 @@ describe('desktop commands on the embedded page', () => {
     await waitFor(async () => (await host.client.getTitle()) === 'Veskor', { message: 'the embedded page' });
   });
   after(async () => {
+    const pid = host ? hostPid(host.binary, host.dataDir) : null;
     await host?.stop();
+    // A host that restarted itself is no longer the driver's browser: end it,
+    // so that the next suite's host is not handed off to it as a second
+    // instance.
+    if (pid) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+      await waitFor(
+        () => {
+          try {
+            process.kill(pid, 0);
+            return false;
+          } catch {
+            return true;
+          }
+        },
+        { message: 'the restarted host gone' },
+      );
+    }
     rmSync(launchers.dir, { recursive: true, force: true });
   });
 

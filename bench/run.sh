@@ -24,3 +24,6 @@ for viewer_bench in first_highlight viewer_scroll; do
   sh backend/tests/with_keyring.sh xvfb-run -a -s "-screen 0 1600x1000x24" \
     env VESKOR_HOST_BINARY="$build/bin/veskor" node "bench/$viewer_bench.mjs"
 done
+# The native update: download, verification and install of 100 MiB.
+cmake --build "$build" --target update_install_bench >/dev/null
+"$build/bench/update_install_bench"

@@ -13,6 +13,7 @@ packages=(
   libpcre2-dev libre2-dev libphonenumber-dev
   clang libclang-rt-14-dev
   webkit2gtk-driver xvfb xauth xdotool xclip dbus dbus-x11 gnome-keyring unzip poppler-utils
+  openssl minisign
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 # Settings of the update commands: the maker's web host behind the version
 # manifest and the download page, and whether the build trusts an extra CA
-# file for the update server (tests with a local TLS server only; never in a
+# file and signing key for the update server (VESKOR_UPDATER_TEST_CA_FILE,
+# VESKOR_UPDATER_TEST_PUBKEY: tests with a local TLS server only; never in a
 # release build). Include after the veskor_host target is defined.
 set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/src/lib/update/update_check.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS VESKOR_WEB_HOST="${VESKOR_WEB_HOST}")

@@ -19,9 +19,10 @@ std::string url_error_text(velta::UrlError error) {
 }
 
 #ifdef VESKOR_UPDATER_TEST_CA
-// Test builds only: the update server's CA file for tests with a local server.
+// Test builds only: the CA file and signing key of a local update server.
 void trust_test_ca(velta::UpdaterBuilder& builder) {
   if (const char* file = std::getenv("VESKOR_UPDATER_TEST_CA_FILE"); file && *file) builder.extra_ca_file(file);
+  if (const char* key = std::getenv("VESKOR_UPDATER_TEST_PUBKEY"); key && *key) builder.pubkey(key);
 }
 #else
 void trust_test_ca(velta::UpdaterBuilder&) {}

@@ -90,6 +90,8 @@ class UpdaterBuilder {
   // Trusts this CA file as well as the system's (for tests of the update path).
   UpdaterBuilder& extra_ca_file(std::filesystem::path file);
   UpdaterBuilder& install_target(std::filesystem::path file);
+  // Replaces the configured public key (for tests of the update path).
+  UpdaterBuilder& pubkey(std::string key);
   std::variant<Updater, std::string> build() const;
 
  private:

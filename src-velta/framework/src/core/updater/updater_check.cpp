@@ -34,6 +34,11 @@ UpdaterBuilder& UpdaterBuilder::install_target(std::filesystem::path file) {
   return *this;
 }
 
+UpdaterBuilder& UpdaterBuilder::pubkey(std::string key) {
+  settings_.pubkey = std::move(key);
+  return *this;
+}
+
 std::variant<Updater, std::string> UpdaterBuilder::build() const {
   if (settings_.endpoints.empty()) return std::string("the updater has no endpoint");
   for (const auto& url : settings_.endpoints)

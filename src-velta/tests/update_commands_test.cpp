@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <mutex>
 
 #include "host_log_dir.hpp"
@@ -15,6 +16,7 @@
 #include "lib/update/native_update.hpp"
 #include "lib/update/update_check.hpp"
 #include "support/update_fixtures.hpp"
+#include "velta/headless_app.hpp"
 
 namespace veskor {
 namespace {
@@ -276,6 +278,44 @@ TEST_F(NativeUpdateTest, AWrongSignatureInstallsNothing) {
   EXPECT_NE(answer["error"].get<std::string>().find("another key"), std::string::npos) << answer;
   EXPECT_TRUE(read_text(appimage) == old_bytes);
   EXPECT_EQ(install(), (json{{"error", kNoPendingUpdate}}));
+}
+
+// The three commands are in the dispatcher's table, run as tasks, read their
+// arguments first and then apply the strict origin rule.
+TEST(UpdateCommandRows, RoutedDecodedAndUnderTheStrictRule) {
+  auto registry = std::make_shared<velta::StateRegistry>();
+  ManagedOrigin origin;
+  *origin.handle->lock().guard() = ManagedOriginValue{"launch", kPort};
+  registry->manage(std::make_shared<ManagedOrigin>(origin));
+  registry->manage(std::make_shared<PendingUpdate>());
+  velta::HeadlessApp headless(registry);
+  auto app = headless.handle();
+  struct Case { const char* command; json args; const char* page; std::string error; };
+  const Case cases[] = {
+      {"check_for_update", {{"language", "en"}}, "velta://localhost/index.html", "unmanaged webview origin"},
+      {"check_native_update", json::object(), "http://127.0.0.1:4999/", "unmanaged webview origin"},
+      {"install_native_update", json::object(), "http://127.0.0.1:4999/", "unmanaged webview origin"},
+      {"check_native_update", {{"language", 5}}, "velta://localhost/index.html", "invalid args `language` for command `check_native_update`"},
+      {"install_native_update", json::object(), kManagedPage, kNoPendingUpdate},
+  };
+  for (const auto& c : cases) {
+    std::promise<velta::Answer> answered;
+    auto future = answered.get_future();
+    auto done = std::make_shared<std::once_flag>();
+    velta::Invoke call;
+    call.command = c.command;
+    call.args = c.args;
+    call.window_label = "main";
+    call.page_url = c.page;
+    call.responder = velta::Responder([&answered, done](velta::Answer a) {
+      std::call_once(*done, [&] { answered.set_value(std::move(a)); });
+    });
+    ASSERT_TRUE(invoke_handler(app, call)) << c.command;
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready) << c.command;
+    auto answer = future.get();
+    ASSERT_EQ(answer.kind, velta::Answer::Kind::Error) << c.command;
+    EXPECT_TRUE(answer.error.starts_with(c.error)) << c.command << ": " << answer.error;
+  }
 }
 
 }  // namespace

@@ -29,3 +29,6 @@ done
 cmake --build "$build" --target restore_bench batch_overhead_bench >/dev/null
 "$build/bench/restore_bench"
 "$build/bench/batch_overhead_bench"
+# The native update: download, verification and install of 100 MiB.
+cmake --build "$build" --target update_install_bench >/dev/null
+"$build/bench/update_install_bench"

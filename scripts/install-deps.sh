@@ -16,6 +16,7 @@ packages=(
   # The PDF export sets text in DejaVu; fontconfig falls back to Noto for the
   # scripts DejaVu lacks (Chinese, Japanese, Korean, Hebrew, Arabic, Urdu, ...).
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  openssl minisign
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "velta/plugins/updater.hpp"
 #include "velta/poison_mutex.hpp"
 
 namespace veskor {
@@ -79,12 +80,9 @@ struct PendingIntegrationIntent {
   velta::PoisonMutex<std::optional<std::string>> lock;
 };
 
-struct NativeUpdate {
-  std::string version;
-  std::optional<std::string> notes;
-};
+// The update the last native check found, as the updater plug-in gave it.
 struct PendingUpdate {
-  velta::PoisonMutex<std::optional<NativeUpdate>> lock;
+  velta::PoisonMutex<std::optional<velta::Update>> lock;
 };
 
 // The values start-up hands to the set-up hook, which moves them into the

@@ -1,7 +1,7 @@
 #pragma once
 // The plug-ins of the application's services, each registered by name so that
 // start-up keeps its fixed plug-in order: native dialogs, the clipboard, the
-// system opener, the updater (still a placeholder) and the file-system scope.
+// system opener, the updater and the file-system scope.
 #include <memory>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "velta/plugins/dialog_plugin.hpp"
 #include "velta/plugins/fs_scope.hpp"
 #include "velta/plugins/opener_plugin.hpp"
+#include "velta/plugins/updater.hpp"
 
 namespace velta {
 
@@ -25,7 +26,7 @@ class NamedPlugin : public Plugin {
 inline std::shared_ptr<Plugin> dialog_plugin() { return std::make_shared<DialogPlugin>(); }
 inline std::shared_ptr<Plugin> clipboard_plugin() { return std::make_shared<ClipboardPlugin>(); }
 inline std::shared_ptr<Plugin> opener_plugin() { return std::make_shared<OpenerPlugin>(); }
-inline std::shared_ptr<Plugin> updater_plugin() { return std::make_shared<NamedPlugin>("updater"); }
+inline std::shared_ptr<Plugin> updater_plugin() { return std::make_shared<UpdaterPlugin>(); }
 inline std::shared_ptr<Plugin> fs_plugin() { return std::make_shared<FsPlugin>(); }
 
 // The plug-ins the application was built with, in registration order.

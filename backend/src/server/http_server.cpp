@@ -10,6 +10,7 @@
 #include "api/documents.hpp"
 #include "api/export.hpp"
 #include "api/health.hpp"
+#include "api/integration.hpp"
 #include "api/models.hpp"
 #include "api/profiles.hpp"
 #include "api/projects.hpp"
@@ -117,6 +118,7 @@ void HttpServer::install_routes() {
   api::register_residual_risk_routes(server_, services_.documents(), services_.detections());
   api::register_export_routes(server_, services_.documents(), services_.anonymization());
   api::register_crash_report_routes(server_, services_.crash_reports(), services_.settings());
+  api::register_integration_routes(server_, services_.documents(), services_.storage_key());
 
   // Anything else under /api is unknown; it must never fall through to the web interface.
   server_.Get(kAnyApiPath, answer_unknown_api_path);

@@ -43,6 +43,7 @@ void run_command_row(const CommandRow& row, velta::AppHandle& app, velta::Invoke
 bool invoke_handler(velta::AppHandle& app, velta::Invoke& call) {
   const CommandRow* row = find_command_row(shell_command_rows(), call.command);
   if (!row) row = find_command_row(desktop_command_rows(), call.command);
+  if (!row) row = find_command_row(integration_command_rows(), call.command);
   if (!row) return false;
   run_command_row(*row, app, call);
   return true;

@@ -27,5 +27,6 @@ struct CommandRow {
 // Rows of each area, in table order.
 std::span<const CommandRow> shell_command_rows();
 std::span<const CommandRow> desktop_command_rows();
+std::span<const CommandRow> integration_command_rows();
 
 }  // namespace veskor

@@ -10,6 +10,7 @@
 #include "api/documents.hpp"
 #include "api/export.hpp"
 #include "api/health.hpp"
+#include "api/integration.hpp"
 #include "api/mapping.hpp"
 #include "api/models.hpp"
 #include "api/profiles.hpp"
@@ -45,6 +46,7 @@ ApiRoutes routes(Services& services) {
     register_crash_report_routes(server, s.crash_reports(), s.settings());
     register_deanonymization_routes(server, s.projects(), s.deanonymization());
     register_batch_routes(server, s.projects(), s.batches());
+    register_integration_routes(server, s.documents(), s.storage_key());
   };
   table.answer_exception = answer_exception;
   return table;

@@ -141,4 +141,16 @@ bool read_integration_setting() {
   return parsed && parsed.settings->enabled;
 }
 
+std::optional<std::string> save_integration_settings(bool enabled) {
+  GError* error = nullptr;
+  const bool stored = secret_password_store_sync(
+      &kCredentialSchema, SECRET_COLLECTION_DEFAULT, "Veskor integration settings",
+      enabled ? "{\"enabled\":true}" : "{\"enabled\":false}", nullptr, &error, "service",
+      kIntegrationSettingsService, "account", kIntegrationSettingsAccount, nullptr);
+  if (stored && error == nullptr) return std::nullopt;
+  std::string message = error != nullptr && error->message != nullptr ? error->message : "the entry was not stored";
+  if (error != nullptr) g_error_free(error);
+  return "OS credential store error: " + message;
+}
+
 }  // namespace veskor

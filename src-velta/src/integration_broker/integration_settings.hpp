@@ -33,4 +33,8 @@ ParsedIntegrationSettings parse_integration_settings(std::string_view text);
 // without a message.
 bool read_integration_setting();
 
+// Stores {"enabled":true} or {"enabled":false} as the entry's secret.
+// Answers nothing on success, else "OS credential store error: {}".
+std::optional<std::string> save_integration_settings(bool enabled);
+
 }  // namespace veskor

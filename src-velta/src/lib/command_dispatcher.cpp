@@ -44,6 +44,7 @@ bool invoke_handler(velta::AppHandle& app, velta::Invoke& call) {
   const CommandRow* row = find_command_row(shell_command_rows(), call.command);
   if (!row) row = find_command_row(desktop_command_rows(), call.command);
   if (!row) row = find_command_row(update_command_rows(), call.command);
+  if (!row) row = find_command_row(integration_command_rows(), call.command);
   if (!row) return false;
   run_command_row(*row, app, call);
   return true;

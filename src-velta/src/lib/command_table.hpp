@@ -28,5 +28,6 @@ struct CommandRow {
 std::span<const CommandRow> shell_command_rows();
 std::span<const CommandRow> desktop_command_rows();
 std::span<const CommandRow> update_command_rows();
+std::span<const CommandRow> integration_command_rows();
 
 }  // namespace veskor

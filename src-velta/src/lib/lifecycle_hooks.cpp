@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "integration_broker/integration_arming.hpp"
 #include "lib/panic_hook.hpp"
 #include "lib/lifecycle_hooks.hpp"
 #include "lib/sidecar/backend_stop.hpp"
@@ -39,8 +40,8 @@ void on_setup(velta::AppHandle& app, SidecarLaunchConfig launch) {
   // 2. The backend launch; nobody waits for it.
   start_detached("backend launch thread", launch_sidecar, app, std::move(launch));
 
-  // 3. The integration broker starts here when the integration is switched
-  //    on; it comes with the integration subsystem.
+  // 3. The integration broker, when the integration is switched on.
+  start_integration_at_setup(app);
 }
 
 void on_run_event(velta::AppHandle& app, const velta::RunEvent& event) {

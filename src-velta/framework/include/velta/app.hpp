@@ -32,6 +32,7 @@ class Window {
   const std::string& label() const { return label_; }
 
   bool unminimize() const;
+  bool show() const;
   bool set_focus() const;
   bool is_visible() const;
   std::optional<Theme> theme() const;
@@ -90,6 +91,9 @@ class AppHandle {
   std::string package_version() const;
   std::optional<Window> get_window(const std::string& label) const;
   std::vector<Window> windows() const;
+  // Opens a window after start-up; answers the error text when it cannot
+  // (a window of that label is open, or the event loop has ended).
+  std::optional<std::string> create_window(const WindowConfig& config) const;
 
   // Sends an event with a JSON payload to every page that listens for it.
   // Safe from any thread: it only posts to the main thread.
@@ -104,6 +108,8 @@ class AppHandle {
 
   // Runs `task` on the main thread later (safe from any thread).
   void run_on_main(std::function<void()> task) const;
+  // run_on_main, refused with an error text once the event loop has ended.
+  std::optional<std::string> try_run_on_main(std::function<void()> task) const;
   // Runs `task` on the blocking-task pool.
   void spawn_blocking(std::function<void()> task) const;
 

@@ -202,6 +202,26 @@ std::optional<std::filesystem::path> AppHandle::resource_dir() const {
 
 void AppHandle::run_on_main(std::function<void()> task) const { core_->post_main(std::move(task)); }
 
+std::optional<std::string> AppHandle::try_run_on_main(std::function<void()> task) const {
+  if (core_->exit_started.load()) return std::string("the event loop has ended");
+  core_->post_main(std::move(task));
+  return std::nullopt;
+}
+
+std::optional<std::string> AppHandle::create_window(const WindowConfig& config) const {
+  std::optional<std::string> error = std::string("the event loop has ended");
+  core_->run_on_main_sync([&] {
+    if (core_->exit_started.load()) return;
+    if (auto* slot = core_->find_window(config.label); slot && slot->window) {
+      error = "a window labelled " + config.label + " is already open";
+      return;
+    }
+    create_window_now(*core_, config);
+    error.reset();
+  });
+  return error;
+}
+
 void AppHandle::spawn_blocking(std::function<void()> task) const {
   if (core_->pool) core_->pool->spawn(std::move(task));
 }

@@ -82,6 +82,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
 void register_page_scheme(AppCore& core);
 void register_ipc_scheme(AppCore& core);
 void create_configured_windows(AppCore& core);
+// One window with its web view, replacing a closed window of the same label.
+void create_window_now(AppCore& core, const WindowConfig& cfg);
 void connect_navigation_guard(AppCore& core, WindowSlot& slot);
 void inject_page_scripts(AppCore& core, WebKitUserContentManager* manager);
 void deliver_event(AppCore& core, const std::string& event, const nlohmann::json& payload);

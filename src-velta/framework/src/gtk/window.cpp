@@ -70,9 +70,8 @@ GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) 
 
 }  // namespace
 
-void create_configured_windows(AppCore& core) {
-  for (const auto& cfg : core.context.config.windows) {
-    if (!cfg.create) continue;
+void create_window_now(AppCore& core, const WindowConfig& cfg) {
+  {
     auto slot = std::make_unique<WindowSlot>();
     slot->label = cfg.label;
 
@@ -135,6 +134,11 @@ void create_configured_windows(AppCore& core) {
   }
 }
 
+void create_configured_windows(AppCore& core) {
+  for (const auto& cfg : core.context.config.windows)
+    if (cfg.create) create_window_now(core, cfg);
+}
+
 // ---- Window ----
 
 Window::Window(std::shared_ptr<AppCore> core, std::string label) : core_(std::move(core)), label_(std::move(label)) {}
@@ -154,6 +158,13 @@ bool with_slot(AppCore& core, const std::string& label, F&& f) {
 bool Window::unminimize() const {
   return with_slot(*core_, label_, [](WindowSlot& s) {
     gtk_window_deiconify(GTK_WINDOW(s.window));
+    return true;
+  });
+}
+
+bool Window::show() const {
+  return with_slot(*core_, label_, [](WindowSlot& s) {
+    gtk_widget_show_all(s.window);
     return true;
   });
 }

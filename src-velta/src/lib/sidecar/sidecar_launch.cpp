@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "integration_broker/integration_arming.hpp"
 #include "lib/crash_hooks.hpp"
 #include "lib/sidecar/backend_stop.hpp"
 #include "lib/host_files.hpp"
@@ -202,8 +203,8 @@ void launch_sidecar(velta::AppHandle app, SidecarLaunchConfig config) {
   site.stop_backend = [app]() mutable { stop_backend(app); };
   site.await_start_page = [] { wait_for_start_page(kStartPageWait); };
   site.hand_over = [app, &config](const ManagedOriginValue& origin, std::chrono::steady_clock::time_point started) {
-    // The integration broker's discovery file is armed here, once that
-    // broker exists, before the readiness thread starts.
+    // The integration's discovery file is armed before the readiness thread starts.
+    arm_integration_discovery_logged(app);
     std::thread(wait_ready_and_navigate, app, config.api_token, config.launch_identity, origin.port).detach();
     if (const auto& watch = crash_hooks().watch_backend_exit)
       std::thread(watch, app, config.app_version, started).detach();

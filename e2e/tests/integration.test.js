@@ -1,0 +1,116 @@
+// The local integration end to end: switched on from the managed page, an
+// outside tool reads integration.json, adds a document to the backend with
+// the token and asks the broker to open it; the window shows it. Switching
+// off refuses the tool, switching on again refuses the old token.
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { invoke, startHost, waitFor } from '../lib/host.js';
+
+const MANAGED_URL = /^http:\/\/127\.0\.0\.1:(\d+)\/$/;
+
+function discovery(dataDir) {
+  const file = path.join(dataDir, 'integration.json');
+  return existsSync(file) ? { text: readFileSync(file, 'utf8'), mode: statSync(file).mode & 0o777 } : null;
+}
+
+// The outside tool, from this process (not the page).
+async function addDocument(backendPort, token, text) {
+  const res = await fetch(`http://127.0.0.1:${backendPort}/integration/documents`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Veskor-Integration-Token': token },
+    body: JSON.stringify({ text, filename: 'from-outside.txt' }),
+  });
+  return { status: res.status, body: await res.json() };
+}
+
+async function openDocument(brokerPort, token, id) {
+  const res = await fetch(`http://127.0.0.1:${brokerPort}/v1/open-document`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Veskor-Integration-Token': token },
+    body: JSON.stringify({ document_id: id }),
+  });
+  return { status: res.status, body: await res.text() };
+}
+
+async function info(brokerPort, token) {
+  const res = await fetch(`http://127.0.0.1:${brokerPort}/v1/info`, {
+    headers: { 'X-Veskor-Integration-Token': token },
+  });
+  return { status: res.status, body: await res.text() };
+}
+
+describe('local integration', () => {
+  let host;
+  before(async () => {
+    host = await startHost();
+    await waitFor(async () => MANAGED_URL.test(await host.client.getUrl()), {
+      timeout: 60000,
+      message: 'the window on the backend origin',
+    });
+    await waitFor(async () => (await invoke(host.client, 'is_backend_ready')).ok === true, {
+      timeout: 60000,
+      message: 'backend ready',
+    });
+  });
+  after(async () => {
+    // Switched off again, so the throwaway keyring holds off for later tests.
+    await invoke(host.client, 'set_integration_enabled', { enabled: false }).catch(() => {});
+    await host?.stop();
+  });
+
+  let first;
+  it('switching on writes integration.json with the ports and a fresh token, owner-only', async () => {
+    assert.deepEqual(await invoke(host.client, 'get_integration_status'), { ok: { enabled: false, running: false } });
+    assert.equal(discovery(host.dataDir), null);
+    const on = await invoke(host.client, 'set_integration_enabled', { enabled: true });
+    assert.deepEqual(on, { ok: { enabled: true, running: true } });
+    const file = discovery(host.dataDir);
+    assert.ok(file, 'integration.json exists');
+    assert.equal(file.mode, 0o600);
+    assert.equal(file.text.split('\n').length, 7);
+    first = JSON.parse(file.text);
+    assert.equal(first.version, 1);
+    const backendPort = Number((await host.client.getUrl()).match(MANAGED_URL)[1]);
+    assert.equal(first.backend_port, backendPort);
+    assert.equal((await info(first.broker_port, first.token)).body, `{"app_version":"${first.app_version}","protocol":1}`);
+  });
+
+  it('an outside tool adds a document and the window shows it', async () => {
+    const marker = `Brief an Frau Integrationstest ${Date.now()}`;
+    const added = await addDocument(first.backend_port, first.token, marker);
+    assert.equal(added.status, 201);
+    const opened = await openDocument(first.broker_port, first.token, added.body.id);
+    assert.deepEqual(opened, { status: 204, body: '' });
+    await waitFor(
+      async () => (await host.client.executeScript('return document.body.innerText', [])).includes(marker),
+      { timeout: 20000, message: 'the opened document in the window' },
+    );
+    // The page took the pending intent, so nothing is left for a second ask.
+    assert.deepEqual(await invoke(host.client, 'get_integration_intent'), { ok: null });
+  });
+
+  it('switching off refuses every request and removes the file', async () => {
+    const off = await invoke(host.client, 'set_integration_enabled', { enabled: false });
+    assert.deepEqual(off, { ok: { enabled: false, running: false } });
+    assert.equal(discovery(host.dataDir), null);
+    assert.equal((await info(first.broker_port, first.token)).status, 401);
+    assert.equal((await openDocument(first.broker_port, first.token, 'x')).status, 401);
+    assert.equal((await addDocument(first.backend_port, first.token, 'x')).status, 401);
+  });
+
+  it('switching on again refuses the old token and accepts the new one', async () => {
+    assert.deepEqual(await invoke(host.client, 'set_integration_enabled', { enabled: true }), {
+      ok: { enabled: true, running: true },
+    });
+    const second = JSON.parse(discovery(host.dataDir).text);
+    assert.notEqual(second.token, first.token);
+    assert.equal(second.broker_port, first.broker_port, 'the running broker is reused');
+    assert.equal((await info(second.broker_port, first.token)).status, 401);
+    assert.equal((await info(second.broker_port, second.token)).status, 200);
+    assert.equal((await addDocument(second.backend_port, first.token, 'x')).status, 401);
+    assert.equal((await addDocument(second.backend_port, second.token, 'x')).status, 201);
+  });
+});

@@ -1,0 +1,350 @@
+// The integration broker over real loopback connections: token check,
+// routing, body limits, strict open-document bodies, and the single start.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "integration_broker/broker_protocol.hpp"
+#include "integration_broker/broker_server.hpp"
+#include "velta/poison_mutex.hpp"
+
+namespace veskor {
+namespace {
+
+constexpr const char* kToken = "0f8e4c1a-6d2b-4e7f-9a3c-5b1d2e3f4a5b";
+
+// A started broker whose token, open-document outcome and log lines the test controls.
+class Broker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_token(kToken);
+    auto started = start_broker(host_, [this] {
+      BrokerConfig config;
+      config.app_version = "1.0.10";
+      config.token_source = [this] { return integration_token(host_); };
+      config.open_document = [this](const std::string& id) -> std::optional<std::string> {
+        std::lock_guard<std::mutex> guard(seen_lock_);
+        opened_.push_back(id);
+        return handler_error_;
+      };
+      config.log = [this](const std::string& line) {
+        std::lock_guard<std::mutex> guard(seen_lock_);
+        log_.push_back(line);
+      };
+      return config;
+    });
+    ASSERT_TRUE(std::holds_alternative<std::uint16_t>(started));
+    port_ = std::get<std::uint16_t>(started);
+  }
+
+  void set_token(std::optional<std::string> token) { host_.lock.lock().guard()->token = std::move(token); }
+
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_keep_alive(false);
+    return c;
+  }
+
+  httplib::Headers with_token(const std::string& name = kIntegrationTokenHeader, const std::string& value = kToken) {
+    return {{name, value}};
+  }
+
+  httplib::Result open_document(const std::string& body) {
+    return client().Post("/v1/open-document", with_token(), body, "application/json");
+  }
+
+  // Sends raw bytes and answers everything the server wrote back.
+  std::string raw_exchange(const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+      answer.append(buffer, static_cast<std::size_t>(n));
+      if (answer_complete(answer)) break;
+    }
+    ::close(fd);
+    return answer;
+  }
+
+  // Headers and as many body bytes as Content-Length announces.
+  static bool answer_complete(const std::string& answer) {
+    const auto end = answer.find("\r\n\r\n");
+    if (end == std::string::npos) return false;
+    const auto length_at = answer.find("Content-Length: ");
+    if (length_at == std::string::npos || length_at > end) return true;
+    return answer.size() - (end + 4) >= std::stoul(answer.substr(length_at + 16));
+  }
+
+  std::vector<std::string> opened() {
+    std::lock_guard<std::mutex> guard(seen_lock_);
+    return opened_;
+  }
+  std::vector<std::string> log() {
+    std::lock_guard<std::mutex> guard(seen_lock_);
+    return log_;
+  }
+
+  IntegrationHost host_;
+  std::uint16_t port_ = 0;
+  std::optional<std::string> handler_error_;
+  std::mutex seen_lock_;
+  std::vector<std::string> opened_;
+  std::vector<std::string> log_;
+};
+
+void expect_answer(const httplib::Result& result, int status, const std::string& body, const std::string& what) {
+  ASSERT_TRUE(result) << what;
+  EXPECT_EQ(result->status, status) << what;
+  EXPECT_EQ(result->body, body) << what;
+  if (status == 204) {
+    EXPECT_FALSE(result->has_header("Content-Type")) << what;
+  } else {
+    EXPECT_EQ(result->get_header_value("Content-Type"), "application/json") << what;
+  }
+}
+
+const std::string kInvalidToken = R"({"error":"invalid token"})";
+const std::string kNotFound = R"({"error":"not found"})";
+const std::string kInfo = R"({"app_version":"1.0.10","protocol":1})";
+const std::string kTooLarge = R"({"error":"request body too large"})";
+const std::string kInvalidJson = R"({"error":"invalid JSON body"})";
+const std::string kInvalidId = R"({"error":"invalid document id"})";
+
+TEST_F(Broker, ChecksTheTokenHeaderBeforeAnythingElse) {
+  std::string one_byte_changed = kToken;
+  one_byte_changed[17] = one_byte_changed[17] == 'a' ? 'b' : 'a';
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no header", {}, 401},
+      {"right value", with_token(), 200},
+      {"lower-case name", with_token("x-veskor-integration-token"), 200},
+      {"upper-case name", with_token("X-VESKOR-INTEGRATION-TOKEN"), 200},
+      {"one byte changed", with_token(kIntegrationTokenHeader, one_byte_changed), 401},
+      {"longer", with_token(kIntegrationTokenHeader, std::string(kToken) + "0"), 401},
+      {"shorter", with_token(kIntegrationTokenHeader, std::string(kToken).substr(1)), 401},
+      {"empty", with_token(kIntegrationTokenHeader, ""), 401},
+      {"other header", with_token("X-Veskor-Token", kToken), 401},
+  };
+  for (const auto& c : cases) {
+    expect_answer(client().Get("/v1/info", c.headers), c.status, c.status == 200 ? kInfo : kInvalidToken, c.what);
+  }
+  // A refused open-document request is not routed, so its body does not matter.
+  expect_answer(client().Post("/v1/open-document", R"({"document_id":"d"})", "application/json"), 401,
+                kInvalidToken, "open-document without token");
+  EXPECT_TRUE(opened().empty());
+}
+
+TEST_F(Broker, RefusesEverythingWhileTheIntegrationIsOffAndTakesANewTokenAtOnce) {
+  set_token(std::nullopt);
+  expect_answer(client().Get("/v1/info", with_token()), 401, kInvalidToken, "info while off");
+  expect_answer(client().Get("/nowhere", with_token()), 401, kInvalidToken, "no route while off");
+  expect_answer(open_document(R"({"document_id":"d"})"), 401, kInvalidToken, "open while off");
+  const std::string fresh = "7a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+  set_token(fresh);
+  expect_answer(client().Get("/v1/info", with_token()), 401, kInvalidToken, "old token after switching on");
+  expect_answer(client().Get("/v1/info", with_token(kIntegrationTokenHeader, fresh)), 200, kInfo, "new token");
+}
+
+TEST_F(Broker, RoutesByExactMethodAndPathIgnoringTheQuery) {
+  struct Case {
+    const char* method;
+    const char* target;
+    int status;
+    const std::string& body;
+  };
+  const std::vector<Case> cases = {
+      {"GET", "/v1/info", 200, kInfo},
+      {"GET", "/v1/info?x=1&y=/v1", 200, kInfo},
+      {"GET", "/v1/info/", 404, kNotFound},
+      {"GET", "/V1/info", 404, kNotFound},
+      {"GET", "/v1/%69nfo", 404, kNotFound},
+      {"HEAD", "/v1/info", 404, kNotFound},
+      {"GET", "/v1/open-document", 404, kNotFound},
+      {"POST", "/v1/info", 404, kNotFound},
+      {"DELETE", "/v1/open-document", 404, kNotFound},
+      {"GET", "/", 404, kNotFound},
+  };
+  for (const auto& c : cases) {
+    httplib::Request request;
+    request.method = c.method;
+    request.path = c.target;
+    request.headers = with_token();
+    auto result = client().send(request);
+    const std::string what = std::string(c.method) + " " + c.target;
+    ASSERT_TRUE(result) << what;
+    EXPECT_EQ(result->status, c.status) << what;
+    if (std::string(c.method) != "HEAD") EXPECT_EQ(result->body, c.body) << what;
+  }
+  const auto lines = log();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "broker GET /v1/info -> 200"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "broker HEAD /v1/info -> 404"), lines.end());
+}
+
+TEST_F(Broker, LimitsTheBodyTo65536Bytes) {
+  // Exactly 65,536 bytes: the id padded with white space, accepted.
+  std::string exact = R"({"document_id":"doc-1"})";
+  exact.append(kBrokerMaxBody - exact.size(), ' ');
+  ASSERT_EQ(exact.size(), kBrokerMaxBody);
+  expect_answer(open_document(exact), 204, "", "exactly 65,536 bytes");
+  EXPECT_EQ(opened(), std::vector<std::string>{"doc-1"});
+
+  // A declared length of 65,537 is refused before any body byte is sent.
+  const std::string head = std::string("POST /v1/open-document HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+                           kIntegrationTokenHeader + ": " + kToken + "\r\nContent-Length: 65537\r\n\r\n";
+  std::string answer = raw_exchange(head);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer;
+  EXPECT_NE(answer.find(kTooLarge), std::string::npos) << answer;
+
+  // A chunked body of 65,537 bytes, with no declared length.
+  const std::string chunked_head = std::string("POST /v1/open-document HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+                                   kIntegrationTokenHeader + ": " + kToken + "\r\nTransfer-Encoding: chunked\r\n\r\n";
+  std::string chunked = chunked_head;
+  std::string body = R"({"document_id":"doc-2"})";
+  body.append(kBrokerMaxBody + 1 - body.size(), ' ');
+  for (std::size_t at = 0; at < body.size(); at += 4096) {
+    const std::string piece = body.substr(at, 4096);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    chunked += size + piece + "\r\n";
+  }
+  chunked += "0\r\n\r\n";
+  answer = raw_exchange(chunked);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer;
+  EXPECT_NE(answer.find(kTooLarge), std::string::npos) << answer;
+  EXPECT_EQ(opened(), std::vector<std::string>{"doc-1"});
+
+  // A chunked body within the limit is read.
+  std::string small = chunked_head + "17\r\n{\"document_id\":\"doc-3\"}\r\n0\r\n\r\n";
+  answer = raw_exchange(small);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 204")) << answer;
+}
+
+TEST_F(Broker, OpensOnlyWellFormedRequestsWithIdsOfOneTo128Bytes) {
+  const std::string three_byte = "\xE2\x82\xAC";  // the euro sign
+  std::string id_128(128, 'a');
+  std::string id_129(129, 'a');
+  std::string euros_126;  // 42 euro signs: 126 bytes
+  for (int i = 0; i < 42; ++i) euros_126 += three_byte;
+  struct Case {
+    std::string body;
+    int status;
+    std::string answer;
+    std::optional<std::string> opened;
+  };
+  const std::vector<Case> cases = {
+      {R"({"document_id":"abc"})", 204, "", "abc"},
+      {R"( {"x":[1,{"document_id":5}],"document_id":"abc","y":null} )", 204, "", "abc"},
+      {R"(["abc"])", 204, "", "abc"},
+      {R"({"document_id":"a\"b\u00e9"})", 204, "", "a\"b\xC3\xA9"},
+      {"{\"document_id\":\"" + id_128 + "\"}", 204, "", id_128},
+      {"{\"document_id\":\"" + euros_126 + "aa\"}", 204, "", euros_126 + "aa"},
+      {"{\"document_id\":\"" + id_129 + "\"}", 400, kInvalidId, std::nullopt},
+      {"{\"document_id\":\"" + euros_126 + three_byte + "\"}", 400, kInvalidId, std::nullopt},
+      {R"({"document_id":""})", 400, kInvalidId, std::nullopt},
+      {R"([""])", 400, kInvalidId, std::nullopt},
+      {"", 400, kInvalidJson, std::nullopt},
+      {"   ", 400, kInvalidJson, std::nullopt},
+      {"{}", 400, kInvalidJson, std::nullopt},
+      {"[]", 400, kInvalidJson, std::nullopt},
+      {R"({"document_id":5})", 400, kInvalidJson, std::nullopt},
+      {R"({"document_id":null})", 400, kInvalidJson, std::nullopt},
+      {R"({"document_id":["abc"]})", 400, kInvalidJson, std::nullopt},
+      {R"({"document_id":"a","document_id":"a"})", 400, kInvalidJson, std::nullopt},
+      {R"({"document_id":"abc"} x)", 400, kInvalidJson, std::nullopt},
+      {R"({"document_id":"abc"}{})", 400, kInvalidJson, std::nullopt},
+      {R"(["abc","def"])", 400, kInvalidJson, std::nullopt},
+      {R"([5])", 400, kInvalidJson, std::nullopt},
+      {R"("abc")", 400, kInvalidJson, std::nullopt},
+      {R"({"document_id":"abc",})", 400, kInvalidJson, std::nullopt},
+      {"{\"document_id\":\"\xFF\"}", 400, kInvalidJson, std::nullopt},
+      {"\xEF\xBB\xBF{\"document_id\":\"abc\"}", 400, kInvalidJson, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto before = opened().size();
+    expect_answer(open_document(c.body), c.status, c.answer, c.body);
+    const auto after = opened();
+    if (c.opened) {
+      ASSERT_EQ(after.size(), before + 1) << c.body;
+      EXPECT_EQ(after.back(), *c.opened) << c.body;
+    } else {
+      EXPECT_EQ(after.size(), before) << c.body;
+    }
+  }
+}
+
+TEST_F(Broker, AnswersTheHandlersErrorWith500) {
+  handler_error_ = "the event loop has ended";
+  expect_answer(open_document(R"({"document_id":"abc"})"), 500, R"({"error":"the event loop has ended"})",
+                "handler failure");
+}
+
+TEST_F(Broker, StartsOnceAndAnswersTheRecordedPortAfterwards) {
+  auto again = start_broker(host_, [] {
+    ADD_FAILURE() << "a second server was made";
+    return BrokerConfig{};
+  });
+  ASSERT_TRUE(std::holds_alternative<std::uint16_t>(again));
+  EXPECT_EQ(std::get<std::uint16_t>(again), port_);
+}
+
+TEST(BrokerStart, TwoConcurrentStartsMakeOneServer) {
+  IntegrationHost host;
+  std::atomic<int> made{0};
+  auto make = [&] {
+    ++made;
+    BrokerConfig config;
+    config.token_source = [] { return std::optional<std::string>(); };
+    config.open_document = [](const std::string&) { return std::optional<std::string>(); };
+    return config;
+  };
+  std::promise<void> go;
+  std::shared_future<void> ready = go.get_future().share();
+  auto first = std::async(std::launch::async, [&] { ready.wait(); return start_broker(host, make); });
+  auto second = std::async(std::launch::async, [&] { ready.wait(); return start_broker(host, make); });
+  go.set_value();
+  const BrokerStart a = first.get();
+  const BrokerStart b = second.get();
+  ASSERT_TRUE(std::holds_alternative<std::uint16_t>(a));
+  ASSERT_TRUE(std::holds_alternative<std::uint16_t>(b));
+  EXPECT_EQ(std::get<std::uint16_t>(a), std::get<std::uint16_t>(b));
+  EXPECT_EQ(made.load(), 1);
+}
+
+TEST(BrokerStart, APoisonedStateLockAnswersTheError) {
+  IntegrationHost host;
+  velta::poison_for_testing(host.lock);
+  auto started = start_broker(host, [] { return BrokerConfig{}; });
+  ASSERT_TRUE(std::holds_alternative<std::string>(started));
+  EXPECT_EQ(std::get<std::string>(started), "integration state unavailable");
+}
+
+TEST(BrokerProtocol, WritesCompactBodies) {
+  EXPECT_EQ(broker_info_body("1.0.10"), kInfo);
+  EXPECT_EQ(broker_info_body("a\"b"), R"({"app_version":"a\"b","protocol":1})");
+  EXPECT_EQ(json_error_body("invalid token"), kInvalidToken);
+  EXPECT_EQ(json_error_body("invalid token").size(), 25u);
+  EXPECT_EQ(request_path("/v1/info?a?b"), "/v1/info");
+  EXPECT_EQ(request_path("/v1/info"), "/v1/info");
+}
+
+}  // namespace
+}  // namespace veskor

@@ -137,3 +137,52 @@ TEST(DetectionUserRules, MatchBudgetStopsRulesAndSaysSo) {
 
 }  // namespace
 }  // namespace veskor::backend::detection
+
+namespace veskor::backend::detection {
+namespace {
+
+// `\C` would match single bytes inside a character; it is refused, while an
+// escaped backslash followed by a C is an ordinary pattern.
+TEST(DetectionUserRulesSafety, SingleByteEscapeIsRefused) {
+  const struct {
+    std::string pattern;
+    bool refused;
+  } cases[] = {{R"(\C)", true}, {R"(M\C+r)", true}, {R"([a\C])", true}, {R"(\\C)", false}, {R"(\d\C)", true}};
+  for (const auto& c : cases) {
+    std::optional<CompiledRule> out;
+    const auto error = compile_user_rule(rule("r", "always_flag", "regex", c.pattern), out);
+    EXPECT_EQ(error.has_value(), c.refused) << c.pattern;
+    if (c.refused) EXPECT_EQ(error->reason_key, "bad_pattern") << c.pattern;
+  }
+}
+
+// `a.*b|a` over 1 MB of "a" rescans the rest of the text for each of its
+// million matches; the rule is skipped once it runs out of time, and the
+// other rules of the run still apply.
+TEST(DetectionUserRulesSafety, ARuleThatRunsOutOfTimeIsSkippedNotFailed) {
+  std::string text(1 << 20, 'a');
+  text += " Nordwind";
+  UserRule slow = rule("slow", "always_flag", "regex", "a.*b|a");
+  UserRule client = rule("client", "always_flag", "term", "Nordwind");
+  const auto result = apply_user_rules(text, {}, {compiled(slow), compiled(client)}, kRuleMatchBudget,
+                                       {.per_rule = std::chrono::milliseconds(200), .per_run = std::chrono::seconds(60)});
+  EXPECT_EQ(result.skipped_rules, std::vector<std::string>{"slow"});
+  EXPECT_FALSE(result.hits.contains("slow"));
+  ASSERT_EQ(result.detections.size(), 1u);
+  EXPECT_EQ(result.detections[0].rule_id, "client");
+}
+
+// The run's own limit stops rules that each stay within theirs.
+TEST(DetectionUserRulesSafety, TheRunLimitCoversAllRulesTogether) {
+  const std::string text(1 << 20, 'a');
+  const auto result =
+      apply_user_rules(text, {},
+                       {compiled(rule("one", "always_flag", "regex", "a.*b|a")),
+                        compiled(rule("two", "always_flag", "regex", "a.*c|a"))},
+                       kRuleMatchBudget * 1000,
+                       {.per_rule = std::chrono::seconds(60), .per_run = std::chrono::milliseconds(200)});
+  EXPECT_EQ(result.skipped_rules, (std::vector<std::string>{"one", "two"}));
+}
+
+}  // namespace
+}  // namespace veskor::backend::detection

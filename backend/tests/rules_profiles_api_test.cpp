@@ -160,3 +160,110 @@ TEST(ThresholdText, PlainDecimalsTheSettingsAccept) {
 
 }  // namespace
 }  // namespace veskor::backend::testing
+
+namespace veskor::backend::testing {
+namespace {
+
+using RulesCreateApi = RulesProfilesApi;
+
+// Every limit of a new rule and the code it is refused with.
+TEST_F(RulesCreateApi, NewRulesAreCheckedAgainstEveryLimit) {
+  const Json stored = body_of(post("/api/rules", {{"term", "  Nordwind GmbH "}, {"kind", "never_flag"}, {"pii_type", nullptr}}), 201);
+  EXPECT_EQ(stored["term"], "Nordwind GmbH");
+  EXPECT_EQ(stored["rule_type"], "term");
+
+  const auto request = [](Json changes) {
+    Json body = {{"term", "Falke"}, {"kind", "always_flag"}, {"pii_type", "PERSON"}, {"case_sensitive", false},
+                 {"whole_word", true}, {"rule_type", "term"}, {"label", nullptr}};
+    body.update(changes);
+    return body;
+  };
+  const struct {
+    Json changes;
+    int status;
+    std::string code;
+    std::string reason;
+  } cases[] = {
+      {{{"term", "a"}}, 422, "INVALID_RULE", "term_too_short"},
+      {{{"term", " \t "}}, 422, "INVALID_RULE", "empty_term"},
+      {{{"term", std::string(201, 'x')}}, 422, "INVALID_RULE", "term_too_long"},
+      {{{"term", std::string(200, 'x')}}, 201, "", ""},
+      {{{"rule_type", "regex"}, {"term", std::string(501, 'x')}}, 422, "INVALID_RULE", "pattern_too_long"},
+      {{{"rule_type", "regex"}, {"term", "x?"}}, 422, "INVALID_RULE", "pattern_matches_empty"},
+      {{{"rule_type", "regex"}, {"term", "(?<=a)b"}}, 422, "INVALID_RULE", "bad_pattern"},
+      {{{"rule_type", "regex"}, {"term", R"(AZ\C)"}}, 422, "INVALID_RULE", "bad_pattern"},
+      {{{"rule_type", "regex"}, {"term", "b"}}, 201, "", ""},  // one character is enough for a pattern
+      {{{"rule_type", "glob"}}, 422, "INVALID_RULE", "bad_rule_type"},
+      {{{"kind", "maybe"}}, 422, "INVALID_RULE", "bad_kind"},
+      {{{"pii_type", "NOPE"}}, 422, "INVALID_RULE", "bad_pii_type"},
+      {{{"pii_type", nullptr}}, 422, "INVALID_RULE", "pii_type_required"},
+      {{{"pii_type", nullptr}, {"label", "X"}}, 422, "INVALID_RULE", "bad_label"},
+      {{{"pii_type", nullptr}, {"label", std::string(25, 'A')}}, 422, "INVALID_RULE", "bad_label"},
+      {{{"pii_type", nullptr}, {"label", "Akte2"}}, 422, "INVALID_RULE", "bad_label"},
+      {{{"term", 5}}, 422, "INVALID_RULE", "bad_request"},
+      {{{"term", "nordwind gmbh"}, {"pii_type", "ORGANIZATION"}}, 409, "RULE_CONFLICT", "kind_conflict"},
+      {{{"term", "Falke"}}, 201, "", ""},
+      {{{"term", "falke"}}, 409, "RULE_CONFLICT", "duplicate"},
+  };
+  for (const auto& c : cases) {
+    const Json answer = body_of(post("/api/rules", request(c.changes)), c.status);
+    if (c.status != 201) {
+      EXPECT_EQ(answer["error_code"], c.code) << c.changes.dump();
+      EXPECT_EQ(answer["context"]["reason_key"], c.reason) << c.changes.dump();
+    }
+  }
+  // A custom type name is stored with its umlauts spelt out, in capitals.
+  const Json custom = body_of(post("/api/rules", request({{"term", "Akte Süd"}, {"pii_type", nullptr}, {"label", "Geschäfts_Zeichen"}})), 201);
+  EXPECT_EQ(custom["label"], "GESCHAEFTS_ZEICHEN");
+  EXPECT_EQ(custom["pii_type"], nullptr);
+}
+
+TEST_F(RulesCreateApi, TheListHoldsAtMostFiveHundredRules) {
+  for (std::size_t i = rules_.list().size(); i < 500; ++i) {
+    rules_.add(term_rule("Begriff " + std::to_string(i), "never_flag", std::nullopt));
+  }
+  const Json refused = body_of(post("/api/rules", {{"term", "Noch einer"}, {"kind", "never_flag"}}), 409);
+  EXPECT_EQ(refused["error_code"], "RULE_LIMIT_EXCEEDED");
+  EXPECT_EQ(rules_.list().size(), 500u);
+}
+
+// A rule added through the API takes part in the next run; a document
+// analysed before keeps its detections.
+TEST_F(RulesCreateApi, ANewRuleAppliesOnTheNextRunOnly) {
+  httplib::Client client = server_.client();
+  const auto detect = [&](const std::string& id) {
+    const StreamAnswer answer = stream_request(client, "POST", "/api/documents/" + id + "/detect", auth_);
+    ASSERT_EQ(answer.events.back().event, "complete") << answer.body;
+  };
+  const auto flagged = [&](const std::string& id) {
+    int count = 0;
+    for (const Json& d : body_of(get("/api/documents/" + id + "/detections"), 200)) count += d["text"] == "Mandantin Falkenrath";
+    return count;
+  };
+  const std::string earlier = paste("Termin mit Mandantin Falkenrath am Montag.")["id"];
+  detect(earlier);
+  ASSERT_EQ(flagged(earlier), 0);
+
+  body_of(post("/api/rules", {{"term", "Mandantin Falkenrath"}, {"kind", "always_flag"}, {"pii_type", "PERSON"}}), 201);
+  const std::string later = paste("Brief an Mandantin Falkenrath.")["id"];
+  detect(later);
+  EXPECT_EQ(flagged(later), 1);
+  EXPECT_EQ(flagged(earlier), 0);
+}
+
+}  // namespace
+}  // namespace veskor::backend::testing
+
+namespace veskor::backend::testing {
+namespace {
+
+using ModelsApi = RulesProfilesApi;
+
+// The detection reads no model files, so no model is listed: the start-up
+// never offers a download of something that does not exist.
+TEST_F(ModelsApi, StatusListsNoModelTheDetectionDoesNotUse) {
+  EXPECT_EQ(body_of(get("/api/models/status"), 200), (Json{{"models", Json::object()}, {"total_download_mb", 0}}));
+}
+
+}  // namespace
+}  // namespace veskor::backend::testing

@@ -6,8 +6,8 @@
 
 namespace veskor::backend::api {
 
-// The models status: one entry per detection engine this service has, each
-// present on this machine (the engines are built into the program).
+// The models status: one entry per model file the detection reads (none:
+// the detection is built into the program), and the MB still to download.
 nlohmann::ordered_json models_status();
 
 // GET /api/models/status: models_status().

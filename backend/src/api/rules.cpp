@@ -1,6 +1,9 @@
 #include "api/rules.hpp"
 
+#include <mutex>
+
 #include "api/request_body.hpp"
+#include "rules/new_rule.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend::api {
@@ -12,6 +15,30 @@ void send_not_found(httplib::Response& res, const std::string& id) {
   send_error(res, 404, kErrorRuleNotFound, "The rule does not exist.", {{"rule_id", id}});
 }
 
+// Checking against the stored rules and adding must not interleave.
+std::mutex& add_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void create_rule(rules::RuleStore& rules, const httplib::Request& req, httplib::Response& res) {
+  auto body = json_object_body(req, res);
+  if (!body) return;
+  rules::NewRuleCheck check = rules::rule_from_json(*body);
+  if (check.error) return send_error(res, 422, kErrorInvalidRule, check.error->message, {{"reason_key", check.error->reason_key}});
+  std::lock_guard lock(add_mutex());
+  check = rules::check_new_rule(std::move(*check.rule), rules.list());
+  if (check.error) {
+    const std::string& reason = check.error->reason_key;
+    if (reason == "duplicate" || reason == "kind_conflict") {
+      return send_error(res, 409, kErrorRuleConflict, check.error->message, {{"reason_key", reason}});
+    }
+    if (reason == "rule_limit") return send_error(res, 409, kErrorRuleLimitExceeded, check.error->message, {{"limit", rules::kMaxRules}});
+    return send_error(res, 422, kErrorInvalidRule, check.error->message, {{"reason_key", reason}});
+  }
+  send_json(res, 201, to_json(rules.add(std::move(*check.rule))));
+}
+
 }  // namespace
 
 void register_rules_routes(httplib::Server& server, rules::RuleStore& rules) {
@@ -20,6 +47,8 @@ void register_rules_routes(httplib::Server& server, rules::RuleStore& rules) {
     for (const rules::Rule& rule : rules.list()) list.push_back(to_json(rule));
     send_json(res, 200, {{"rules", std::move(list)}});
   });
+
+  server.Post("/api/rules", [&rules](const httplib::Request& req, httplib::Response& res) { create_rule(rules, req, res); });
 
   server.Patch(kRulePath, [&rules](const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];

@@ -15,6 +15,7 @@ StreamOutcome stream_pattern_stage(std::string_view text, const std::vector<Comp
   outcome.next_sequence = options.first_sequence;
   outcome.rule_hits = std::move(applied.hits);
   outcome.rule_budget_exhausted = applied.budget_exhausted;
+  outcome.rules_skipped = std::move(applied.skipped_rules);
   std::vector<Detection>& all = applied.detections;
   for (std::size_t from = 0; from < all.size(); from += options.batch_size) {
     DetectionBatch batch;

@@ -34,6 +34,7 @@ struct StreamOutcome {
   bool cancelled = false;             // the sink answered false
   std::map<std::string, std::size_t> rule_hits;
   bool rule_budget_exhausted = false;
+  std::vector<std::string> rules_skipped;  // always-flag rules that ran out of time
 };
 
 // Runs the "patterns" stage and the user's rules over `text` and hands the

@@ -22,6 +22,21 @@ bool word_byte(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x8
 
 RuleError error(std::string key, std::string message) { return {std::move(key), std::move(message)}; }
 
+// `\C` matches one byte even inside a multi-byte character, which would give
+// findings that split a character.
+bool uses_single_byte_escape(std::string_view pattern) {
+  for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] != '\\') continue;
+    if (pattern[i + 1] == 'C') return true;
+    ++i;  // skip the escaped character
+  }
+  return false;
+}
+
+bool on_boundary(std::string_view text, std::size_t at) {
+  return at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
 }  // namespace
 
 std::optional<RuleError> compile_user_rule(const UserRule& rule, std::optional<CompiledRule>& out) {
@@ -40,6 +55,7 @@ std::optional<RuleError> compile_user_rule(const UserRule& rule, std::optional<C
     const std::size_t length = util::utf8_length(term);
     if (length == 0) return error("bad_pattern", "Invalid pattern");
     if (length > 500) return error("pattern_too_long", "Pattern too long (max 500 characters)");
+    if (uses_single_byte_escape(term)) return error("bad_pattern", "Invalid pattern: \\C is not allowed");
     expression = term;
   } else {
     return error("bad_rule_type", "Unknown rule type");
@@ -60,20 +76,27 @@ std::optional<RuleError> compile_user_rule(const UserRule& rule, std::optional<C
   return std::nullopt;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> CompiledRule::matches(std::string_view text,
-                                                                       std::size_t limit) const {
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> CompiledRule::matches(
+    std::string_view text, std::size_t limit, RuleDeadline deadline) const {
   std::vector<std::pair<std::size_t, std::size_t>> found;
   re2::StringPiece match;
   std::size_t position = 0;
-  while (found.size() < limit && position <= text.size() &&
-         regex_->Match(re2::StringPiece(text.data(), text.size()), position, text.size(),
+  const bool timed = deadline != RuleDeadline::max();
+  // Each search is linear in the rest of the text; the clock is read between
+  // searches, so a rule overruns its time by at most one search.
+  while (found.size() < limit && position <= text.size()) {
+    if (timed && std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    if (!regex_->Match(re2::StringPiece(text.data(), text.size()), position, text.size(),
                        RE2::UNANCHORED, &match, 1)) {
+      break;
+    }
     const std::size_t begin = static_cast<std::size_t>(match.data() - text.data());
     const std::size_t end = begin + match.size();
     // Step past an empty match by one whole character.
     position = end > begin ? end : end + 1;
     while (position < text.size() && (static_cast<unsigned char>(text[position]) & 0xC0) == 0x80) ++position;
     if (end == begin) continue;
+    if (!on_boundary(text, begin) || !on_boundary(text, end)) continue;
     if (rule_.rule_type == "term" && rule_.whole_word) {
       // Letters outside ASCII count as word characters, so "Müller" is not
       // found inside "Müllerin".
@@ -91,9 +114,11 @@ bool CompiledRule::matches_whole(std::string_view surface) const {
 }
 
 RuleApplication apply_user_rules(std::string_view text, std::vector<Detection> detections,
-                                 const std::vector<CompiledRule>& rules, std::size_t match_budget) {
+                                 const std::vector<CompiledRule>& rules, std::size_t match_budget,
+                                 RuleWorkBudget work_budget) {
   RuleApplication result;
   std::size_t spent = 0;
+  const auto run_deadline = std::chrono::steady_clock::now() + work_budget.per_run;
   // Never-flag rules first: they only dismiss what the patterns found.
   for (const CompiledRule& compiled : rules) {
     const UserRule& rule = compiled.rule();
@@ -114,7 +139,13 @@ RuleApplication apply_user_rules(std::string_view text, std::vector<Detection> d
       result.budget_exhausted = true;
       break;
     }
-    const auto found = compiled.matches(text, match_budget - spent + 1);
+    const auto rule_deadline = std::min(run_deadline, std::chrono::steady_clock::now() + work_budget.per_rule);
+    const auto searched = compiled.matches(text, match_budget - spent + 1, rule_deadline);
+    if (!searched) {
+      result.skipped_rules.push_back(rule.id);
+      continue;
+    }
+    const auto& found = *searched;
     std::size_t taken = std::min(found.size(), match_budget - spent);
     if (found.size() > taken) result.budget_exhausted = true;
     spent += taken;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -45,12 +46,24 @@ inline constexpr std::int64_t kRuleProgramMemory = 1 << 20;
 // it stops there and the run reports the budget as exhausted.
 inline constexpr std::size_t kRuleMatchBudget = 20000;
 
+// Time one always-flag rule may spend on one text, and all of them together.
+// A pattern like `a.*b|a` rescans the rest of the text for every match, so
+// the match budget alone does not bound the work.
+struct RuleWorkBudget {
+  std::chrono::milliseconds per_rule{2000};
+  std::chrono::milliseconds per_run{10000};
+};
+
+using RuleDeadline = std::chrono::steady_clock::time_point;
+
 class CompiledRule {
  public:
   const UserRule& rule() const { return rule_; }
   // Byte ranges of the matches in `text`, at most `limit` of them; empty
-  // matches are never reported.
-  std::vector<std::pair<std::size_t, std::size_t>> matches(std::string_view text, std::size_t limit) const;
+  // matches are never reported. Nothing when `deadline` passed before the
+  // search was done.
+  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> matches(
+      std::string_view text, std::size_t limit, RuleDeadline deadline = RuleDeadline::max()) const;
   // Whether the whole of `surface` is a match of the rule.
   bool matches_whole(std::string_view surface) const;
 
@@ -70,11 +83,15 @@ struct RuleApplication {
   std::vector<Detection> detections;
   std::map<std::string, std::size_t> hits;  // rule id -> matches this run
   bool budget_exhausted = false;
+  // Always-flag rules that ran out of time on this text; none of their
+  // matches are used.
+  std::vector<std::string> skipped_rules;
 };
 
 // Applies compiled rules to one text (valid UTF-8) and its pattern detections.
 RuleApplication apply_user_rules(std::string_view text, std::vector<Detection> detections,
                                  const std::vector<CompiledRule>& rules,
-                                 std::size_t match_budget = kRuleMatchBudget);
+                                 std::size_t match_budget = kRuleMatchBudget,
+                                 RuleWorkBudget work_budget = {});
 
 }  // namespace veskor::backend::detection

@@ -82,6 +82,13 @@ void run_detection_job(DetectionRun& run, const DetectionJob& job, const Detecti
     findings.rule_hits = outcome.rule_hits;
     findings.rule_budget_exhausted = outcome.rule_budget_exhausted;
 
+    // A rule that needs too long is left out of this run; the run goes on.
+    for (const std::string& rule_id : outcome.rules_skipped) {
+      log_line("detection rule " + rule_id + " was skipped: it ran out of time");
+      log.append("stage_warning", {{"reason", "rule_skipped"},
+                                   {"rule_id", rule_id},
+                                   {"message", "A custom rule took too long and was skipped."}});
+    }
     if (findings.rule_budget_exhausted) {
       log.append("stage_warning", {{"reason", "rule_budget_exhausted"}, {"message", ""}});
     }

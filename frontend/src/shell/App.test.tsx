@@ -164,8 +164,12 @@ describe('App offers and nudges', () => {
       fireEvent.click(action);
     });
     await waitFor(() => expect(screen.getByRole('tab', { name: 'Settings' }).getAttribute('aria-selected')).toBe('true'));
+    // The Settings view opens at the requested group and hands the request back.
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Data & Privacy' }).getAttribute('aria-current')).toBe('true'), {
+      timeout: 10_000,
+    });
     const { useUIStore } = await import('../stores/uiStore');
-    expect(useUIStore.getState().settingsGroup).toBe('privacy');
+    expect(useUIStore.getState().settingsGroup).toBeNull();
   });
 
   it('nudges a key backup in the host when the key exists and was not backed up', async () => {

@@ -1,2 +1,2 @@
-// Loaded on demand; this build does not carry the view yet.
-export { ViewInPreparation as SettingsTab } from './ViewInPreparation';
+// Loaded on demand: the Settings tab.
+export { SettingsTab } from '../settings/SettingsTab';

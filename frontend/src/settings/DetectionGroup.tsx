@@ -1,0 +1,154 @@
+// The Detection group: profiles, the plain detection settings, the rules and the compute profile.
+import { Check, Cpu, Download, Gauge, Landmark, Languages, Shield, SlidersHorizontal } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Button } from '../components/ui/button';
+import { ALL_PII_TYPES, piiColorClasses } from '../detection/piiTypes';
+import { cn } from '../lib/cn';
+import { useSettingsStore } from '../stores/settingsStore';
+import { selectClass } from './controls';
+import { ProfilesSection } from './ProfilesSection';
+import { saveSetting } from './saveSetting';
+import { sensitivityText } from './sensitivityLabel';
+import { SettingsSection } from './SettingsSection';
+import { selectAllToggle, togglePiiType } from './togglePiiType';
+import { requestModelRedownload, useModelsReady } from './useModelsReady';
+
+const COMPUTE_PROFILES = [
+  { value: 'auto', key: 'settings.profileAuto' },
+  { value: 'light', key: 'settings.profileLight' },
+  { value: 'standard', key: 'settings.profileStandard' },
+  { value: 'performance', key: 'settings.profilePerformance' },
+  { value: 'ultra', key: 'settings.profileUltra' },
+] as const;
+
+export interface DetectionGroupProps {
+  /** The custom rules section, placed inside the guided tour's "settings-rules" anchor. */
+  rulesSection?: ReactNode;
+}
+
+export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
+  const { t } = useTranslation();
+  const settings = useSettingsStore();
+  const modelsReady = useModelsReady();
+  const types = settings.defaultPiiTypes;
+
+  return (
+    <>
+      <ProfilesSection />
+      <hr />
+      <SettingsSection icon={Languages} title={t('settings.detectionLanguage')} hint={t('settings.detectionLanguageHint')}>
+        <select
+          aria-label={t('settings.detectionLanguage')}
+          className={selectClass}
+          value={settings.detectionLanguage}
+          onChange={(event) => void saveSetting('detection_language', event.target.value)}
+        >
+          <option value="de">{t('settings.langDe')}</option>
+          <option value="en">{t('settings.langEn')}</option>
+          <option value="both">{t('settings.langBoth')}</option>
+        </select>
+      </SettingsSection>
+      <hr />
+      <div data-tour="settings-depth">
+        <SettingsSection icon={Gauge} title={t('settings.detectionDepth')} hint={t('settings.detectionDepthHint')}>
+          <select
+            aria-label={t('settings.detectionDepth')}
+            className={selectClass}
+            value={settings.detectionDepth}
+            onChange={(event) => void saveSetting('detection_depth', event.target.value)}
+          >
+            <option value="thorough">{t('settings.depthThorough')}</option>
+            <option value="fast">{t('settings.depthFast')}</option>
+          </select>
+          <p className="text-xs text-muted-foreground">
+            {settings.detectionDepth === 'fast' ? t('settings.depthFastDesc') : t('settings.depthThoroughDesc')}
+          </p>
+        </SettingsSection>
+      </div>
+      <hr />
+      <SettingsSection icon={Landmark} title={t('settings.publicAuthoritiesPii')} hint={t('settings.publicAuthoritiesPiiHint')}>
+        <input
+          id="public-authorities-pii"
+          type="checkbox"
+          role="switch"
+          aria-label={t('settings.publicAuthoritiesPii')}
+          checked={settings.publicAuthoritiesArePii}
+          onChange={(event) => void saveSetting('public_authorities_are_pii', event.target.checked)}
+          className="size-4"
+        />
+      </SettingsSection>
+      <hr />
+      <SettingsSection icon={SlidersHorizontal} title={t('settings.defaultSensitivity')} hint={t('settings.defaultSensitivityHint')}>
+        <div className="flex items-center gap-3">
+          <input
+            type="range"
+            min={0}
+            max={1}
+            step={0.05}
+            aria-label={t('settings.defaultSensitivity')}
+            value={settings.defaultThreshold}
+            onChange={(event) => void saveSetting('default_threshold', event.target.value)}
+            className="w-64"
+          />
+          <span className="text-sm">{sensitivityText(settings.defaultThreshold, t)}</span>
+        </div>
+      </SettingsSection>
+      <hr />
+      <SettingsSection icon={Shield} title={t('settings.defaultPiiTypes')} hint={t('settings.defaultPiiTypesHint')}>
+        <button type="button" className="self-start text-xs underline" onClick={() => void saveSetting('default_pii_types', selectAllToggle(types))}>
+          {types.length === ALL_PII_TYPES.length ? t('review.deselectAll') : t('review.selectAll')}
+        </button>
+        <div className="grid grid-cols-2 gap-2 md:grid-cols-3">
+          {ALL_PII_TYPES.map((code) => {
+            const colours = piiColorClasses(code);
+            return (
+              <label key={code} className="flex items-center gap-2 text-sm">
+                <input
+                  type="checkbox"
+                  checked={types.includes(code)}
+                  onChange={() => void saveSetting('default_pii_types', togglePiiType(types, code))}
+                />
+                <span className={cn('size-2.5 rounded-full border', colours.bg, colours.border)} aria-hidden />
+                {t(`piiTypes.${code}`)}
+              </label>
+            );
+          })}
+        </div>
+      </SettingsSection>
+      <hr />
+      <div data-tour="settings-rules">{rulesSection}</div>
+      {rulesSection && <hr />}
+      <SettingsSection icon={Cpu} title={t('settings.computeProfile')} hint={t('settings.computeProfileHint')}>
+        <select
+          aria-label={t('settings.computeProfile')}
+          className={selectClass}
+          value={settings.computeProfileOverride || 'auto'}
+          onChange={(event) => void saveSetting('compute_profile_override', event.target.value === 'auto' ? '' : event.target.value)}
+        >
+          {COMPUTE_PROFILES.map((option) => (
+            <option key={option.value} value={option.value}>
+              {t(option.key)}
+            </option>
+          ))}
+        </select>
+        <p className="text-xs text-muted-foreground">
+          {t('settings.currentProfile', { profile: settings.detectedProfile })} · {t('settings.systemRam', { ram: settings.systemRamGb })} ·{' '}
+          {settings.gpuAvailable ? t('settings.gpuAvailable') : t('settings.gpuNotAvailable')}
+        </p>
+        <p className="text-xs text-amber-600">{t('settings.restartRequired')}</p>
+        {modelsReady ? (
+          <p className="flex items-center gap-1 text-sm text-green-600">
+            <Check className="size-4" />
+            {t('settings.modelsReady')}
+          </p>
+        ) : (
+          <Button variant="outline" size="sm" className="self-start" onClick={requestModelRedownload}>
+            <Download className="size-3.5" />
+            {t('settings.downloadModels')}
+          </Button>
+        )}
+      </SettingsSection>
+    </>
+  );
+}

@@ -1,0 +1,130 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { SettingsRecord } from '../api/records';
+
+const { update, toastSuccess, toastError } = vi.hoisted(() => ({
+  update: vi.fn(),
+  toastSuccess: vi.fn(),
+  toastError: vi.fn(),
+}));
+
+vi.mock('sonner', () => ({ toast: { success: toastSuccess, error: toastError, info: vi.fn() } }));
+vi.mock('../api/backendApi', () => ({
+  api: {
+    settings: { get: vi.fn(), update },
+    models: { status: vi.fn(async () => ({ models: {}, total_download_mb: 0 })) },
+    profiles: { list: vi.fn(async () => ({ profiles: [] })) },
+    rules: { list: vi.fn(async () => ({ rules: [] })) },
+  },
+}));
+
+const { useSettingsStore } = await import('../stores/settingsStore');
+const { SettingsTab } = await import('./SettingsTab');
+
+const answer = (changes: Partial<SettingsRecord>): SettingsRecord =>
+  ({
+    ui_language: 'en',
+    ui_language_stored: true,
+    detection_language: 'both',
+    default_threshold: '0.5',
+    default_pii_types: [],
+    compute_profile_override: '',
+    detection_depth: 'thorough',
+    public_authorities_are_pii: false,
+    ...changes,
+  }) as SettingsRecord;
+
+async function openDetection() {
+  render(<SettingsTab />);
+  await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Detection' })));
+}
+
+beforeEach(() => {
+  useSettingsStore.setState({ isLoaded: true, defaultPiiTypes: ['PERSON', 'EMAIL'], defaultThreshold: 0.5 });
+  update.mockReset();
+  toastSuccess.mockReset();
+  toastError.mockReset();
+});
+afterEach(cleanup);
+
+// Each control saves exactly its one key with the value in the form the backend takes.
+const cases: { control: string; act: () => void; sent: Record<string, unknown> }[] = [
+  {
+    control: 'detection language select (text)',
+    act: () => fireEvent.change(screen.getByRole('combobox', { name: 'Detection Language' }), { target: { value: 'de' } }),
+    sent: { detection_language: 'de' },
+  },
+  {
+    control: 'depth select (text)',
+    act: () => fireEvent.change(screen.getByRole('combobox', { name: 'Detection Depth' }), { target: { value: 'fast' } }),
+    sent: { detection_depth: 'fast' },
+  },
+  {
+    control: 'public authorities switch (boolean)',
+    act: () => fireEvent.click(screen.getByRole('switch')),
+    sent: { public_authorities_are_pii: true },
+  },
+  {
+    control: 'sensitivity slider (decimal text)',
+    act: () => fireEvent.change(screen.getByRole('slider'), { target: { value: '0.55' } }),
+    sent: { default_threshold: '0.55' },
+  },
+  {
+    control: 'type box ticked (list, appended)',
+    act: () => fireEvent.click(screen.getByRole('checkbox', { name: /IBAN/i })),
+    sent: { default_pii_types: ['PERSON', 'EMAIL', 'IBAN'] },
+  },
+  {
+    control: 'type box cleared (list, order kept)',
+    act: () => fireEvent.click(screen.getByRole('checkbox', { name: /^Person/i })),
+    sent: { default_pii_types: ['EMAIL'] },
+  },
+  {
+    control: 'compute profile "auto" (empty text)',
+    act: () => fireEvent.change(screen.getByRole('combobox', { name: 'Compute Profile' }), { target: { value: 'auto' } }),
+    sent: { compute_profile_override: '' },
+  },
+];
+
+describe('saving a setting from its control', () => {
+  it.each(cases)('$control: one PUT with one key, success toast', async ({ act: change, sent }) => {
+    update.mockResolvedValue(answer({}));
+    useSettingsStore.setState({ computeProfileOverride: 'ultra' });
+    await openDetection();
+    await act(async () => change());
+    expect(update).toHaveBeenCalledTimes(1);
+    expect(update).toHaveBeenCalledWith(sent);
+    expect(toastSuccess).toHaveBeenCalledWith('Settings saved');
+    expect(toastError).not.toHaveBeenCalled();
+  });
+
+  it('a refused save shows the error toast and keeps the old value', async () => {
+    update.mockRejectedValue(new Error('refused'));
+    await openDetection();
+    await act(async () => fireEvent.change(screen.getByRole('combobox', { name: 'Detection Depth' }), { target: { value: 'fast' } }));
+    expect(toastError).toHaveBeenCalledWith("Couldn't save settings. Please try again.");
+    expect(toastSuccess).not.toHaveBeenCalled();
+    expect(useSettingsStore.getState().detectionDepth).toBe('thorough');
+  });
+
+  it('the language select saves ui_language', async () => {
+    update.mockResolvedValue(answer({ ui_language: 'en' }));
+    render(<SettingsTab />);
+    await act(async () => fireEvent.change(screen.getByRole('combobox', { name: 'Language' }), { target: { value: 'en' } }));
+    expect(update).toHaveBeenCalledWith({ ui_language: 'en' });
+  });
+});
+
+describe('the select-all button', () => {
+  it.each([
+    { types: ['PERSON'], label: 'Select all', sentCount: 22 },
+    { types: null, label: 'Deselect all', sentCount: 0 },
+  ])('$label', async ({ types, label, sentCount }) => {
+    update.mockResolvedValue(answer({}));
+    const { ALL_PII_TYPES } = await import('../detection/piiTypes');
+    useSettingsStore.setState({ defaultPiiTypes: types ?? [...ALL_PII_TYPES] });
+    await openDetection();
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: label })));
+    expect((update.mock.calls[0][0] as { default_pii_types: string[] }).default_pii_types).toHaveLength(sentCount);
+  });
+});

@@ -7,12 +7,14 @@
 #include "api/anonymization.hpp"
 #include "api/batches.hpp"
 #include "api/crash_reports.hpp"
+#include "api/data_protection.hpp"
 #include "api/deanonymization.hpp"
 #include "api/detect.hpp"
 #include "api/documents.hpp"
 #include "api/export.hpp"
 #include "api/health.hpp"
 #include "api/models.hpp"
+#include "api/processing_log.hpp"
 #include "api/profiles.hpp"
 #include "api/projects.hpp"
 #include "api/readiness.hpp"
@@ -121,6 +123,8 @@ void HttpServer::install_routes() {
   api::register_crash_report_routes(server_, services_.crash_reports(), services_.settings());
   api::register_deanonymization_routes(server_, services_.projects(), services_.deanonymization());
   api::register_batch_routes(server_, services_.projects(), services_.batches());
+  api::register_data_protection_routes(server_, services_);
+  api::register_processing_log_routes(server_, services_.processing_log(), services_.projects());
 
   // Anything else under /api is unknown; it must never fall through to the web interface.
   server_.Get(kAnyApiPath, answer_unknown_api_path);

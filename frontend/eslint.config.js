@@ -5,7 +5,7 @@
 //   shared   api, platform, components (the UI kit), stores, lib, hooks, i18n,
 //            theme, detection (the finding types and their rules), profiles and
 //            detectionRun (the page's one detection run) - they import no feature;
-//   features anonymization, batch, deanonymize, export, mapping, projects,
+//   features anonymization, batch, dataProtection, deanonymize, export, mapping, projects,
 //            review, settings, viewer - each imports shared code only, never another
 //            feature;
 //   pages    workspace, views - compose the features into the tabs;
@@ -18,7 +18,7 @@ import importPlugin from 'eslint-plugin-import';
 import tseslint from 'typescript-eslint';
 
 const SHARED = ['api', 'platform', 'components', 'stores', 'lib', 'hooks', 'i18n', 'theme', 'detection', 'profiles', 'detectionRun', 'test-support'];
-const FEATURES = ['anonymization', 'batch', 'deanonymize', 'export', 'mapping', 'projects', 'review', 'settings', 'viewer'];
+const FEATURES = ['anonymization', 'batch', 'dataProtection', 'deanonymize', 'export', 'mapping', 'projects', 'review', 'settings', 'viewer'];
 const PAGES = ['workspace', 'views'];
 const APP = ['shell', 'startup', 'main.tsx'];
 

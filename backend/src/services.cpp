@@ -62,7 +62,8 @@ Services::Services(ServiceOptions options)
       anonymization_(*database_, storage_key_, anonymization_source_),
       deanonymization_(documents_, anonymization_),
       batches_(*database_, storage_key_, data_dir_,
-               batches::PreflightLimits{extraction::ExtractionLimits{}.max_input_bytes}) {
+               batches::PreflightLimits{extraction::ExtractionLimits{}.max_input_bytes}),
+      processing_log_(*database_, storage_key_) {
   projects_.ensure_default_project();
   settings_service_.sync_crash_consent();
 }

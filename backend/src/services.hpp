@@ -12,6 +12,7 @@
 #include "detection_runs/document_runs.hpp"
 #include "documents/detection_store.hpp"
 #include "documents/document_store.hpp"
+#include "processing_log/processing_log.hpp"
 #include "profiles/profile_store.hpp"
 #include "projects/project_store.hpp"
 #include "rules/rule_store.hpp"
@@ -57,6 +58,7 @@ class Services {
   anonymization::AnonymizationService& anonymization() { return anonymization_; }
   deanonymization::DeanonymizationService& deanonymization() { return deanonymization_; }
   batches::BatchService& batches() { return batches_; }
+  ::veskor::backend::processing_log::ProcessingLog& processing_log() { return processing_log_; }
 
  private:
   std::filesystem::path data_dir_;
@@ -78,6 +80,7 @@ class Services {
   anonymization::AnonymizationService anonymization_;
   deanonymization::DeanonymizationService deanonymization_;
   batches::BatchService batches_;
+  ::veskor::backend::processing_log::ProcessingLog processing_log_;
 };
 
 }  // namespace veskor::backend

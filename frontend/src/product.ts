@@ -17,3 +17,6 @@ export const DOWNLOAD_PAGE_URL = `https://${MAKER_WEB_HOST}/#download`;
 
 /** Where "Contact Support" writes to. */
 export const SUPPORT_MAIL_URL = `mailto:support@${MAKER_WEB_HOST}`;
+
+/** The maker's privacy policy page, in English whatever the interface language. */
+export const PRIVACY_POLICY_URL = `https://${MAKER_WEB_HOST}/privacy`;

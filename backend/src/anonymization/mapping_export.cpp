@@ -3,6 +3,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "util/csv_writer.hpp"
+
 namespace veskor::backend::anonymization {
 namespace {
 
@@ -10,31 +12,6 @@ constexpr std::array<std::string_view, 6> kHeaderEn = {
     "Placeholder", "Original value", "Type", "Label", "Occurrences", "Replaced by"};
 constexpr std::array<std::string_view, 6> kHeaderDe = {
     "Platzhalter", "Originalwert", "Typ", "Bezeichnung", "Vorkommen", "Ersetzt durch"};
-
-std::string csv_field(std::string_view value) {
-  std::string field = "\"";
-  if (!value.empty() &&
-      std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos) {
-    field.push_back('\'');
-  }
-  for (char c : value) {
-    if (c == '"') field.push_back('"');
-    field.push_back(c);
-  }
-  field.push_back('"');
-  return field;
-}
-
-template <typename Row>
-void append_row(std::string& out, const Row& fields, char separator) {
-  bool first = true;
-  for (const auto& field : fields) {
-    if (!first) out.push_back(separator);
-    out += csv_field(field);
-    first = false;
-  }
-  out += "\r\n";
-}
 
 }  // namespace
 
@@ -63,7 +40,7 @@ std::string mapping_csv_file(const ProjectMapping& mapping, std::string_view lan
   const bool german = language == "de";
   const char separator = german ? ';' : ',';
   std::string out = "\xEF\xBB\xBF";
-  append_row(out, german ? kHeaderDe : kHeaderEn, separator);
+  util::append_csv_row(out, german ? kHeaderDe : kHeaderEn, separator);
   for (const MappingRecord& entry : mapping.entries) {
     const std::array<std::string, 6> row = {entry.placeholder,
                                             entry.original_text,
@@ -71,7 +48,7 @@ std::string mapping_csv_file(const ProjectMapping& mapping, std::string_view lan
                                             entry.label,
                                             std::to_string(entry.total_occurrences()),
                                             entry.superseded_by.value_or("")};
-    append_row(out, row, separator);
+    util::append_csv_row(out, row, separator);
   }
   return out;
 }

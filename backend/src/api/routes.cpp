@@ -4,6 +4,7 @@
 #include "api/answers.hpp"
 #include "api/batches.hpp"
 #include "api/crash_reports.hpp"
+#include "api/data_protection.hpp"
 #include "api/deanonymization.hpp"
 #include "api/detection_runs.hpp"
 #include "api/detections.hpp"
@@ -13,6 +14,7 @@
 #include "api/integration.hpp"
 #include "api/mapping.hpp"
 #include "api/models.hpp"
+#include "api/processing_log.hpp"
 #include "api/profiles.hpp"
 #include "api/projects.hpp"
 #include "api/readiness.hpp"
@@ -47,6 +49,8 @@ ApiRoutes routes(Services& services) {
     register_deanonymization_routes(server, s.projects(), s.deanonymization());
     register_batch_routes(server, s.projects(), s.batches());
     register_integration_routes(server, s.documents(), s.storage_key());
+    register_data_protection_routes(server, s);
+    register_processing_log_routes(server, s.processing_log(), s.projects());
   };
   table.answer_exception = answer_exception;
   return table;

@@ -76,6 +76,11 @@ bool ReportFolder::has_consent() const {
   return fs::is_regular_file(folder_ / kMarkerName, ec);
 }
 
+void ReportFolder::delete_reports() {
+  std::error_code ec;
+  for (const fs::path& report : report_files(folder_)) fs::remove(report, ec);
+}
+
 std::size_t ReportFolder::queued_count() const { return report_files(folder_).size(); }
 
 bool ReportFolder::queue(const nlohmann::json& report, std::string_view source,

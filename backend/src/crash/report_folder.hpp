@@ -34,6 +34,9 @@ class ReportFolder {
   // The marker is a regular file (a link to one counts, as for the host).
   bool has_consent() const;
 
+  // Deletes every waiting report (the marker stays as it is).
+  void delete_reports();
+
   // The number of waiting reports.
   std::size_t queued_count() const;
 

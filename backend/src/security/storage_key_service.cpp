@@ -133,6 +133,34 @@ std::variant<StorageKey, KeyProblem> StorageKeyService::usable_key_locked(bool c
   return fresh;
 }
 
+std::variant<std::array<unsigned char, 32>, KeyProblem> StorageKeyService::derived_key(
+    std::string_view purpose) {
+  std::lock_guard lock(mutex_);
+  auto key = usable_key_locked(true);
+  if (auto* problem = std::get_if<KeyProblem>(&key)) return *problem;
+  std::array<unsigned char, 32> derived{};
+  const StorageKey& storage_key = std::get<StorageKey>(key);
+  crypto_generichash(derived.data(), derived.size(),
+                     reinterpret_cast<const unsigned char*>(purpose.data()), purpose.size(),
+                     storage_key.bytes().data(), storage_key.bytes().size());
+  return derived;
+}
+
+std::optional<KeyProblem> StorageKeyService::rotate_key() {
+  std::lock_guard lock(mutex_);
+  StorageKey fresh = StorageKey::generate();
+  if (auto error = store_.save(fresh)) {
+    log_line("the storage key could not be stored: " + *error);
+    return KeyProblem::CredentialStoreUnavailable;
+  }
+  {
+    auto session = database_.session();
+    session.connection().execute_fixed("DELETE FROM storage_key_check");
+  }
+  record_check(fresh);
+  return std::nullopt;
+}
+
 std::variant<Sealed, KeyProblem> StorageKeyService::seal_text(std::string_view plaintext,
                                                               std::string_view context) {
   std::lock_guard lock(mutex_);

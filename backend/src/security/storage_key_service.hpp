@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,6 +52,16 @@ class StorageKeyService {
   // Puts a backed-up key (base64) into the credential store. Refused when it
   // is not a key, or when stored data was sealed with another key.
   std::optional<KeyProblem> import_key(std::string_view base64);
+
+  // A 32-byte key for one purpose, derived from the storage key (keyed
+  // BLAKE2b over `purpose`), so it lives and goes with the key in the
+  // credential store. A missing key is made when nothing was sealed yet.
+  std::variant<std::array<unsigned char, 32>, KeyProblem> derived_key(std::string_view purpose);
+
+  // Puts a fresh storage key in place of the current one and makes it the
+  // one stored data is sealed with; for a wipe of all data, after which
+  // nothing sealed with the old key remains.
+  std::optional<KeyProblem> rotate_key();
 
   // Seals sensitive text for the place named by `context` (see seal()).
   std::variant<Sealed, KeyProblem> seal_text(std::string_view plaintext, std::string_view context);

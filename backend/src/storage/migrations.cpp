@@ -8,7 +8,7 @@
 namespace veskor::backend::storage {
 namespace {
 
-const std::array<Migration, 6> kSchema = {{
+const std::array<Migration, 7> kSchema = {{
     {1,
      "CREATE TABLE settings ("
      "  key TEXT PRIMARY KEY NOT NULL,"
@@ -31,6 +31,7 @@ const std::array<Migration, 6> kSchema = {{
     {4, schema::kAnonymizationStep},
     {5, schema::kExportStep},
     {6, schema::kBatchesStep},
+    {7, schema::kProcessingLogStep},
 }};
 
 void set_schema_version(Connection& connection, int version) {

@@ -121,7 +121,9 @@ Connection Connection::open(const std::filesystem::path& file) {
   connection.execute_fixed(
       "PRAGMA foreign_keys = ON;"
       "PRAGMA journal_mode = DELETE;"
-      "PRAGMA synchronous = FULL;");
+      "PRAGMA synchronous = FULL;"
+      // Deleted rows are overwritten with zeros, not left readable in free pages.
+      "PRAGMA secure_delete = ON;");
   sqlite3_busy_timeout(db, 5000);
   return connection;
 }

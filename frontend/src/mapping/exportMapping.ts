@@ -4,7 +4,7 @@ import { toast } from 'sonner';
 import { api } from '../api/backendApi';
 import { ApiError } from '../api/apiError';
 import { chooseSaveTarget, writeSaveTarget } from '../platform/saveFiles';
-import { exportLanguage } from './exportLanguage';
+import { exportLanguage } from '../lib/exportLanguage';
 import { mappingFileName } from './mappingFileName';
 
 export type MappingFormat = 'json' | 'csv';

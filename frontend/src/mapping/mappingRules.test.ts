@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../api/apiError';
 import type { MappingEntry } from '../api/records';
-import { exportLanguage } from './exportLanguage';
+import { exportLanguage } from '../lib/exportLanguage';
 import { mappingFileName } from './mappingFileName';
 import { findRenamedPlaceholder, groupMapping, supersededLists } from './mappingGroups';
 import { normalizeSurface } from '../detection/placeholders';

@@ -6,7 +6,7 @@ import { Button } from '../components/ui/button';
 import { Tooltip } from '../components/ui/tooltip';
 import { cn } from '../lib/cn';
 import { documentIconKind, statusDotClass } from './documentRows';
-import { formatRelativeTime } from './formatRelativeTime';
+import { formatRelativeTime } from '../lib/formatRelativeTime';
 
 const ICON_COLOUR = { pdf: 'text-red-500', word: 'text-blue-500', text: 'text-muted-foreground' } as const;
 

@@ -15,5 +15,6 @@ extern const char* const kAnonymizationStep;
 extern const char* const kExportStep;
 // Batches of documents and their items.
 extern const char* const kBatchesStep;
+extern const char* const kProcessingLogStep;
 
 }  // namespace veskor::backend::storage::schema

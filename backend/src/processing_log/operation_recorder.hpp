@@ -1,0 +1,29 @@
+#pragma once
+
+// Records the operations of the API in the processing log from each
+// successful request and its answer: which operation (by method and path),
+// the project and document it touched, and counts and kinds chosen here
+// field by field, never texts of a document.
+
+#include <httplib.h>
+
+#include <functional>
+#include <optional>
+
+#include "processing_log/processing_log.hpp"
+#include "projects/project_store.hpp"
+
+namespace veskor::backend::processing_log {
+
+// The entry a finished request makes, or nothing when it records nothing
+// (a failed request, a read, a path without an operation). `project_name`
+// looks a project's name up by its id.
+std::optional<LogEntry> entry_for_request(
+    const httplib::Request& req, const httplib::Response& res,
+    const std::function<std::optional<std::string>(const std::string&)>& project_name);
+
+// Installs the recorder as the server's post-routing handler.
+void install_operation_recorder(httplib::Server& server, ProcessingLog& log,
+                                projects::ProjectStore& projects);
+
+}  // namespace veskor::backend::processing_log

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,8 +128,11 @@ struct ExpectedFailure {
 // "verified:<format>") -> reason
 std::map<std::string, std::map<std::string, std::string>> expected_failures() {
   std::map<std::string, std::map<std::string, std::string>> out;
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "shared_documents_expected_failures.tsv";
+  // The checkout root is two levels above the test data directory.
+  const auto path = std::filesystem::path(VESKOR_TESTDATA_DIR).parent_path().parent_path() / "backend" / "tests" /
+                    "shared_documents_expected_failures.tsv";
   std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read the expected failures at " + path.string());
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);

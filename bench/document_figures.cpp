@@ -36,7 +36,35 @@ std::string read_file(const fs::path& path) {
 
 bool word_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); }
 
-std::map<std::string, int> tokens(const std::string& text) {
+// Invisible direction marks (U+200E, U+200F, U+202A-U+202E, U+2066-U+2069)
+// become spaces: pdftotext wraps right-to-left runs in them, so they would
+// glue to the words.
+std::string invisible_marks_as_spaces(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i + 2 < text.size() && (static_cast<unsigned char>(text[i]) == 0xE2 || static_cast<unsigned char>(text[i]) == 0xEF)) {
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      const auto b2 = static_cast<unsigned char>(text[i + 2]);
+      const bool lead_e2 = static_cast<unsigned char>(text[i]) == 0xE2;
+      const bool mark = lead_e2 && ((b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE))) ||
+                        (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9));
+      // U+FFFD stands where the reader replaced a control character, which
+      // separates words in the reference as well.
+      const bool replacement = b1 == 0xBF && b2 == 0xBD && static_cast<unsigned char>(text[i]) == 0xEF;
+      if (mark || replacement) {
+        out += ' ';
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::map<std::string, int> tokens(const std::string& marked_text) {
+  const std::string text = invisible_marks_as_spaces(marked_text);
   std::map<std::string, int> out;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t j = i;
@@ -87,14 +115,16 @@ std::size_t count_word(const std::string& text, const std::string& word) {
   return count;
 }
 
-// The first word of five or more ASCII letters, and every place it stands.
+// The first word of five or more ASCII letters that is not a label.
 std::string pick_word(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t j = i;
     while (j < text.size() && word_byte(text[j])) ++j;
     if (j == i) { ++i; continue; }
     const std::string w = text.substr(i, j - i);
-    if (w.size() >= 5 && std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) return w;
+    // A word before a colon is a label the reader wrote ("Subject:"), not the document's text.
+    const bool label = j < text.size() && text[j] == ':';
+    if (!label && w.size() >= 5 && std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) return w;
     i = j;
   }
   return {};

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -41,6 +42,9 @@ const std::map<std::string, std::string> kRefusals = {
     {"odt/tika-testODTEncrypted.odt", "PASSWORD_PROTECTED"},
     {"odt/tika-testODTnotaZipFile.odt", "EXTRACTION_FAILED"},
     {"docx/tika-testWORD_truncated.docx", "EXTRACTION_FAILED"},  // cut off inside its ZIP directory
+    // Two RTF documents joined by a line of plain text: the first closing brace
+    // ends the document, and what follows it is not RTF.
+    {"rtf/striprtf-encoding.rtf", "EXTRACTION_FAILED"},
 };
 
 constexpr exporting::ExportFormat kFormats[] = {
@@ -230,6 +234,8 @@ TEST_F(SharedDocuments, EveryDocumentGoesThroughAndNoExportKeepsTheMarkedWord) {
       } else if (format != exporting::ExportFormat::Pdf) {
         held += "\n" + exported->body;
       }
+      // A placeholder's label ("[EMAIL_1]") is not the marked word, even when they are spelt alike.
+      held = std::regex_replace(held, std::regex(R"(\[[A-Z][A-Z0-9_]*_[0-9]+\])"), " ");
       const bool leaks = count_word(held, word) > 0;
       const std::string copies = " (it stands " + std::to_string(count_word(text, word)) + " times in the text)";
       check(!leaks, file, "leak:" + name,

@@ -109,6 +109,26 @@ TEST(ExtractionPdf, OverprintedTextReadsOnceAndSpacedLettersAsAWord) {
   EXPECT_TRUE(result.document().warnings.empty());
 }
 
+// In a script without capitals a letter standing alone can be a word ("و",
+// "and"): such letters keep their spaces.
+TEST(ExtractionPdf, LettersOfAScriptWithoutCapitalsStayApart) {
+  const std::string pdf = drawn_pdf([](cairo_t* cr) {
+    cairo_move_to(cr, 72, 100);
+    cairo_show_text(cr, "\u0648 \u0628 \u062A \u062B \u062C");
+  });
+  const ExtractionResult result = extract(pdf, "a.pdf", "");
+  ASSERT_TRUE(result.ok()) << result.error().detail;
+  const std::string& text = result.document().text;
+  for (const char* letter : {"\u0648", "\u0628", "\u062A", "\u062B", "\u062C"}) {
+    EXPECT_NE(text.find(letter), std::string::npos) << text;
+  }
+  // No two of the letters run together.
+  EXPECT_EQ(text.find("\u0628\u062A"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\u062A\u0628"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\u062B\u062C"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\u062C\u062B"), std::string::npos) << text;
+}
+
 // A page whose text comes out a character or two per line is no clean text:
 // the reader says so with a warning of its own.
 TEST(ExtractionPdf, TextOfACharacterPerLineIsReportedAsPoor) {

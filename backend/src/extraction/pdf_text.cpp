@@ -87,7 +87,10 @@ std::string join_spaced_letters(const std::string& text) {
     if (at >= text.size()) return 0;
     if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\n' && text[at - 1] != '\t') return 0;
     const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+    // Only letters of scripts with capitals ("A N E X O"): in Arabic and
+    // other scripts without them a letter alone is often a word of its own.
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !g_unichar_isalpha(c)) return 0;
+    if (!g_unichar_isupper(c) && !g_unichar_islower(c)) return 0;
     const std::size_t length = static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(text[at])]);
     const std::size_t next = at + length;
     if (next < text.size() && text[next] != ' ' && text[next] != '\n' && text[next] != '\t') return 0;

@@ -29,6 +29,9 @@ done
 cmake --build "$build" --target restore_bench batch_overhead_bench >/dev/null
 "$build/bench/restore_bench"
 "$build/bench/batch_overhead_bench"
+# The pattern detector alone, on letters and on adversarial text.
+cmake --build "$build" --target detector_speed >/dev/null
+"$build/bench/detector_speed"
 # The native update: download, verification and install of 100 MiB.
 cmake --build "$build" --target update_install_bench >/dev/null
 "$build/bench/update_install_bench"

@@ -145,6 +145,46 @@ TEST(DetectionPatterns, OverlapsLeaveOneFindingPerStretch) {
   for (std::size_t i = 1; i < found.size(); ++i) EXPECT_LE(found[i - 1].end, found[i].start);
 }
 
+// Faults found on labelled letters and court decisions: what is found at a
+// sentence end or after a title, and what must not be taken for a finding.
+TEST(DetectionPatterns, FindsAtSentenceEndsAndAfterTitlesWithoutPeriods) {
+  const std::string tax_id = testing_numbers::tax_id_from_body("4712389404");
+  const Finding cases[] = {
+      {"Meine Steuer-ID lautet " + tax_id + ".", "TAX_ID", tax_id},
+      {"Steuer-ID " + tax_id + ", bitte eintragen", "TAX_ID", tax_id},
+      {"Prof. Dr Anna Becker hat unterschrieben", "PERSON", "Anna Becker"},
+      {"Sehr geehrter Herr Dr Jonas Weber,", "PERSON", "Jonas Weber"},
+      {"Rückfragen. Die Bühler e.V. hilft gern", "ORGANIZATION", "Bühler e.V."},
+      {"Signed by Example Holdings Ltd today", "ORGANIZATION", "Example Holdings Ltd"},
+      {"Lieferung an Muster Bau GmbH & Co KG bis Freitag", "ORGANIZATION", "Muster Bau GmbH & Co KG"},
+      {"Wir erreichen den Server unter 10.0.0.12 morgens", "IP_ADDRESS", "10.0.0.12"},
+  };
+  for (const Finding& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_TRUE(has(found, c.type, c.surface)) << c.sentence;
+  }
+}
+
+TEST(DetectionPatterns, VersionsCitationsTitlesAndIbanDigitsAreNoFindings) {
+  const Finding cases[] = {
+      {"Version 1.2.3.4 ist erschienen", "IP_ADDRESS", ""},
+      {"gemäß Abschnitt 1.2.3.4 des Vertrags", "IP_ADDRESS", ""},
+      {"siehe § 2.1.3.4 der Satzung", "IP_ADDRESS", ""},
+      {"Der Senat R II 2 entschied", "LICENSE_PLATE", ""},
+      {"vgl. NJW-RR 2012, 1234 und", "LICENSE_PLATE", ""},
+      {"Prof. Dr Anna Becker hat unterschrieben", "PERSON", "Dr Anna"},
+      {"IBAN: DE00 4111 1111 1111 1111 ungültig", "CREDIT_CARD", ""},
+  };
+  for (const Finding& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    if (c.surface.empty()) EXPECT_FALSE(has_type(found, c.type)) << c.sentence;
+    else EXPECT_FALSE(has(found, c.type, c.surface)) << c.sentence;
+  }
+  // The plate and the card rules still find their own.
+  EXPECT_TRUE(has(run_pattern_stage("Kennzeichen K-XY 123 geparkt"), "LICENSE_PLATE", "K-XY 123"));
+  EXPECT_TRUE(has(run_pattern_stage("Karte 4111 1111 1111 1111 belastet"), "CREDIT_CARD", "4111 1111 1111 1111"));
+}
+
 TEST(DetectionPatterns, LongRunsWithoutSpacesFinishAndStillFindWhatFollows) {
   // Hex dumps, letter runs and dotted runs are where unbounded patterns go quadratic.
   const std::string runs[] = {std::string(200000, 'a'), std::string(100000, 'a') + std::string(100000, ':'),
@@ -153,7 +193,12 @@ TEST(DetectionPatterns, LongRunsWithoutSpacesFinishAndStillFindWhatFollows) {
                                 for (int i = 0; i < 100000; ++i) dotted += "A.";
                                 return dotted;
                               }(),
-                              "Az. " + std::string(200000, '1'), "http://" + std::string(200000, 'x')};
+                              "Az. " + std::string(200000, '1'), "http://" + std::string(200000, 'x'),
+                              [] {
+                                std::string titles;  // a title group repeated past the matcher's stack
+                                for (int i = 0; i < 50000; ++i) titles += "Dr. ";
+                                return titles;
+                              }()};
   for (const std::string& run : runs) {
     const auto found = run_pattern_stage(run + " max@example.de");
     EXPECT_TRUE(has(found, "EMAIL", "max@example.de")) << run.substr(0, 10);

@@ -73,10 +73,18 @@ double organisation(std::string_view) { return 0.7; }
 
 // Words that start a sentence or phrase rather than a name.
 const std::string kNotAName =
-    R"((?!(?:Die|Der|Das|Den|Dem|Des|Ein|Eine|Einer|The|A|An|Bei|Von|Mit|Für|Und|Sehr|Liebe|Lieber|Dear)\b))";
+    R"((?!(?:Die|Der|Das|Den|Dem|Des|Ein|Eine|Einer|The|A|An|Bei|Von|Mit|Für|Und|Sehr|Liebe|Lieber|Dear|Dr|Prof)\b))";
 const std::string kNameWord = R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+)?)";
 const std::string kName = kNotAName + kNameWord + R"((?:\h+(?:von|van|de|zu|von\h+der)\h+)" +
                           kNameWord + R"(|\h+)" + kNotAName + kNameWord + R"()?)";
+// A word of an organisation's name: dots only inside it ("Ing.-Büro" is
+// not one, "Rückfragen." ends a sentence and is not part of the name).
+const std::string kOrganisationWord = R"([\p{Lu}][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-9'-]+){0,3})";
+// Words after which four numbers with dots are a version or a section, not
+// an address: the branches of a look-behind, each of a fixed length.
+const std::string kNumberingCue =
+    R"(Version\h|version\h|Version:\h|Vers\.\h|Ver\.\h|Release\h|release\h|Build\h|build\h|Kapitel\h|)"
+    R"(Abschnitt\h|Section\h|section\h|Chapter\h|chapter\h|Ziffer\h|Nr\.\h|Punkt\h|§\h|§)";
 const std::string kMonths =
     R"((?:Januar|Jänner|Februar|März|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|)"
     R"(January|February|March|May|June|July|October|December|)"
@@ -88,15 +96,15 @@ std::span<const BuiltinPattern> builtin_patterns() {
   static const std::vector<BuiltinPattern> patterns = {
       {"EMAIL", R"((?<![\w.+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}(?![\w-]))", email},
       {"URL", R"(\b(?:https?://|www\.)[^\s<>"']{0,2000}[^\s<>"'.,;:!?)\]])", url},
-      {"IBAN", R"((?<![\w])[A-Z]{2}[0-9]{2}(?:\h?[A-Z0-9]{4}){2,7}(?:\h?[A-Z0-9]{1,3})?(?![\w]))", iban},
+      {"IBAN", iban_shape_expression(), iban},
       {"CREDIT_CARD", R"((?<![\w-])[0-9]{4}(?:[ -]?[0-9]{3,4}){2,3}(?:[ -]?[0-9]{1,3})?(?![\w-]))", card},
-      {"TAX_ID", R"((?<![\w.,/])[1-9][0-9]\h?[0-9]{3}\h?[0-9]{3}\h?[0-9]{3}(?![\w.,/]))", tax_id},
+      {"TAX_ID", R"((?<![\w.,/])[1-9][0-9]\h?[0-9]{3}\h?[0-9]{3}\h?[0-9]{3}(?![\w/]|[.,][0-9]))", tax_id},
       {"ID_CARD", R"((?<![\w])[CFGHJKLMNPRTVWXYZ][CFGHJKLMNPRTVWXYZ0-9]{8}[0-9](?![\w]))", id_card},
       {"VIN", R"((?<![\w])[A-HJ-NPR-Z0-9]{17}(?![\w]))", vin},
       {"VAT_ID",
        R"((?<![\w])(?:DE\h?[0-9]{9}|ATU[0-9]{8}|BE\h?[01][0-9]{9}|CHE-?[0-9]{3}\.?[0-9]{3}\.?[0-9]{3}(?:\h?(?:MWST|TVA|IVA))?|DK[0-9]{8}|ES[0-9A-Z][0-9]{7}[0-9A-Z]|FR[0-9A-Z]{2}[0-9]{9}|IT[0-9]{11}|LU[0-9]{8}|NL[0-9]{9}B[0-9]{2}|PL[0-9]{10}|SE[0-9]{12}|GB[0-9]{9}(?:[0-9]{3})?)(?![\w]))",
        vat},
-      {"IP_ADDRESS", R"((?<![\w.])(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![\w]|\.[0-9]))", ipv4},
+      {"IP_ADDRESS", R"((?<![\w.])(?<!)" + kNumberingCue + R"()(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![\w]|\.[0-9]))", ipv4},
       {"IP_ADDRESS",
        R"((?<![\w:.])(?:[0-9A-Fa-f]{1,4}|:)[0-9A-Fa-f:]{0,38}:[0-9A-Fa-f:]{0,38}(?:[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3})?(?![\w:]))",
        ipv6},
@@ -121,14 +129,21 @@ std::span<const BuiltinPattern> builtin_patterns() {
       {"ADDRESS",
        R"((?<![\w.,])(?:D-)?[0-9]{5}\h+[\p{Lu}][\p{Ll}]+(?:\h(?:am|an\hder|im|ob\hder)\h[\p{Lu}][\p{Ll}]+|-[\p{Lu}][\p{Ll}]+)?(?![\w]))",
        postcode_city},
-      {"LICENSE_PLATE", R"((?<![\w])[A-ZÄÖÜ]{1,3}[- ][A-Z]{1,2}\h?[0-9]{1,4}[EH]?(?![\w/]))", plate},
-      {"PERSON", R"(\b(?:Herrn?|Frau|Mrs?\.?|Ms\.?|Miss)(?:\h+(?:Dr\.|Prof\.))*\h+(?<v>)" + kName + ")", salutation_name},
-      {"PERSON", R"((?<![\w])(?:Dr\.|Prof\.)(?:\h+(?:Dr\.|med\.|jur\.|rer\.\hnat\.))*\h+(?<v>)" + kName + ")", title_name},
+      {"LICENSE_PLATE",
+       R"((?<![\w])[A-ZÄÖÜ]{1,3}[- ](?!(?:II|IV|VI|IX|XI|XV|XX)\b)[A-Z]{1,2}\h?[0-9]{1,4}[EH]?(?![\w/])(?!,\h?[0-9]))",
+       plate},
+      {"PERSON", R"(\b(?:Herrn?|Frau|Mrs?\.?|Ms\.?|Miss)(?:\h+(?:Dr\.?|Prof\.?)){0,4}\h+(?<v>)" + kName + ")", salutation_name},
+      {"PERSON", R"((?<![\w])(?:Dr\.|Prof\.)(?:\h+(?:Dr\.?|Prof\.?|med\.|jur\.|rer\.\hnat\.)){0,4}\h+(?<v>)" + kName + ")", title_name},
       {"ORGANIZATION",
-       R"((?<![\w&])(?:)" + kNotAName + R"([\p{Lu}][\p{L}0-9'.-]{0,40}\h+(?:&\h+)?)(?:[\p{Lu}0-9][\p{L}0-9'.-]{0,40}\h+(?:&\h+)?){0,3}(?:GmbH\h&\hCo\.\hKG|gGmbH|GmbH|AG|UG\h\(haftungsbeschränkt\)|UG|e\.\h?V\.|KGaA|KG|OHG|SE|Inc\.|Ltd\.|LLC|Corp\.|PLC)(?![\p{L}]))",
+       R"((?<![\w&])(?:)" + kNotAName + kOrganisationWord + R"(\h+(?:&\h+)?)(?:)" + kNotAName + R"([\p{Lu}0-9][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-9'-]+){0,3}\h+(?:&\h+)?){0,3}(?:GmbH\h&\hCo\.?\hKG|gGmbH|GmbH|AG|UG\h\(haftungsbeschränkt\)|UG|e\.\h?V\.|KGaA|KG|OHG|SE|Inc\.?|Ltd\.?|LLC|Corp\.?|PLC)(?![\p{L}]))",
        organisation},
   };
   return patterns;
+}
+
+const std::string& iban_shape_expression() {
+  static const std::string expression = R"((?<![\w])[A-Z]{2}[0-9]{2}(?:\h?[A-Z0-9]{4}){2,7}(?:\h?[A-Z0-9]{1,3})?(?![\w]))";
+  return expression;
 }
 
 const std::string& phone_candidate_expression() {

@@ -21,6 +21,9 @@ struct BuiltinPattern {
 // The built-in patterns except phone numbers, which need the dates first.
 std::span<const BuiltinPattern> builtin_patterns();
 
+// Anything shaped like an IBAN, valid or not.
+const std::string& iban_shape_expression();
+
 // The phone-number candidate pattern; candidates go to libphonenumber.
 const std::string& phone_candidate_expression();
 

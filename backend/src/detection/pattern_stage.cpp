@@ -1,5 +1,6 @@
 #include "detection/pattern_stage.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "detection/pattern_catalog.hpp"
@@ -43,6 +44,11 @@ const PcreRegex& phone_candidates() {
   return regex;
 }
 
+const PcreRegex& iban_shape() {
+  static const PcreRegex regex(iban_shape_expression());
+  return regex;
+}
+
 bool overlaps(ByteSpan a, ByteSpan b) { return a.begin < b.end && b.begin < a.end; }
 
 // The phone candidate itself, then with trailing digit groups cut off one by
@@ -82,6 +88,18 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text) {
     bool on_date = false;
     for (const ByteSpan& date : dates) on_date = on_date || overlaps(span, date);
     if (!on_date) add_phone(text, span, found);
+  }
+  // Digits inside something shaped like an IBAN belong to it, even when its
+  // check digits fail: they are no card, phone or tax number of their own.
+  std::vector<ByteSpan> iban_shapes;
+  for (const auto& groups : iban_shape().find_all(text)) iban_shapes.push_back(groups[0]);
+  if (!iban_shapes.empty()) {
+    std::erase_if(found, [&](const Candidate& candidate) {
+      if (candidate.pii_type == "IBAN") return false;
+      return std::any_of(iban_shapes.begin(), iban_shapes.end(), [&](ByteSpan shape) {
+        return candidate.span.begin >= shape.begin && candidate.span.end <= shape.end;
+      });
+    });
   }
   return found;
 }

@@ -20,6 +20,32 @@ struct MatchDataDeleter {
   void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
 
+struct MatchContextDeleter {
+  void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+
+struct JitStackDeleter {
+  void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
+};
+
+// The JIT's default stack (32 KiB) runs out on long runs of a repeated group;
+// a larger one keeps such text matching instead of failing.
+constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
+constexpr PCRE2_SIZE kJitStackMax = 4 * 1024 * 1024;
+
+// The offset after the run of non-space characters at `position` and the
+// spaces after it: where a scan goes on after a start that cost too much.
+std::size_t after_this_word(std::string_view text, std::size_t position) {
+  auto space = [&](std::size_t at) {
+    const char c = text[at];
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  };
+  std::size_t at = position;
+  while (at < text.size() && !space(at)) ++at;
+  while (at < text.size() && space(at)) ++at;
+  return at > position ? at : position + 1;
+}
+
 // The offset after the UTF-8 character at `position`.
 std::size_t next_character(std::string_view text, std::size_t position) {
   ++position;
@@ -65,16 +91,20 @@ int PcreRegex::group_number(const std::string& name) const {
 std::vector<std::vector<ByteSpan>> PcreRegex::find_all(std::string_view text) const {
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
       pcre2_match_data_create_from_pattern(code_, nullptr));
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
+  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> stack(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
+  if (context && stack) pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
   std::vector<std::vector<ByteSpan>> matches;
   const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   PCRE2_SIZE position = 0;
   while (position <= text.size()) {
     int rc = pcre2_match(code_, subject, text.size(), position, PCRE2_NO_UTF_CHECK, data.get(),
-                         nullptr);
+                         context.get());
     if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-      // A start that costs too much yields no match; go on from the next character.
-      position = next_character(text, position);
+      // No match here. The scan goes on after this word, not at the next
+      // character, so a run of such starts is not searched again and again.
+      position = after_this_word(text, position);
       continue;
     }
     if (rc < 0) throw std::runtime_error("pattern match failed: " + pcre_error_text(rc));

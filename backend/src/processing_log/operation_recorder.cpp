@@ -18,7 +18,6 @@ struct Route {
 const std::vector<Route>& routes() {
   static const std::vector<Route> table = {
       {"POST", std::regex(R"(/api/documents/(paste|sample|upload))"), "document_created"},
-      {"POST", std::regex(R"(/api/documents/([^/]+)/detect)"), "detection_completed"},
       {"POST", std::regex(R"(/api/documents/([^/]+)/anonymize)"), "document_anonymized"},
       {"GET", std::regex(R"(/api/documents/([^/]+)/export)"), "document_exported"},
       {"POST", std::regex(R"(/api/anonymization/deanonymize)"), "text_deanonymized"},
@@ -65,21 +64,6 @@ void count_array(Json& details, const Json& source, const char* key, const char*
   if (found != source.end() && found->is_array()) details[as] = found->size();
 }
 
-// Counts per kind of the answer's detections ({"PERSON": 2, ...}).
-void count_by_type(Json& details, const Json& source, const char* key) {
-  if (!source.is_object()) return;
-  const auto found = source.find(key);
-  if (found == source.end() || !found->is_array()) return;
-  details["detections"] = found->size();
-  Json by_type = Json::object();
-  for (const Json& item : *found) {
-    if (auto type = text_field(item, "pii_type")) {
-      by_type[*type] = by_type.value(*type, 0) + 1;
-    }
-  }
-  if (!by_type.empty()) details["types"] = std::move(by_type);
-}
-
 std::optional<LogEntry> crash_consent_entry(const httplib::Request& req) {
   const Json body = Json::parse(req.body, nullptr, false);
   const auto value = text_field(body, "crash_reporting_enabled");
@@ -119,10 +103,6 @@ std::optional<LogEntry> entry_for_request(
     if (auto mime = text_field(answer, "mime_type")) details["mime_type"] = *mime;
     copy_counts(details, answer, {"char_count", "page_count", "size_bytes"});
     if (!entry.document_id) return std::nullopt;  // a batch answer records per document elsewhere
-  } else if (operation == "detection_completed") {
-    entry.document_id = match[1].str();
-    if (!answer.is_object() || !answer.contains("detections")) return std::nullopt;
-    count_by_type(details, answer, "detections");
   } else if (operation == "document_anonymized") {
     entry.document_id = match[1].str();
     entry.project_id = text_field(answer, "project_id");
@@ -169,6 +149,18 @@ std::optional<LogEntry> entry_for_request(
     entry.project_name = project_name(*entry.project_id);
   }
   if (!details.empty()) entry.details_json = details.dump();
+  return entry;
+}
+
+LogEntry detection_entry(const std::string& document_id, const std::vector<std::string>& pii_types) {
+  Json by_type = Json::object();
+  for (const std::string& type : pii_types) by_type[type] = by_type.value(type, 0) + 1;
+  Json details = {{"detections", pii_types.size()}};
+  if (!by_type.empty()) details["types"] = std::move(by_type);
+  LogEntry entry;
+  entry.operation = "detection_completed";
+  entry.document_id = document_id;
+  entry.details_json = details.dump();
   return entry;
 }
 

@@ -366,6 +366,35 @@ TEST_F(DataProtectionApi, LogRecordsOperationsWithoutDocumentText) {
   }
 }
 
+TEST_F(DataProtectionApi, CompressedAnswersAreRecordedToo) {
+  // The web view accepts compressed answers; the log reads them all the same.
+  for (const char* encoding : {"gzip", "br"}) {
+    httplib::Headers headers = auth_;
+    headers.emplace("Accept-Encoding", encoding);
+    const auto pasted = client_.Post("/api/documents/paste", headers,
+                                     Json{{"text", "Anna Meier kommt."}, {"project_id", "default"}}.dump(),
+                                     "application/json");
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->status, 201) << encoding;
+    const std::string id = Json::parse(pasted->body)["id"];
+    post("/api/documents/" + id + "/detections",
+         {{"start", 0}, {"end", 10}, {"text", "Anna Meier"}, {"pii_type", "PERSON"}}, 201);
+    httplib::Client raw = server_.client();
+    raw.set_decompress(false);
+    const auto anonymized = raw.Post(("/api/documents/" + id + "/anonymize").c_str(), headers,
+                                         "{}", "application/json");
+    ASSERT_TRUE(anonymized);
+    ASSERT_EQ(anonymized->status, 200) << encoding;
+    ASSERT_EQ(anonymized->get_header_value("Content-Encoding"), encoding) << "answered compressed";
+
+    const Json entries = log_entries();
+    EXPECT_EQ(entries[0]["operation"], "document_anonymized") << encoding;
+    EXPECT_EQ(entries[0]["details"]["total_replacements"], 1) << encoding;
+    EXPECT_EQ(entries[1]["operation"], "document_created") << encoding;
+    EXPECT_EQ(entries[1]["document_id"], id) << encoding;
+  }
+}
+
 TEST_F(DataProtectionApi, LogFiltersPagesAndExports) {
   for (int i = 0; i < 7; ++i) post("/api/projects", {{"name", "P" + std::to_string(i)}}, 201);
   const Json page = get("/api/processing-log?operation=project_created&limit=5&offset=5", 200);

@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "log.hpp"
+#include "processing_log/answer_body.hpp"
+
 namespace veskor::backend::processing_log {
 namespace {
 
@@ -90,7 +93,8 @@ std::optional<LogEntry> entry_for_request(
   }
   if (!route) return std::nullopt;
   const std::string operation = route->operation;
-  const Json answer = Json::parse(res.body, nullptr, false);
+  const auto body = decoded_answer_body(res);
+  const Json answer = body ? Json::parse(*body, nullptr, false) : Json(Json::value_t::discarded);
   const Json request = Json::parse(req.body, nullptr, false);
   LogEntry entry;
   entry.operation = operation;
@@ -106,7 +110,7 @@ std::optional<LogEntry> entry_for_request(
   } else if (operation == "document_anonymized") {
     entry.document_id = match[1].str();
     entry.project_id = text_field(answer, "project_id");
-    copy_counts(details, answer.value("stats", Json::object()),
+    copy_counts(details, answer.is_object() ? answer.value("stats", Json::object()) : Json::object(),
                 {"total_replacements", "unique_entities", "replaced", "entities"});
     count_array(details, answer, "replacements", "replacements");
   } else if (operation == "document_exported") {
@@ -170,11 +174,16 @@ void install_operation_recorder(httplib::Server& server, ProcessingLog& log,
   // client that sees the answer finds the entry already in the log.
   server.set_post_routing_handler([&log, &projects](const httplib::Request& req,
                                                     httplib::Response& res) {
-    auto entry = entry_for_request(req, res, [&projects](const std::string& id) {
-      auto project = projects.get(id);
-      return project ? std::optional<std::string>(project->name) : std::nullopt;
-    });
-    if (entry) log.record(std::move(*entry));
+    // The answer is final here: a failure to record must not end the service.
+    try {
+      auto entry = entry_for_request(req, res, [&projects](const std::string& id) {
+        auto project = projects.get(id);
+        return project ? std::optional<std::string>(project->name) : std::nullopt;
+      });
+      if (entry) log.record(std::move(*entry));
+    } catch (const std::exception& e) {
+      log_line(std::string("the processing log could not record an operation: ") + e.what());
+    }
   });
 }
 

@@ -5,6 +5,7 @@
 #include "detection_runs/interrupted_runs.hpp"
 #include "extraction/extracted_document.hpp"
 #include "log.hpp"
+#include "processing_log/operation_recorder.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/migrations.hpp"
 
@@ -57,15 +58,26 @@ Services::Services(ServiceOptions options)
       detections_(*database_, storage_key_),
       rules_(*database_),
       profiles_(*database_),
+      processing_log_(*database_, storage_key_),
       detection_runs_(documents_, detections_, rules_, settings_service_),
       anonymization_source_(documents_, detections_),
       anonymization_(*database_, storage_key_, anonymization_source_),
       deanonymization_(documents_, anonymization_),
       batches_(*database_, storage_key_, data_dir_,
-               batches::PreflightLimits{extraction::ExtractionLimits{}.max_input_bytes}),
-      processing_log_(*database_, storage_key_) {
+               batches::PreflightLimits{extraction::ExtractionLimits{}.max_input_bytes}) {
   projects_.ensure_default_project();
   settings_service_.sync_crash_consent();
+  detection_runs_.set_on_completed(
+      [this](const std::string& id, const detection_runs::DetectionFindings& findings) {
+        std::vector<std::string> types;
+        for (const auto& detection : findings.detections) types.push_back(detection.pii_type);
+        processing_log::LogEntry entry = processing_log::detection_entry(id, types);
+        if (auto document = documents_.find(id)) {
+          entry.project_id = document->project_id;
+          if (auto project = projects_.get(document->project_id)) entry.project_name = project->name;
+        }
+        processing_log_.record(std::move(entry));
+      });
 }
 
 }  // namespace veskor::backend

@@ -73,14 +73,14 @@ class Services {
   documents::DetectionStore detections_;
   rules::RuleStore rules_;
   profiles::ProfileStore profiles_;
-  // Declared after the stores its run threads use, so it is destroyed
+  ::veskor::backend::processing_log::ProcessingLog processing_log_;
+  // Declared after the stores and the log its run threads use, so it is destroyed
   // (runs cancelled, threads joined) before them.
   detection_runs::DocumentRuns detection_runs_;
   anonymization::StoreDocumentSource anonymization_source_;
   anonymization::AnonymizationService anonymization_;
   deanonymization::DeanonymizationService deanonymization_;
   batches::BatchService batches_;
-  ::veskor::backend::processing_log::ProcessingLog processing_log_;
 };
 
 }  // namespace veskor::backend

@@ -3,12 +3,14 @@
 // with its certificate, and the tamper-evident processing log.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "extraction/extract.hpp"
 #include "security/secret_box.hpp"
 #include "server/auth.hpp"
 #include "support/running_server.hpp"
@@ -269,10 +271,49 @@ TEST_F(DataProtectionApi, DestroyingAMappingRemovesItsBytesAndLeavesACertificate
   EXPECT_EQ(report["checked"], 0);
   EXPECT_EQ(report["destroyed_projects"][0]["project_id"], "default");
 
-  for (const char* lang : {"en", "de"}) {
+  // The certificate names the project and counts and carries the chain head
+  // as it stood once the destruction was logged.
+  std::string head;
+  {
+    auto session = services_.services().database().session();
+    auto row = session.connection().prepare(
+        "SELECT lower(hex(hash)) FROM processing_log WHERE operation = 'mapping_destroyed'");
+    ASSERT_TRUE(row.step());
+    head = row.column_text(0);
+  }
+  ASSERT_EQ(head.size(), 64u);
+  struct Certificate {
+    const char* lang;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Certificate> certificates = {
+      {"en",
+       {"Project: Default Project", "Mapping entries destroyed: 1", "Anonymized documents affected: 1",
+        "Chain head (BLAKE2b) at destruction: " + head}},
+      {"de",
+       {"Projekt: Default Project", "Vernichtete Zuordnungseinträge: 1",
+        "Betroffene anonymisierte Dokumente: 1", "Kettenkopf (BLAKE2b) bei der Vernichtung: " + head}},
+  };
+  for (const Certificate& c : certificates) {
     const std::string pdf = get_bytes(
-        std::string("/api/projects/default/mapping/destruction-certificate?lang=") + lang, 200);
-    EXPECT_EQ(pdf.substr(0, 5), "%PDF-") << lang;
+        std::string("/api/projects/default/mapping/destruction-certificate?lang=") + c.lang, 200);
+    const auto read = extraction::extract(pdf, "certificate.pdf", "");
+    ASSERT_TRUE(read.ok()) << c.lang;
+    // Compared without blanks and line breaks, which the page layout decides.
+    const auto squeezed = [](std::string text) {
+      std::erase_if(text, [](unsigned char c) { return std::isspace(c) != 0; });
+      return text;
+    };
+    const std::string shown = squeezed(read.document().text);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(shown.find(squeezed(line)), std::string::npos)
+          << c.lang << ": " << line << "\n" << read.document().text;
+    }
+    // The head is never cut at an arbitrary place: each half stands whole.
+    for (const std::string half : {head.substr(0, 32), head.substr(32)}) {
+      EXPECT_NE(read.document().text.find(half), std::string::npos)
+          << c.lang << "\n" << read.document().text;
+    }
   }
   const Json entries = log_entries();
   EXPECT_EQ(entries[0]["operation"], "certificate_generated");
@@ -284,10 +325,16 @@ TEST_F(DataProtectionApi, DestroyingAMappingRemovesItsBytesAndLeavesACertificate
 
 TEST_F(DataProtectionApi, LogRecordsOperationsWithoutDocumentText) {
   const std::string secret = "Heimlichkeit Zabelkowsky";
-  const std::string id = paste_and_anonymize("Die Akte von " + secret + " liegt vor.", secret);
+  const std::string id = paste_and_anonymize(
+      "Die Akte von " + secret + " liegt vor. Post an zabelkowsky@example.de.", secret);
   post("/api/anonymization/deanonymize", {{"project_id", "default"}, {"text", "[PERSON_1] ist da"}},
        200);
   get_bytes("/api/projects/default/mapping/export?format=csv", 200);
+  // A detection run answers as a stream that ends with the run.
+  const auto run = client_.Post(("/api/documents/" + id + "/detect").c_str(), auth_, "",
+                                "application/json");
+  ASSERT_TRUE(run);
+  ASSERT_EQ(run->status, 200) << run->body;
   call(client_.Delete(("/api/documents/" + id).c_str(), auth_), 200);
 
   const Json entries = log_entries();
@@ -295,11 +342,18 @@ TEST_F(DataProtectionApi, LogRecordsOperationsWithoutDocumentText) {
   for (const Json& entry : entries) operations.insert(operations.begin(), entry["operation"]);
   EXPECT_EQ(operations, (std::vector<std::string>{"document_created", "document_anonymized",
                                                   "text_deanonymized", "mapping_exported",
-                                                  "document_deleted"}));
+                                                  "detection_completed", "document_deleted"}));
   EXPECT_EQ(entries[0]["document_id"], id);
   EXPECT_TRUE(entries[0]["document_filename"].is_null());
-  EXPECT_EQ(entries[2]["details"]["replacements_made"], 1);
-  EXPECT_EQ(entries[4]["document_filename"], "notes.txt");
+  EXPECT_EQ(entries[1]["document_id"], id);
+  EXPECT_EQ(entries[1]["project_name"], "Default Project");
+  const Json& counted = entries[1]["details"];
+  ASSERT_GT(counted["detections"].get<int>(), 0) << counted;
+  int by_type = 0;
+  for (const auto& [type, count] : counted["types"].items()) by_type += count.get<int>();
+  EXPECT_EQ(by_type, counted["detections"]) << counted;
+  EXPECT_EQ(entries[3]["details"]["replacements_made"], 1);
+  EXPECT_EQ(entries[5]["document_filename"], "notes.txt");
 
   // Neither the text nor the original value is in any log row.
   auto session = services_.services().database().session();
@@ -309,6 +363,35 @@ TEST_F(DataProtectionApi, LogRecordsOperationsWithoutDocumentText) {
   while (rows.step()) {
     EXPECT_EQ(rows.column_text(0).find("Zabelkowsky"), std::string::npos) << rows.column_text(0);
     EXPECT_EQ(rows.column_text(0).find("Akte"), std::string::npos) << rows.column_text(0);
+  }
+}
+
+TEST_F(DataProtectionApi, CompressedAnswersAreRecordedToo) {
+  // The web view accepts compressed answers; the log reads them all the same.
+  for (const char* encoding : {"gzip", "br"}) {
+    httplib::Headers headers = auth_;
+    headers.emplace("Accept-Encoding", encoding);
+    const auto pasted = client_.Post("/api/documents/paste", headers,
+                                     Json{{"text", "Anna Meier kommt."}, {"project_id", "default"}}.dump(),
+                                     "application/json");
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->status, 201) << encoding;
+    const std::string id = Json::parse(pasted->body)["id"];
+    post("/api/documents/" + id + "/detections",
+         {{"start", 0}, {"end", 10}, {"text", "Anna Meier"}, {"pii_type", "PERSON"}}, 201);
+    httplib::Client raw = server_.client();
+    raw.set_decompress(false);
+    const auto anonymized = raw.Post(("/api/documents/" + id + "/anonymize").c_str(), headers,
+                                         "{}", "application/json");
+    ASSERT_TRUE(anonymized);
+    ASSERT_EQ(anonymized->status, 200) << encoding;
+    ASSERT_EQ(anonymized->get_header_value("Content-Encoding"), encoding) << "answered compressed";
+
+    const Json entries = log_entries();
+    EXPECT_EQ(entries[0]["operation"], "document_anonymized") << encoding;
+    EXPECT_EQ(entries[0]["details"]["total_replacements"], 1) << encoding;
+    EXPECT_EQ(entries[1]["operation"], "document_created") << encoding;
+    EXPECT_EQ(entries[1]["document_id"], id) << encoding;
   }
 }
 

@@ -76,12 +76,14 @@ RunPlan DocumentRuns::plan(const documents::Document& document) {
 
   DetectionJobHooks hooks;
   std::function<void()> merge_hook;
+  Completed completed;
   {
     std::lock_guard lock(commit_hold_mutex_);
     hooks.before_commit = commit_hold_;
     merge_hook = merge_hook_;
+    completed = on_completed_;
   }
-  hooks.commit = [this, id, inputs, earlier_quality, merge_hook](const DetectionFindings& findings) {
+  hooks.commit = [this, id, inputs, earlier_quality, merge_hook, completed](const DetectionFindings& findings) {
     documents::FinishedDetection finished;
     finished.merge = [&](const std::vector<documents::StoredDetection>& current) {
       if (merge_hook) merge_hook();
@@ -92,6 +94,7 @@ RunPlan DocumentRuns::plan(const documents::Document& document) {
     finished.rule_hits = findings.rule_hits;
     auto stored = detections_.finish_detection(id, finished);
     if (!stored) throw std::runtime_error("the document no longer exists");
+    if (completed) completed(id, findings);
     return stored->size();
   };
   hooks.fail = [this, id] { documents_.set_status(id, documents::kStatusError); };

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "detection_runs/detection_job.hpp"
 #include "detection_runs/run_registry.hpp"
 #include "documents/detection_store.hpp"
 #include "documents/document_store.hpp"
@@ -55,6 +56,13 @@ class DocumentRuns {
     std::lock_guard lock(commit_hold_mutex_);
     merge_hook_ = std::move(hook);
   }
+  // Called on the run's thread once a run's findings are stored, with the
+  // document's id and the findings (the processing log counts them).
+  using Completed = std::function<void(const std::string& document_id, const DetectionFindings& findings)>;
+  void set_on_completed(Completed completed) {
+    std::lock_guard lock(commit_hold_mutex_);
+    on_completed_ = std::move(completed);
+  }
 
  private:
   RunPlan plan(const documents::Document& document);
@@ -67,6 +75,7 @@ class DocumentRuns {
   std::mutex commit_hold_mutex_;
   std::function<void()> commit_hold_;
   std::function<void()> merge_hook_;
+  Completed on_completed_;
   DetectionRunRegistry registry_;  // last: its threads use the members above
 };
 

@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "log.hpp"
+#include "processing_log/answer_body.hpp"
+
 namespace veskor::backend::processing_log {
 namespace {
 
@@ -18,7 +21,6 @@ struct Route {
 const std::vector<Route>& routes() {
   static const std::vector<Route> table = {
       {"POST", std::regex(R"(/api/documents/(paste|sample|upload))"), "document_created"},
-      {"POST", std::regex(R"(/api/documents/([^/]+)/detect)"), "detection_completed"},
       {"POST", std::regex(R"(/api/documents/([^/]+)/anonymize)"), "document_anonymized"},
       {"GET", std::regex(R"(/api/documents/([^/]+)/export)"), "document_exported"},
       {"POST", std::regex(R"(/api/anonymization/deanonymize)"), "text_deanonymized"},
@@ -65,21 +67,6 @@ void count_array(Json& details, const Json& source, const char* key, const char*
   if (found != source.end() && found->is_array()) details[as] = found->size();
 }
 
-// Counts per kind of the answer's detections ({"PERSON": 2, ...}).
-void count_by_type(Json& details, const Json& source, const char* key) {
-  if (!source.is_object()) return;
-  const auto found = source.find(key);
-  if (found == source.end() || !found->is_array()) return;
-  details["detections"] = found->size();
-  Json by_type = Json::object();
-  for (const Json& item : *found) {
-    if (auto type = text_field(item, "pii_type")) {
-      by_type[*type] = by_type.value(*type, 0) + 1;
-    }
-  }
-  if (!by_type.empty()) details["types"] = std::move(by_type);
-}
-
 std::optional<LogEntry> crash_consent_entry(const httplib::Request& req) {
   const Json body = Json::parse(req.body, nullptr, false);
   const auto value = text_field(body, "crash_reporting_enabled");
@@ -106,7 +93,8 @@ std::optional<LogEntry> entry_for_request(
   }
   if (!route) return std::nullopt;
   const std::string operation = route->operation;
-  const Json answer = Json::parse(res.body, nullptr, false);
+  const auto body = decoded_answer_body(res);
+  const Json answer = body ? Json::parse(*body, nullptr, false) : Json(Json::value_t::discarded);
   const Json request = Json::parse(req.body, nullptr, false);
   LogEntry entry;
   entry.operation = operation;
@@ -119,14 +107,10 @@ std::optional<LogEntry> entry_for_request(
     if (auto mime = text_field(answer, "mime_type")) details["mime_type"] = *mime;
     copy_counts(details, answer, {"char_count", "page_count", "size_bytes"});
     if (!entry.document_id) return std::nullopt;  // a batch answer records per document elsewhere
-  } else if (operation == "detection_completed") {
-    entry.document_id = match[1].str();
-    if (!answer.is_object() || !answer.contains("detections")) return std::nullopt;
-    count_by_type(details, answer, "detections");
   } else if (operation == "document_anonymized") {
     entry.document_id = match[1].str();
     entry.project_id = text_field(answer, "project_id");
-    copy_counts(details, answer.value("stats", Json::object()),
+    copy_counts(details, answer.is_object() ? answer.value("stats", Json::object()) : Json::object(),
                 {"total_replacements", "unique_entities", "replaced", "entities"});
     count_array(details, answer, "replacements", "replacements");
   } else if (operation == "document_exported") {
@@ -172,17 +156,34 @@ std::optional<LogEntry> entry_for_request(
   return entry;
 }
 
+LogEntry detection_entry(const std::string& document_id, const std::vector<std::string>& pii_types) {
+  Json by_type = Json::object();
+  for (const std::string& type : pii_types) by_type[type] = by_type.value(type, 0) + 1;
+  Json details = {{"detections", pii_types.size()}};
+  if (!by_type.empty()) details["types"] = std::move(by_type);
+  LogEntry entry;
+  entry.operation = "detection_completed";
+  entry.document_id = document_id;
+  entry.details_json = details.dump();
+  return entry;
+}
+
 void install_operation_recorder(httplib::Server& server, ProcessingLog& log,
                                 projects::ProjectStore& projects) {
   // Runs once the handler has answered and before the answer is sent, so a
   // client that sees the answer finds the entry already in the log.
   server.set_post_routing_handler([&log, &projects](const httplib::Request& req,
                                                     httplib::Response& res) {
-    auto entry = entry_for_request(req, res, [&projects](const std::string& id) {
-      auto project = projects.get(id);
-      return project ? std::optional<std::string>(project->name) : std::nullopt;
-    });
-    if (entry) log.record(std::move(*entry));
+    // The answer is final here: a failure to record must not end the service.
+    try {
+      auto entry = entry_for_request(req, res, [&projects](const std::string& id) {
+        auto project = projects.get(id);
+        return project ? std::optional<std::string>(project->name) : std::nullopt;
+      });
+      if (entry) log.record(std::move(*entry));
+    } catch (const std::exception& e) {
+      log_line(std::string("the processing log could not record an operation: ") + e.what());
+    }
   });
 }
 

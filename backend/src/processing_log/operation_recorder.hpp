@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "processing_log/processing_log.hpp"
 #include "projects/project_store.hpp"
@@ -21,6 +23,11 @@ namespace veskor::backend::processing_log {
 std::optional<LogEntry> entry_for_request(
     const httplib::Request& req, const httplib::Response& res,
     const std::function<std::optional<std::string>(const std::string&)>& project_name);
+
+// The entry of a completed detection run (its answer is a stream, so it is
+// recorded where the run stores its findings): the number of findings and
+// how many there are of each kind.
+LogEntry detection_entry(const std::string& document_id, const std::vector<std::string>& pii_types);
 
 // Installs the recorder as the server's post-routing handler.
 void install_operation_recorder(httplib::Server& server, ProcessingLog& log,

@@ -26,6 +26,13 @@ std::string hex(const std::vector<unsigned char>& bytes) {
   return out;
 }
 
+// The hash on a line of its own in two halves, so that where the page is too
+// narrow for it the line breaks between the halves, never inside one.
+std::string head_line(const std::vector<unsigned char>& hash) {
+  const std::string text = hex(hash);
+  return text.substr(0, text.size() / 2) + " " + text.substr(text.size() / 2) + "\n";
+}
+
 }  // namespace
 
 std::optional<Destruction> destroy_mapping(storage::Database& database,
@@ -96,7 +103,7 @@ std::optional<std::string> destruction_certificate(processing_log::ProcessingLog
     text += "Vernichtete Zuordnungseinträge: " + number("placeholders_destroyed") + "\n";
     text += "Betroffene anonymisierte Dokumente: " + number("affected_documents") + "\n\n";
     text += "Verarbeitungsprotokoll, Eintrag Nr. " + std::to_string(record->entry.seq) + "\n";
-    text += "Kettenkopf (BLAKE2b) bei der Vernichtung: " + hex(record->hash) + "\n\n";
+    text += "Kettenkopf (BLAKE2b) bei der Vernichtung:\n" + head_line(record->hash) + "\n";
     text += "Die Zuordnung von Platzhaltern zu Originalwerten wurde unwiderruflich gelöscht. "
             "Mit ihr anonymisierte Dokumente können mit Veskor nicht mehr re-identifiziert "
             "werden.\n\n";
@@ -109,7 +116,7 @@ std::optional<std::string> destruction_certificate(processing_log::ProcessingLog
     text += "Mapping entries destroyed: " + number("placeholders_destroyed") + "\n";
     text += "Anonymized documents affected: " + number("affected_documents") + "\n\n";
     text += "Processing log entry #" + std::to_string(record->entry.seq) + "\n";
-    text += "Chain head (BLAKE2b) at destruction: " + hex(record->hash) + "\n\n";
+    text += "Chain head (BLAKE2b) at destruction:\n" + head_line(record->hash) + "\n";
     text += "The assignment of placeholders to original values was irreversibly deleted. "
             "Documents anonymized with it can no longer be re-identified with Veskor.\n\n";
     text += "Generated: " + std::string(generated_at) + "\n";

@@ -1,7 +1,8 @@
 import { ShieldAlert } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import { KeyRecoveryRestoreButton } from '../dataProtection/KeyRecoveryRestoreButton';
 
-/** Shown instead of the add-document page while stored documents cannot be decrypted. */
+/** Shown instead of the add-document page while stored documents cannot be decrypted; its button opens the restore guide. */
 export function KeyRecoveryNotice() {
   const { t } = useTranslation();
   return (
@@ -10,6 +11,7 @@ export function KeyRecoveryNotice() {
       <div className="flex flex-col gap-2">
         <h2 className="font-semibold">{t('recovery.title')}</h2>
         <p className="text-sm">{t('recovery.body')}</p>
+        <KeyRecoveryRestoreButton />
       </div>
     </div>
   );

@@ -1,0 +1,59 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Project } from '../api/records';
+import { i18n } from '../i18n/i18n';
+import { useProjectStore } from '../stores/projectStore';
+import { useSettingsStore } from '../stores/settingsStore';
+import { installFakeBackend, jsonAnswer } from '../test-support/fakeBackend';
+import { KeyRecoveryNotice } from '../workspace/KeyRecoveryNotice';
+import { SettingsTab } from './SettingsTab';
+
+vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn() } }));
+
+const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+const project: Project = { id: 'p1', name: 'Akte', has_mapping: true, mapping_destroyed_at: null } as Project;
+
+beforeEach(async () => {
+  await i18n.changeLanguage('en');
+  const backend = installFakeBackend();
+  backend.on('GET /api/security/status', jsonAnswer({ has_key: true, key_recovery_needed: true }));
+  backend.on('GET /api/crash-reports/status', jsonAnswer({ queued_count: 0 }));
+  useSettingsStore.setState({ isLoaded: true, crashReportingAvailable: false });
+  useProjectStore.setState({ projects: [], currentProject: null });
+});
+
+async function openPrivacyGroup() {
+  render(<SettingsTab />);
+  fireEvent.click(screen.getByRole('button', { name: 'Data & Privacy' }));
+  await settle();
+}
+
+describe('the Data & Privacy group of the settings page', () => {
+  it.each([
+    { projects: [], crash: false, present: ['Data & security', 'Move to a new machine', 'Processing log'], absent: ['Compliance', 'Crash reports'] },
+    { projects: [project], crash: true, present: ['Data & security', 'Compliance', 'Processing log', 'Crash reports'], absent: [] },
+  ])('shows its sections by projects and crash-report availability ($crash)', async ({ projects, crash, present, absent }) => {
+    useProjectStore.setState({ projects, currentProject: projects[0] ?? null });
+    useSettingsStore.setState({ crashReportingAvailable: crash });
+    await openPrivacyGroup();
+    for (const title of present) expect(screen.getByRole('heading', { name: title })).toBeTruthy();
+    for (const title of absent) expect(screen.queryByRole('heading', { name: title })).toBeNull();
+  });
+
+  it.each([
+    { button: 'Open guide', page: /This is my old machine/ },
+    { button: 'Guided restore', page: /Step 1: Restore your encryption key/ },
+  ])('opens the move-machine wizard from "$button" at its first page', async ({ button, page }) => {
+    await openPrivacyGroup();
+    fireEvent.click(screen.getByRole('button', { name: button }));
+    expect(within(screen.getByRole('dialog')).getByText(page)).toBeTruthy();
+  });
+});
+
+describe('the key-recovery notice', () => {
+  it('opens the wizard on the restore page', () => {
+    render(<KeyRecoveryNotice />);
+    fireEvent.click(screen.getByRole('button', { name: 'Restore key backup' }));
+    expect(within(screen.getByRole('dialog')).getByPlaceholderText('Paste your backed-up key')).toBeTruthy();
+  });
+});

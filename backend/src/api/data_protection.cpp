@@ -3,7 +3,6 @@
 #include "api/data_protection.hpp"
 #include "api/answers.hpp"
 
-#include "api/answers.hpp"
 #include "api/mapping.hpp"
 #include "api/projects.hpp"
 #include "api/security.hpp"

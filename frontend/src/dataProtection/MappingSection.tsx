@@ -1,5 +1,5 @@
 import { Download, ShieldCheck } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Project } from '../api/records';
 import { Button } from '../components/ui/button';
@@ -25,6 +25,11 @@ export function MappingSection({ renderExportButton }: MappingSectionProps) {
   const [chosenId, setChosenId] = useState<string | null>(null);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [downloading, setDownloading] = useState(false);
+  // Whether a project has a mapping changes with every anonymization: read
+  // the list afresh when the section opens rather than trust the last load.
+  useEffect(() => {
+    void useProjectStore.getState().loadProjects();
+  }, []);
   const project = shownProject(projects, chosenId, currentProject);
   if (!project) return null;
   const state = mappingState(project);

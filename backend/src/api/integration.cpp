@@ -1,7 +1,10 @@
+// Routes of the local integration: the host hands over the integration
+// token, and outside tools that present it add documents.
 #include "api/integration.hpp"
 
 #include <memory>
 
+#include "api/answers.hpp"
 #include "api/request_body.hpp"
 #include "api/security.hpp"
 #include "extraction/extract.hpp"

@@ -5,6 +5,7 @@ import { Check, Copy, Download, Plug } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { Button } from '../components/ui/button';
+import { Switch } from '../components/ui/switch';
 import { isDesktop } from '../platform/hostChannel';
 import { installClaudeExtension } from '../platform/integration';
 import { useCopiedFlag } from './useCopiedFlag';
@@ -41,17 +42,12 @@ function DesktopIntegrations() {
         <label htmlFor="integrations-toggle" className="text-sm font-medium">
           {t('settings.integrations.toggle')}
         </label>
-        <button
+        <Switch
           id="integrations-toggle"
-          type="button"
-          role="switch"
-          aria-checked={checked}
+          checked={checked}
           disabled={!integration.usable}
-          onClick={() => void integration.toggle(!checked)}
-          className={`relative h-5 w-9 rounded-full transition-colors disabled:opacity-50 ${checked ? 'bg-primary' : 'bg-input'}`}
-        >
-          <span className={`absolute top-0.5 left-0.5 size-4 rounded-full bg-background transition-transform ${checked ? 'translate-x-4' : ''}`} />
-        </button>
+          onCheckedChange={(next) => void integration.toggle(next)}
+        />
       </div>
       <p className="text-xs text-muted-foreground">{t(checked ? 'settings.integrations.enabledHint' : 'settings.integrations.disabledHint')}</p>
       {checked && (

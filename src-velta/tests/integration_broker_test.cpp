@@ -7,8 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "integration_broker/broker_protocol.hpp"
@@ -25,18 +29,21 @@ class Broker : public ::testing::Test {
  protected:
   void SetUp() override {
     set_token(kToken);
-    auto started = start_broker(host_, [this] {
+    // The server outlives the test (it is never stopped) and writes its log
+    // line after the answer has gone out, so what it calls holds its own
+    // references rather than pointing into the fixture.
+    auto started = start_broker(host_, [owner = host_owner_, seen = seen_] {
       BrokerConfig config;
       config.app_version = "1.0.10";
-      config.token_source = [this] { return integration_token(host_); };
-      config.open_document = [this](const std::string& id) -> std::optional<std::string> {
-        std::lock_guard<std::mutex> guard(seen_lock_);
-        opened_.push_back(id);
-        return handler_error_;
+      config.token_source = [owner] { return integration_token(*owner); };
+      config.open_document = [seen](const std::string& id) -> std::optional<std::string> {
+        std::lock_guard<std::mutex> guard(seen->lock);
+        seen->opened.push_back(id);
+        return seen->handler_error;
       };
-      config.log = [this](const std::string& line) {
-        std::lock_guard<std::mutex> guard(seen_lock_);
-        log_.push_back(line);
+      config.log = [seen](const std::string& line) {
+        std::lock_guard<std::mutex> guard(seen->lock);
+        seen->log.push_back(line);
       };
       return config;
     });
@@ -91,20 +98,39 @@ class Broker : public ::testing::Test {
   }
 
   std::vector<std::string> opened() {
-    std::lock_guard<std::mutex> guard(seen_lock_);
-    return opened_;
+    std::lock_guard<std::mutex> guard(seen_->lock);
+    return seen_->opened;
   }
   std::vector<std::string> log() {
-    std::lock_guard<std::mutex> guard(seen_lock_);
-    return log_;
+    std::lock_guard<std::mutex> guard(seen_->lock);
+    return seen_->log;
+  }
+  // Waits briefly for a log line: it is written after the answer was sent.
+  bool logged(const std::string& line) {
+    for (int i = 0; i < 200; ++i) {
+      const auto lines = log();
+      if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void set_handler_error(std::optional<std::string> error) {
+    std::lock_guard<std::mutex> guard(seen_->lock);
+    seen_->handler_error = std::move(error);
   }
 
-  IntegrationHost host_;
+  // What the server's callbacks record.
+  struct Seen {
+    std::mutex lock;
+    std::vector<std::string> opened;
+    std::vector<std::string> log;
+    std::optional<std::string> handler_error;
+  };
+
+  std::shared_ptr<IntegrationHost> host_owner_ = std::make_shared<IntegrationHost>();
+  IntegrationHost& host_ = *host_owner_;
+  std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
   std::uint16_t port_ = 0;
-  std::optional<std::string> handler_error_;
-  std::mutex seen_lock_;
-  std::vector<std::string> opened_;
-  std::vector<std::string> log_;
 };
 
 void expect_answer(const httplib::Result& result, int status, const std::string& body, const std::string& what) {
@@ -194,9 +220,8 @@ TEST_F(Broker, RoutesByExactMethodAndPathIgnoringTheQuery) {
     EXPECT_EQ(result->status, c.status) << what;
     if (std::string(c.method) != "HEAD") EXPECT_EQ(result->body, c.body) << what;
   }
-  const auto lines = log();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "broker GET /v1/info -> 200"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "broker HEAD /v1/info -> 404"), lines.end());
+  EXPECT_TRUE(logged("broker GET /v1/info -> 200"));
+  EXPECT_TRUE(logged("broker HEAD /v1/info -> 404"));
 }
 
 TEST_F(Broker, LimitsTheBodyTo65536Bytes) {
@@ -292,7 +317,7 @@ TEST_F(Broker, OpensOnlyWellFormedRequestsWithIdsOfOneTo128Bytes) {
 }
 
 TEST_F(Broker, AnswersTheHandlersErrorWith500) {
-  handler_error_ = "the event loop has ended";
+  set_handler_error("the event loop has ended");
   expect_answer(open_document(R"({"document_id":"abc"})"), 500, R"({"error":"the event loop has ended"})",
                 "handler failure");
 }

@@ -1,3 +1,5 @@
+// Routes of the local integration: the host hands over the integration
+// token, and outside tools that present it add documents.
 #include "api/integration.hpp"
 
 #include <memory>

@@ -8,6 +8,7 @@ import { DataSecuritySection } from '../dataProtection/DataSecuritySection';
 import { MappingSection } from '../dataProtection/MappingSection';
 import { MoveMachineWizard, type MachinePath } from '../dataProtection/MoveMachineWizard';
 import { ProcessingLogSection } from '../dataProtection/ProcessingLogSection';
+import { INTEGRATIONS_ICON, IntegrationsSection } from '../integrations/IntegrationsSection';
 import { MappingExportButton } from '../mapping/MappingExportButton';
 import { SettingsSection } from '../settings/SettingsSection';
 import { SettingsTab as SettingsFrame } from '../settings/SettingsTab';
@@ -44,6 +45,11 @@ export function SettingsTab() {
           crashReports: (
             <SettingsSection icon={CRASH_REPORTS_ICON} title={t('settings.crashReports.title')} hint={t('settings.crashReports.hint')}>
               <CrashReportsSection />
+            </SettingsSection>
+          ),
+          integrations: (
+            <SettingsSection icon={INTEGRATIONS_ICON} title={t('settings.integrations.title')} hint={t('settings.integrations.hint')}>
+              <IntegrationsSection />
             </SettingsSection>
           ),
         }}

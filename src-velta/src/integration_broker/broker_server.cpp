@@ -1,3 +1,6 @@
+// The broker's HTTP server on the loopback address: the token check and the
+// routing before any body is read, the open-document body within its limit,
+// one request handled at a time, and the single start.
 #include "integration_broker/broker_server.hpp"
 
 #include <httplib.h>
@@ -97,6 +100,9 @@ class BrokerServer {
   }
 
   void install() {
+    // A response goes out as a head and a body; without this the body waits
+    // for the client's delayed acknowledgement of the head.
+    server_.set_tcp_nodelay(true);
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       return screen(req, res);
     });

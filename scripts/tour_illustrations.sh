@@ -15,7 +15,7 @@ out=frontend/src/tourOverlay/illustrations
 exporter="${VESKOR_EXPORT_PDF:-}"
 if [ -z "$exporter" ]; then
   cmake --build "$build_dir" --target veskor-export-pdf >/dev/null
-  exporter="$build_dir/backend/veskor-export-pdf"
+  exporter="$build_dir/bin/veskor-export-pdf"
 fi
 
 work=$(mktemp -d)

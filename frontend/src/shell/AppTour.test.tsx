@@ -1,26 +1,8 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { DocumentRecord, SettingsRecord } from '../api/records';
+import type { DocumentRecord } from '../api/records';
+import { settingsRecord } from '../test-support/settingsRecord';
 
-const settingsRecord: SettingsRecord = {
-  ui_language: 'en',
-  ui_language_stored: true,
-  detection_language: 'both',
-  default_threshold: '0.5',
-  default_pii_types: [],
-  compute_profile_override: '',
-  onboarding_completed: 'true',
-  onboarding_tour_version: '2',
-  key_backup_done: 'true',
-  detection_depth: 'thorough',
-  public_authorities_are_pii: false,
-  crash_reporting_enabled: 'false',
-  crash_hint_shown: 'true',
-  system_ram_gb: 16,
-  detected_profile: 'standard',
-  gpu_available: false,
-  crash_reporting_available: false,
-};
 
 const userDocument: DocumentRecord = {
   id: 'user-doc',
@@ -43,7 +25,7 @@ const json = (body: unknown, status = 200) => () => new Response(JSON.stringify(
 beforeEach(() => {
   sent = [];
   backend = {
-    'GET /api/settings': json(settingsRecord),
+    'GET /api/settings': json(settingsRecord()),
     'GET /api/projects': json([{ id: 'default', name: 'Default', document_count: 1, has_mapping: false, mapping_destroyed_at: null }]),
     'GET /api/projects/default/documents': json([]),
     'GET /api/models/status': json({ models: {}, total_download_mb: 0 }),
@@ -62,8 +44,9 @@ beforeEach(() => {
   );
 });
 
-async function renderApp(tourMarker: string | null) {
+async function renderApp(tourMarker: string | null, prepare: () => Promise<void> = async () => undefined) {
   vi.resetModules();
+  await prepare();
   window.localStorage.clear();
   window.localStorage.setItem('veskor_language', 'en');
   if (tourMarker !== null) window.localStorage.setItem('veskor_tour_version', tourMarker);
@@ -102,25 +85,12 @@ describe('the tour in the running shell', () => {
   });
 
   it('does not start by itself while a document is open', async () => {
-    backend['GET /api/settings'] = json({ ...settingsRecord });
-    vi.resetModules();
-    const { useDocumentStore } = await import('../stores/documentStore');
-    useDocumentStore.setState({ status: 'loading' });
-    // renderApp re-imports nothing else that resets the document store.
-    window.localStorage.clear();
-    window.localStorage.setItem('veskor_language', 'en');
-    const { i18n } = await import('../i18n/i18n');
-    const { I18nextProvider } = await import('react-i18next');
-    const { App } = await import('./App');
-    render(
-      <I18nextProvider i18n={i18n}>
-        <App backendState="ready" />
-      </I18nextProvider>,
-    );
-    await waitFor(() => expect(screen.queryAllByRole('tab')).toHaveLength(3));
+    const stores = await renderApp(null, async () => {
+      const { useDocumentStore } = await import('../stores/documentStore');
+      useDocumentStore.setState({ status: 'loading' });
+    });
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
-    const { useTourStore } = await import('../stores/tourStore');
-    expect(useTourStore.getState().running).toBe(false);
+    expect(stores.tour.getState().running).toBe(false);
   });
 
   it('runs all eighteen steps from the header button without a single request, then brings the own document back', async () => {

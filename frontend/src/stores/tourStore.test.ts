@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { DocumentRecord, SettingsRecord } from '../api/records';
+import type { DocumentRecord } from '../api/records';
 import { i18n } from '../i18n/i18n';
 import { installFakeApi, type FakeApi } from '../test-support/fakeApi';
 import { installFakeHost } from '../test-support/fakeHost';
+import { settingsRecord } from '../test-support/settingsRecord';
 import { demoForLanguage } from '../tour/demoWorld';
 import { TOUR_DEMO_DOCUMENT_ID } from '../tour/demoDocument';
 import { TOUR_STEPS } from '../tour/tourSteps';
@@ -32,25 +33,7 @@ const USER_DOCUMENT: DocumentRecord = {
   detection_inputs: null,
   quality: null,
 };
-const SETTINGS: SettingsRecord = {
-  ui_language: 'en',
-  ui_language_stored: true,
-  detection_language: 'both',
-  default_threshold: '0.5',
-  default_pii_types: [],
-  compute_profile_override: '',
-  onboarding_completed: 'false',
-  onboarding_tour_version: null,
-  key_backup_done: 'true',
-  detection_depth: 'thorough',
-  public_authorities_are_pii: false,
-  crash_reporting_enabled: 'false',
-  crash_hint_shown: 'true',
-  system_ram_gb: 16,
-  detected_profile: 'standard',
-  gpu_available: false,
-  crash_reporting_available: false,
-};
+const SETTINGS = settingsRecord({ onboarding_completed: 'false', onboarding_tour_version: null });
 const USER_DOCUMENT_ROUTE = 'GET /api/documents/user-doc';
 
 let api: FakeApi;

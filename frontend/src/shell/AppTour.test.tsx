@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../api/records';
 import { settingsRecord } from '../test-support/settingsRecord';
+import { TOUR_STEPS } from '../tour/tourSteps';
 
 
 const userDocument: DocumentRecord = {
@@ -108,6 +109,10 @@ describe('the tour in the running shell', () => {
     for (let step = 1; step <= 18; step += 1) {
       await waitFor(() => expect(screen.getByText(`Step ${step} of 18`)).toBeTruthy(), { timeout: 5000 });
       titles.push(stepTitle() ?? '');
+      // The views of the step are drawn before it moves on, so each has had its chance to ask.
+      const anchor = TOUR_STEPS[step - 1].anchor;
+      if (anchor) await waitFor(() => expect(document.querySelector(`[data-tour="${anchor}"]`)).not.toBeNull(), { timeout: 5000 });
+      await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
       duringTour = sent.slice(before);
       const primary = card().querySelector<HTMLButtonElement>('[data-tour-primary]');
       await act(async () => {

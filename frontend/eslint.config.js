@@ -4,9 +4,10 @@
 // Layers, from the bottom:
 //   shared   api, platform, components (the UI kit), stores, lib, hooks, i18n,
 //            theme, detection (the finding types and their rules), profiles and
-//            detectionRun (the page's one detection run) - they import no feature;
-//   features anonymization, batch, dataProtection, deanonymize, export, mapping, projects,
-//            review, settings, viewer - each imports shared code only, never another
+//            detectionRun (the page's one detection run), tour (the guided tour's
+//            steps and demo world) - they import no feature;
+//   features anonymization, batch, dataProtection, deanonymize, export, integrations, mapping, projects,
+//            review, settings, tourOverlay, viewer - each imports shared code only, never another
 //            feature;
 //   pages    workspace, views - compose the features into the tabs;
 //   app      shell, startup, main.tsx - start the page and frame the tabs.
@@ -17,8 +18,8 @@
 import importPlugin from 'eslint-plugin-import';
 import tseslint from 'typescript-eslint';
 
-const SHARED = ['api', 'platform', 'components', 'stores', 'lib', 'hooks', 'i18n', 'theme', 'detection', 'profiles', 'detectionRun', 'test-support'];
-const FEATURES = ['anonymization', 'batch', 'dataProtection', 'deanonymize', 'export', 'integrations', 'mapping', 'projects', 'review', 'settings', 'viewer'];
+const SHARED = ['api', 'platform', 'components', 'stores', 'lib', 'hooks', 'i18n', 'theme', 'detection', 'profiles', 'detectionRun', 'tour', 'test-support'];
+const FEATURES = ['anonymization', 'batch', 'dataProtection', 'deanonymize', 'export', 'integrations', 'mapping', 'projects', 'review', 'settings', 'tourOverlay', 'viewer'];
 const PAGES = ['workspace', 'views'];
 const APP = ['shell', 'startup', 'main.tsx'];
 

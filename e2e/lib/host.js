@@ -7,6 +7,8 @@ import os from 'node:os';
 import path from 'node:path';
 import WebDriver from 'webdriver';
 
+import { seedSettings } from './seeded_settings.js';
+
 export const hostBinary = process.env.VESKOR_HOST_BINARY;
 if (!hostBinary) throw new Error('VESKOR_HOST_BINARY must name the built host');
 
@@ -36,7 +38,10 @@ async function waitForDriver(port, deadline) {
 
 // Starts WebKitWebDriver and a session on `binary` (the built host unless
 // another is named); `cleanup` runs after the session ends.
-export async function startHost({ env = {}, binary = hostBinary, cleanup = () => {} } = {}) {
+// tourTaken: the data folder starts with the guided tour marked as taken, so
+// it does not start by itself over the page the test works in; settings: more
+// settings the data folder starts with, by key.
+export async function startHost({ env = {}, binary = hostBinary, cleanup = () => {}, tourTaken = false, settings = {} } = {}) {
   const dataDir = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-'));
   const hostEnv = {
     ...process.env,
@@ -45,6 +50,8 @@ export async function startHost({ env = {}, binary = hostBinary, cleanup = () =>
     ...env,
   };
   delete hostEnv.APPDIR;
+  const seeded = { ...(tourTaken && { onboarding_tour_version: '2', onboarding_completed: 'true' }), ...settings };
+  if (Object.keys(seeded).length > 0) await seedSettings(binary, hostEnv, seeded);
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';

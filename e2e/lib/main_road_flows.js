@@ -20,6 +20,7 @@ export async function startRoadHost() {
   writeFileSync(path.join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
   const host = await startHost({
     env: { LANGUAGE: 'en', LANG: 'en_US.UTF-8', XDG_CONFIG_HOME: config },
+    tourTaken: true,
     cleanup: () => rmSync(work, { recursive: true, force: true }),
   });
   await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {

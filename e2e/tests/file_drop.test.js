@@ -17,7 +17,7 @@ describe('files dropped on the window', { skip: !hasXdotool() && 'xdotool is mis
   let dir;
   before(async () => {
     dir = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-drop-'));
-    host = await startHost();
+    host = await startHost({ tourTaken: true });
   });
   after(async () => {
     await host?.stop();

@@ -47,7 +47,7 @@ async function info(brokerPort, token) {
 describe('local integration', () => {
   let host;
   before(async () => {
-    host = await startHost();
+    host = await startHost({ tourTaken: true });
     await waitFor(async () => MANAGED_URL.test(await host.client.getUrl()), {
       timeout: 60000,
       message: 'the window on the backend origin',

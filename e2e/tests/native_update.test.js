@@ -90,6 +90,7 @@ describe('the native update of the portable build', { skip: missing ? `${missing
         VESKOR_UPDATER_TEST_PUBKEY: readFileSync(`${work}/release.pub`).toString('base64'),
         VESKOR_UPDATE_URL: 'http://127.0.0.1:1/version.json',
       },
+      tourTaken: true,
     });
     await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {
       timeout: 90000,

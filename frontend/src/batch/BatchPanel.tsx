@@ -8,6 +8,7 @@ import { Spinner } from '../components/ui/spinner';
 import { loadDocument } from '../stores/documentSession';
 import { ACTIVE_PHASES, useBatchStore, type DetectionRunner } from '../stores/batchStore';
 import { useProjectStore } from '../stores/projectStore';
+import { useTourStore } from '../stores/tourStore';
 import { batchStatusText, haltMessageKey, itemErrorKey, waitingCount } from './batchTexts';
 
 function ResumeStrip({ runner }: { runner: DetectionRunner }) {
@@ -36,9 +37,12 @@ export function BatchPanel({ runner }: { runner: DetectionRunner }) {
   const cancelRequested = useBatchStore((state) => state.cancelRequested);
   const currentProject = useProjectStore((state) => state.currentProject);
 
+  const tourRunning = useTourStore((state) => state.running);
+
+  // The guided tour asks the backend nothing; the check follows when it ends.
   useEffect(() => {
-    if (phase === 'idle' && currentProject !== null) void useBatchStore.getState().checkResumable(currentProject.id);
-  }, [phase, currentProject]);
+    if (phase === 'idle' && currentProject !== null && !tourRunning) void useBatchStore.getState().checkResumable(currentProject.id);
+  }, [phase, currentProject, tourRunning]);
 
   const status = batchStatusText(phase, items, currentIndex);
   if (status === null) return <ResumeStrip runner={runner} />;

@@ -3,7 +3,9 @@ import { useEffect, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { AnonymizationStats, MappingEntry } from '../api/records';
 import { useAnonymizationStore } from '../stores/anonymizationStore';
+import { useDocumentStore } from '../stores/documentStore';
 import { DEFAULT_PROJECT_ID, useProjectStore } from '../stores/projectStore';
+import { isTourDemoDocument } from '../tour/demoDocument';
 import type { Reanonymize } from './labelChange';
 import { MappingExportButton } from './MappingExportButton';
 import { MappingGroup } from './MappingGroup';
@@ -24,10 +26,12 @@ export function MappingPanel({ mapping, stats, onReanonymize }: MappingPanelProp
   const heldProjectId = useEntityLabelStore((state) => state.projectId);
   const load = useEntityLabelStore((state) => state.load);
   const projectId = resultProjectId ?? currentProject?.id ?? DEFAULT_PROJECT_ID;
+  // The tour's sample result lives only in the page: no project labels are asked for or applied to it.
+  const showsTourDemo = useDocumentStore((state) => isTourDemoDocument(state.id));
 
   useEffect(() => {
-    if (heldProjectId !== projectId) void load(projectId);
-  }, [heldProjectId, projectId, load]);
+    if (heldProjectId !== projectId && !showsTourDemo) void load(projectId);
+  }, [heldProjectId, projectId, load, showsTourDemo]);
 
   const groups = useMemo(() => groupMapping(mapping), [mapping]);
   const superseded = useMemo(() => supersededLists(mapping), [mapping]);

@@ -1,8 +1,10 @@
 // The saved profiles and the rules, loaded together on mount and again
-// whenever rules or profiles change.
+// whenever rules or profiles change; not while the guided tour runs, which
+// asks the backend nothing (they load when it ends).
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { api } from '../api/backendApi';
 import { RULES_UPDATED_EVENT } from '../lib/rulesEvents';
+import { useTourStore } from '../stores/tourStore';
 import { readProfiles, readRules, type Profile, type RuleState } from './profileRecords';
 
 export interface ProfilesAndRules {
@@ -14,6 +16,7 @@ export interface ProfilesAndRules {
 export function useProfilesAndRules(): ProfilesAndRules & { reload: () => Promise<void> } {
   const [lists, setLists] = useState<ProfilesAndRules>({ profiles: [], rules: [] });
   const mounted = useRef(true);
+  const tourRunning = useTourStore((state) => state.running);
 
   const reload = useCallback(async () => {
     try {
@@ -27,6 +30,7 @@ export function useProfilesAndRules(): ProfilesAndRules & { reload: () => Promis
 
   useEffect(() => {
     mounted.current = true;
+    if (tourRunning) return;
     void reload();
     const onUpdated = () => void reload();
     window.addEventListener(RULES_UPDATED_EVENT, onUpdated);
@@ -34,7 +38,7 @@ export function useProfilesAndRules(): ProfilesAndRules & { reload: () => Promis
       mounted.current = false;
       window.removeEventListener(RULES_UPDATED_EVENT, onUpdated);
     };
-  }, [reload]);
+  }, [reload, tourRunning]);
 
   return { ...lists, reload };
 }

@@ -9,6 +9,7 @@ import { isDesktop } from '../platform/hostChannel';
 import { getAppVersion } from '../platform/updates';
 import { MAKER_WEB_HOST, SUPPORT_MAIL_URL } from '../product';
 import { useSettingsStore } from '../stores/settingsStore';
+import { useTourStore } from '../stores/tourStore';
 import { useThemeStore } from '../stores/themeStore';
 import { ReleaseNotesDialog } from './ReleaseNotesDialog';
 import { saveSetting } from './saveSetting';
@@ -49,13 +50,9 @@ function useVersion(): string {
   return version;
 }
 
-export interface GeneralGroupProps {
-  /** Starts the guided tour; absent while this build has no tour. */
-  onStartTour?: () => void;
-}
-
-export function GeneralGroup({ onStartTour }: GeneralGroupProps) {
+export function GeneralGroup() {
   const { t, i18n } = useTranslation();
+  const startTour = useTourStore((state) => state.start);
   const uiLanguage = useSettingsStore((state) => state.uiLanguage);
   const crashReportingAvailable = useSettingsStore((state) => state.crashReportingAvailable);
   const theme = useThemeStore((state) => state.theme);
@@ -109,12 +106,10 @@ export function GeneralGroup({ onStartTour }: GeneralGroupProps) {
         <p className="text-sm text-muted-foreground">{t('settings.localPromise')}</p>
         {crashReportingAvailable && <p className="text-sm text-muted-foreground">{t('settings.localPromiseCrashNote')}</p>}
         <div className="flex flex-wrap gap-2">
-          {onStartTour && (
-            <Button variant="outline" size="sm" onClick={onStartTour}>
-              <BookOpen className="size-3.5" />
-              {t('settings.showTour')}
-            </Button>
-          )}
+          <Button variant="outline" size="sm" onClick={startTour}>
+            <BookOpen className="size-3.5" />
+            {t('settings.showTour')}
+          </Button>
           <Button variant="outline" size="sm" onClick={() => void openExternalUrl(SUPPORT_MAIL_URL)}>
             <Mail className="size-3.5" />
             {t('settings.contactSupport')}

@@ -1,11 +1,15 @@
-// Whether every detection model is on disk, asked once each time the view mounts.
+// Whether every detection model is on disk, asked once each time the view
+// mounts, or when the guided tour (which asks the backend nothing) has ended.
 import { useEffect, useState } from 'react';
 import { api } from '../api/backendApi';
+import { useTourStore } from '../stores/tourStore';
 
 /** True when every model is downloaded; false while unknown or when the request failed. */
 export function useModelsReady(): boolean {
   const [ready, setReady] = useState(false);
+  const tourRunning = useTourStore((state) => state.running);
   useEffect(() => {
+    if (tourRunning) return;
     let mounted = true;
     api.models
       .status()
@@ -16,7 +20,7 @@ export function useModelsReady(): boolean {
     return () => {
       mounted = false;
     };
-  }, []);
+  }, [tourRunning]);
   return ready;
 }
 

@@ -58,6 +58,8 @@ beforeEach(() => {
 async function renderApp(backendState?: BackendState) {
   vi.resetModules();
   window.localStorage.setItem('veskor_language', 'en');
+  // The browser's marker of a finished tour, so the tour does not start by itself here.
+  window.localStorage.setItem('veskor_tour_version', '2');
   const { i18n } = await import('../i18n/i18n');
   const { I18nextProvider } = await import('react-i18next');
   const { App } = await import('./App');

@@ -1,5 +1,6 @@
 // What the shell starts once the backend is ready: the saved settings and
-// projects, the update check with its offer, and the one nudge of the page.
+// projects, the update check with its offer, the one nudge of the page, and
+// the guided tour when it is due.
 import { useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { api } from '../api/backendApi';
@@ -7,8 +8,12 @@ import { i18n } from '../i18n/i18n';
 import { checkForUpdate, checkNativeUpdate, getAppVersion } from '../platform/updates';
 import { isDesktop } from '../platform/hostChannel';
 import { openExternalUrl } from '../platform/desktopServices';
+import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
 import { useSettingsStore } from '../stores/settingsStore';
+import { useTourStore } from '../stores/tourStore';
+import { shouldAutostartTour, storedTourMarker } from '../tour/autostart';
+import { resumeInterruptedTour } from '../tour/tourWorld';
 import { installUpdateWithProgress } from './installUpdate';
 import { chooseNudge, showNudge } from './nudges';
 import { findUpdateOffer, releaseNotesDescription, type UpdateOffer } from './updateOffer';
@@ -28,14 +33,21 @@ export function useShellStartup(ready: boolean, modelCheckDone: boolean): void {
   const isLoaded = useSettingsStore((state) => state.isLoaded);
   const uiLanguage = useSettingsStore((state) => state.uiLanguage);
   const onboardingCompleted = useSettingsStore((state) => state.onboardingCompleted);
+  const onboardingTourVersion = useSettingsStore((state) => state.onboardingTourVersion);
+  const projectsLoadedOnce = useProjectStore((state) => state.initialLoadSucceeded);
+  const keyRecoveryNeeded = useProjectStore((state) => state.keyRecoveryNeeded);
+  const documentStatus = useDocumentStore((state) => state.status);
+  const tourRunning = useTourStore((state) => state.running);
 
   const [offer, setOffer] = useState<UpdateOffer | null>(null);
   const [updateCheckDone, setUpdateCheckDone] = useState(false);
   // Each is set when its work starts, so a re-render never starts it twice.
-  const once = useRef({ updateCheck: false, offerShown: false, nudge: false });
+  const once = useRef({ updateCheck: false, offerShown: false, nudge: false, tour: false });
 
   useEffect(() => {
     if (!ready) return;
+    // A page left in the middle of a tour goes back to where that tour began.
+    resumeInterruptedTour();
     void useSettingsStore.getState().loadSettings();
     void useProjectStore.getState().loadProjects();
   }, [ready]);
@@ -52,13 +64,13 @@ export function useShellStartup(ready: boolean, modelCheckDone: boolean): void {
   }, [ready, isLoaded, uiLanguage]);
 
   useEffect(() => {
-    if (!offer || !ready || !modelCheckDone || !isLoaded || once.current.offerShown) return;
+    if (!offer || !ready || !modelCheckDone || !isLoaded || tourRunning || once.current.offerShown) return;
     once.current.offerShown = true;
     showUpdateOffer(offer);
-  }, [offer, ready, modelCheckDone, isLoaded]);
+  }, [offer, ready, modelCheckDone, isLoaded, tourRunning]);
 
   useEffect(() => {
-    if (!ready || !modelCheckDone || !isLoaded || !onboardingCompleted || !updateCheckDone || once.current.nudge) return;
+    if (!ready || !modelCheckDone || !isLoaded || !onboardingCompleted || !updateCheckDone || tourRunning || once.current.nudge) return;
     once.current.nudge = true;
     const settings = useSettingsStore.getState();
     void chooseNudge(
@@ -72,5 +84,21 @@ export function useShellStartup(ready: boolean, modelCheckDone: boolean): void {
       },
       () => api.security.status(),
     ).then(showNudge);
-  }, [ready, modelCheckDone, isLoaded, onboardingCompleted, updateCheckDone, offer]);
+  }, [ready, modelCheckDone, isLoaded, onboardingCompleted, updateCheckDone, offer, tourRunning]);
+
+  useEffect(() => {
+    if (once.current.tour) return;
+    const due = shouldAutostartTour({
+      backendReady: ready,
+      settingsLoaded: isLoaded,
+      modelCheckDone,
+      projectsLoadedOnce,
+      keyRecoveryNeeded,
+      documentStatus,
+      marker: isDesktop() ? onboardingTourVersion : storedTourMarker(),
+    });
+    if (!due) return;
+    once.current.tour = true;
+    useTourStore.getState().start();
+  }, [ready, isLoaded, modelCheckDone, projectsLoadedOnce, keyRecoveryNeeded, documentStatus, onboardingTourVersion]);
 }

@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { api } from '../api/backendApi';
 import type { JsonObject } from '../api/records';
 import { RULES_UPDATED_EVENT } from '../lib/rulesEvents';
+import { isTourDemoDocument } from '../tour/demoDocument';
 
 export interface RuleSummary {
   labels: string[];
@@ -31,6 +32,8 @@ export function useRuleLabels(documentId: string | null): RuleSummary {
 
   useEffect(() => {
     let live = true;
+    // The tour's sample letter lives only in the page; its view asks the backend nothing.
+    if (isTourDemoDocument(documentId)) return;
     const load = () => {
       api.rules
         .list()

@@ -1,2 +1,2 @@
-// Loaded on demand; this build does not carry the view yet.
-export { ViewInPreparation as TourOverlay } from './ViewInPreparation';
+// Loaded on demand: the guided tour's overlay.
+export { TourOverlay } from '../tourOverlay/TourOverlay';

@@ -2,6 +2,7 @@ import { Suspense, useEffect } from 'react';
 import { BatchPanel } from '../batch/BatchPanel';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
+import { useTourStore } from '../stores/tourStore';
 import { batchDetectionRunner } from './batchDetectionRunner';
 import { DocumentArea } from './DocumentArea';
 import { DocumentListSidebar } from './lazyParts';
@@ -12,12 +13,14 @@ export function Workspace({ hasCopied }: { hasCopied: boolean }) {
   const documentId = useDocumentStore((state) => state.id);
   const currentProjectId = useProjectStore((state) => state.currentProject?.id ?? null);
   const hasDocuments = useProjectStore((state) => state.projectDocuments.length > 0);
+  const tourRunning = useTourStore((state) => state.running);
 
-  // Back on the add-document page, the list shows what the project holds now.
+  // Back on the add-document page, the list shows what the project holds now
+  // (after the guided tour, which asks the backend nothing).
   useEffect(() => {
-    if (status !== 'empty' || currentProjectId === null) return;
+    if (status !== 'empty' || currentProjectId === null || tourRunning) return;
     void useProjectStore.getState().loadProjectDocuments(currentProjectId);
-  }, [status, documentId, currentProjectId]);
+  }, [status, documentId, currentProjectId, tourRunning]);
 
   return (
     <div className="flex h-full min-h-0">

@@ -6,6 +6,7 @@ import { i18n } from '../i18n/i18n';
 import { isDesktop } from '../platform/hostChannel';
 import { pickFile } from '../platform/documentFiles';
 import { uploadFile } from '../stores/documentSession';
+import { useTourStore } from '../stores/tourStore';
 import { checkDocumentFile, DOCUMENT_ACCEPT } from './intakeRules';
 
 export type FileCallback = (file: File) => void;
@@ -18,8 +19,13 @@ export function handleFile(file: File, onFile?: FileCallback): void {
     toast.error(i18n.t(verdict.messageKey, { name: file.name }));
     return;
   }
-  if (onFile) onFile(file);
-  else void uploadFile(file);
+  if (onFile) {
+    onFile(file);
+    return;
+  }
+  // A guided tour in progress ends first, so the sample letter never shares the stores with this document.
+  useTourStore.getState().finish();
+  void uploadFile(file);
 }
 
 // The browser's picker: one hidden input, made on first use and reused.

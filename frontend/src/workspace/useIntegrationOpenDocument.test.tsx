@@ -2,10 +2,14 @@ import { act, renderHook } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../api/records';
 import { getActiveRun, setActiveRun } from '../detectionRun/activeRun';
+import { useAnonymizationStore } from '../stores/anonymizationStore';
+import { useDetectionStore } from '../stores/detectionStore';
 import { useDocumentStore } from '../stores/documentStore';
+import { useTourStore } from '../stores/tourStore';
 import { useUIStore } from '../stores/uiStore';
 import { installFakeBackend, jsonAnswer, type FakeBackend } from '../test-support/fakeBackend';
 import { installFakeHost, type FakeHost } from '../test-support/fakeHost';
+import { TOUR_STEPS } from '../tour/tourSteps';
 import { useIntegrationOpenDocument } from './useIntegrationOpenDocument';
 
 const started = vi.hoisted(() => vi.fn(async () => 'complete'));
@@ -110,6 +114,19 @@ describe('useIntegrationOpenDocument', () => {
     await requestDocument('det');
     expect(host.callsOf('show_confirmation')).toEqual([]);
     expect(opened().id).toBe('det');
+  });
+
+  it('ends a running tour first: the requested document opens and nothing of the sample letter stays', async () => {
+    const tour = useTourStore.getState();
+    tour.start();
+    while (TOUR_STEPS[useTourStore.getState().index].phase !== 'anonymized') useTourStore.getState().skipChapter();
+    expect(useAnonymizationStore.getState().mapping.length).toBeGreaterThan(0);
+    await mountHook();
+    await requestDocument('det');
+    await vi.waitFor(() => expect(opened()).toEqual({ id: 'det', tab: 'anonymize', started: [] }));
+    expect(useTourStore.getState().running).toBe(false);
+    expect(useDetectionStore.getState().detections).toEqual([]);
+    expect(useAnonymizationStore.getState()).toMatchObject({ anonymizedText: null, mapping: [] });
   });
 
   it('listens only while enabled', async () => {

@@ -8,6 +8,7 @@ import { getIntegrationIntent, onIntegrationOpenDocument } from '../platform/int
 import { isDesktop } from '../platform/hostChannel';
 import { loadDocument } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
+import { useTourStore } from '../stores/tourStore';
 import { useUIStore } from '../stores/uiStore';
 
 /**
@@ -23,6 +24,8 @@ export async function openIntegrationDocument(documentId: string): Promise<void>
     return;
   }
   if (!(await confirmLeaveRunningDetection(i18n.t('detection.leaveRunningConfirm'), documentId))) return;
+  // A guided tour in progress ends first, so the sample letter never shares the stores with this document.
+  useTourStore.getState().finish();
   useUIStore.getState().setActiveTab('anonymize');
   await loadDocument(documentId);
   const opened = useDocumentStore.getState();

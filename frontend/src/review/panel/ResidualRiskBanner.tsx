@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { useDocumentStore } from '../../stores/documentStore';
 import { isFlagged, residualRiskSignature, useResidualRiskStore } from './useResidualRiskStore';
+import { isTourDemoDocument } from '../../tour/demoDocument';
 
 /** The backend's note that a birth date combined with places or organizations can still point to a person. */
 export function ResidualRiskBanner() {
@@ -20,7 +21,8 @@ export function ResidualRiskBanner() {
   const dismissed = documentId !== null && dismissedSet.has(documentId);
 
   useEffect(() => {
-    if (documentId === null || dismissed) return;
+    // The tour's sample letter lives only in the page; the backend has no advisory for it.
+    if (documentId === null || dismissed || isTourDemoDocument(documentId)) return;
     void load(documentId);
   }, [documentId, signature, dismissed, load]);
 

@@ -1,0 +1,119 @@
+// The guided tour in the real window: taken whole with the keyboard alone in
+// German, with a look at the drawn illustration at the export step; and left
+// in the middle, after which the user's own document and tab are back.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { startHost, waitFor } from '../lib/host.js';
+import { backend, click, ELEMENT_KEY, find, pattern } from '../lib/main_road_page.js';
+import { uploadText } from '../lib/main_road_flows.js';
+import { inkAndPaper, pngPixels } from '../lib/png_pixels.js';
+
+const KEY = { right: '\uE014', escape: '\uE00C' };
+const GERMAN = { LANGUAGE: 'de', LANG: 'de_DE.UTF-8' };
+
+// One key pressed and released on whatever has the focus, as a keyboard does.
+async function press(client, key) {
+  await client.performActions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }]);
+  await client.releaseActions();
+}
+
+const progress = (client) =>
+  client.executeScript('const card = document.querySelector("[data-tour-card]"); return card ? card.innerText : null;', []);
+
+async function waitForStep(client, step) {
+  await waitFor(async () => (await progress(client))?.includes(`Schritt ${step} von 18`), {
+    timeout: 30000,
+    message: `tour step ${step}`,
+  });
+}
+
+async function startOnBackendPage(options) {
+  const host = await startHost(options);
+  await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {
+    timeout: 90000,
+    message: 'the page on the backend origin',
+  });
+  return host;
+}
+
+describe('the guided tour, whole, with the keyboard', () => {
+  let host;
+  before(async () => {
+    // A first start in German: the tour starts by itself.
+    host = await startOnBackendPage({ env: GERMAN, settings: { ui_language: 'de' } });
+  });
+  after(async () => host?.stop());
+
+  it('walks all eighteen steps with the arrow key, shows a drawn page at the export step, and stores the marker', async () => {
+    const { client } = host;
+    await waitForStep(client, 1);
+    for (let step = 1; step <= 18; step += 1) {
+      await waitForStep(client, step);
+      const text = await progress(client);
+      if (step === 13) {
+        assert.match(text, /Nehmen Sie es überallhin mit/);
+        await waitFor(
+          () => client.executeScript('const img = document.querySelector("[data-tour-card] img"); return !!img && img.complete && img.naturalWidth === 596 && img.naturalHeight === 842;', []),
+          { message: 'the card illustration loaded' },
+        );
+        const shot = Buffer.from(await client.takeScreenshot(), 'base64');
+        const folder = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
+        mkdirSync(folder, { recursive: true });
+        writeFileSync(path.join(folder, 'tour-export-step.png'), shot);
+        const slider = await find(client, { role: 'slider', name: 'Ziehen, um beide Stände zu vergleichen', within: '[data-tour-card]' });
+        const drawn = inkAndPaper(pngPixels(Buffer.from(await client.takeElementScreenshot(slider[ELEMENT_KEY]), 'base64')));
+        // A letter page: mostly white paper with lines of dark text on it.
+        assert.ok(drawn.paper > 0.5, `paper share ${drawn.paper}`);
+        assert.ok(drawn.ink > 0.002, `ink share ${drawn.ink}`);
+      }
+      if (step === 18) assert.match(text, /Das ist der ganze Weg/);
+      await press(client, KEY.right);
+    }
+    await waitFor(async () => (await progress(client)) === null, { message: 'the tour ended' });
+    const settings = await waitFor(async () => {
+      const answer = await backend(client, 'GET', '/settings');
+      return answer.body.onboarding_tour_version === '2' ? answer.body : null;
+    }, { message: 'the tour marker stored' });
+    assert.equal(settings.onboarding_completed, 'true');
+  });
+});
+
+describe('leaving the tour in the middle', () => {
+  let host;
+  before(async () => {
+    host = await startOnBackendPage({ env: GERMAN, settings: { ui_language: 'de' }, tourTaken: true });
+  });
+  after(async () => host?.stop());
+
+  it('at step 12 with Escape: the own document and the De-Anonymize tab are back, nothing of the demo stored', async () => {
+    const { client } = host;
+    const own = 'Eigener Brief an Herrn Albrecht Kestner, Fichtenstraße 3, 04109 Leipzig.';
+    const record = await uploadText(client, 'eigener-brief.txt', own);
+    await client.refresh();
+    await click(client, { role: 'button', text: pattern(/^eigener-brief\.txt/) }, { timeout: 60000 });
+    await find(client, { text: own }, { timeout: 60000 });
+    await click(client, { role: 'tab', name: 'De-Anonymisieren' });
+
+    await click(client, { role: 'button', name: 'Geführte Tour' });
+    for (let step = 1; step < 12; step += 1) {
+      await waitForStep(client, step);
+      await press(client, KEY.right);
+    }
+    await waitForStep(client, 12);
+    await press(client, KEY.escape);
+    await waitFor(async () => (await progress(client)) === null, { message: 'the tour ended' });
+
+    const deanonymize = await find(client, { role: 'tab', name: 'De-Anonymisieren' });
+    assert.equal(await client.getElementAttribute(deanonymize[ELEMENT_KEY], 'aria-selected'), 'true');
+    await click(client, { role: 'tab', name: 'Anonymisieren' });
+    await find(client, { text: own }, { timeout: 30000 });
+    const documents = await backend(client, 'GET', '/projects/default/documents');
+    assert.deepEqual((documents.body.documents ?? documents.body).map((d) => d.id), [record.id]);
+    const detections = await backend(client, 'GET', `/documents/${record.id}/detections`);
+    assert.deepEqual(detections.body, []);
+  });
+});

@@ -112,7 +112,20 @@ std::optional<Batch> BatchStore::read(storage::Connection& connection, std::stri
     batch.items.push_back({rows.column_text(0), rows.column_int64(1), rows.column_text(2), rows.column_int64(3),
                            rows.column_text(4), optional_text(rows, 5), optional_text(rows, 6)});
   }
+  std::lock_guard lock(detecting_mutex_);
+  for (BatchItem& item : batch.items) {
+    if (detecting_.contains(item.id)) {
+      item.status = kItemDetecting;
+      item.error_code.reset();
+    }
+  }
   return batch;
+}
+
+void BatchStore::set_detecting(std::string_view item_id, bool detecting) {
+  std::lock_guard lock(detecting_mutex_);
+  if (detecting) detecting_.emplace(item_id);
+  else detecting_.erase(std::string(item_id));
 }
 
 std::optional<Batch> BatchStore::get(std::string_view id) {
@@ -156,6 +169,13 @@ std::optional<Batch> BatchStore::update_item(std::string_view batch_id, std::str
                                              std::string_view status, const std::optional<std::string>& error_code) {
   auto session = database_.session();
   storage::Connection& connection = session.connection();
+  if (status == kItemDetecting) {
+    storage::Statement held = connection.prepare("SELECT 1 FROM batch_items WHERE id = ?2 AND batch_id = ?1");
+    held.bind(1, batch_id).bind(2, item_id);
+    if (!held.step()) return std::nullopt;
+    set_detecting(item_id, true);
+    return read(connection, batch_id);
+  }
   storage::Transaction transaction(connection);
   {
     storage::Statement update =
@@ -168,6 +188,7 @@ std::optional<Batch> BatchStore::update_item(std::string_view batch_id, std::str
   if (connection.changes() == 0) return std::nullopt;
   touch(connection, batch_id);
   transaction.commit();
+  set_detecting(item_id, false);
   return read(connection, batch_id);
 }
 
@@ -188,8 +209,14 @@ std::optional<std::string> BatchStore::item_project(std::string_view item_id) {
 
 bool BatchStore::mark_uploaded(std::string_view item_id, std::string_view document_id) {
   auto session = database_.session();
-  storage::Connection& connection = session.connection();
-  storage::Transaction transaction(connection);
+  storage::Transaction transaction(session.connection());
+  if (!mark_uploaded(session.connection(), item_id, document_id)) return false;
+  transaction.commit();
+  return true;
+}
+
+bool BatchStore::mark_uploaded(storage::Connection& connection, std::string_view item_id,
+                               std::string_view document_id) {
   connection
       .prepare("UPDATE batch_items SET status = ?2, document_id = ?3, error_code = NULL WHERE id = ?1")
       .bind(1, item_id)
@@ -204,7 +231,7 @@ bool BatchStore::mark_uploaded(std::string_view item_id, std::string_view docume
     if (owner.step()) batch_id = owner.column_text(0);
   }
   if (batch_id) touch(connection, *batch_id);
-  transaction.commit();
+  set_detecting(item_id, false);
   return true;
 }
 

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "storage/database.hpp"
@@ -77,6 +79,10 @@ class BatchStore {
   std::optional<std::string> item_project(std::string_view item_id);
   // An upload named the item: it is "uploaded" with the document.
   bool mark_uploaded(std::string_view item_id, std::string_view document_id);
+  // The same inside a transaction the caller holds (such as the one that
+  // stores the document).
+  bool mark_uploaded(storage::Connection& connection, std::string_view item_id,
+                            std::string_view document_id);
 
   // Items left "detecting" when the service stopped: no run of theirs can
   // still be going, so they go back to "uploaded" to be detected again.
@@ -85,7 +91,14 @@ class BatchStore {
 
  private:
   std::optional<Batch> read(storage::Connection& connection, std::string_view id);
+  void set_detecting(std::string_view item_id, bool detecting);
   storage::Database& database_;
+  // Items "detecting" now. The status lives only while the service runs: a
+  // detection does not outlast the service, and an item the database still
+  // holds as "uploaded" is exactly what a restart must detect again. Keeping
+  // it out of the database spares each item a synchronous commit.
+  std::mutex detecting_mutex_;
+  std::unordered_set<std::string> detecting_;
 };
 
 }  // namespace veskor::backend::batches

@@ -23,7 +23,7 @@ void reset_interrupted_work(storage::Database& database) {
     log_line("reset " + std::to_string(documents) + " document(s) left in detection by an earlier run of the service");
   }
   if (const auto items = batches::BatchStore(database).reset_interrupted_items(); items > 0) {
-    log_line("reset " + std::to_string(items) + " batch item(s) left in detection by an earlier run of the service");
+    log_line("settled " + std::to_string(items) + " batch item(s) left in detection by an earlier run of the service");
   }
 }
 

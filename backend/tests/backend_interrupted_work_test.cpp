@@ -37,7 +37,9 @@ std::string make_document(Services& services, const std::string& text) {
 
 // A service that stopped during detection leaves documents "detecting";
 // the next start puts each back to the status its data shows, and batch
-// items left "detecting" are offered for detection again.
+// items left "detecting" are offered for detection again, unless their
+// document's detection was stored: those, like an item whose "detected"
+// was not yet written, are "detected".
 TEST(InterruptedWork, DocumentsAndBatchItemsLeftInDetectionAreResetAtStart) {
   testing::TempDir dir;
   const auto data = dir.path() / "data";
@@ -60,11 +62,19 @@ TEST(InterruptedWork, DocumentsAndBatchItemsLeftInDetectionAreResetAtStart) {
       services.documents().set_status(id, documents::kStatusDetecting);
     }
 
-    const auto batch = services.batches().store().create("default", {{"a.txt", 4}, {"b.txt", 4}});
+    auto& store = services.batches().store();
+    const auto batch = store.create("default", {{"a.txt", 4}, {"b.txt", 4}, {"c.txt", 4}, {"d.txt", 4}});
     batch_id = batch.id;
-    services.batches().store().mark_uploaded(batch.items[0].id, never_detected);
-    services.batches().store().update_item(batch.id, batch.items[0].id, batches::kItemDetecting, std::nullopt);
-    services.batches().store().update_item(batch.id, batch.items[1].id, batches::kItemDetected, std::nullopt);
+    store.mark_uploaded(batch.items[0].id, never_detected);
+    store.update_item(batch.id, batch.items[0].id, batches::kItemDetecting, std::nullopt);
+    store.update_item(batch.id, batch.items[1].id, batches::kItemDetected, std::nullopt);
+    store.mark_uploaded(batch.items[2].id, detected_before);
+    store.update_item(batch.id, batch.items[2].id, batches::kItemDetecting, std::nullopt);
+    store.mark_uploaded(batch.items[3].id, settled);
+    store.update_item(batch.id, batch.items[3].id, batches::kItemDetecting, std::nullopt);
+    const auto shown = store.update_item(batch.id, batch.items[3].id, batches::kItemDetected, std::nullopt);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->items[3].status, batches::kItemDetected);
     key = first.keys->entry;
   }
 
@@ -83,6 +93,42 @@ TEST(InterruptedWork, DocumentsAndBatchItemsLeftInDetectionAreResetAtStart) {
   EXPECT_EQ(batch->items[0].status, batches::kItemUploaded);
   EXPECT_EQ(batch->items[0].document_id, never_detected);
   EXPECT_EQ(batch->items[1].status, batches::kItemDetected);
+  EXPECT_EQ(batch->items[2].status, batches::kItemDetected);
+  EXPECT_EQ(batch->items[3].status, batches::kItemDetected);
+  EXPECT_EQ(batch->items[3].document_id, settled);
+}
+
+// A batch's status change writes the items' statuses the store held in
+// memory, so a finished batch is whole on disk.
+TEST(InterruptedWork, AFinishedBatchIsStoredWithItsItems) {
+  testing::TempDir dir;
+  const auto data = dir.path() / "data";
+  std::string batch_id;
+  std::optional<std::string> key;
+  {
+    Started first = start(data, std::nullopt);
+    Services& services = *first.services;
+    const std::string document = make_document(services, "eins");
+    services.documents().set_status(document, documents::kStatusDetected);
+    auto& store = services.batches().store();
+    const auto batch = store.create("default", {{"a.txt", 4}});
+    batch_id = batch.id;
+    store.mark_uploaded(batch.items[0].id, document);
+    store.update_item(batch.id, batch.items[0].id, batches::kItemDetected, std::nullopt);
+    ASSERT_TRUE(store.set_status(batch.id, batches::kBatchCompleted));
+    // Read back without the start's own settling of items.
+    auto session = services.database().session();
+    storage::Statement row = session.connection().prepare("SELECT status FROM batch_items WHERE batch_id = ?1");
+    row.bind(1, batch_id);
+    ASSERT_TRUE(row.step());
+    EXPECT_EQ(row.column_text(0), batches::kItemDetected);
+    key = first.keys->entry;
+  }
+  Started second = start(data, key);
+  const auto batch = second.services->batches().store().get(batch_id);
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(batch->status, batches::kBatchCompleted);
+  EXPECT_EQ(batch->items[0].status, batches::kItemDetected);
 }
 
 }  // namespace

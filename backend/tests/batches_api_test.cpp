@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/restore_api.hpp"
 
@@ -64,6 +65,54 @@ TEST_F(BatchApi, LifecycleOfABatchAndItsItems) {
   EXPECT_EQ(del("/api/batches/" + id, 200), (Json{{"id", id}, {"deleted", true}}));
   EXPECT_EQ(get("/api/batches/" + id, 404)["error_code"], "BATCH_NOT_FOUND");
   get("/api/documents/" + std::string(document["id"]), 200);
+}
+
+// Every update answers, and every later read shows, the item's last status,
+// whichever status came before it.
+TEST_F(BatchApi, AnItemShowsItsLastUpdate) {
+  struct Update {
+    const char* status;
+    const char* error_code;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Update> updates;
+    const char* status;
+    Json error_code;
+  };
+  const std::vector<Case> cases = {
+      {"in the model", {{"detecting", nullptr}}, "detecting", nullptr},
+      {"detected", {{"detecting", nullptr}, {"detected", nullptr}}, "detected", nullptr},
+      {"halted back to uploaded", {{"detecting", nullptr}, {"uploaded", nullptr}}, "uploaded", nullptr},
+      {"failed in the model", {{"detecting", nullptr}, {"failed", "DETECTION_FAILED"}}, "failed", "DETECTION_FAILED"},
+      {"failed, then tried again", {{"failed", "DETECTION_FAILED"}, {"detecting", nullptr}}, "detecting", nullptr},
+      {"twice in the model", {{"detecting", nullptr}, {"detected", nullptr}, {"detecting", nullptr}}, "detecting",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    const Json batch = create({{{"filename", "a.txt"}, {"size_bytes", 20}}, {{"filename", "b.txt"}, {"size_bytes", 20}}});
+    const std::string id = batch["id"];
+    const std::string item = batch["items"][0]["id"];
+    upload("a.txt", "Brief von Anna Meier", 201, item);
+    Json answered;
+    for (const Update& u : c.updates) {
+      Json body = {{"status", u.status}};
+      if (u.error_code) body["error_code"] = u.error_code;
+      answered = patch("/api/batches/" + id + "/items/" + item, body, 200);
+    }
+    for (const Json& seen : {answered, get("/api/batches/" + id, 200), get("/api/batches?status=running", 200)["batches"][0]}) {
+      EXPECT_EQ(seen["items"][0]["status"], c.status) << c.name;
+      EXPECT_EQ(seen["items"][0]["error_code"], c.error_code) << c.name;
+      EXPECT_EQ(seen["items"][1]["status"], "queued") << c.name;
+    }
+    EXPECT_EQ(patch("/api/batches/" + id, {{"status", "completed"}}, 200)["items"][0]["status"], c.status) << c.name;
+  }
+  // An item of another batch is not this batch's to update.
+  const Json one = create({{{"filename", "a.txt"}, {"size_bytes", 1}}});
+  const Json two = create({{{"filename", "b.txt"}, {"size_bytes", 1}}});
+  patch("/api/batches/" + std::string(one["id"]) + "/items/" + std::string(two["items"][0]["id"]),
+        {{"status", "detecting"}}, 404);
+  EXPECT_EQ(get("/api/batches/" + std::string(two["id"]), 200)["items"][0]["status"], "queued");
 }
 
 TEST_F(BatchApi, BadRequestsAndUnknownIds) {

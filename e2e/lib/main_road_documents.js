@@ -1,6 +1,7 @@
 // Small documents the main-road tests make for themselves: a fictional German
 // letter, and the same letter as a TXT, a DOCX (a zip written here) and a PDF
 // (written object by object). Nothing is taken from any other product.
+import { execFileSync } from 'node:child_process';
 import { deflateRawSync } from 'node:zlib';
 
 // The letter's personal data, by what the review does with each.
@@ -114,6 +115,17 @@ export function docx(lines) {
       '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">' +
       `<w:body>${paragraphs}<w:sectPr/></w:body></w:document>`,
   });
+}
+
+// The text of a saved DOCX: its main part without the markup.
+export function docxText(file) {
+  const xml = execFileSync('unzip', ['-p', file, 'word/document.xml'], { encoding: 'utf8' });
+  return xml
+    .replace(/<\/w:p>/g, '\n')
+    .replace(/<[^>]+>/g, '')
+    .replace(/&amp;/g, '&')
+    .replace(/&lt;/g, '<')
+    .replace(/&gt;/g, '>');
 }
 
 // The letter as DOCX paragraphs; the addressee's name is split over two runs.

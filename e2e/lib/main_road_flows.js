@@ -10,8 +10,9 @@ import { startHost, waitFor } from './host.js';
 import { backend, click, find, pattern, typeInto } from './main_road_page.js';
 
 // Starts the host on its backend with an English interface and a download
-// folder of its own; resolves once the intake page is on screen.
-export async function startRoadHost() {
+// folder of its own; resolves once the intake page is on screen. `env` adds
+// to the host's environment (such as a data folder kept across starts).
+export async function startRoadHost({ env = {} } = {}) {
   const work = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-road-'));
   const config = path.join(work, 'config');
   const downloads = path.join(work, 'Downloads');
@@ -19,7 +20,7 @@ export async function startRoadHost() {
   mkdirSync(downloads);
   writeFileSync(path.join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
   const host = await startHost({
-    env: { LANGUAGE: 'en', LANG: 'en_US.UTF-8', XDG_CONFIG_HOME: config },
+    env: { LANGUAGE: 'en', LANG: 'en_US.UTF-8', XDG_CONFIG_HOME: config, ...env },
     tourTaken: true,
     cleanup: () => rmSync(work, { recursive: true, force: true }),
   });

@@ -2,15 +2,18 @@
 // backend: a pasted German letter anonymized, its result copied and edited as
 // a model would answer, pasted into De-Anonymize, and the originals restored
 // with one placeholder the mapping does not know; the restored text copied
-// and saved through the real save dialog, readable by its owner only.
+// and saved through the real save dialog, readable by its owner only. The
+// same answer as a DOCX, opened through the real open dialog, restored and
+// saved as a DOCX through the save dialog.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync, statSync } from 'node:fs';
+import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
+import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { waitFor } from '../lib/host.js';
-import { GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
+import { docx, docxText, GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
 import { anonymize, detect, missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { click, find, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
 import { anonymizedText, saveExport } from '../lib/main_road_result.js';
@@ -127,5 +130,37 @@ describe('de-anonymizing a model answer to a pasted German letter', { skip: miss
       { message: 'the input view again' },
     );
     assert.equal(box.value, '');
+  });
+
+  it('restores a DOCX answer opened through the open dialog and saves it as a DOCX', async () => {
+    // The answer as a model's DOCX: one paragraph per line, the first line
+    // of the letter body split into two runs.
+    const lines = answer.split('\n');
+    const split = lines.findIndex((line) => line.includes('[PERSON_1]'));
+    const at = lines[split].indexOf('[PERSON_1]') + '[PERSON_1]'.length;
+    const file = path.join(host.work, 'Antwort des Modells.docx');
+    writeFileSync(file, docx(lines.map((line, i) => (i === split ? [line.slice(0, at), line.slice(at)] : line))));
+
+    await click(client, { role: 'radio', name: 'Open file' });
+    await click(client, { role: 'button', name: 'Open file' });
+    await keys(await dialogWindow('Open document'), 'ctrl+l', { text: file }, 'Return');
+    await find(client, { text: pattern(/^\d+ pseudonyms restored to original data\.$/), selector: 'span' }, { timeout: 60000 });
+    await find(client, { text: '1 unmatched placeholder', selector: 'strong' });
+
+    const target = path.join(host.work, 'Antwort wiederhergestellt.docx');
+    await saveExport(client, 'Restored .docx', target);
+    await waitForToast(client, 'Saved restored file');
+    assert.equal(statSync(target).mode & 0o777, 0o600);
+    assert.ok(execFileSync('unzip', ['-tq', target], { encoding: 'utf8' }).trim().startsWith('No errors'));
+    const text = docxText(target);
+    for (const value of [LETTER.name, LETTER.iban, LETTER.phone, LETTER.email, LETTER.signer]) {
+      assert.ok(text.includes(value), `${value} is back in the DOCX`);
+    }
+    assert.ok(text.startsWith('Hier ist der überarbeitete Brief:'), 'the model’s own words stay');
+    assert.deepEqual(text.match(/\[[A-Z][A-Z_]*_\d+\]/g), [UNKNOWN_PLACEHOLDER], 'only the unknown placeholder is left');
+    // The restored value replaced the placeholder inside the first run; the
+    // second run is still its own run.
+    const xml = execFileSync('unzip', ['-p', target, 'word/document.xml'], { encoding: 'utf8' });
+    assert.ok(xml.includes('<w:b/>'), 'the run formatting is kept');
   });
 });

@@ -9,23 +9,12 @@ import { after, before, describe, it } from 'node:test';
 
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { dropFiles } from '../lib/file_drop.js';
-import { GERMAN_LETTER, LETTER, letterDocx, letterPdf } from '../lib/main_road_documents.js';
+import { docxText, GERMAN_LETTER, LETTER, letterDocx, letterPdf } from '../lib/main_road_documents.js';
 import { anonymize, detect, marks, missingTool, openDocumentId, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, find, waitForToast } from '../lib/main_road_page.js';
 import { anonymizedText, saveExport } from '../lib/main_road_result.js';
 
 const REPLACED = [LETTER.name, LETTER.iban, LETTER.phone, LETTER.email, LETTER.signer];
-
-// The text of a saved DOCX: its main part without the markup.
-function docxText(file) {
-  const xml = execFileSync('unzip', ['-p', file, 'word/document.xml'], { encoding: 'utf8' });
-  return xml
-    .replace(/<\/w:p>/g, '\n')
-    .replace(/<[^>]+>/g, '')
-    .replace(/&amp;/g, '&')
-    .replace(/&lt;/g, '<')
-    .replace(/&gt;/g, '>');
-}
 
 // Everything a saved file says must hold placeholders and no replaced value.
 function assertAnonymized(text, format) {

@@ -164,7 +164,10 @@ class NativeUpdateTest : public ::testing::Test {
     write_text(appimage, old_bytes);
     write_text(staged, next_bytes);
     *origin.handle->lock().guard() = ManagedOriginValue{"launch", kPort};
-    serve_package(server.routes(), "/pkg", std::make_shared<std::string>(next_bytes), true);
+    auto body = std::make_shared<std::string>(next_bytes);
+    serve_package(server.routes(), "/pkg", body, true);
+    serve_package(server.routes(), "/pkg-no-length", body, false);
+    serve_package(server.routes(), "/pkg-stops", body, true, 2 * 1024 * 1024);
     server.routes().Get("/latest.json", [this](const httplib::Request&, httplib::Response& res) {
       std::lock_guard lock(manifest_mutex);
       res.set_content(manifest_text, "application/json");
@@ -178,9 +181,10 @@ class NativeUpdateTest : public ::testing::Test {
     ::unsetenv("VESKOR_UPDATER_URL");
   }
 
-  void publish(const std::string& version, const std::string& signature, bool with_notes_de) {
+  void publish(const std::string& version, const std::string& signature, bool with_notes_de,
+               const std::string& package_path = "/pkg") {
     json manifest = {{"version", version}, {"notes", "Fixes"}, {"pub_date", "2026-12-01T00:00:00Z"},
-                     {"platforms", {{"linux-x86_64", {{"url", server.url("/pkg")}, {"signature", signature}}}}}};
+                     {"platforms", {{"linux-x86_64", {{"url", server.url(package_path)}, {"signature", signature}}}}}};
     if (with_notes_de) manifest["notes_de"] = "Korrekturen";
     std::lock_guard lock(manifest_mutex);
     manifest_text = manifest.dump();
@@ -251,23 +255,57 @@ TEST_F(NativeUpdateTest, ACheckWithoutUpdateDropsThePendingOne) {
   EXPECT_TRUE(read_text(appimage) == old_bytes);
 }
 
+// The server's chunks are not the updater's: what holds for any chunking is
+// that events come once per MiB crossed at most, with the announced total or
+// null, the exact end only when the size is known, and the finish last.
 TEST_F(NativeUpdateTest, InstallReportsProgressAndReplacesTheAppimage) {
-  ASSERT_EQ(check()["version"], "1.0.11");
-  EXPECT_EQ(install(), nullptr);
-  EXPECT_TRUE(read_text(appimage) == next_bytes);
-  EXPECT_EQ(HostLogDir::count("Update installed — awaiting restart"), 1);
-  ASSERT_GE(events.size(), 5u);
+  constexpr std::uint64_t kMiB = 1024 * 1024;
   const std::uint64_t size = next_bytes.size();
-  std::uint64_t last = 0;
-  for (std::size_t i = 0; i + 1 < events.size(); ++i) {
-    EXPECT_EQ(events[i].first, "update-download-progress");
-    EXPECT_EQ(events[i].second["total"], size);
-    EXPECT_GE(events[i].second["downloaded"].get<std::uint64_t>(), last + (i + 2 < events.size() ? 1024 * 1024 : 1));
-    last = events[i].second["downloaded"];
+  const long installed_before = HostLogDir::count("Update installed — awaiting restart");
+  struct Case { const char* path; bool length_known; };
+  for (const Case c : {Case{"/pkg", true}, Case{"/pkg-no-length", false}}) {
+    SCOPED_TRACE(c.path);
+    write_text(appimage, old_bytes);
+    events.clear();
+    publish("1.0.11", base64(key.sign(staged, false)), true, c.path);
+    ASSERT_EQ(check()["version"], "1.0.11");
+    EXPECT_EQ(install(), nullptr);
+    EXPECT_TRUE(read_text(appimage) == next_bytes);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.back(), (std::pair<std::string, json>{"update-download-finished", nullptr}));
+    std::uint64_t last = 0;
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+      EXPECT_EQ(events[i].first, "update-download-progress");
+      EXPECT_EQ(events[i].second["total"], c.length_known ? json(size) : json(nullptr));
+      const auto downloaded = events[i].second["downloaded"].get<std::uint64_t>();
+      const bool exact_end = c.length_known && downloaded == size;
+      EXPECT_TRUE(downloaded - last >= kMiB || exact_end) << downloaded;
+      last = downloaded;
+    }
+    // At most one event per whole MiB of 3.5 MiB, plus the exact end when
+    // the size is known (the server's chunking decides whether a step and
+    // the end fall together).
+    const std::size_t progress_events = events.size() - 1;
+    EXPECT_LE(progress_events, c.length_known ? 4u : 3u);
+    EXPECT_GE(progress_events, c.length_known ? 3u : 2u);
+    if (c.length_known) EXPECT_EQ(last, size);
   }
-  EXPECT_EQ(last, size);
-  EXPECT_EQ(events.back(), (std::pair<std::string, json>{"update-download-finished", nullptr}));
+  EXPECT_EQ(HostLogDir::count("Update installed — awaiting restart"), installed_before + 2);
   // The install took the update: a second one needs a new check.
+  EXPECT_EQ(install(), (json{{"error", kNoPendingUpdate}}));
+}
+
+TEST_F(NativeUpdateTest, ADownloadCutShortInstallsNothingAndNeverFinishes) {
+  publish("1.0.11", base64(key.sign(staged, false)), true, "/pkg-stops");
+  ASSERT_EQ(check()["version"], "1.0.11");
+  auto answer = install();
+  EXPECT_NE(answer["error"].get<std::string>().find("download failed"), std::string::npos) << answer;
+  EXPECT_TRUE(read_text(appimage) == old_bytes);
+  ASSERT_FALSE(events.empty());
+  for (const auto& [name, payload] : events) EXPECT_EQ(name, "update-download-progress") << payload;
+  // The partly written package is gone from beside the AppImage.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    EXPECT_EQ(entry.path().filename().string().find(".update-"), std::string::npos) << entry.path();
   EXPECT_EQ(install(), (json{{"error", kNoPendingUpdate}}));
 }
 

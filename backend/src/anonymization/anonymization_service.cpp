@@ -133,6 +133,12 @@ std::variant<ProjectMapping, security::KeyProblem> AnonymizationService::project
   return store_.mapping(project_id);
 }
 
+std::variant<std::shared_ptr<const ProjectMapping>, security::KeyProblem>
+AnonymizationService::shared_project_mapping(const std::string& project_id) {
+  std::lock_guard lock(mutex_);
+  return store_.shared_mapping(project_id);
+}
+
 std::int64_t AnonymizationService::mapping_entry_count(const std::string& project_id) {
   return store_.entry_count(project_id);
 }

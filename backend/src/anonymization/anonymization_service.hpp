@@ -59,6 +59,12 @@ class AnonymizationService {
 
   // The project's mapping; an empty one when it has none.
   std::variant<ProjectMapping, security::KeyProblem> project_mapping(const std::string& project_id);
+  // The same without a copy, for readers that only look things up.
+  std::variant<std::shared_ptr<const ProjectMapping>, security::KeyProblem> shared_project_mapping(
+      const std::string& project_id);
+  // Drops every mapping's opened copy held in memory; for when mappings were
+  // destroyed or deleted outside this service.
+  void forget_opened_mappings() { store_.forget_opened_mappings(); }
   // Entries of the project's mapping, read without the key.
   std::int64_t mapping_entry_count(const std::string& project_id);
 

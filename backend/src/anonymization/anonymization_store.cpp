@@ -34,6 +34,13 @@ auto parse_opened(const std::string& text, Parse parse)
 
 std::variant<ProjectMapping, security::KeyProblem> AnonymizationStore::mapping(
     const std::string& project_id) {
+  auto shared = shared_mapping(project_id);
+  if (auto* problem = std::get_if<security::KeyProblem>(&shared)) return *problem;
+  return *std::get<std::shared_ptr<const ProjectMapping>>(shared);
+}
+
+std::variant<std::shared_ptr<const ProjectMapping>, security::KeyProblem> AnonymizationStore::shared_mapping(
+    const std::string& project_id) {
   std::optional<std::vector<unsigned char>> sealed;
   {
     auto session = database_.session();
@@ -42,10 +49,22 @@ std::variant<ProjectMapping, security::KeyProblem> AnonymizationStore::mapping(
     query.bind(1, project_id);
     if (query.step()) sealed = query.column_blob(0);
   }
-  if (!sealed) return ProjectMapping{};
+  if (!sealed) {
+    opened_.forget(project_id);
+    return std::make_shared<const ProjectMapping>();
+  }
+  auto key_check = keys_.opening_key_check();
+  if (auto* problem = std::get_if<security::KeyProblem>(&key_check)) return *problem;
+  auto& check = std::get<std::vector<unsigned char>>(key_check);
+  if (auto kept = opened_.find(project_id, *sealed, check)) return kept;
+
   auto opened = keys_.open_text(*sealed, mapping_context(project_id));
   if (auto* problem = std::get_if<security::KeyProblem>(&opened)) return *problem;
-  return parse_opened(std::get<std::string>(opened), mapping_from_storage_json);
+  auto parsed = parse_opened(std::get<std::string>(opened), mapping_from_storage_json);
+  if (auto* problem = std::get_if<security::KeyProblem>(&parsed)) return *problem;
+  auto mapping = std::make_shared<const ProjectMapping>(std::move(std::get<ProjectMapping>(parsed)));
+  opened_.put(project_id, std::move(*sealed), std::move(check), mapping);
+  return mapping;
 }
 
 std::int64_t AnonymizationStore::entry_count(const std::string& project_id) {
@@ -114,6 +133,7 @@ std::optional<security::KeyProblem> AnonymizationStore::save(const std::string& 
       .bind(4, now_secs())
       .run();
   transaction.commit();
+  opened_.forget(project_id);
   return std::nullopt;
 }
 

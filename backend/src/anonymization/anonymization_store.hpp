@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "anonymization/opened_mapping_cache.hpp"
 #include "anonymization/project_mapping.hpp"
 #include "anonymization/result_record.hpp"
 #include "security/storage_key_service.hpp"
@@ -22,6 +23,12 @@ class AnonymizationStore {
 
   // The project's mapping; empty when it has none.
   std::variant<ProjectMapping, security::KeyProblem> mapping(const std::string& project_id);
+  // The same, shared with the other readers of an unchanged mapping: it is
+  // opened once and kept in memory until the stored one changes.
+  std::variant<std::shared_ptr<const ProjectMapping>, security::KeyProblem> shared_mapping(
+      const std::string& project_id);
+  // Drops the opened copies of all mappings (such as when they were destroyed).
+  void forget_opened_mappings() { opened_.clear(); }
 
   // The number of entries of the project's mapping (superseded ones
   // included), read without the key; 0 when it has none.
@@ -48,6 +55,7 @@ class AnonymizationStore {
  private:
   storage::Database& database_;
   security::StorageKeyService& keys_;
+  OpenedMappingCache opened_;
 };
 
 }  // namespace veskor::backend::anonymization

@@ -3,6 +3,7 @@
 #include "api/data_protection.hpp"
 #include "api/answers.hpp"
 
+#include "api/answers.hpp"
 #include "api/mapping.hpp"
 #include "api/projects.hpp"
 #include "api/security.hpp"
@@ -32,6 +33,7 @@ void register_data_protection_routes(httplib::Server& server, Services& services
                 auto problem = security::delete_all_data(
                     services.database(), services.storage_key(), services.crash_reports(),
                     services.projects(), services.processing_log());
+                services.anonymization().forget_opened_mappings();
                 if (problem) return send_key_problem(res, *problem);
                 send_json(res, 200, {{"deleted", true}});
               });
@@ -46,6 +48,7 @@ void register_data_protection_routes(httplib::Server& server, Services& services
                 }
                 auto done = security::destroy_mapping(services.database(),
                                                       services.processing_log(), id, project->name);
+                services.anonymization().forget_opened_mappings();
                 if (!done) {
                   return send_error(res, 404, kErrorMappingNotFound, "The project has no mapping.",
                                     {{"project_id", id}});

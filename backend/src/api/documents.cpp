@@ -82,11 +82,9 @@ bool text_fits(const std::string& text, httplib::Response& res) {
 // Stores the document and answers its record, or the reason it was not stored.
 // `stored` hears of the new document before the answer is sent.
 void store_and_answer(documents::DocumentStore& store, const documents::NewDocument& document,
-                      httplib::Response& res,
-                      const std::function<void(const documents::Document&)>& stored = nullptr) {
+                      httplib::Response& res, const documents::DocumentStore::AlongWithRow& along = nullptr) {
   try {
-    const documents::Document made = store.create(document);
-    if (stored) stored(made);
+    const documents::Document made = store.create(document, along);
     send_json(res, 201, to_json(made));
   } catch (const documents::UnknownProject&) {
     send_error(res, 404, kErrorProjectNotFound, "The project does not exist.",
@@ -196,8 +194,10 @@ void upload(const httplib::Request& req, httplib::Response& res, documents::Docu
   if (!extracted.extraction_method.empty())
     document.extraction_method = extracted.extraction_method;
   if (batch_item_id.empty()) return store_and_answer(store, document, res);
-  store_and_answer(store, document, res, [&](const documents::Document& made) {
-    batches->mark_uploaded(batch_item_id, made.id);
+  // The item is marked in the document's own transaction: a crash never
+  // leaves a stored document whose item still waits for its upload.
+  store_and_answer(store, document, res, [&](storage::Connection& connection, const documents::Document& made) {
+    batches->mark_uploaded(connection, batch_item_id, made.id);
   });
 }
 

@@ -28,7 +28,8 @@ std::optional<std::string> name_from(const httplib::Request& req, httplib::Respo
 }  // namespace
 
 void register_projects_routes(httplib::Server& server, projects::ProjectStore& projects,
-                              security::StorageKeyService& keys) {
+                              security::StorageKeyService& keys,
+                              anonymization::AnonymizationService& anonymization) {
   server.Get("/api/projects", [&projects](const httplib::Request&, httplib::Response& res) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const projects::Project& project : projects.list()) list.push_back(to_json(project));
@@ -57,10 +58,11 @@ void register_projects_routes(httplib::Server& server, projects::ProjectStore& p
     send_json(res, 200, to_json(*project));
   });
 
-  server.Delete(kProjectPath, [&projects](const httplib::Request& req, httplib::Response& res) {
+  server.Delete(kProjectPath, [&projects, &anonymization](const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];
     switch (projects.remove(id)) {
       case projects::ProjectStore::Removal::Removed:
+        anonymization.forget_opened_mappings();
         send_json(res, 200, nlohmann::ordered_json{{"id", id}, {"deleted", true}});
         return;
       case projects::ProjectStore::Removal::NotFound:

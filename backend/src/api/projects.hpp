@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "anonymization/anonymization_service.hpp"
 #include "projects/project_store.hpp"
 #include "security/storage_key_service.hpp"
 
@@ -15,10 +16,12 @@ inline constexpr const char* kErrorProjectProtected = "PROJECT_PROTECTED";
 // POST /api/projects {name}: creates a project; answers its record (201).
 // GET /api/projects/{id}: one project record.
 // PATCH /api/projects/{id} {name}: renames it; answers the record.
-// DELETE /api/projects/{id}: deletes it ("default" cannot be deleted).
+// DELETE /api/projects/{id}: deletes it ("default" cannot be deleted), its
+//   mapping included; no opened copy of that mapping stays in memory.
 // GET /api/projects/{id}/documents: the project's document summaries;
 //   refused with KEY_RECOVERY_REQUIRED while stored data needs a missing key.
 void register_projects_routes(httplib::Server& server, projects::ProjectStore& projects,
-                              security::StorageKeyService& keys);
+                              security::StorageKeyService& keys,
+                              anonymization::AnonymizationService& anonymization);
 
 }  // namespace veskor::backend::api

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "documents/document_store.hpp"
 #include "util/clock_text.hpp"
 #include "util/random_id.hpp"
 
@@ -112,7 +113,20 @@ std::optional<Batch> BatchStore::read(storage::Connection& connection, std::stri
     batch.items.push_back({rows.column_text(0), rows.column_int64(1), rows.column_text(2), rows.column_int64(3),
                            rows.column_text(4), optional_text(rows, 5), optional_text(rows, 6)});
   }
+  std::lock_guard lock(held_mutex_);
+  for (BatchItem& item : batch.items) {
+    if (auto held = held_.find(item.id); held != held_.end()) {
+      item.status = held->second;
+      item.error_code.reset();
+    }
+  }
   return batch;
+}
+
+void BatchStore::hold_status(std::string_view item_id, const char* status) {
+  std::lock_guard lock(held_mutex_);
+  if (status) held_.insert_or_assign(std::string(item_id), status);
+  else held_.erase(std::string(item_id));
 }
 
 std::optional<Batch> BatchStore::get(std::string_view id) {
@@ -143,12 +157,34 @@ std::vector<Batch> BatchStore::list(const std::optional<std::string>& project_id
 std::optional<Batch> BatchStore::set_status(std::string_view id, std::string_view status) {
   auto session = database_.session();
   storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
   connection.prepare("UPDATE batches SET status = ?2, updated_at = ?3 WHERE id = ?1")
       .bind(1, id)
       .bind(2, status)
       .bind(3, util::now_iso8601())
       .run();
   if (connection.changes() == 0) return std::nullopt;
+  // The items' "detected" held in memory go with it.
+  std::vector<std::string> written;
+  {
+    storage::Statement items = connection.prepare("SELECT id FROM batch_items WHERE batch_id = ?1");
+    items.bind(1, id);
+    std::lock_guard lock(held_mutex_);
+    while (items.step()) {
+      std::string item_id = items.column_text(0);
+      if (auto held = held_.find(item_id); held != held_.end() && held->second == kItemDetected) {
+        written.push_back(std::move(item_id));
+      }
+    }
+  }
+  for (const std::string& item_id : written) {
+    connection.prepare("UPDATE batch_items SET status = ?2, error_code = NULL WHERE id = ?1")
+        .bind(1, item_id)
+        .bind(2, std::string_view(kItemDetected))
+        .run();
+  }
+  transaction.commit();
+  for (const std::string& item_id : written) hold_status(item_id, nullptr);
   return read(connection, id);
 }
 
@@ -156,6 +192,20 @@ std::optional<Batch> BatchStore::update_item(std::string_view batch_id, std::str
                                              std::string_view status, const std::optional<std::string>& error_code) {
   auto session = database_.session();
   storage::Connection& connection = session.connection();
+  if (status == kItemDetecting || status == kItemDetected) {
+    storage::Statement item = connection.prepare(
+        "SELECT d.status FROM batch_items i LEFT JOIN documents d ON d.id = i.document_id"
+        " WHERE i.id = ?2 AND i.batch_id = ?1");
+    item.bind(1, batch_id).bind(2, item_id);
+    if (!item.step()) return std::nullopt;
+    const std::optional<std::string> document_status = optional_text(item, 0);
+    const bool restart_agrees = status == kItemDetecting || document_status == documents::kStatusDetected ||
+                                document_status == documents::kStatusAnonymized;
+    if (restart_agrees) {
+      hold_status(item_id, status == kItemDetecting ? kItemDetecting : kItemDetected);
+      return read(connection, batch_id);
+    }
+  }
   storage::Transaction transaction(connection);
   {
     storage::Statement update =
@@ -168,6 +218,7 @@ std::optional<Batch> BatchStore::update_item(std::string_view batch_id, std::str
   if (connection.changes() == 0) return std::nullopt;
   touch(connection, batch_id);
   transaction.commit();
+  hold_status(item_id, nullptr);
   return read(connection, batch_id);
 }
 
@@ -188,8 +239,14 @@ std::optional<std::string> BatchStore::item_project(std::string_view item_id) {
 
 bool BatchStore::mark_uploaded(std::string_view item_id, std::string_view document_id) {
   auto session = database_.session();
-  storage::Connection& connection = session.connection();
-  storage::Transaction transaction(connection);
+  storage::Transaction transaction(session.connection());
+  if (!mark_uploaded(session.connection(), item_id, document_id)) return false;
+  transaction.commit();
+  return true;
+}
+
+bool BatchStore::mark_uploaded(storage::Connection& connection, std::string_view item_id,
+                               std::string_view document_id) {
   connection
       .prepare("UPDATE batch_items SET status = ?2, document_id = ?3, error_code = NULL WHERE id = ?1")
       .bind(1, item_id)
@@ -204,18 +261,31 @@ bool BatchStore::mark_uploaded(std::string_view item_id, std::string_view docume
     if (owner.step()) batch_id = owner.column_text(0);
   }
   if (batch_id) touch(connection, *batch_id);
-  transaction.commit();
+  hold_status(item_id, nullptr);
   return true;
 }
 
 std::int64_t BatchStore::reset_interrupted_items() {
   auto session = database_.session();
-  session.connection()
-      .prepare("UPDATE batch_items SET status = ?2 WHERE status = ?1")
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  connection.prepare("UPDATE batch_items SET status = ?2 WHERE status = ?1")
       .bind(1, std::string_view(kItemDetecting))
       .bind(2, std::string_view(kItemUploaded))
       .run();
-  return session.connection().changes();
+  std::int64_t changed = connection.changes();
+  connection
+      .prepare(
+          "UPDATE batch_items SET status = ?2, error_code = NULL WHERE status = ?1 AND document_id IN"
+          " (SELECT id FROM documents WHERE status IN (?3, ?4))")
+      .bind(1, std::string_view(kItemUploaded))
+      .bind(2, std::string_view(kItemDetected))
+      .bind(3, std::string_view(documents::kStatusDetected))
+      .bind(4, std::string_view(documents::kStatusAnonymized))
+      .run();
+  changed += connection.changes();
+  transaction.commit();
+  return changed;
 }
 
 }  // namespace veskor::backend::batches

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/database.hpp"
@@ -77,15 +79,31 @@ class BatchStore {
   std::optional<std::string> item_project(std::string_view item_id);
   // An upload named the item: it is "uploaded" with the document.
   bool mark_uploaded(std::string_view item_id, std::string_view document_id);
+  // The same inside a transaction the caller holds (such as the one that
+  // stores the document).
+  bool mark_uploaded(storage::Connection& connection, std::string_view item_id,
+                            std::string_view document_id);
 
   // Items left "detecting" when the service stopped: no run of theirs can
-  // still be going, so they go back to "uploaded" to be detected again.
-  // Answers how many were reset.
+  // still be going, so they go back to "uploaded" to be detected again; an
+  // item whose document is detected (or anonymized) is "detected". Run at
+  // start, after the documents' own interrupted detections were settled.
+  // Answers how many items changed.
   std::int64_t reset_interrupted_items();
 
  private:
   std::optional<Batch> read(storage::Connection& connection, std::string_view id);
+  // Sets (or, with nothing, clears) the item's status held in memory.
+  void hold_status(std::string_view item_id, const char* status);
   storage::Database& database_;
+  // Item statuses held in memory only, sparing each item a synchronous
+  // commit, where a restart comes to the same status without them:
+  // "detecting" (a detection does not outlast the service; the stored
+  // "uploaded" has the item detected again) and "detected" for an item
+  // whose document's detection is already stored (the next start reads it
+  // back from the document). Written with the batch's next status change.
+  std::mutex held_mutex_;
+  std::unordered_map<std::string, const char*> held_;
 };
 
 }  // namespace veskor::backend::batches

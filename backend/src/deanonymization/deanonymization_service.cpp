@@ -19,16 +19,16 @@ RestoredText answer_of(ExactMatch& match) {
 }  // namespace
 
 std::variant<RestoreTable, security::KeyProblem> DeanonymizationService::table(const std::string& project_id) {
-  auto mapping = anonymization_.project_mapping(project_id);
+  auto mapping = anonymization_.shared_project_mapping(project_id);
   if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
-  return RestoreTable(std::get<anonymization::ProjectMapping>(mapping));
+  return RestoreTable(*std::get<std::shared_ptr<const anonymization::ProjectMapping>>(mapping));
 }
 
 std::variant<RestoredText, security::KeyProblem> DeanonymizationService::restore_text(const std::string& project_id,
                                                                                       std::string_view text) {
-  auto mapping = anonymization_.project_mapping(project_id);
+  auto mapping = anonymization_.shared_project_mapping(project_id);
   if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
-  const auto& entries = std::get<anonymization::ProjectMapping>(mapping);
+  const auto& entries = *std::get<std::shared_ptr<const anonymization::ProjectMapping>>(mapping);
   const RestoreTable table(entries);
   TextRestore restored = deanonymization::restore_text(text, table);
   auto exact = find_exact_match(project_id, text, entries, placeholder_counts(text, restored.spans), documents_,
@@ -47,9 +47,9 @@ DeanonymizationService::FileAnswer DeanonymizationService::restore_file(const st
   if (!read.ok()) return read.error();
   const extraction::ExtractedDocument& extracted = read.document();
 
-  auto mapping = anonymization_.project_mapping(project_id);
+  auto mapping = anonymization_.shared_project_mapping(project_id);
   if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
-  const auto& entries = std::get<anonymization::ProjectMapping>(mapping);
+  const auto& entries = *std::get<std::shared_ptr<const anonymization::ProjectMapping>>(mapping);
   const RestoreTable table(entries);
   TextRestore restored = deanonymization::restore_text(extracted.text, table, options);
   auto exact = find_exact_match(project_id, extracted.text, entries, placeholder_counts(extracted.text, restored.spans),

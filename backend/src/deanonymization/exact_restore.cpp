@@ -53,10 +53,17 @@ std::vector<std::string> candidates(std::string_view project_id, const anonymiza
 }  // namespace
 
 PlaceholderCounts placeholder_counts(std::string_view text, const std::vector<RestoredSpan>& spans) {
-  PlaceholderCounts counts;
+  // Counted by the table's original (one per placeholder), which is cheaper
+  // to look up than the placeholder's text; then keyed by that text.
+  std::unordered_map<const std::string*, std::pair<std::string_view, std::int64_t>> by_original;
   for (const RestoredSpan& span : spans) {
-    if (text[span.begin] == '[') ++counts[text.substr(span.begin, span.end - span.begin)];
+    if (text[span.begin] != '[') continue;
+    auto& counted = by_original[span.original];
+    if (counted.second++ == 0) counted.first = text.substr(span.begin, span.end - span.begin);
   }
+  PlaceholderCounts counts;
+  counts.reserve(by_original.size());
+  for (const auto& [original, counted] : by_original) counts[counted.first] += counted.second;
   return counts;
 }
 

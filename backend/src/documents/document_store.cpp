@@ -157,7 +157,7 @@ std::int64_t count_documents(storage::Database& database, std::string_view proje
   return query.step() ? query.column_int64(0) : 0;
 }
 
-Document DocumentStore::create(const NewDocument& input) {
+Document DocumentStore::create(const NewDocument& input, const AlongWithRow& along) {
   Document d;
   d.id = util::random_uuid();
   d.project_id = input.project_id;
@@ -203,6 +203,7 @@ Document DocumentStore::create(const NewDocument& input) {
   insert.bind(9, d.status).bind(10, d.size_bytes).bind(11, d.created_at);
   insert.bind_blob(12, bytes_of(text)).bind_blob(13, bytes_of(original));
   insert.run();
+  if (along) along(session.connection(), d);
   transaction.commit();
   return d;
 }

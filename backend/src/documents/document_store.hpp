@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -116,9 +117,13 @@ class DocumentStore {
   DocumentStore(storage::Database& database, security::StorageKeyService& keys)
       : database_(database), keys_(keys) {}
 
+  // Writes that belong with a new document's row: run in the same
+  // transaction, so both are stored or neither.
+  using AlongWithRow = std::function<void(storage::Connection&, const Document&)>;
+
   // Stores a new document with status "uploaded"; answers it with its text.
   // Throws UnknownProject or SealingError; nothing is stored then.
-  Document create(const NewDocument& document);
+  Document create(const NewDocument& document, const AlongWithRow& along = nullptr);
 
   // The record without its text (no key needed), or nothing.
   std::optional<Document> find(std::string_view id);

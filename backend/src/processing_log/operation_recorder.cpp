@@ -110,6 +110,8 @@ std::optional<LogEntry> entry_for_request(
   } else if (operation == "document_anonymized") {
     entry.document_id = match[1].str();
     entry.project_id = text_field(answer, "project_id");
+    // An answer that is not a JSON object (such as one already compressed
+    // for the client) has no counts to take; it must not end the service.
     copy_counts(details, answer.is_object() ? answer.value("stats", Json::object()) : Json::object(),
                 {"total_replacements", "unique_entities", "replaced", "entities"});
     count_array(details, answer, "replacements", "replacements");

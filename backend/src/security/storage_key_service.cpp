@@ -179,4 +179,11 @@ std::variant<std::string, KeyProblem> StorageKeyService::open_text(
   return std::move(*text);
 }
 
+std::variant<std::vector<unsigned char>, KeyProblem> StorageKeyService::opening_key_check() {
+  std::lock_guard lock(mutex_);
+  auto key = usable_key_locked(false);
+  if (auto* problem = std::get_if<KeyProblem>(&key)) return *problem;
+  return key_check_value(std::get<StorageKey>(key));
+}
+
 }  // namespace veskor::backend::security

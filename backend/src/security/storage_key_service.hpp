@@ -70,6 +70,11 @@ class StorageKeyService {
   std::variant<std::string, KeyProblem> open_text(std::span<const unsigned char> sealed,
                                                   std::string_view context);
 
+  // The check value of the key open_text() would use now, or the problem it
+  // would answer before trying a value. A value opened earlier with a key of
+  // the same check value opens the same way now.
+  std::variant<std::vector<unsigned char>, KeyProblem> opening_key_check();
+
  private:
   // The key for sealing and opening; records its check value. When there is
   // no key and nothing was sealed yet, `create_missing` makes one. Call

@@ -1,7 +1,6 @@
 // HTTP routes of the restorability check, the deletion of all data and the
 // destruction of a project's mapping.
 #include "api/data_protection.hpp"
-#include "api/answers.hpp"
 
 #include "api/answers.hpp"
 #include "api/mapping.hpp"

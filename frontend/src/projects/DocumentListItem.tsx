@@ -38,6 +38,7 @@ export function DocumentListItem({ document, shownName, isOpen, onOpen, onPurge,
     <div
       role="button"
       tabIndex={0}
+      data-document-id={document.id}
       aria-disabled={purged || undefined}
       aria-current={isOpen || undefined}
       onClick={open}

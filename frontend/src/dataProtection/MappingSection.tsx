@@ -19,7 +19,7 @@ export interface MappingSectionProps {
 
 /** The compliance section body: export, destruction and certificate of a project's mapping. Renders nothing without projects. */
 export function MappingSection({ renderExportButton }: MappingSectionProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const projects = useProjectStore((state) => state.projects);
   const currentProject = useProjectStore((state) => state.currentProject);
   const [chosenId, setChosenId] = useState<string | null>(null);
@@ -58,7 +58,7 @@ export function MappingSection({ renderExportButton }: MappingSectionProps) {
         <div className="flex flex-col gap-2 rounded-md border p-3 text-sm">
           <p className="flex gap-2">
             <ShieldCheck aria-hidden="true" className="size-4 flex-none text-green-600" />
-            {t('destroyMapping.destroyedOn', { date: new Date(project.mapping_destroyed_at ?? '').toLocaleString() })}
+            {t('destroyMapping.destroyedOn', { date: new Date(project.mapping_destroyed_at ?? '').toLocaleString(i18n.resolvedLanguage) })}
           </p>
           <Button variant="outline" size="sm" className="self-start" disabled={downloading} onClick={() => void downloadCertificate(project, setDownloading)}>
             {downloading ? <Spinner className="size-4" /> : <Download aria-hidden="true" className="size-4" />}
@@ -82,7 +82,7 @@ export function MappingSection({ renderExportButton }: MappingSectionProps) {
           disabled={downloading}
           onClick={() => void downloadCertificate(project, setDownloading)}
         >
-          {t('destroyMapping.previousCertificate', { date: new Date(project.mapping_destroyed_at).toLocaleDateString() })}
+          {t('destroyMapping.previousCertificate', { date: new Date(project.mapping_destroyed_at).toLocaleDateString(i18n.resolvedLanguage) })}
         </button>
       )}
       <DestroyMappingDialog project={project} open={dialogOpen} onOpenChange={setDialogOpen} />

@@ -13,8 +13,8 @@ export function ProcessingLogRow({ entry }: { entry: ProcessingLogEntry }) {
       <div className="flex items-center gap-2">
         <span aria-hidden="true" className={`size-2 flex-none rounded-full ${operationDotClass(entry.operation)}`} />
         <span className="flex-1 font-medium">{label}</span>
-        <time className="text-xs text-muted-foreground" dateTime={entry.created_at} title={new Date(entry.created_at).toLocaleString()}>
-          {formatRelativeTime(entry.created_at)}
+        <time className="text-xs text-muted-foreground" dateTime={entry.created_at} title={new Date(entry.created_at).toLocaleString(i18n.resolvedLanguage)}>
+          {formatRelativeTime(entry.created_at, i18n.resolvedLanguage)}
         </time>
       </div>
       <p className="truncate pl-4 text-xs text-muted-foreground">{entrySummary(entry)}</p>

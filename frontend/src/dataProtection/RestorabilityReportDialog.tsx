@@ -12,7 +12,7 @@ interface RestorabilityReportDialogProps {
 
 /** The restorability report: destroyed projects, unreadable mappings, then the documents that need attention. */
 export function RestorabilityReportDialog({ open, onOpenChange, report }: RestorabilityReportDialogProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   if (!report) return null;
   return (
     <DataProtectionDialog
@@ -32,7 +32,7 @@ export function RestorabilityReportDialog({ open, onOpenChange, report }: Restor
             return (
               <div key={box.key} className="rounded-md border bg-muted p-3 text-sm text-muted-foreground">
                 <p className="font-medium text-foreground">{box.title}</p>
-                <p>{t('restorability.destroyedInfo', { date: new Date(box.destroyedAt).toLocaleDateString() })}</p>
+                <p>{t('restorability.destroyedInfo', { date: new Date(box.destroyedAt).toLocaleDateString(i18n.resolvedLanguage) })}</p>
               </div>
             );
           }

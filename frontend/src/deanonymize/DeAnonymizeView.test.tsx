@@ -65,7 +65,7 @@ describe('what the tab shows', () => {
       name: 'the same project with a result still open: the input',
       state: { currentProject: project('p1', { mapping_destroyed_at: '2026-03-04T10:00:00Z' }), hasActiveMapping: false },
       mapping: [entry],
-      shows: 'Active mapping: 1 entities. Paste the LLM response below.',
+      shows: 'Active mapping: 1 entity. Paste the LLM response below.',
     },
     {
       name: 'an active mapping without an open result: the banner counts 0',
@@ -95,7 +95,7 @@ describe('text restore', () => {
     view();
     paste('Hallo [PERSON_1], [IBAN_9]');
     fireEvent.click(restoreButton());
-    expect(await screen.findByText('1 pseudonyms restored to original data.')).toBeTruthy();
+    expect(await screen.findByText('1 pseudonym restored to original data.')).toBeTruthy();
     expect(api.sentTo(TEXT_ROUTE)[0].body).toEqual({ project_id: 'p1', text: 'Hallo [PERSON_1], [IBAN_9]' });
     expect(screen.getByText('2 unmatched placeholders')).toBeTruthy();
     expect(screen.getByText('[IBAN_9], [EMAIL_4]: not found in the mapping.')).toBeTruthy();
@@ -146,7 +146,7 @@ describe('lifecycle', () => {
     act(() => useProjectStore.setState({ currentProject: project('p2') }));
     held.resolve(answer());
     await act(async () => undefined);
-    expect(screen.queryByText(/pseudonyms restored/)).toBeNull();
+    expect(screen.queryByText(/pseudonyms? restored/)).toBeNull();
     expect(field().value).toBe('Hallo [PERSON_1]');
     expect(restoreButton().disabled).toBe(false);
   });
@@ -156,7 +156,7 @@ describe('lifecycle', () => {
     view();
     fireEvent.click(screen.getByRole('radio', { name: 'Open file' }));
     fireEvent.click(screen.getByRole('button', { name: 'drop a file' }));
-    await screen.findByText(/pseudonyms restored/);
+    await screen.findByText(/pseudonyms? restored/);
     act(() => useUIStore.getState().prefillDeanonymize('Sample reply for [PERSON_1]'));
     expect(field().value).toBe('Sample reply for [PERSON_1]');
     expect(screen.getByRole('radio', { name: 'Paste text' }).getAttribute('aria-checked')).toBe('true');

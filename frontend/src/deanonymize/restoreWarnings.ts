@@ -2,6 +2,7 @@
 // where the warning's code has one, else the backend's message.
 import type { TFunction } from 'i18next';
 import type { RestoreWarning } from '../api/records';
+import { warningValues } from '../lib/warningText';
 
 export const RESTORE_WARNING_KEYS: Readonly<Record<string, string>> = {
   PDF_DOWNGRADED_TO_TXT: 'deanonymize.pdfDowngraded',
@@ -27,5 +28,5 @@ export const RESTORE_WARNING_KEYS: Readonly<Record<string, string>> = {
 export function restoreWarningText(t: TFunction, warning: RestoreWarning): string {
   const key = RESTORE_WARNING_KEYS[warning.code];
   if (key === undefined) return warning.message;
-  return t(key, { ...(warning.params ?? {}), defaultValue: warning.message });
+  return t(key, { ...warningValues(warning.params), defaultValue: warning.message });
 }

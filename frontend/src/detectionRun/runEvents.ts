@@ -19,7 +19,7 @@ const keyOf = (value: unknown): string | null => (typeof value === 'string' && v
 /** The text of a stage key, or the event's own message when the key has none. */
 export function stageText(key: string, message: string, values: Record<string, unknown> = {}): string {
   const fullKey = `detection.stages.${key}`;
-  return i18n.exists(fullKey) ? i18n.t(fullKey, values) : message;
+  return i18n.exists(fullKey, values) ? i18n.t(fullKey, values) : message;
 }
 
 /**

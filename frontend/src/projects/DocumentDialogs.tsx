@@ -19,10 +19,12 @@ export function DocumentActionDialog({
   action,
   onClose,
   run,
+  fallbackFocus,
 }: {
   action: DocumentAction | null;
   onClose: () => void;
   run: (action: DocumentAction) => Promise<void>;
+  fallbackFocus?: () => HTMLElement | null;
 }) {
   const { t } = useTranslation();
   const [busy, setBusy] = useState(false);
@@ -42,6 +44,7 @@ export function DocumentActionDialog({
   return (
     <ModalDialog
       open={action !== null}
+      fallbackFocus={fallbackFocus}
       onOpenChange={(open) => {
         if (!open && !busy) onClose();
       }}

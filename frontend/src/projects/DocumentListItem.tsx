@@ -21,7 +21,7 @@ interface DocumentListItemProps {
 
 /** One listed document: open it with a click or Enter, purge or delete it with its buttons. */
 export function DocumentListItem({ document, shownName, isOpen, onOpen, onPurge, onDelete }: DocumentListItemProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const purged = document.status === 'purged';
   const open = () => {
     if (!purged) onOpen();
@@ -38,6 +38,7 @@ export function DocumentListItem({ document, shownName, isOpen, onOpen, onPurge,
     <div
       role="button"
       tabIndex={0}
+      data-document-id={document.id}
       aria-disabled={purged || undefined}
       aria-current={isOpen || undefined}
       onClick={open}
@@ -55,7 +56,7 @@ export function DocumentListItem({ document, shownName, isOpen, onOpen, onPurge,
         </span>
         <span className="flex items-center gap-1.5 text-xs text-muted-foreground">
           <span aria-hidden="true" className={cn('size-1.5 flex-none rounded-full', statusDotClass(document.status))} />
-          {purged ? t('documents.statusPurged') : formatRelativeTime(document.created_at)}
+          {purged ? t('documents.statusPurged') : formatRelativeTime(document.created_at, i18n.resolvedLanguage)}
         </span>
       </div>
       {!purged && (

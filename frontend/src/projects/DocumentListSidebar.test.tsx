@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DocumentSummary } from '../api/records';
 import { TooltipProvider } from '../components/ui/tooltip';
@@ -114,5 +114,48 @@ describe('DocumentListSidebar', () => {
     expect(backend.sentTo('POST /api/documents/letter/purge')[0].body).toEqual({ purge_mapping: false });
     expect([useDocumentStore.getState().id, useProjectStore.getState().projectDocuments[0].status]).toEqual([null, 'purged']);
     expect(toasts.success).toHaveBeenCalledWith('Originals purged');
+  });
+
+  it.each([
+    {
+      name: 'a delete hands it to the row that took the document\'s place',
+      document: 'Pasted',
+      opener: 'Delete',
+      confirm: 'Delete',
+      setUp: () => {
+        backend.on('DELETE /api/documents/pasted', jsonAnswer({}));
+        backend.on('GET /api/projects/p', jsonAnswer({ id: 'p', name: 'P', document_count: 2, has_mapping: false, mapping_destroyed_at: null }));
+      },
+      expected: () => screen.getAllByRole('button').find((button) => button.getAttribute('data-document-id') === 'old'),
+    },
+    {
+      name: 'a purge hands it to the purged row',
+      document: 'letter',
+      opener: 'Purge originals',
+      confirm: 'Purge',
+      setUp: () => {
+        backend.on('POST /api/documents/letter/purge', jsonAnswer({}));
+        backend.on('GET /api/projects/p/documents', jsonAnswer([summary('letter', { status: 'purged' })]));
+      },
+      expected: () => row('letter'),
+    },
+    {
+      name: 'a cancelled question gives it back to its button',
+      document: 'letter',
+      opener: 'Delete',
+      confirm: 'Cancel',
+      setUp: () => {},
+      expected: () => within(row('letter')).getByRole('button', { name: 'Delete' }),
+    },
+  ])('the focus after the dialog: $name', async ({ document: name, opener, confirm, setUp, expected }) => {
+    setUp();
+    renderSidebar();
+    const button = within(row(name)).getByRole('button', { name: opener });
+    button.focus();
+    fireEvent.click(button);
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: confirm }));
+    await settle();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await waitFor(() => expect(document.activeElement).toBe(expected()));
   });
 });

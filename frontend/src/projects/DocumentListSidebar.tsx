@@ -1,5 +1,5 @@
 import { Plus } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { api } from '../api/backendApi';
@@ -43,6 +43,17 @@ export function DocumentListSidebar() {
   const isLoading = useProjectStore((state) => state.isLoadingDocuments);
   const openId = useDocumentStore((state) => state.id);
   const [action, setAction] = useState<DocumentAction | null>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const actedIndex = useRef(0);
+  // The row at the acted document's place: itself after a purge, the one that took its place after a delete.
+  const rowAfterAction = (): HTMLElement | null => {
+    const rows = list.current?.querySelectorAll<HTMLElement>('[data-document-id]') ?? [];
+    return rows[Math.min(actedIndex.current, rows.length - 1)] ?? null;
+  };
+  const ask = (kind: DocumentAction['kind'], documentId: string, shownName: string, index: number) => {
+    actedIndex.current = index;
+    setAction({ kind, documentId, shownName });
+  };
 
   const startNewDocument = async () => {
     if (await confirmLeaveRunningDetection(t('detection.leaveRunningConfirm'))) closeDocument();
@@ -63,7 +74,7 @@ export function DocumentListSidebar() {
           </Button>
         </Tooltip>
       </div>
-      <div className="flex min-h-0 flex-1 flex-col gap-0.5 overflow-y-auto p-2">
+      <div ref={list} className="flex min-h-0 flex-1 flex-col gap-0.5 overflow-y-auto p-2">
         {isLoading ? (
           <div className="flex justify-center p-4" role="status">
             <Spinner className="size-5" />
@@ -71,7 +82,7 @@ export function DocumentListSidebar() {
         ) : documents.length === 0 ? (
           <p className="p-2 text-xs text-muted-foreground">{t('documents.recentDescription')}</p>
         ) : (
-          documents.map((document) => {
+          documents.map((document, index) => {
             const shownName = listedFileName(document) ?? t('documents.pastedText');
             return (
               <DocumentListItem
@@ -80,8 +91,8 @@ export function DocumentListSidebar() {
                 shownName={shownName}
                 isOpen={document.id === openId}
                 onOpen={() => void openDocument(document.id)}
-                onPurge={() => setAction({ kind: 'purge', documentId: document.id, shownName })}
-                onDelete={() => setAction({ kind: 'delete', documentId: document.id, shownName })}
+                onPurge={() => ask('purge', document.id, shownName, index)}
+                onDelete={() => ask('delete', document.id, shownName, index)}
               />
             );
           })
@@ -90,6 +101,7 @@ export function DocumentListSidebar() {
       <DocumentActionDialog
         action={action}
         onClose={() => setAction(null)}
+        fallbackFocus={rowAfterAction}
         run={(chosen) => (chosen.kind === 'purge' ? purgeDocument(chosen) : deleteDocument(chosen))}
       />
     </aside>

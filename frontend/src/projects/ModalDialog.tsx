@@ -1,5 +1,5 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
-import type { ReactNode, RefObject } from 'react';
+import { useRef, type ReactNode, type RefObject } from 'react';
 
 interface ModalDialogProps {
   open: boolean;
@@ -10,10 +10,13 @@ interface ModalDialogProps {
   footer: ReactNode;
   /** Takes the focus when the dialog opens instead of its first control. */
   initialFocus?: RefObject<HTMLElement | null>;
+  /** Takes the focus when the dialog closes and the control that opened it is gone. */
+  fallbackFocus?: () => HTMLElement | null;
 }
 
 /** A centred modal dialog over a dimmed page, with a title, an optional description, content and buttons. */
-export function ModalDialog({ open, onOpenChange, title, description, children, footer, initialFocus }: ModalDialogProps) {
+export function ModalDialog({ open, onOpenChange, title, description, children, footer, initialFocus, fallbackFocus }: ModalDialogProps) {
+  const opener = useRef<Element | null>(null);
   return (
     <DialogPrimitive.Root open={open} onOpenChange={onOpenChange}>
       <DialogPrimitive.Portal>
@@ -23,9 +26,17 @@ export function ModalDialog({ open, onOpenChange, title, description, children, 
           // Focused here, once the dialog keeps the focus inside: a control that took it
           // earlier would not be given it back when something outside grabs it.
           onOpenAutoFocus={(event) => {
+            opener.current = document.activeElement;
             if (!initialFocus?.current) return;
             event.preventDefault();
             initialFocus.current.focus();
+          }}
+          onCloseAutoFocus={(event) => {
+            // The dialog has no trigger of its own to go back to: the control that opened it gets the
+            // focus back, or, when it went away with the action, the one the caller names.
+            event.preventDefault();
+            const back = opener.current instanceof HTMLElement && opener.current.isConnected ? opener.current : fallbackFocus?.();
+            back?.focus();
           }}
           className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg"
         >

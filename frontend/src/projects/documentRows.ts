@@ -1,8 +1,6 @@
 // How a listed document is named and marked in the sidebar.
 import type { DocumentSummary } from '../api/records';
-
-/** The name the backend gives pasted text. */
-export const PASTED_TEXT_FILENAME = 'pasted-text.txt';
+import { ownFileName } from '../lib/pastedText';
 
 export const DOCUMENT_STATUS_DOT_CLASSES: Readonly<Record<string, string>> = {
   uploaded: 'bg-gray-400 dark:bg-gray-500',
@@ -16,7 +14,7 @@ export const statusDotClass = (status: string) => DOCUMENT_STATUS_DOT_CLASSES[st
 
 /** The file name, or null for pasted text (shown as "Pasted text"). */
 export function listedFileName(document: Pick<DocumentSummary, 'filename'>): string | null {
-  return document.filename && document.filename !== PASTED_TEXT_FILENAME ? document.filename : null;
+  return ownFileName(document.filename);
 }
 
 export type DocumentIconKind = 'pdf' | 'word' | 'text';

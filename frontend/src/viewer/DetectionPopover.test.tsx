@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { useState } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Detection } from '../api/records';
@@ -31,7 +31,9 @@ function renderOpen(item: Detection, customLabels: string[] = []) {
         onReclassify={callbacks.onReclassify}
         customLabels={customLabels}
       >
-        <mark data-detection-id={item.id}>{item.text}</mark>
+        <mark tabIndex={0} data-detection-id={item.id}>
+          {item.text}
+        </mark>
       </DetectionPopover>
     );
   }
@@ -121,3 +123,23 @@ describe('reclassifying from the popover', () => {
     expect(within(openMenu()).queryByText('Custom types')).toBeNull();
   });
 });
+
+describe('the focus after the popover closes', () => {
+  it.each([
+    { name: 'Escape', close: () => fireEvent.keyDown(document.activeElement!, { key: 'Escape' }), markFocused: true },
+    { name: 'a decision', close: () => fireEvent.click(button('^Confirm')), markFocused: true },
+    { name: 'moving elsewhere', close: () => document.getElementById('elsewhere')!.focus(), markFocused: false },
+  ])('after $name the mark has it: $markFocused', async ({ close, markFocused }) => {
+    const outside = document.createElement('button');
+    outside.id = 'elsewhere';
+    document.body.append(outside);
+    renderOpen(detection({ id: 'd1', start: 0, end: 4 }));
+    await waitFor(() => expect(dialog().contains(document.activeElement)).toBe(true));
+    close();
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    const mark = document.querySelector('mark[data-detection-id="d1"]');
+    expect(document.activeElement === mark).toBe(markFocused);
+    outside.remove();
+  });
+});
+

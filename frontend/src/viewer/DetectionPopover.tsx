@@ -1,7 +1,7 @@
 // The form on a detection's mark: confirm, reject or reclassify it.
 import * as PopoverPrimitive from '@radix-ui/react-popover';
 import { Check, ChevronRight, X } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Detection } from '../api/records';
 import { Button } from '../components/ui/button';
@@ -123,9 +123,20 @@ function PopoverBody({ detection, onOpenChange, onConfirm, onReject, onReclassif
 
 export function DetectionPopover({ isOpen, onOpenChange, children, ...rest }: DetectionPopoverProps) {
   const { detection } = rest;
+  // The popover hangs on the mark rather than a trigger, so the mark gets the focus back itself,
+  // unless the popover closed because the user went elsewhere.
+  const markRef = useRef<HTMLElement>(null);
+  const wentElsewhere = useRef(false);
   return (
     <PopoverPrimitive.Root open={isOpen} onOpenChange={onOpenChange}>
-      <PopoverPrimitive.Anchor asChild>{children}</PopoverPrimitive.Anchor>
+      <PopoverPrimitive.Anchor
+        asChild
+        ref={(node: HTMLElement | null) => {
+          markRef.current = node;
+        }}
+      >
+        {children}
+      </PopoverPrimitive.Anchor>
       {isOpen && (
         <PopoverPrimitive.Portal>
           <PopoverPrimitive.Content
@@ -138,6 +149,15 @@ export function DetectionPopover({ isOpen, onOpenChange, children, ...rest }: De
               const target = event.target instanceof Element ? event.target : null;
               const mark = target?.closest('[data-detection-id]');
               if (mark?.getAttribute('data-detection-id') === detection.id) event.preventDefault();
+              else wentElsewhere.current = true;
+            }}
+            onOpenAutoFocus={() => {
+              wentElsewhere.current = false;
+            }}
+            onCloseAutoFocus={(event) => {
+              event.preventDefault();
+              if (!wentElsewhere.current && markRef.current?.isConnected) markRef.current.focus();
+              wentElsewhere.current = false;
             }}
           >
             <PopoverBody {...rest} onOpenChange={onOpenChange} />

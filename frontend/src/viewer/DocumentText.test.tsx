@@ -1,7 +1,7 @@
 import { act, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Detection } from '../api/records';
-import '../i18n/i18n';
+import { i18n } from '../i18n/i18n';
 import { useDetectionStore } from '../stores/detectionStore';
 import { detection } from '../test-support/detections';
 import { installFakeIntersectionObserver } from '../test-support/fakeIntersectionObserver';
@@ -33,8 +33,9 @@ beforeEach(() => {
   useDetectionStore.setState({ confidenceThreshold: 0.5, enabledTypes: ALL_TYPES, disabledLabels: [] });
 });
 
-afterEach(() => {
+afterEach(async () => {
   vi.unstubAllGlobals();
+  await i18n.changeLanguage('en');
 });
 
 describe('marks of the document body', () => {
@@ -98,7 +99,17 @@ describe('marks of the document body', () => {
       status: element.getAttribute('data-pii-status'),
       role: element.getAttribute('role'),
       name: element.getAttribute('aria-label'),
-    }).toEqual({ confidence: '0.75', type: 'OTHER', label: 'KUNDE', status: 'confirmed', role: 'button', name: 'OTHER: xx (75% confidence)' });
+    }).toEqual({ confidence: '0.75', type: 'OTHER', label: 'KUNDE', status: 'confirmed', role: 'button', name: 'KUNDE: xx (75% confidence)' });
+  });
+
+  it.each([
+    { language: 'en', name: 'Address: Hauptstr. 1 (75% confidence)' },
+    { language: 'de', name: 'Adresse: Hauptstr. 1 (75 % Konfidenz)' },
+  ])('names a mark in the app language ($language)', async ({ language, name }) => {
+    await i18n.changeLanguage(language);
+    const address = detection({ id: 'a', start: 0, end: 11, pii_type: 'ADDRESS', text: 'Hauptstr. 1', confidence: 0.754 });
+    const { container } = renderBody({ text: 'Hauptstr. 1 ', detections: [address], enabledTypes: ['ADDRESS'] });
+    await waitFor(() => expect(container.querySelector('mark')?.getAttribute('aria-label')).toBe(name));
   });
 
   it('shows the placeholder on every line a detection spans in the preview', async () => {

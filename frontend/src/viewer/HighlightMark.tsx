@@ -1,5 +1,7 @@
 // One detection segment of a line, painted as a mark carrying the review's DOM hooks.
+import type { TFunction } from 'i18next';
 import { memo, type KeyboardEvent, type MouseEvent, type ReactNode, type Ref } from 'react';
+import { useTranslation } from 'react-i18next';
 import type { Detection } from '../api/records';
 import { customLabelOf } from '../detection/visibility';
 import { piiColorClasses } from '../detection/piiTypes';
@@ -28,15 +30,20 @@ export function markCustomLabel(detection: Detection): string | null {
   return detection.pii_type === 'OTHER' ? customLabelOf(detection) : null;
 }
 
-/** The accessible name of a mark: type, text and rounded confidence. */
-export function markLabel(detection: Detection): string {
-  return `${detection.pii_type}: ${detection.text} (${Math.round(detection.confidence * 100)}% confidence)`;
+/** The accessible name of a mark: its type (or custom label), text and rounded confidence, in the app's language. */
+export function markLabel(detection: Detection, t: TFunction): string {
+  return t('review.markLabel', {
+    type: markCustomLabel(detection) ?? t(`piiTypes.${detection.pii_type}`, { defaultValue: detection.pii_type }),
+    text: detection.text,
+    confidence: Math.round(detection.confidence * 100),
+  });
 }
 
 function HighlightMarkView({ detection, isSelected, onClick, onActivate, children, ref, ...rest }: HighlightMarkProps) {
   // Read once per render so a mark painted later already has the right classes;
   // changes afterwards reach existing marks through the DOM passes, not a render.
   const { confidenceThreshold, enabledTypes, disabledLabels } = useDetectionStore.getState();
+  const { t } = useTranslation();
   const customLabel = markCustomLabel(detection);
   const colors = piiColorClasses(detection.pii_type);
 
@@ -56,7 +63,7 @@ function HighlightMarkView({ detection, isSelected, onClick, onActivate, childre
       ref={ref}
       role="button"
       tabIndex={0}
-      aria-label={markLabel(detection)}
+      aria-label={markLabel(detection, t)}
       data-pii-confidence={detection.confidence}
       data-pii-type={detection.pii_type}
       data-custom-label={customLabel ?? undefined}

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { DocumentWarning } from '../api/records';
 import { isOcrExtraction } from '../lib/ocr';
 import { Button } from '../components/ui/button';
+import { documentWarningText } from '../lib/warningText';
 
 const STAGE_NAMES = new Set(['queue', 'patterns', 'ner', 'slm']);
 
@@ -66,7 +67,7 @@ export function DocumentWarningsBanner({ warnings, extractionMethod }: { warning
     <div className="space-y-1 border-b bg-amber-50 px-6 py-2 text-sm text-amber-900 dark:bg-amber-950/40 dark:text-amber-100">
       {shown.map((warning, index) => (
         <p key={`${warning.code}-${index}`}>
-          {t(`warnings.${warning.code}`, { ...(warning.params ?? {}), defaultValue: warning.message })}
+          {documentWarningText(t, warning)}
         </p>
       ))}
     </div>

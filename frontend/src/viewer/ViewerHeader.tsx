@@ -2,6 +2,7 @@
 import { Copy, FilePlus, FileText, Loader2, Play, RotateCw, X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
+import { PASTED_TEXT_FILENAME } from '../lib/pastedText';
 
 export interface ViewerHeaderProps {
   reviewStarted: boolean;
@@ -28,9 +29,9 @@ export function ViewerHeader({
   onCopy,
   onNew,
 }: ViewerHeaderProps) {
-  const { t } = useTranslation();
-  const name = filename || t('common.document');
-  const count = charCount.toLocaleString();
+  const { t, i18n } = useTranslation();
+  const name = filename === PASTED_TEXT_FILENAME ? t('documents.pastedText') : filename || t('common.document');
+  const count = charCount.toLocaleString(i18n.resolvedLanguage);
   const copyAndNew = (
     <>
       <Button variant="outline" size="sm" onClick={onCopy}>

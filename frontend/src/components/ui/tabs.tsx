@@ -27,6 +27,7 @@ export function TabsTrigger({ className, ...props }: ComponentPropsWithoutRef<ty
   );
 }
 
+/** A tab's panel; it is no tab stop of its own, as its controls are (the tab list leads into it). */
 export function TabsContent({ className, ...props }: ComponentPropsWithoutRef<typeof TabsPrimitive.Content>) {
-  return <TabsPrimitive.Content className={cn('focus-visible:outline-none', className)} {...props} />;
+  return <TabsPrimitive.Content tabIndex={-1} className={cn('focus-visible:outline-none', className)} {...props} />;
 }

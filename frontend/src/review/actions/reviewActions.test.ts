@@ -5,7 +5,7 @@ import { ApiError } from '../../api/apiError';
 import type { Detection } from '../../api/records';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { detection } from '../../test-support/detections';
-import { addManualDetection, planBulkAction, reclassifyDetection, runBulkAction, setDetectionStatus } from './reviewActions';
+import { addManualDetection, planBulkAction, reclassifyDetection, resetAllAfterConfirmation, runBulkAction, setDetectionStatus } from './reviewActions';
 
 const held = [
   detection({ id: 'p-high', start: 0, end: 1, confidence: 0.95 }),
@@ -103,6 +103,29 @@ describe('runBulkAction', () => {
     await runBulkAction('doc', 'resetAll');
     expect(statuses()).toMatchObject({ c: 'confirmed', r: 'rejected' });
     expect(error).toHaveBeenCalledWith('Failed to reset detections');
+  });
+});
+
+describe('Reset to Pending', () => {
+  it.each([
+    { answer: true, sent: [['doc', { action: 'reset_all' }]], after: { c: 'pending', r: 'pending' }, toasts: [['2 detections reset to pending']] },
+    { answer: false, sent: [], after: { c: 'confirmed', r: 'rejected' }, toasts: [] },
+  ])('asks first; agreed $answer', async ({ answer, sent, after, toasts }) => {
+    const asked = vi.spyOn(window, 'confirm').mockReturnValue(answer);
+    const bulkUpdate = vi.spyOn(api.detection, 'bulkUpdate').mockResolvedValue({ updated_count: 2 });
+    const success = vi.spyOn(toast, 'success');
+    await resetAllAfterConfirmation('doc');
+    expect(asked).toHaveBeenCalledWith(expect.stringMatching(/^Reset every review decision/));
+    expect(bulkUpdate.mock.calls).toEqual(sent);
+    expect(statuses()).toMatchObject(after);
+    expect(success.mock.calls).toEqual(toasts);
+  });
+
+  it('asks nothing while a run streams', async () => {
+    useDetectionStore.setState({ isDetecting: true });
+    const asked = vi.spyOn(window, 'confirm');
+    await resetAllAfterConfirmation('doc');
+    expect(asked).not.toHaveBeenCalled();
   });
 });
 

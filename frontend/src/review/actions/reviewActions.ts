@@ -4,6 +4,7 @@ import { toast } from 'sonner';
 import { api } from '../../api/backendApi';
 import type { Detection, DetectionStatus, JsonObject } from '../../api/records';
 import { i18n } from '../../i18n/i18n';
+import { showConfirmation } from '../../platform/desktopServices';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { isStreamedDetection } from '../../stores/streamedDetections';
 import { REVIEW_TOASTS } from './actionToasts';
@@ -114,6 +115,13 @@ export function planBulkAction(action: BulkAction, detections: readonly Detectio
         status: 'pending',
       };
   }
+}
+
+/** Sets every decision of the document back to pending, once the user has agreed; declining changes nothing. */
+export async function resetAllAfterConfirmation(documentId: string | null): Promise<void> {
+  if (!documentId || useDetectionStore.getState().isDetecting) return;
+  if (!(await showConfirmation(i18n.t('review.resetToPendingConfirm')))) return;
+  await runBulkAction(documentId, 'resetAll');
 }
 
 /** Runs a bulk action; the store changes only after the answer. */

@@ -118,7 +118,7 @@ describe('ProfileSelect applies a choice', () => {
     fireEvent.click(screen.getByRole('menuitemradio', { name: 'Medical' }));
     await waitFor(() => expect(success).toHaveBeenCalledWith('"Medical" applied.'));
     expect(applyPreset).toHaveBeenCalledWith([...PRESETS[1].piiTypes], 0.5, 'both', 'thorough', false);
-    expect(info).toHaveBeenCalledWith('3 rule(s) switched off. Presets carry no rules.');
+    expect(info).toHaveBeenCalledWith('3 rules switched off. Presets carry no rules.');
     expect(useAnchoredProfileStore.getState().anchoredId).toBeNull();
     expect(useDetectionStore.getState().enabledTypes).toEqual([...PRESETS[1].piiTypes]);
   });
@@ -132,7 +132,7 @@ describe('ProfileSelect applies a choice', () => {
     openMenu(trigger());
     fireEvent.click(screen.getByRole('menuitemradio', { name: 'Contracts' }));
     await waitFor(() => expect(useAnchoredProfileStore.getState().anchoredId).toBe('p1'));
-    expect(info).toHaveBeenCalledWith('2 rule(s) in this profile no longer exist and were skipped.');
+    expect(info).toHaveBeenCalledWith('2 rules in this profile no longer exist and were skipped.');
   });
 
   it('a failure shows "Error" and keeps the anchor', async () => {

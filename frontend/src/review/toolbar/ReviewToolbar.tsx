@@ -8,7 +8,7 @@ import type { Detection } from '../../api/records';
 import { Spinner } from '../../components/ui/spinner';
 import { selectReviewFilters, useDetectionStore, type ViewMode } from '../../stores/detectionStore';
 import { useDocumentStore } from '../../stores/documentStore';
-import { runBulkAction, type BulkAction } from '../actions/reviewActions';
+import { resetAllAfterConfirmation, runBulkAction, type BulkAction } from '../actions/reviewActions';
 import { AcceptMenu } from './AcceptMenu';
 import { PreviewToggle } from './PreviewToggle';
 import { ProfileSelect } from './ProfileSelect';
@@ -118,15 +118,16 @@ export function ReviewToolbar({ customLabels }: { customLabels: readonly string[
   );
   const documentId = useDocumentStore((state) => state.id);
   const [bulkBusy, setBulkBusy] = useState(false);
-  const bulk = (action: BulkAction) => async () => {
+  const busyWhile = (work: () => Promise<void>) => async () => {
     if (!documentId) return;
     setBulkBusy(true);
     try {
-      await runBulkAction(documentId, action);
+      await work();
     } finally {
       setBulkBusy(false);
     }
   };
+  const bulk = (action: BulkAction) => busyWhile(() => runBulkAction(documentId, action));
   const { setViewMode, ...fields } = review;
   return (
     <ReviewToolbarView
@@ -136,7 +137,7 @@ export function ReviewToolbar({ customLabels }: { customLabels: readonly string[
       onConfirmAll={bulk('confirmAll')}
       onConfirmHighConfidence={bulk('confirmHighConfidence')}
       onConfirmAboveThreshold={bulk('confirmAboveThreshold')}
-      onResetAll={bulk('resetAll')}
+      onResetAll={busyWhile(() => resetAllAfterConfirmation(documentId))}
       isBulkLoading={bulkBusy}
     />
   );

@@ -2,6 +2,7 @@
 // destruction of a project's mapping.
 #include "api/data_protection.hpp"
 
+#include "api/answers.hpp"
 #include "api/mapping.hpp"
 #include "api/projects.hpp"
 #include "api/security.hpp"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "api/answers.hpp"
 #include "api/request_body.hpp"
 #include "api/security.hpp"
 #include "extraction/extract.hpp"

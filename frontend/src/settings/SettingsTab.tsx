@@ -8,6 +8,7 @@ import { useUIStore } from '../stores/uiStore';
 import { DetectionGroup } from './DetectionGroup';
 import { GeneralGroup } from './GeneralGroup';
 import { PrivacyGroup, type PrivacySlots } from './PrivacyGroup';
+import { RulesSection } from './rules/RulesSection';
 
 export type SettingsGroupId = 'general' | 'detection' | 'privacy';
 
@@ -61,7 +62,7 @@ export function SettingsTab({ privacy }: SettingsTabProps) {
       <div className="min-h-0 flex-1 overflow-y-auto">
         <div className="mx-auto flex max-w-2xl flex-col gap-6 p-6">
           {group === 'general' && <GeneralGroup />}
-          {group === 'detection' && <DetectionGroup />}
+          {group === 'detection' && <DetectionGroup rulesSection={<RulesSection />} />}
           {group === 'privacy' && <PrivacyGroup {...privacy} />}
         </div>
       </div>

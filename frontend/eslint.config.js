@@ -18,7 +18,7 @@ import importPlugin from 'eslint-plugin-import';
 import tseslint from 'typescript-eslint';
 
 const SHARED = ['api', 'platform', 'components', 'stores', 'lib', 'hooks', 'i18n', 'theme', 'detection', 'profiles', 'detectionRun', 'test-support'];
-const FEATURES = ['anonymization', 'batch', 'dataProtection', 'deanonymize', 'export', 'mapping', 'projects', 'review', 'settings', 'viewer'];
+const FEATURES = ['anonymization', 'batch', 'dataProtection', 'deanonymize', 'export', 'mapping', 'modelDownload', 'projects', 'review', 'settings', 'viewer'];
 const PAGES = ['workspace', 'views'];
 const APP = ['shell', 'startup', 'main.tsx'];
 

@@ -38,6 +38,15 @@ function saveErrorKey(error: unknown): string {
   return 'common.error';
 }
 
+function SwitchField({ id, label, checked, onChange }: { id: string; label: string; checked: boolean; onChange: (checked: boolean) => void }) {
+  return (
+    <label className="flex items-center gap-2 text-sm">
+      <input id={id} type="checkbox" role="switch" checked={checked} onChange={(event) => onChange(event.target.checked)} className="size-4" />
+      {label}
+    </label>
+  );
+}
+
 const fieldClass = 'h-9 w-full rounded-md border border-input bg-background px-3 text-sm';
 
 export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogProps) {
@@ -141,29 +150,9 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
             </>
           )}
 
-          <label className="flex items-center gap-2 text-sm">
-            <input
-              id="rule-case"
-              type="checkbox"
-              role="switch"
-              checked={form.caseSensitive}
-              onChange={(event) => setForm({ ...form, caseSensitive: event.target.checked })}
-              className="size-4"
-            />
-            {t('settings.rules.caseSensitive')}
-          </label>
+          <SwitchField id="rule-case" label={t('settings.rules.caseSensitive')} checked={form.caseSensitive} onChange={(caseSensitive) => setForm({ ...form, caseSensitive })} />
           {!regex && (
-            <label className="flex items-center gap-2 text-sm">
-              <input
-                id="rule-whole"
-                type="checkbox"
-                role="switch"
-                checked={form.wholeWord}
-                onChange={(event) => setForm({ ...form, wholeWord: event.target.checked })}
-                className="size-4"
-              />
-              {t('settings.rules.wholeWord')}
-            </label>
+            <SwitchField id="rule-whole" label={t('settings.rules.wholeWord')} checked={form.wholeWord} onChange={(wholeWord) => setForm({ ...form, wholeWord })} />
           )}
 
           {error && (

@@ -130,6 +130,8 @@ ImportResult import_rules_csv(std::string_view file, RuleStore& store) {
   // The header plus the allowed rows; one more tells whether rows were cut.
   const util::CsvRead read = util::read_csv(file, separator, kMaxImportRows + 1 + 1);
   std::vector<Rule> existing = store.list();
+  // The rows that pass are stored in one transaction at the end.
+  std::vector<std::pair<detection::UserRule, bool>> accepted;
   const std::size_t rows = std::min(read.records.size(), kMaxImportRows + 1);
   for (std::size_t i = 1; i < rows; ++i) {
     const std::size_t row = i + 1;
@@ -149,9 +151,10 @@ ImportResult import_rules_csv(std::string_view file, RuleStore& store) {
       }
       continue;
     }
-    existing.push_back(store.add(std::move(*check.rule), parsed.enabled));
-    ++result.imported;
+    existing.push_back(Rule{*check.rule, parsed.enabled, 0, std::nullopt, {}});
+    accepted.emplace_back(std::move(*check.rule), parsed.enabled);
   }
+  result.imported = static_cast<std::int64_t>(store.add_all(std::move(accepted)).size());
   if (read.records.size() > kMaxImportRows + 1) {
     result.errors.push_back({kMaxImportRows + 2, "too_many_rows"});
   }

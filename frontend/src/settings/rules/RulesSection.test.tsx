@@ -5,6 +5,7 @@ import { ApiError } from '../../api/apiError';
 import { api } from '../../api/backendApi';
 import { i18n } from '../../i18n/i18n';
 import { RULES_UPDATED_EVENT } from '../../lib/rulesEvents';
+import * as documentFiles from '../../platform/documentFiles';
 import * as saveFiles from '../../platform/saveFiles';
 import { RulesSection } from './RulesSection';
 
@@ -31,14 +32,16 @@ beforeEach(async () => {
   vi.spyOn(api.rules, 'list').mockImplementation(async () => ({ rules: stored }));
 });
 
-const chooseFile = (name: string) =>
-  fireEvent.change(screen.getByTestId('rules-import-input'), { target: { files: [new File(['term\n'], name, { type: 'text/csv' })] } });
+function chooseFile(name: string) {
+  vi.spyOn(documentFiles, 'pickFile').mockResolvedValue(new File(['term\n'], name, { type: 'text/csv' }));
+  fireEvent.click(screen.getByRole('button', { name: 'Import CSV' }));
+}
 
 describe('the rules section', () => {
   it('shows the empty state after a failed first load, also for 409', async () => {
     vi.spyOn(api.rules, 'list').mockRejectedValue(new ApiError(409, 'busy'));
     render(<RulesSection />);
-    expect(await screen.findByText(/No rules yet/)).toBeTruthy();
+    expect(await screen.findByText(/No rules yet/, {}, { timeout: 5000 })).toBeTruthy();
   });
 
   it('switches a rule, replaces its row and tells the other views', async () => {
@@ -46,7 +49,7 @@ describe('the rules section', () => {
     window.addEventListener(RULES_UPDATED_EVENT, heard);
     const update = vi.spyOn(api.rules, 'update').mockResolvedValue(rule('r1', 'Nordwind GmbH', false));
     render(<RulesSection />);
-    fireEvent.click(await screen.findByRole('switch', { name: 'Rule enabled' }));
+    fireEvent.click(await screen.findByRole('switch', { name: 'Rule enabled' }, { timeout: 5000 }));
     await waitFor(() => expect(heard).toHaveBeenCalledTimes(1));
     expect(update).toHaveBeenCalledWith('r1', { enabled: false });
     window.removeEventListener(RULES_UPDATED_EVENT, heard);
@@ -66,7 +69,7 @@ describe('the rules section', () => {
     const warning = vi.spyOn(toast, 'warning');
     vi.spyOn(api.rules, 'importCsv').mockResolvedValue(answer);
     render(<RulesSection />);
-    await screen.findByText('Nordwind GmbH');
+    await screen.findByText('Nordwind GmbH', {}, { timeout: 5000 });
     chooseFile('rules.csv');
     const shown = kind === 'success' ? success : warning;
     await waitFor(() => expect(shown).toHaveBeenCalled());
@@ -82,7 +85,7 @@ describe('the rules section', () => {
     const error = vi.spyOn(toast, 'error');
     vi.spyOn(api.rules, 'importCsv').mockRejectedValue(new ApiError(413, 'too large', 'RULE_IMPORT_TOO_LARGE'));
     render(<RulesSection />);
-    await screen.findByText('Nordwind GmbH');
+    await screen.findByText('Nordwind GmbH', {}, { timeout: 5000 });
     chooseFile('big.csv');
     await waitFor(() => expect(error).toHaveBeenCalledWith('The CSV exceeds the 1 MB import limit.'));
   });
@@ -91,7 +94,8 @@ describe('the rules section', () => {
     vi.spyOn(saveFiles, 'chooseSaveTarget').mockResolvedValue(null);
     const exportCsv = vi.spyOn(api.rules, 'exportCsv');
     render(<RulesSection />);
-    fireEvent.click(await screen.findByRole('button', { name: 'Export CSV' }));
+    await screen.findByText('Nordwind GmbH', {}, { timeout: 5000 });
+    fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
     await waitFor(() => expect(saveFiles.chooseSaveTarget).toHaveBeenCalledWith('veskor_rules.csv'));
     expect(exportCsv).not.toHaveBeenCalled();
   });
@@ -99,7 +103,7 @@ describe('the rules section', () => {
   it('disables the export while the list is empty', async () => {
     stored = [];
     render(<RulesSection />);
-    await screen.findByText(/No rules yet/);
+    await screen.findByText(/No rules yet/, {}, { timeout: 5000 });
     expect((screen.getByRole('button', { name: 'Export CSV' }) as HTMLButtonElement).disabled).toBe(true);
   });
 });

@@ -1,7 +1,7 @@
 // The custom rules section: the list with switches and delete buttons, the
 // add-rule dialog, and the CSV import and export.
 import { Download, ListFilter, Plus, Trash2, Upload } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { ApiError } from '../../api/apiError';
@@ -11,6 +11,7 @@ import { Spinner } from '../../components/ui/spinner';
 import { exportLanguage } from '../../lib/exportLanguage';
 import { dispatchRulesUpdated, RULES_UPDATED_EVENT } from '../../lib/rulesEvents';
 import { showConfirmation } from '../../platform/desktopServices';
+import { pickFile } from '../../platform/documentFiles';
 import { chooseSaveTarget, reportSaveFailure, writeSaveTarget } from '../../platform/saveFiles';
 import { SettingsSection } from '../SettingsSection';
 import { AddRuleDialog } from './AddRuleDialog';
@@ -68,7 +69,6 @@ export function RulesSection() {
   const [loaded, setLoaded] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [busy, setBusy] = useState(false);
-  const fileInput = useRef<HTMLInputElement>(null);
 
   const load = useCallback(async () => {
     try {
@@ -159,6 +159,12 @@ export function RulesSection() {
     }
   };
 
+  // The platform's file chooser: the desktop's own dialog, or the browser's.
+  const chooseImportFile = async () => {
+    const file = await pickFile('.csv,text/csv');
+    if (file) await importRules(file);
+  };
+
   return (
     <SettingsSection icon={ListFilter} title={t('settings.rules.title')} hint={t('settings.rules.hint')}>
       {loaded && rules.length === 0 && <p className="text-sm text-muted-foreground">{t('settings.rules.empty')}</p>}
@@ -174,7 +180,7 @@ export function RulesSection() {
           <Plus className="size-4" />
           {t('settings.rules.add')}
         </Button>
-        <Button variant="outline" size="sm" disabled={busy} onClick={() => fileInput.current?.click()}>
+        <Button variant="outline" size="sm" disabled={busy} onClick={() => void chooseImportFile()}>
           {busy ? <Spinner className="size-4" /> : <Upload className="size-4" />}
           {t('settings.rules.import')}
         </Button>
@@ -182,18 +188,6 @@ export function RulesSection() {
           <Download className="size-4" />
           {t('settings.rules.export')}
         </Button>
-        <input
-          ref={fileInput}
-          type="file"
-          accept=".csv,text/csv"
-          className="hidden"
-          data-testid="rules-import-input"
-          onChange={(event) => {
-            const file = event.target.files?.[0];
-            event.target.value = '';
-            if (file) void importRules(file);
-          }}
-        />
       </div>
       <p className="text-[11px] text-muted-foreground">{t('settings.rules.nextRunHint')}</p>
       <AddRuleDialog open={dialogOpen} onOpenChange={setDialogOpen} onCreated={created} />

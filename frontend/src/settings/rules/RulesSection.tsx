@@ -161,7 +161,7 @@ export function RulesSection() {
 
   // The platform's file chooser: the desktop's own dialog, or the browser's.
   const chooseImportFile = async () => {
-    const file = await pickFile('.csv,text/csv');
+    const file = await pickFile('.csv');
     if (file) await importRules(file);
   };
 

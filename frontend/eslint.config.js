@@ -6,7 +6,7 @@
 //            theme, detection (the finding types and their rules), profiles and
 //            detectionRun (the page's one detection run), tour (the guided tour's
 //            steps and demo world) - they import no feature;
-//   features anonymization, batch, dataProtection, deanonymize, export, integrations, mapping, projects,
+//   features anonymization, batch, dataProtection, deanonymize, export, integrations, mapping, modelDownload, projects,
 //            review, settings, tourOverlay, viewer - each imports shared code only, never another
 //            feature;
 //   pages    workspace, views - compose the features into the tabs;
@@ -19,7 +19,7 @@ import importPlugin from 'eslint-plugin-import';
 import tseslint from 'typescript-eslint';
 
 const SHARED = ['api', 'platform', 'components', 'stores', 'lib', 'hooks', 'i18n', 'theme', 'detection', 'profiles', 'detectionRun', 'tour', 'test-support'];
-const FEATURES = ['anonymization', 'batch', 'dataProtection', 'deanonymize', 'export', 'integrations', 'mapping', 'projects', 'review', 'settings', 'tourOverlay', 'viewer'];
+const FEATURES = ['anonymization', 'batch', 'dataProtection', 'deanonymize', 'export', 'integrations', 'mapping', 'modelDownload', 'projects', 'review', 'settings', 'tourOverlay', 'viewer'];
 const PAGES = ['workspace', 'views'];
 const APP = ['shell', 'startup', 'main.tsx'];
 

@@ -267,3 +267,78 @@ TEST_F(ModelsApi, StatusListsNoModelTheDetectionDoesNotUse) {
 
 }  // namespace
 }  // namespace veskor::backend::testing
+
+namespace veskor::backend::testing {
+namespace {
+
+using ProfilesCrudApi = RulesProfilesApi;
+
+TEST_F(ProfilesCrudApi, ProfilesAreSavedRenamedUpdatedAndDeleted) {
+  const Json body = {{"name", " Kanzlei "},
+                     {"pii_types", {"PERSON", "EMAIL"}},
+                     {"threshold", 0.3},
+                     {"detection_language", "de"},
+                     {"detection_depth", "fast"},
+                     {"public_authorities_are_pii", false},
+                     {"rule_ids", {"r1", "r2"}}};
+  const Json made = body_of(post("/api/profiles", body), 201);
+  const std::string id = made["id"];
+  Json expected = body;
+  expected["name"] = "Kanzlei";
+  expected["id"] = id;
+  EXPECT_EQ(made, expected);
+  EXPECT_EQ(body_of(get("/api/profiles"), 200)["profiles"], Json::array({expected}));
+
+  Json other = body;
+  other["name"] = "Praxis";
+  const std::string other_id = body_of(post("/api/profiles", other), 201)["id"];
+
+  const auto with = [&](Json changes) {
+    Json changed = body;
+    changed.update(changes);
+    return changed;
+  };
+  // Refused bodies and names change nothing.
+  const struct {
+    std::string method;
+    std::string path;
+    Json body;
+    int status;
+    std::string code;
+  } refused[] = {
+      {"POST", "/api/profiles", body, 409, "PROFILE_NAME_TAKEN"},
+      {"POST", "/api/profiles", with({{"name", "   "}}), 400, "INVALID_PROFILE"},
+      {"POST", "/api/profiles", with({{"name", std::string(81, 'n')}}), 400, "INVALID_PROFILE"},
+      {"POST", "/api/profiles", with({{"name", "Neu"}, {"threshold", 2}}), 400, "INVALID_PROFILE"},
+      {"POST", "/api/profiles", with({{"name", "Neu"}, {"rule_ids", {1}}}), 400, "INVALID_PROFILE"},
+      {"PATCH", "/api/profiles/" + id, {{"name", "Praxis"}}, 409, "PROFILE_NAME_TAKEN"},
+      {"PATCH", "/api/profiles/" + id, {{"name", 7}}, 400, "INVALID_PROFILE"},
+      {"PATCH", "/api/profiles/none", {{"name", "X"}}, 404, "PROFILE_NOT_FOUND"},
+  };
+  for (const auto& r : refused) {
+    const auto res = r.method == "POST" ? post(r.path, r.body) : patch(r.path, r.body);
+    EXPECT_EQ(body_of(res, r.status)["error_code"], r.code) << r.method << " " << r.body.dump();
+  }
+  EXPECT_EQ(body_of(get("/api/profiles"), 200)["profiles"].size(), 2u);
+
+  // A rename keeps the setup; a full body replaces it.
+  Json renamed = body_of(patch("/api/profiles/" + id, {{"name", "Kanzlei Süd"}}), 200);
+  EXPECT_EQ(renamed["name"], "Kanzlei Süd");
+  EXPECT_EQ(renamed["threshold"], 0.3);
+  EXPECT_EQ(renamed["rule_ids"], (Json{"r1", "r2"}));
+  Json full = body;
+  full.update({{"name", "Kanzlei Süd"}, {"threshold", 0.55}, {"rule_ids", {"r3"}}, {"pii_types", {"IBAN"}}});
+  const Json updated = body_of(patch("/api/profiles/" + id, full), 200);
+  EXPECT_EQ(updated["threshold"], 0.55);
+  EXPECT_EQ(updated["rule_ids"], (Json{"r3"}));
+  EXPECT_EQ(updated["pii_types"], (Json{"IBAN"}));
+
+  EXPECT_EQ(body_of(del("/api/profiles/" + id), 200), (Json{{"id", id}, {"deleted", true}}));
+  EXPECT_EQ(del("/api/profiles/" + id)->status, 404);
+  const Json left = body_of(get("/api/profiles"), 200)["profiles"];
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["id"], other_id);
+}
+
+}  // namespace
+}  // namespace veskor::backend::testing

@@ -32,7 +32,7 @@ ApiRoutes routes(Services& services) {
     register_health_routes(server);
     register_readiness_routes(server);
     register_settings_routes(server, s.settings());
-    register_models_routes(server);
+    register_models_routes(server, s.data_dir());
     register_security_routes(server, s.storage_key());
     register_projects_routes(server, s.projects(), s.storage_key(), s.anonymization());
     // The detection routes before the document routes, as they always were.

@@ -4,6 +4,7 @@
 
 #include "api/request_body.hpp"
 #include "rules/new_rule.hpp"
+#include "rules/rules_csv.hpp"
 #include "server/errors.hpp"
 
 namespace veskor::backend::api {
@@ -39,6 +40,33 @@ void create_rule(rules::RuleStore& rules, const httplib::Request& req, httplib::
   send_json(res, 201, to_json(rules.add(std::move(*check.rule))));
 }
 
+void export_rules(rules::RuleStore& rules, const httplib::Request& req, httplib::Response& res) {
+  const std::string lang = req.has_param("lang") ? req.get_param_value("lang") : "en";
+  if (lang != "de" && lang != "en") {
+    return send_error(res, 400, kErrorInvalidRequestBody, "`lang` must be de or en.", {{"lang", lang}});
+  }
+  res.status = 200;
+  res.set_header("Content-Disposition", "attachment; filename=\"veskor_rules.csv\"");
+  res.set_content(rules::export_rules_csv(rules.list(), lang), "text/csv; charset=utf-8");
+}
+
+void import_rules(rules::RuleStore& rules, const httplib::Request& req, httplib::Response& res) {
+  if (!req.is_multipart_form_data() || !req.has_file("file")) {
+    return send_error(res, 400, kErrorInvalidRequestBody,
+                      "The request must be multipart form data with the file in `file`.");
+  }
+  const httplib::MultipartFormData file = req.get_file_value("file");
+  if (file.content.size() > rules::kMaxImportBytes) {
+    return send_error(res, 413, kErrorRuleImportTooLarge, "The CSV exceeds the 1 MB import limit.",
+                      {{"limit_bytes", rules::kMaxImportBytes}});
+  }
+  std::lock_guard lock(add_mutex());
+  const rules::ImportResult result = rules::import_rules_csv(file.content, rules);
+  nlohmann::ordered_json errors = nlohmann::ordered_json::array();
+  for (const rules::ImportError& e : result.errors) errors.push_back({{"row", e.row}, {"reason_key", e.reason_key}});
+  send_json(res, 200, {{"imported", result.imported}, {"skipped", result.skipped}, {"errors", std::move(errors)}});
+}
+
 }  // namespace
 
 void register_rules_routes(httplib::Server& server, rules::RuleStore& rules) {
@@ -49,6 +77,8 @@ void register_rules_routes(httplib::Server& server, rules::RuleStore& rules) {
   });
 
   server.Post("/api/rules", [&rules](const httplib::Request& req, httplib::Response& res) { create_rule(rules, req, res); });
+  server.Get("/api/rules/export", [&rules](const httplib::Request& req, httplib::Response& res) { export_rules(rules, req, res); });
+  server.Post("/api/rules/import", [&rules](const httplib::Request& req, httplib::Response& res) { import_rules(rules, req, res); });
 
   server.Patch(kRulePath, [&rules](const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];

@@ -1,5 +1,6 @@
 #include "profiles/profile_store.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -7,6 +8,7 @@
 #include "detection/pii_types.hpp"
 #include "util/random_id.hpp"
 #include "util/clock_text.hpp"
+#include "util/utf8.hpp"
 
 namespace veskor::backend::profiles {
 namespace {
@@ -140,6 +142,64 @@ std::optional<Profile> ProfileStore::add(std::string name, Setup setup, std::vec
   insert.run();
   if (session.connection().changes() == 0) return std::nullopt;
   return p;
+}
+
+ProfileBodyCheck profile_body_from_json(const Json& body, bool name_only) {
+  const auto name = body.find("name");
+  if (name == body.end() || !name->is_string()) return {std::nullopt, "`name` must be text."};
+  ProfileBody out;
+  out.name = std::string(util::trim_unicode_whitespace(name->get<std::string>()));
+  const std::size_t length = util::utf8_length(out.name);
+  if (length == 0 || length > 80) return {std::nullopt, "`name` must have 1 to 80 characters."};
+  const bool setup_given = body.contains("pii_types") || body.contains("rule_ids");
+  if (name_only && !setup_given) return {std::move(out), {}};
+  SetupCheck setup = setup_from_json(body);
+  if (!setup.setup) return {std::nullopt, setup.error};
+  out.setup = std::move(setup.setup);
+  const auto ids = body.find("rule_ids");
+  if (ids == body.end() || !ids->is_array()) return {std::nullopt, "`rule_ids` must be a list of rule ids."};
+  for (const Json& id : *ids) {
+    if (!id.is_string()) return {std::nullopt, "`rule_ids` must be a list of rule ids."};
+    const std::string text = id.get<std::string>();
+    if (std::find(out.rule_ids.begin(), out.rule_ids.end(), text) == out.rule_ids.end()) out.rule_ids.push_back(text);
+  }
+  return {std::move(out), {}};
+}
+
+ProfileStore::Change ProfileStore::update(std::string_view id, const std::string& name,
+                                          const std::optional<Setup>& setup,
+                                          const std::vector<std::string>& rule_ids) {
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  storage::Statement exists = connection.prepare("SELECT 1 FROM profiles WHERE id = ?1");
+  exists.bind(1, id);
+  if (!exists.step()) return Change::NotFound;
+  storage::Statement taken = connection.prepare("SELECT 1 FROM profiles WHERE name = ?1 AND id <> ?2");
+  taken.bind(1, name).bind(2, id);
+  if (taken.step()) return Change::NameTaken;
+  connection.prepare("UPDATE profiles SET name = ?2 WHERE id = ?1").bind(1, id).bind(2, name).run();
+  if (setup) {
+    connection
+        .prepare("UPDATE profiles SET pii_types_json = ?2, threshold = ?3, detection_language = ?4,"
+                 " detection_depth = ?5, public_authorities_are_pii = ?6, rule_ids_json = ?7 WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, Json(setup->pii_types).dump())
+        .bind(3, number_text(setup->threshold))
+        .bind(4, setup->detection_language)
+        .bind(5, setup->detection_depth)
+        .bind(6, std::int64_t{setup->public_authorities_are_pii})
+        .bind(7, Json(rule_ids).dump())
+        .run();
+  }
+  transaction.commit();
+  return Change::Done;
+}
+
+bool ProfileStore::remove(std::string_view id) {
+  auto session = database_.session();
+  session.connection().prepare("DELETE FROM profiles WHERE id = ?1").bind(1, id).run();
+  return session.connection().changes() > 0;
 }
 
 }  // namespace veskor::backend::profiles

@@ -41,6 +41,20 @@ struct SetupCheck {
 };
 SetupCheck setup_from_json(const nlohmann::json& body);
 
+// A profile body as sent by the web interface: `name` (1 to 80 characters
+// after trimming), the setup fields of setup_from_json() and `rule_ids`.
+struct ProfileBody {
+  std::string name;
+  std::optional<Setup> setup;  // absent in a rename ({name} alone)
+  std::vector<std::string> rule_ids;
+};
+struct ProfileBodyCheck {
+  std::optional<ProfileBody> body;
+  std::string error;
+};
+// `name_only` allows a body of just {name}.
+ProfileBodyCheck profile_body_from_json(const nlohmann::json& body, bool name_only);
+
 // The user's detection profiles, in the order they were saved. Safe for
 // concurrent use.
 class ProfileStore {
@@ -51,6 +65,12 @@ class ProfileStore {
   std::optional<Profile> get(std::string_view id);
   // Stores a profile under a new id; nothing when the name is taken.
   std::optional<Profile> add(std::string name, Setup setup, std::vector<std::string> rule_ids);
+
+  enum class Change { Done, NotFound, NameTaken };
+  // Gives a profile a new name, and a new setup and rules when `setup` is set.
+  Change update(std::string_view id, const std::string& name, const std::optional<Setup>& setup,
+                const std::vector<std::string>& rule_ids);
+  bool remove(std::string_view id);
 
  private:
   storage::Database& database_;

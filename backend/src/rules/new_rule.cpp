@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "detection/pii_types.hpp"
 #include "util/utf8.hpp"
 
 namespace veskor::backend::rules {
@@ -54,10 +55,15 @@ std::optional<std::string> normalise_custom_label(std::string_view label) {
 
 NewRuleCheck check_new_rule(detection::UserRule rule, const std::vector<Rule>& existing) {
   if (rule.label) {
+    if (rule.kind == "never_flag") return refuse("label_requires_always_flag", "Custom types need an always-flag rule");
+    if (rule.pii_type) {
+      return refuse("label_conflicts_pii_type", "A custom type replaces the PII type. Leave the type column empty");
+    }
     auto label = normalise_custom_label(*rule.label);
     if (!label) return refuse("bad_label", "A custom type has 2 to 24 letters or underscores.");
+    // A type code as custom name would read as the built-in type.
+    if (detection::is_pii_type(*label)) return refuse("label_reserved", "Type name is reserved");
     rule.label = std::move(label);
-    rule.pii_type.reset();
   }
   if (rule.kind == "always_flag" && !rule.pii_type && !rule.label) {
     return refuse("pii_type_required", "always-flag needs a PII type");

@@ -80,14 +80,15 @@ std::vector<detection::UserRule> RuleStore::enabled_rules() {
   return out;
 }
 
-Rule RuleStore::add(detection::UserRule rule, bool enabled) {
+namespace {
+
+Rule insert_rule(storage::Connection& connection, detection::UserRule rule, bool enabled) {
   Rule r;
   rule.id = util::random_uuid();
   r.rule = std::move(rule);
   r.enabled = enabled;
   r.created_at = util::now_iso8601();
-  auto session = database_.session();
-  storage::Statement insert = session.connection().prepare(
+  storage::Statement insert = connection.prepare(
       "INSERT INTO rules (id, term, kind, pii_type, case_sensitive, whole_word, rule_type, label,"
       " enabled, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   insert.bind(1, r.rule.id).bind(2, r.rule.term).bind(3, r.rule.kind);
@@ -98,6 +99,22 @@ Rule RuleStore::add(detection::UserRule rule, bool enabled) {
   insert.bind(9, std::int64_t{r.enabled}).bind(10, r.created_at);
   insert.run();
   return r;
+}
+
+}  // namespace
+
+Rule RuleStore::add(detection::UserRule rule, bool enabled) {
+  auto session = database_.session();
+  return insert_rule(session.connection(), std::move(rule), enabled);
+}
+
+std::vector<Rule> RuleStore::add_all(std::vector<std::pair<detection::UserRule, bool>> rules) {
+  auto session = database_.session();
+  storage::Transaction transaction(session.connection());
+  std::vector<Rule> added;
+  for (auto& [rule, enabled] : rules) added.push_back(insert_rule(session.connection(), std::move(rule), enabled));
+  transaction.commit();
+  return added;
 }
 
 std::optional<Rule> RuleStore::set_enabled(std::string_view id, bool enabled) {

@@ -41,6 +41,8 @@ class RuleStore {
 
   // Stores a rule (its id is made here); answers it.
   Rule add(detection::UserRule rule, bool enabled = true);
+  // Stores several rules in one transaction: all of them or none.
+  std::vector<Rule> add_all(std::vector<std::pair<detection::UserRule, bool>> rules);
   std::optional<Rule> set_enabled(std::string_view id, bool enabled);
   bool remove(std::string_view id);
 

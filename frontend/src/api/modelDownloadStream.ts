@@ -1,5 +1,7 @@
 // Reading the model download's event stream: blocks separated by blank lines,
 // each with an optional "event:" line and "data:" lines holding JSON.
+import { backendAuthHeaders } from '../platform/backendIdentity';
+import { getApiBase } from './request';
 
 export interface DownloadBlock {
   event: string;
@@ -48,4 +50,13 @@ export class DownloadStreamBuffer {
     this.buffer = this.buffer.slice(cut + 2);
     return parseDownloadBlocks(front);
   }
+}
+
+/** Starts the download of the missing models; the answer's body is the event stream. */
+export function requestModelDownload(signal: AbortSignal): Promise<Response> {
+  return fetch(`${getApiBase()}/api/models/download`, {
+    method: 'POST',
+    signal,
+    headers: { ...backendAuthHeaders(), Accept: 'text/event-stream' },
+  });
 }

@@ -8,6 +8,7 @@ import { useUIStore } from '../stores/uiStore';
 import { DetectionGroup } from './DetectionGroup';
 import { GeneralGroup } from './GeneralGroup';
 import { PrivacyGroup, type PrivacySlots } from './PrivacyGroup';
+import { RulesSection } from './rules/RulesSection';
 
 export type SettingsGroupId = 'general' | 'detection' | 'privacy';
 
@@ -19,7 +20,12 @@ export const SETTINGS_GROUPS: readonly { id: SettingsGroupId; icon: LucideIcon; 
 
 const isGroupId = (value: string | null): value is SettingsGroupId => SETTINGS_GROUPS.some((group) => group.id === value);
 
-export function SettingsTab({ privacy }: { privacy?: PrivacySlots }) {
+export interface SettingsTabProps {
+  /** The Data & Privacy sections, handed in by the page that composes this tab. */
+  privacy?: PrivacySlots;
+}
+
+export function SettingsTab({ privacy }: SettingsTabProps) {
   const { t } = useTranslation();
   const isLoaded = useSettingsStore((state) => state.isLoaded);
   const requestedGroup = useUIStore((state) => state.settingsGroup);
@@ -56,7 +62,7 @@ export function SettingsTab({ privacy }: { privacy?: PrivacySlots }) {
       <div className="min-h-0 flex-1 overflow-y-auto">
         <div className="mx-auto flex max-w-2xl flex-col gap-6 p-6">
           {group === 'general' && <GeneralGroup />}
-          {group === 'detection' && <DetectionGroup />}
+          {group === 'detection' && <DetectionGroup rulesSection={<RulesSection />} />}
           {group === 'privacy' && <PrivacyGroup {...privacy} />}
         </div>
       </div>

@@ -1,0 +1,177 @@
+// The dialog that creates a never-flag or always-flag rule.
+import * as DialogPrimitive from '@radix-ui/react-dialog';
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { ApiError } from '../../api/apiError';
+import { api } from '../../api/backendApi';
+import { Button } from '../../components/ui/button';
+import { Spinner } from '../../components/ui/spinner';
+import { selectClass } from '../controls';
+import {
+  ANY_TYPE_VALUE,
+  canSaveRule,
+  CUSTOM_TYPE_VALUE,
+  INITIAL_RULE_FORM,
+  LABEL_MAX,
+  PATTERN_MAX,
+  RULE_PII_TYPES,
+  ruleCreateRequest,
+  TERM_MAX,
+  withKind,
+  type RuleKind,
+  type RuleType,
+} from './ruleForm';
+import { readRuleRecord, type Rule } from './ruleRecords';
+
+export interface AddRuleDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onCreated: (rule: Rule) => void;
+}
+
+function saveErrorKey(error: unknown): string {
+  if (error instanceof ApiError) {
+    if (error.code === 'RULE_CONFLICT') return 'settings.rules.conflict';
+    if (error.code === 'RULE_LIMIT_EXCEEDED') return 'settings.rules.limitReached';
+    if (error.status === 422) return 'settings.rules.invalid';
+  }
+  return 'common.error';
+}
+
+function SwitchField({ id, label, checked, onChange }: { id: string; label: string; checked: boolean; onChange: (checked: boolean) => void }) {
+  return (
+    <label className="flex items-center gap-2 text-sm">
+      <input id={id} type="checkbox" role="switch" checked={checked} onChange={(event) => onChange(event.target.checked)} className="size-4" />
+      {label}
+    </label>
+  );
+}
+
+const fieldClass = 'h-9 w-full rounded-md border border-input bg-background px-3 text-sm';
+
+export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogProps) {
+  const { t } = useTranslation();
+  const [form, setForm] = useState(INITIAL_RULE_FORM);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const regex = form.ruleType === 'regex';
+  const custom = form.kind === 'always_flag' && form.type === CUSTOM_TYPE_VALUE;
+
+  const close = () => {
+    setForm(INITIAL_RULE_FORM);
+    setError(null);
+    setSaving(false);
+    onOpenChange(false);
+  };
+
+  const save = async () => {
+    if (!canSaveRule(form) || saving) return;
+    setError(null);
+    setSaving(true);
+    try {
+      const answer = await api.rules.create(ruleCreateRequest(form));
+      const rule = answer ? readRuleRecord(answer) : null;
+      if (rule) onCreated(rule);
+      close();
+    } catch (caught) {
+      setError(t(saveErrorKey(caught)));
+      setSaving(false);
+    }
+  };
+
+  return (
+    <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? onOpenChange(true) : close())}>
+      <DialogPrimitive.Portal>
+        <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
+        <DialogPrimitive.Content className="fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-lg border bg-background p-6 shadow-lg">
+          <DialogPrimitive.Title className="text-lg font-semibold">{t('settings.rules.addTitle')}</DialogPrimitive.Title>
+          <DialogPrimitive.Description className="text-sm text-muted-foreground">{t('settings.rules.addDescription')}</DialogPrimitive.Description>
+
+          <label className="flex flex-col gap-1 text-sm font-medium">
+            {t('settings.rules.ruleTypeLabel')}
+            <select className={selectClass} value={form.ruleType} onChange={(event) => setForm({ ...form, ruleType: event.target.value as RuleType })}>
+              <option value="term">{t('settings.rules.ruleType.term')}</option>
+              <option value="regex">{t('settings.rules.ruleType.regex')}</option>
+            </select>
+          </label>
+
+          <label htmlFor="rule-term" className="text-sm font-medium">
+            {regex ? t('settings.rules.pattern') : t('settings.rules.term')}
+          </label>
+          <input
+            id="rule-term"
+            autoFocus
+            maxLength={regex ? PATTERN_MAX : TERM_MAX}
+            placeholder={regex ? t('settings.rules.patternPlaceholder') : t('settings.rules.termPlaceholder')}
+            value={form.term}
+            onChange={(event) => setForm({ ...form, term: event.target.value })}
+            className={regex ? `${fieldClass} font-mono` : fieldClass}
+          />
+          {regex && <p className="text-xs text-muted-foreground">{t('settings.rules.patternHint')}</p>}
+
+          <label className="flex flex-col gap-1 text-sm font-medium">
+            {t('settings.rules.kindLabel')}
+            <select className={selectClass} value={form.kind} onChange={(event) => setForm(withKind(form, event.target.value as RuleKind))}>
+              <option value="never_flag">{t('settings.rules.kind.never_flag')}</option>
+              <option value="always_flag">{t('settings.rules.kind.always_flag')}</option>
+            </select>
+          </label>
+          <p className="text-xs text-muted-foreground">
+            {form.kind === 'never_flag' ? t('settings.rules.neverFlagHint') : t('settings.rules.alwaysFlagHint')}
+          </p>
+
+          <label className="flex flex-col gap-1 text-sm font-medium">
+            {form.kind === 'never_flag' ? t('settings.rules.typeScope') : t('settings.rules.typeTarget')}
+            <select className={selectClass} value={form.type} onChange={(event) => setForm({ ...form, type: event.target.value })}>
+              {form.kind === 'never_flag' && <option value={ANY_TYPE_VALUE}>{t('settings.rules.anyType')}</option>}
+              {RULE_PII_TYPES.map((type) => (
+                <option key={type} value={type}>
+                  {t(`piiTypes.${type}`)}
+                </option>
+              ))}
+              {form.kind === 'always_flag' && <option value={CUSTOM_TYPE_VALUE}>{t('settings.rules.customType')}</option>}
+            </select>
+          </label>
+
+          {custom && (
+            <>
+              <label htmlFor="rule-label" className="text-sm font-medium">
+                {t('settings.rules.labelField')}
+              </label>
+              <input
+                id="rule-label"
+                maxLength={LABEL_MAX}
+                placeholder={t('settings.rules.labelPlaceholder')}
+                value={form.label}
+                onChange={(event) => setForm({ ...form, label: event.target.value.toUpperCase() })}
+                className={`${fieldClass} font-mono`}
+              />
+              <p className="text-xs text-muted-foreground">{t('settings.rules.labelHint')}</p>
+            </>
+          )}
+
+          <SwitchField id="rule-case" label={t('settings.rules.caseSensitive')} checked={form.caseSensitive} onChange={(caseSensitive) => setForm({ ...form, caseSensitive })} />
+          {!regex && (
+            <SwitchField id="rule-whole" label={t('settings.rules.wholeWord')} checked={form.wholeWord} onChange={(wholeWord) => setForm({ ...form, wholeWord })} />
+          )}
+
+          {error && (
+            <p role="alert" className="text-sm text-destructive">
+              {error}
+            </p>
+          )}
+
+          <div className="flex justify-end gap-2">
+            <Button variant="outline" onClick={close}>
+              {t('common.cancel')}
+            </Button>
+            <Button disabled={!canSaveRule(form) || saving} onClick={() => void save()}>
+              {saving && <Spinner className="size-3.5" />}
+              {t('common.save')}
+            </Button>
+          </div>
+        </DialogPrimitive.Content>
+      </DialogPrimitive.Portal>
+    </DialogPrimitive.Root>
+  );
+}

@@ -13,6 +13,7 @@ import { dispatchRulesUpdated, RULES_UPDATED_EVENT } from '../../lib/rulesEvents
 import { showConfirmation } from '../../platform/desktopServices';
 import { pickFile } from '../../platform/documentFiles';
 import { chooseSaveTarget, reportSaveFailure, writeSaveTarget } from '../../platform/saveFiles';
+import { useTourStore } from '../../stores/tourStore';
 import { SettingsSection } from '../SettingsSection';
 import { AddRuleDialog } from './AddRuleDialog';
 import { importErrorLines, readImportResult, readRuleRecords, type Rule } from './ruleRecords';
@@ -67,6 +68,7 @@ export function RulesSection() {
   const { t, i18n } = useTranslation();
   const [rules, setRules] = useState<Rule[]>([]);
   const [loaded, setLoaded] = useState(false);
+  const tourRunning = useTourStore((state) => state.running);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [busy, setBusy] = useState(false);
 
@@ -80,12 +82,15 @@ export function RulesSection() {
     }
   }, []);
 
+  // The guided tour shows the section over its sample world: it asks the
+  // backend nothing until the tour ends.
   useEffect(() => {
+    if (tourRunning) return;
     void load();
     const reload = () => void load();
     window.addEventListener(RULES_UPDATED_EVENT, reload);
     return () => window.removeEventListener(RULES_UPDATED_EVENT, reload);
-  }, [load]);
+  }, [load, tourRunning]);
 
   const toggle = async (rule: Rule, enabled: boolean) => {
     try {

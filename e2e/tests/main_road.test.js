@@ -51,7 +51,7 @@ describe('the main road with a pasted German letter', { skip: missing ? `${missi
 
   it('finds the letter’s personal data and takes the date for a date, not a phone number', async () => {
     await pasteDocument(client, GERMAN_LETTER);
-    await find(client, { text: pattern(/pasted-text\.txt/), selector: 'header, h1, h2, span' });
+    await find(client, { text: pattern(/Pasted text/), selector: 'header, h1, h2, span' });
     await detect(client);
 
     const found = await marks(client);

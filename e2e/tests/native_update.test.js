@@ -113,7 +113,10 @@ describe('the native update of the portable build', { skip: missing ? `${missing
     await waitFor(async () => {
       for (const text of await toasts(host.client)) seen.add(text);
       return [...seen].some((t) => t.includes('Update to v1.0.11 installed.'));
-    }, { timeout: 60000, interval: 20, message: 'the installed toast' });
+    }, { timeout: 60000, interval: 20, message: 'the installed toast' }).catch((error) => {
+      // Name what was shown instead, so a failed install says how it failed.
+      throw new Error(`${error.message}; toasts seen: ${JSON.stringify([...seen])}`);
+    });
     assert.ok([...seen].some((t) => /Downloading update… \d+%/.test(t)), `a progress toast among ${[...seen]}`);
     await find(host.client, { role: 'button', name: 'Restart now' });
 

@@ -56,7 +56,7 @@ Services::Services(ServiceOptions options)
       storage_key_(require(key_store_), *database_),
       documents_(*database_, storage_key_),
       detections_(*database_, storage_key_),
-      rules_(*database_),
+      rules_(*database_, storage_key_),
       profiles_(*database_),
       processing_log_(*database_, storage_key_),
       detection_runs_(documents_, detections_, rules_, settings_service_),

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,54 @@ class RulesProfilesApi : public DocumentsApi {
     return flags;
   }
 };
+
+// Every file under `dir` (the database and its journal) that holds `needle`.
+std::vector<std::string> files_holding(const std::filesystem::path& dir, std::string_view needle) {
+  std::vector<std::string> found;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!item.is_regular_file()) continue;
+    std::ifstream in(item.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.find(needle) != std::string::npos) found.push_back(item.path().filename().string());
+  }
+  return found;
+}
+
+// A rule's term is often a client's name: it never stands in the clear in
+// the data folder, and a term stored in the clear before is sealed when the
+// rules are next read.
+TEST_F(RulesProfilesApi, RuleTermsAreStoredSealed) {
+  const auto added = rules_.add(term_rule("Mandantin Quellwasser", "always_flag", "PERSON"));
+  const auto imported = rules_.add_all({{term_rule("Kanzlei Tiefenbrunn", "never_flag", std::nullopt), true}});
+  services_.services().database().session().connection().execute_fixed("PRAGMA wal_checkpoint(TRUNCATE)");
+  EXPECT_EQ(files_holding(services_.data_dir(), "Quellwasser"), std::vector<std::string>{});
+  EXPECT_EQ(files_holding(services_.data_dir(), "Tiefenbrunn"), std::vector<std::string>{});
+
+  // A rule kept in the clear by an earlier version.
+  {
+    auto session = services_.services().database().session();
+    session.connection().execute_fixed(
+        "INSERT INTO rules (id, term, kind, pii_type, case_sensitive, whole_word, rule_type, label, enabled,"
+        " created_at) VALUES ('old-rule', 'Altmandant Sonnenberg', 'always_flag', 'PERSON', 0, 1, 'term', NULL, 1,"
+        " '2026-01-01T00:00:00Z')");
+  }
+  const Json listed = body_of(get("/api/rules"), 200)["rules"];
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0]["term"], "Mandantin Quellwasser");
+  EXPECT_EQ(listed[1]["term"], "Kanzlei Tiefenbrunn");
+  EXPECT_EQ(listed[2]["term"], "Altmandant Sonnenberg");
+  EXPECT_EQ(rules_.get(added.rule.id)->rule.term, "Mandantin Quellwasser");
+  EXPECT_EQ(rules_.get(imported[0].rule.id)->rule.term, "Kanzlei Tiefenbrunn");
+  EXPECT_EQ(rules_.get("old-rule")->rule.term, "Altmandant Sonnenberg");
+
+  services_.services().database().session().connection().execute_fixed("VACUUM");
+  services_.services().database().session().connection().execute_fixed("PRAGMA wal_checkpoint(TRUNCATE)");
+  EXPECT_EQ(files_holding(services_.data_dir(), "Sonnenberg"), std::vector<std::string>{});
+  // The sealed term still finds its rule's matches.
+  const auto enabled = rules_.enabled_rules();
+  ASSERT_EQ(enabled.size(), 3u);
+  EXPECT_EQ(enabled[2].term, "Altmandant Sonnenberg");
+}
 
 TEST_F(RulesProfilesApi, RulesAreListedSwitchedAndDeleted) {
   EXPECT_EQ(body_of(get("/api/rules"), 200), (Json{{"rules", Json::array()}}));

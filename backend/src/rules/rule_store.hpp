@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "detection/user_rules.hpp"
+#include "security/storage_key_service.hpp"
 #include "storage/database.hpp"
 
 namespace veskor::backend::rules {
@@ -28,11 +29,13 @@ struct Rule {
 // `whole_word`, `rule_type`, `label`, `enabled`, `hit_count`, `last_hit_at`.
 nlohmann::ordered_json to_json(const Rule& rule);
 
-// The user's detection rules, in the order they were added. Safe for
-// concurrent use.
+// The user's detection rules, in the order they were added. A rule's term
+// is stored sealed with the storage key (it is often a client's name);
+// reading or adding rules throws documents::SealingError when the key
+// cannot be had. Safe for concurrent use.
 class RuleStore {
  public:
-  explicit RuleStore(storage::Database& database) : database_(database) {}
+  RuleStore(storage::Database& database, security::StorageKeyService& keys) : database_(database), keys_(keys) {}
 
   std::vector<Rule> list();
   std::optional<Rule> get(std::string_view id);
@@ -56,7 +59,11 @@ class RuleStore {
   std::int64_t disable_all();
 
  private:
+  // Rules kept with a clear term from before terms were sealed get sealed.
+  void seal_clear_terms(const std::vector<std::pair<std::string, std::string>>& clear);
+
   storage::Database& database_;
+  security::StorageKeyService& keys_;
 };
 
 // The `ruleSig` of a run's inputs: the rule ids sorted as text, joined by ",".

@@ -8,7 +8,7 @@
 namespace veskor::backend::storage {
 namespace {
 
-const std::array<Migration, 7> kSchema = {{
+const std::array<Migration, 8> kSchema = {{
     {1,
      "CREATE TABLE settings ("
      "  key TEXT PRIMARY KEY NOT NULL,"
@@ -32,6 +32,7 @@ const std::array<Migration, 7> kSchema = {{
     {5, schema::kExportStep},
     {6, schema::kBatchesStep},
     {7, schema::kProcessingLogStep},
+    {8, schema::kRuleTermsSealedStep},
 }};
 
 void set_schema_version(Connection& connection, int version) {

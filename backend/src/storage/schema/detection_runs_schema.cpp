@@ -32,4 +32,9 @@ const char* const kDetectionRunsStep =
     "  created_at TEXT NOT NULL"
     ") STRICT;";
 
+// A rule's term often is personal data (a client's name on an always-flag
+// rule): it is kept sealed like document text. Rules stored before keep their
+// clear term until the store seals it (then the clear column is emptied).
+const char* const kRuleTermsSealedStep = "ALTER TABLE rules ADD COLUMN term_sealed BLOB;";
+
 }  // namespace veskor::backend::storage::schema

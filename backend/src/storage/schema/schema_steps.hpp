@@ -16,5 +16,7 @@ extern const char* const kExportStep;
 // Batches of documents and their items.
 extern const char* const kBatchesStep;
 extern const char* const kProcessingLogStep;
+// Rule terms sealed.
+extern const char* const kRuleTermsSealedStep;
 
 }  // namespace veskor::backend::storage::schema

@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsecret-1-dev libsodium-dev libbrotli-dev libsqlite3-dev libgtest-dev libgmock-dev
   libpoppler-cpp-dev libzip-dev libpugixml-dev libgmime-3.0-dev libgsf-1-dev libuchardet-dev libcairo2-dev libpango1.0-dev qpdf
-  libpcre2-dev libre2-dev libphonenumber-dev libcsv-dev
+  libpcre2-dev libre2-dev libphonenumber-dev libcsv-dev zlib1g-dev
   clang libclang-rt-14-dev
   webkit2gtk-driver xvfb xauth xdotool xclip dbus dbus-x11 gnome-keyring unzip poppler-utils
   # The PDF export sets text in DejaVu; fontconfig falls back to Noto for the

@@ -13,6 +13,7 @@
 #include "extraction/extract.hpp"
 #include "security/secret_box.hpp"
 #include "server/auth.hpp"
+#include "support/files_holding.hpp"
 #include "support/running_server.hpp"
 #include "support/test_services.hpp"
 
@@ -20,22 +21,10 @@ namespace veskor::backend {
 namespace {
 
 using Json = nlohmann::json;
+using testing::files_holding;
 
 constexpr const char* kToken = "protection-token";
 constexpr const char* kLaunch = "protection-launch";
-
-// Every file under `dir` (the database, its journal, anything else) that
-// holds `needle` byte for byte.
-std::vector<std::string> files_holding(const std::filesystem::path& dir, std::string_view needle) {
-  std::vector<std::string> found;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!item.is_regular_file()) continue;
-    std::ifstream in(item.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.find(needle) != std::string::npos) found.push_back(item.path().string());
-  }
-  return found;
-}
 
 class DataProtectionApi : public ::testing::Test {
  protected:

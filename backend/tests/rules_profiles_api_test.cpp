@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "profiles/profile_apply.hpp"
 #include "support/documents_api.hpp"
+#include "support/files_holding.hpp"
 #include "support/sse_client.hpp"
 
 namespace veskor::backend::testing {
@@ -31,18 +29,6 @@ class RulesProfilesApi : public DocumentsApi {
     return flags;
   }
 };
-
-// Every file under `dir` (the database and its journal) that holds `needle`.
-std::vector<std::string> files_holding(const std::filesystem::path& dir, std::string_view needle) {
-  std::vector<std::string> found;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!item.is_regular_file()) continue;
-    std::ifstream in(item.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.find(needle) != std::string::npos) found.push_back(item.path().filename().string());
-  }
-  return found;
-}
 
 // A rule's term is often a client's name: it never stands in the clear in
 // the data folder, and a term stored in the clear before is sealed when the

@@ -52,13 +52,9 @@ void create(const httplib::Request& req, httplib::Response& res, projects::Proje
             batches::BatchService& service) {
   auto body = json_object_body(req, res);
   if (!body) return;
-  std::string project_id = projects::kDefaultProjectId;
-  if (const auto value = body->find("project_id"); value != body->end() && !value->is_null()) {
-    if (!value->is_string() || value->get_ref<const std::string&>().empty()) {
-      return send_error(res, 400, kErrorInvalidRequestBody, "`project_id` must be a project id.");
-    }
-    project_id = value->get<std::string>();
-  }
+  const auto project = project_of(*body, res);
+  if (!project) return;
+  const std::string& project_id = *project;
   const auto items = items_of(*body, res);
   if (!items) return;
   if (!projects.get(project_id)) {

@@ -43,18 +43,6 @@ int status_of_extraction_error(const std::string& code) {
   return 422;
 }
 
-// The project a new document goes to: `project_id` when given, else "default".
-// Answers the error itself for a value that is no text.
-std::optional<std::string> project_of(const nlohmann::json& body, httplib::Response& res) {
-  const auto value = body.find("project_id");
-  if (value == body.end() || value->is_null()) return std::string(projects::kDefaultProjectId);
-  if (!value->is_string() || value->get<std::string>().empty()) {
-    send_error(res, 400, kErrorInvalidRequestBody, "`project_id` must be a project id.");
-    return std::nullopt;
-  }
-  return value->get<std::string>();
-}
-
 // The checks every intake makes before any work: the storage key and the project.
 bool intake_allowed(const std::string& project_id, projects::ProjectStore& projects,
                     security::StorageKeyService& keys, httplib::Response& res) {

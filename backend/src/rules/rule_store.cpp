@@ -7,6 +7,14 @@
 #include "util/clock_text.hpp"
 
 namespace veskor::backend::rules {
+
+// A row as read: the term still sealed (or clear, from before terms were
+// sealed). Opening waits until the database session is closed.
+struct StoredRule {
+  Rule rule;
+  std::optional<std::vector<unsigned char>> sealed_term;
+};
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -17,13 +25,6 @@ constexpr const char* kSelectRule =
 
 // What a sealed term is bound to: its rule.
 std::string term_context(std::string_view id) { return "rule-term:" + std::string(id); }
-
-// A row as read: the term still sealed (or clear, from before terms were
-// sealed). Opening waits until the database session is closed.
-struct StoredRule {
-  Rule rule;
-  std::optional<std::vector<unsigned char>> sealed_term;
-};
 
 std::optional<std::string> optional_text(const storage::Statement& row, int column) {
   if (row.column_is_null(column)) return std::nullopt;
@@ -69,13 +70,7 @@ Json to_json(const Rule& r) {
           {"last_hit_at", text_or_null(r.last_hit_at)}};
 }
 
-std::vector<Rule> RuleStore::list() {
-  std::vector<StoredRule> stored;
-  {
-    auto session = database_.session();
-    storage::Statement query = session.connection().prepare(std::string(kSelectRule) + " ORDER BY rowid");
-    while (query.step()) stored.push_back(read_rule(query));
-  }
+std::vector<Rule> RuleStore::opened(std::vector<StoredRule> stored) {
   // The key service reads the database itself: terms are opened (and clear
   // ones sealed) with no session held.
   std::vector<Rule> rules;
@@ -91,6 +86,16 @@ std::vector<Rule> RuleStore::list() {
   }
   if (!clear.empty()) seal_clear_terms(clear);
   return rules;
+}
+
+std::vector<Rule> RuleStore::list() {
+  std::vector<StoredRule> stored;
+  {
+    auto session = database_.session();
+    storage::Statement query = session.connection().prepare(std::string(kSelectRule) + " ORDER BY rowid");
+    while (query.step()) stored.push_back(read_rule(query));
+  }
+  return opened(std::move(stored));
 }
 
 void RuleStore::seal_clear_terms(const std::vector<std::pair<std::string, std::string>>& clear) {
@@ -110,10 +115,15 @@ void RuleStore::seal_clear_terms(const std::vector<std::pair<std::string, std::s
 }
 
 std::optional<Rule> RuleStore::get(std::string_view id) {
-  for (Rule& rule : list()) {
-    if (rule.rule.id == id) return std::move(rule);
+  std::vector<StoredRule> stored;
+  {
+    auto session = database_.session();
+    storage::Statement query = session.connection().prepare(std::string(kSelectRule) + " WHERE id = ?1");
+    query.bind(1, id);
+    if (query.step()) stored.push_back(read_rule(query));
   }
-  return std::nullopt;
+  if (stored.empty()) return std::nullopt;
+  return std::move(opened(std::move(stored)).front());
 }
 
 std::vector<detection::UserRule> RuleStore::enabled_rules() {

@@ -25,6 +25,9 @@ struct Rule {
   std::string created_at;
 };
 
+// A rule as read from the database, its term not yet opened.
+struct StoredRule;
+
 // The Rule record: `id`, `term`, `kind`, `pii_type`, `case_sensitive`,
 // `whole_word`, `rule_type`, `label`, `enabled`, `hit_count`, `last_hit_at`.
 nlohmann::ordered_json to_json(const Rule& rule);
@@ -59,6 +62,9 @@ class RuleStore {
   std::int64_t disable_all();
 
  private:
+  // The rules of `stored` with their terms opened; rules kept with a clear
+  // term from before terms were sealed get sealed. Call with no session held.
+  std::vector<Rule> opened(std::vector<StoredRule> stored);
   // Rules kept with a clear term from before terms were sealed get sealed.
   void seal_clear_terms(const std::vector<std::pair<std::string, std::string>>& clear);
 

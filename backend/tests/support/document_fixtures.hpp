@@ -37,10 +37,9 @@ inline std::string make_eml(const std::string& subject, const std::string& body)
          body + "\r\n";
 }
 
-// A one-page PDF showing `line` (ASCII without parentheses or backslashes)
-// in a standard font, with a correct cross-reference table.
-inline std::string make_pdf(const std::string& line) {
-  const std::string stream = "BT /F1 12 Tf 72 720 Td (" + line + ") Tj ET";
+// A one-page PDF whose page draws the content `stream` with /F1 as a
+// standard font, with a correct cross-reference table.
+inline std::string pdf_with_content(const std::string& stream) {
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -65,6 +64,11 @@ inline std::string make_pdf(const std::string& line) {
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return pdf;
+}
+
+// A one-page PDF showing `line` (ASCII without parentheses or backslashes).
+inline std::string make_pdf(const std::string& line) {
+  return pdf_with_content("BT /F1 12 Tf 72 720 Td (" + line + ") Tj ET");
 }
 
 }  // namespace veskor::backend::testing

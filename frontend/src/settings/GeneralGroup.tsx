@@ -1,12 +1,12 @@
 // The General group: interface language, appearance, and the about section.
 import { BookOpen, FolderOpen, Globe, Info, Mail, MonitorSmartphone } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { Button } from '../components/ui/button';
 import { LOGS_FOLDER_HINT, openExternalUrl, openLogsDirectory } from '../platform/desktopServices';
 import { isDesktop } from '../platform/hostChannel';
-import { getAppVersion } from '../platform/updates';
+import { useAppVersion } from '../hooks/useAppVersion';
 import { MAKER_WEB_HOST, SUPPORT_MAIL_URL } from '../product';
 import { useSettingsStore } from '../stores/settingsStore';
 import { useTourStore } from '../stores/tourStore';
@@ -36,19 +36,6 @@ export function legalLinks(resolvedLanguage: string): { key: string; url: string
   ];
 }
 
-function useVersion(): string {
-  const [version, setVersion] = useState('');
-  useEffect(() => {
-    let mounted = true;
-    void getAppVersion().then((known) => {
-      if (mounted) setVersion(known);
-    });
-    return () => {
-      mounted = false;
-    };
-  }, []);
-  return version;
-}
 
 export function GeneralGroup() {
   const { t, i18n } = useTranslation();
@@ -57,7 +44,7 @@ export function GeneralGroup() {
   const crashReportingAvailable = useSettingsStore((state) => state.crashReportingAvailable);
   const theme = useThemeStore((state) => state.theme);
   const setTheme = useThemeStore((state) => state.setTheme);
-  const version = useVersion();
+  const version = useAppVersion();
   const [notesOpen, setNotesOpen] = useState(false);
 
   const openLogs = async () => {

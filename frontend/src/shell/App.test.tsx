@@ -1,29 +1,10 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ModelsStatus, SettingsRecord } from '../api/records';
+import type { ModelsStatus } from '../api/records';
 import type { BackendState } from '../startup/startupSequence';
 import { installFakeHost } from '../test-support/fakeHost';
+import { settingsRecord } from '../test-support/settingsRecord';
 
-const settingsRecord = (changes: Partial<SettingsRecord> = {}): SettingsRecord => ({
-  ui_language: 'en',
-  ui_language_stored: true,
-  detection_language: 'both',
-  default_threshold: '0.5',
-  default_pii_types: [],
-  compute_profile_override: '',
-  onboarding_completed: 'true',
-  onboarding_tour_version: '2',
-  key_backup_done: 'true',
-  detection_depth: 'thorough',
-  public_authorities_are_pii: false,
-  crash_reporting_enabled: 'false',
-  crash_hint_shown: 'true',
-  system_ram_gb: 16,
-  detected_profile: 'standard',
-  gpu_available: false,
-  crash_reporting_available: false,
-  ...changes,
-});
 
 const modelsReady: ModelsStatus = { models: { ner: { downloaded: true, model_type: 'ner_flair_de', size_mb: 10 } }, total_download_mb: 0 };
 const modelMissing: ModelsStatus = { models: { slm: { downloaded: false, model_type: 'slm', size_mb: 900 } }, total_download_mb: 900 };

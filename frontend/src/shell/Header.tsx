@@ -7,7 +7,7 @@ import { useTourStore } from '../stores/tourStore';
 import { ProjectSwitcher } from '../projects/ProjectSwitcher';
 import { Logo } from './Logo';
 import { ThemeToggle } from './ThemeToggle';
-import { useAppVersion } from './useAppVersion';
+import { useAppVersion } from '../hooks/useAppVersion';
 
 /** The top bar: logo, product name, version, the guided tour's button, the appearance menu and the project control. */
 export function Header() {

@@ -35,3 +35,6 @@ cmake --build "$build" --target detector_speed >/dev/null
 # The native update: download, verification and install of 100 MiB.
 cmake --build "$build" --target update_install_bench >/dev/null
 "$build/bench/update_install_bench"
+# The integration broker's round trip against a bare server of the same library.
+cmake --build "$build" --target broker_roundtrip_bench >/dev/null
+"$build/bench/broker_roundtrip_bench"

@@ -82,8 +82,16 @@ std::map<std::string, int> tokens(const std::string& marked_text) {
 }
 
 // Share of the reference's tokens (with their counts) found in the text.
-double recall(const std::string& reference, const std::string& text) {
-  const auto want = tokens(reference);
+// `cap`, when given, limits how often a token is wanted (see pdf_reference).
+double recall(const std::string& reference, const std::string& text,
+              const std::map<std::string, int>* cap = nullptr) {
+  auto want = tokens(reference);
+  if (cap != nullptr) {
+    for (auto& [token, count] : want) {
+      const auto limit = cap->find(token);
+      if (limit != cap->end() && limit->second < count) count = limit->second;
+    }
+  }
   const auto have = tokens(text);
   long total = 0, found = 0;
   for (const auto& [token, count] : want) {
@@ -94,8 +102,9 @@ double recall(const std::string& reference, const std::string& text) {
   return total == 0 ? 1.0 : static_cast<double>(found) / static_cast<double>(total);
 }
 
-std::string pdftotext(const fs::path& path) {
-  const std::string command = "pdftotext -q -raw '" + path.string() + "' - 2>/dev/null";
+// `mode` is "-raw" (content-stream order) or "" (poppler's reading order).
+std::string pdftotext(const fs::path& path, const std::string& mode) {
+  const std::string command = "pdftotext -q " + mode + " '" + path.string() + "' - 2>/dev/null";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[65536];
@@ -181,10 +190,22 @@ int main(int argc, char** argv) {
         }
       }
     }
-    else if (folder == "pdf") reference = pdftotext(root / file);
+    // A PDF's reference is `pdftotext -raw`. Text drawn several times over
+    // itself (a stamped watermark) comes out once per drawing there; it is
+    // wanted only as often as poppler's reading order prints it, which is
+    // what the reader keeps.
+    std::map<std::string, int> drawn_once;
+    if (reference.empty() && folder == "pdf") {
+      reference = pdftotext(root / file, "-raw");
+      drawn_once = tokens(pdftotext(root / file, ""));
+    }
     if (!reference.empty() && !tokens(reference).empty()) {
-      const double r = recall(reference, text);
-      recalls[folder].push_back(r);
+      const double r = recall(reference, text, drawn_once.empty() ? nullptr : &drawn_once);
+      // A PDF whose reader warned that its text layer is poor (fonts without
+      // a Unicode mapping) is counted apart: no reading of it is text.
+      const bool poor = std::any_of(read.document().warnings.begin(), read.document().warnings.end(),
+                                    [](const auto& w) { return w.code == "PDF_TEXT_QUALITY_LOW"; });
+      recalls[poor ? folder + " (poor text layer, warned)" : folder].push_back(r);
       if (r < 0.95) std::cout << "low recall " << file << " " << r << "\n";
     }
 

@@ -201,11 +201,13 @@ int main(int argc, char** argv) {
     }
     if (!reference.empty() && !tokens(reference).empty()) {
       const double r = recall(reference, text, drawn_once.empty() ? nullptr : &drawn_once);
-      // A PDF whose reader warned that its text layer is poor (fonts without
-      // a Unicode mapping) is counted apart: no reading of it is text.
+      // PDFs the reader warned about (fonts without a Unicode mapping, lines
+      // of one or two characters) are counted apart: the user was told to
+      // check their text, and the reference is no better text than ours.
       const bool poor = std::any_of(read.document().warnings.begin(), read.document().warnings.end(),
                                     [](const auto& w) { return w.code == "PDF_TEXT_QUALITY_LOW"; });
-      recalls[poor ? folder + " (poor text layer, warned)" : folder].push_back(r);
+      recalls[poor ? folder + " (warned: PDF_TEXT_QUALITY_LOW)" : folder].push_back(r);
+      if (poor) std::cout << "warned PDF_TEXT_QUALITY_LOW " << file << " " << r << "\n";
       if (r < 0.95) std::cout << "low recall " << file << " " << r << "\n";
     }
 

@@ -53,6 +53,8 @@ TEST(DetectionOrganisations, CourtsAndAuthoritiesByTheirKindWord) {
                    {"Das Sozialgericht Dortmund wies ab", "Sozialgericht Dortmund"},
                    {"beim Arbeitsgericht Hamburg eingereicht", "Arbeitsgericht Hamburg"},
                    {"Das Landessozialgericht Nordrhein-Westfalen hat", "Landessozialgericht Nordrhein-Westfalen"},
+                   {"Das Oberverwaltungsgericht für das Land Nordrhein-Westfalen hat",
+                    "Oberverwaltungsgericht für das Land Nordrhein-Westfalen"},
                    {"Der Bundesgerichtshof hat entschieden", "Bundesgerichtshof"},
                    {"Rechtsprechung des Bundesverwaltungsgerichts folgend", "Bundesverwaltungsgerichts"},
                    {"Die Bundesagentur für Arbeit zahlt", "Bundesagentur für Arbeit"},

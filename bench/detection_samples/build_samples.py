@@ -192,6 +192,27 @@ Wir bitten Sie, die Schadensnummer bei allen Schreiben anzugeben.
 
 Mit freundlichen Grüßen
 [[ORGANIZATION|Isartal Versicherung AG]]""",
+    """Sehr geehrter Herr [[PERSON|Tobias Krüger]],
+
+wir bestätigen den Eingang Ihrer Bewerbung vom [[DATE|2. April 2025]]. Das Vorstellungsgespräch findet in unserem Büro in der [[ADDRESS|Hohenzollernring 54]], [[ADDRESS|50672 Köln]] statt.
+Bitte melden Sie sich am Empfang bei Frau [[PERSON|Nicole Hartmann]].
+
+Mit freundlichen Grüßen
+[[ORGANIZATION|Domblick Personalservice GmbH]]""",
+    """Betreff: Ihr Antrag auf Elterngeld
+
+Sehr geehrte Frau [[PERSON|Lena Zimmermann]],
+
+die [[ORGANIZATION|Elterngeldstelle des Landkreises Göttingen]] hat Ihren Antrag vom [[DATE|11.03.2025]] geprüft. Die Zahlung erfolgt ab [[DATE|1. Mai 2025]] auf das Konto [[IBAN|{IBAN6}]].
+Rückfragen richten Sie bitte an das [[ORGANIZATION|Landratsamt Göttingen]], [[ADDRESS|Reinhäuser Landstraße 4]], [[ADDRESS|37083 Göttingen]].""",
+    """Herrn
+[[PERSON|Klaus Lehmann]]
+[[ADDRESS|Zum Sportplatz 9]]
+[[ADDRESS|66111 Saarbrücken]]
+
+Sehr geehrter Herr [[PERSON|Lehmann]],
+
+die [[ORGANIZATION|Stadtwerke Saarbrücken GmbH]] teilen Ihnen mit, dass der Zählerstand am [[DATE|30.12.2024]] abgelesen wurde. Ihr Abschlag beträgt künftig [[MONETARY_VALUE|68,00 €]].""",
     """Bescheinigung
 
 Hiermit bestätigen wir, dass Frau [[PERSON|Ayşe Kaya]], geboren am [[DATE|17.09.1988]], seit dem [[DATE|01.10.2020]] bei der [[ORGANIZATION|Mainufer Pflegedienst gGmbH]] beschäftigt ist.
@@ -279,6 +300,21 @@ For tracking, contact [[ORGANIZATION|Rhine Valley Goods GmbH]] at [[PHONE|+49 30
 
 Thanks,
 [[PERSON|Lucy Hall]]""",
+    """Dear Ms [[PERSON|Rachel Cooper]],
+
+Thank you for contacting [[ORGANIZATION|Bristol City Council]]. Your council tax account for [[ADDRESS|7 Whiteladies Road]], [[ADDRESS|Bristol BS8 1PD]] has been updated from [[DATE|1 April 2025]].
+If you have questions, write to [[EMAIL|counciltax@bristol.example]].
+
+Yours sincerely,
+[[PERSON|Mark Spencer]]
+Revenues Team""",
+    """Dear Professor [[PERSON|Alan Hughes]],
+
+On behalf of the [[ORGANIZATION|Department of Physics]] at the [[ORGANIZATION|University of Glasgow]], I invite you to speak at our seminar on [[DATE|October 14, 2025]].
+We will book a room for you at a hotel near [[ADDRESS|99 Argyle Street]], [[ADDRESS|Glasgow G2 8AH]].
+
+Best wishes,
+[[PERSON|Fiona Campbell]]""",
     """To whom it may concern,
 
 This is to confirm that [[PERSON|William Turner]] has been employed by [[ORGANIZATION|Greenfield Health LLC]] since [[DATE|10/01/2019]].
@@ -297,6 +333,8 @@ DE_COURT = [
     """Die Klägerin war bei der Beklagten, der [[ORGANIZATION|Hanse Logistik GmbH & Co KG]] mit Sitz in [[LOCATION|Hamburg]], seit dem [[DATE|01.04.2015]] als Disponentin beschäftigt. Das [[ORGANIZATION|Arbeitsgericht Hamburg]] hat die Kündigungsschutzklage abgewiesen. Das [[ORGANIZATION|BAG]] hat in vergleichbaren Fällen (Urteil vom [[DATE|20. Juni 2013]] - [[CASE_NUMBER|2 AZR 546/12]]) anders entschieden.""",
     """Gegen den Beschluss des [[ORGANIZATION|OLG München]] vom [[DATE|10.11.2021]] wendet sich der Beschwerdeführer, vertreten durch Rechtsanwältin [[PERSON|Claudia Braun]], [[ADDRESS|Maximilianstraße 30]], [[ADDRESS|80539 München]]. Das [[ORGANIZATION|LG München I]] hatte zuvor die Zwangsvollstreckung für zulässig erklärt.""",
     """Mit Bescheid vom [[DATE|18.08.2020]] setzte das [[ORGANIZATION|Finanzamt Stuttgart II]] die Einkommensteuer fest. Der [[ORGANIZATION|BFH]] hat die Sache an das [[ORGANIZATION|Finanzgericht Baden-Württemberg]] zurückverwiesen (Urteil vom [[DATE|14. Juli 2022]] - [[CASE_NUMBER|IV R 5/20]]). Nach § 15 Abs. 1 Satz 1 Nr. 2 EStG gehören die Vergütungen zu den Einkünften aus Gewerbebetrieb.""",
+    """Das [[ORGANIZATION|Oberverwaltungsgericht für das Land Nordrhein-Westfalen]] hat mit Beschluss vom [[DATE|09.09.2021]] die Beschwerde zurückgewiesen. Der Kläger, [[PERSON|Ralf Becker]], betreibt in [[LOCATION|Münster]] eine Gaststätte. Die [[ORGANIZATION|Stadt Münster]] untersagte den Betrieb.""",
+    """Die Staatsanwaltschaft hat gegen den Angeklagten Anklage erhoben. Das [[ORGANIZATION|Amtsgericht Tiergarten]] verurteilte ihn am [[DATE|5. Oktober 2022]]; das [[ORGANIZATION|Kammergericht]] verwarf die Revision (vgl. [[ORGANIZATION|KG]], Beschluss vom [[DATE|12.01.2023]] - [[CASE_NUMBER|3 Ws 12/23]]).""",
     """Der Antragsteller ist Eigentümer des Grundstücks [[ADDRESS|Am Mühlbach 7]] in [[LOCATION|Freiburg im Breisgau]]. Das [[ORGANIZATION|AG Freiburg]] hat den Antrag mit Beschluss vom [[DATE|02.02.2024]] zurückgewiesen; die Beschwerde hat nach der Rechtsprechung des [[ORGANIZATION|EuGH]] keinen Erfolg.""",
 ]
 
@@ -312,6 +350,7 @@ EN_RECORDS = [
     "Claimant [[PERSON|Oliver Evans]] v. [[ORGANIZATION|Castle Freight Ltd]], [[ORGANIZATION|County Court at Birmingham]], claim filed [[DATE|5 May 2023]].",
     "Student: [[PERSON|Emily Roberts]], [[ORGANIZATION|University of Manchester]], enrolled [[DATE|September 2022]], emergency contact [[PERSON|George Roberts]] [[PHONE|+44 161 496 0789]].",
     "Shipping label: [[PERSON|Michael Davis]], [[ADDRESS|1600 Amphitheatre Parkway]], [[ADDRESS|Mountain View, CA 94043]], [[LOCATION|USA]].",
+    "Booking: [[PERSON|Daniel Green]], guest of [[ORGANIZATION|Savoy Hotel Ltd]], [[ADDRESS|Strand]], [[ADDRESS|London WC2R 0EZ]], arrival [[DATE|18/06/2025]], phone [[PHONE|+44 20 7946 0001]].",
     "Donor: [[PERSON|Jennifer Miller]], [[ADDRESS|12 High Street]], [[ADDRESS|Oxford OX1 4AW]]; gift aid declared [[DATE|01/04/2024]]; reference [[EMAIL|jmiller@example.co.uk]].",
 ]
 

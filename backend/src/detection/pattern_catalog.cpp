@@ -98,8 +98,9 @@ const std::string kPlace = R"((?:(?:Bad|Sankt|St\.)\h)?)" + kPlaceWord +
                            R"((?:\h(?:am|an\hder|an\hdem|im|in\hder|ob\hder|vor\hder|auf\hder|unter\hder)\h)" +
                            kPlaceWord + R"(|\h\([\p{Lu}][\p{Ll}]+\))?)";
 // A place after a court's or an authority's kind word, with a district or a
-// number of its own ("Jobcenter Berlin Mitte", "Finanzamt Stuttgart II").
-const std::string kSeat = kNotAName + kPlace +
+// number of its own ("Jobcenter Berlin Mitte", "Finanzamt Stuttgart II"), or a
+// state ("Oberverwaltungsgericht für das Land Nordrhein-Westfalen").
+const std::string kSeat = R"((?:für\hdas\hLand\h|für\hden\hFreistaat\h|des\hLandes\h)?)" + kNotAName + kPlace +
                           R"((?:\h(?:I{1,3}|IV|V|Mitte|Nord|Süd|Ost|West|Land|Stadt)(?![\p{L}]))?)";
 // Capitalised words joined by "und", "für", "der": "Arbeit und Soziales".
 const std::string kSubjectWords =

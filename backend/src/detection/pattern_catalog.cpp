@@ -163,6 +163,8 @@ const std::string kHouseNumber = R"([0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{
 const std::string kUsStates =
     R"((?:AL|AK|AZ|AR|CA|CO|CT|DE|DC|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|NM|NY|)"
     R"(NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY))";
+// British and American places are written in ASCII letters, which lets the
+// matcher skip ahead to capital letters.
 const std::string kUkPostcode = R"([A-Z]{1,2}[0-9][A-Z0-9]?\h[0-9][A-Z]{2})";
 const std::string kMonths =
     R"((?:Januar|Jänner|Februar|März|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|)"
@@ -218,11 +220,10 @@ std::span<const BuiltinPattern> builtin_patterns() {
            R"((?=\h*(?:[,;)\n·|•]|$|\.(?:\s|$)|\h(?:in|bei)\h\p{Lu}|\h[0-9]{5}\h)))",
        street_without_suffix},
       {"ADDRESS",
-       R"((?<![\w])(?:(?=[\p{Lu}][\p{Ll}]+\h[A-Z]{1,2}[0-9]))" + kNotAName + R"([\p{Lu}][\p{Ll}]+\h)?)" + kUkPostcode +
-           R"((?![\w]))",
+       R"((?<![\w])(?:[A-Z][a-z]+\h)?)" + kUkPostcode + R"((?![\w]))",
        english_place},
       {"ADDRESS",
-       R"((?<![\w])[\p{Lu}][\p{Ll}]+(?:\h[\p{Lu}][\p{Ll}]+){0,2},\h)" + kUsStates +
+       R"((?<![\w])[A-Z][a-z]+(?:\h[A-Z][a-z]+){0,2},\h)" + kUsStates +
            R"(\h[0-9]{5}(?:-[0-9]{4})?(?![\w]))",
        english_place},
       {"ADDRESS",

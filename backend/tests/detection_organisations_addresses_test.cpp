@@ -74,6 +74,9 @@ TEST(DetectionOrganisations, CourtsAndAuthoritiesByTheirKindWord) {
                    {"The High Court of Justice has listed the appeal", "High Court of Justice"},
                    {"a lecturer at the University of Edinburgh from May", "University of Edinburgh"},
                    {"admitted to St Thomas' Hospital, London", "St Thomas' Hospital"},
+                   {"Visit St Thomas' Hospital today", "St Thomas' Hospital"},
+                   {"In Leeds City Council offices", "Leeds City Council"},
+                   {"Contact Stanford University for details", "Stanford University"},
                });
 }
 

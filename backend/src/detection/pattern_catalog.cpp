@@ -77,7 +77,9 @@ double english_place(std::string_view) { return 0.7; }
 
 // Words that start a sentence or phrase rather than a name.
 const std::string kNotAName =
-    R"((?!(?:Die|Der|Das|Den|Dem|Des|Ein|Eine|Einer|The|A|An|Bei|Von|Mit|Für|Und|Sehr|Liebe|Lieber|Dear|Dr|Prof)\b))";
+    R"((?!(?:Die|Der|Das|Den|Dem|Des|Ein|Eine|Einer|The|A|An|Bei|Von|Mit|Für|Und|Sehr|Liebe|Lieber|Dear|Dr|Prof|)"
+    R"(Im|Am|Zum|Zur|Vom|Beim|Auf|Aus|Nach|Über|Unter|Vor|Gegen|Durch|Seit|Laut|Gemäß|Wir|Ich|In|At|On|To|From|Of|)"
+    R"(By|With|We|Our|Your|Please|Contact|Visit|Thank|Thanks)\b))";
 const std::string kNameWord = R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+)?)";
 const std::string kName = kNotAName + kNameWord + R"((?:\h+(?:von|van|de|zu|von\h+der)\h+)" +
                           kNameWord + R"(|\h+)" + kNotAName + kNameWord + R"()?)";

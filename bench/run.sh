@@ -38,3 +38,6 @@ cmake --build "$build" --target update_install_bench >/dev/null
 # The integration broker's round trip against a bare server of the same library.
 cmake --build "$build" --target broker_roundtrip_bench >/dev/null
 "$build/bench/broker_roundtrip_bench"
+# Precision and recall of the pattern detector on the labelled samples.
+cmake --build "$build" --target detection_figures >/dev/null
+"$build/bench/detection_figures"

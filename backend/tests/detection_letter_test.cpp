@@ -49,6 +49,7 @@ TEST(DetectionLetter, FindsThePersonalDataOfAGermanLetter) {
       {"DATE", "03.03.2025"},
       {"MONETARY_VALUE", "1.250,00 €"},
       {"ORGANIZATION", "Becker Logistik AG"},
+      {"ORGANIZATION", "Amtsgericht Leipzig"},
       {"COMPANY_REG", "HRB 12345"},
       {"IBAN", "DE89 3704 0044 0532 0130 00"},
       {"TAX_ID", tax_id},

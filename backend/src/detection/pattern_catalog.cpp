@@ -70,10 +70,16 @@ double plate(std::string_view) { return 0.55; }
 double salutation_name(std::string_view) { return kHeuristic; }
 double title_name(std::string_view) { return 0.55; }
 double organisation(std::string_view) { return 0.7; }
+double authority(std::string_view) { return 0.8; }
+double authority_abbreviation(std::string_view) { return 0.75; }
+double street_without_suffix(std::string_view) { return 0.65; }
+double english_place(std::string_view) { return 0.7; }
 
 // Words that start a sentence or phrase rather than a name.
 const std::string kNotAName =
-    R"((?!(?:Die|Der|Das|Den|Dem|Des|Ein|Eine|Einer|The|A|An|Bei|Von|Mit|Für|Und|Sehr|Liebe|Lieber|Dear|Dr|Prof)\b))";
+    R"((?!(?:Die|Der|Das|Den|Dem|Des|Ein|Eine|Einer|The|A|An|Bei|Von|Mit|Für|Und|Sehr|Liebe|Lieber|Dear|Dr|Prof|)"
+    R"(Im|Am|Zum|Zur|Vom|Beim|Auf|Aus|Nach|Über|Unter|Vor|Gegen|Durch|Seit|Laut|Gemäß|Wir|Ich|In|At|On|To|From|Of|)"
+    R"(By|With|We|Our|Your|Please|Contact|Visit|Thank|Thanks)\b))";
 const std::string kNameWord = R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+)?)";
 const std::string kName = kNotAName + kNameWord + R"((?:\h+(?:von|van|de|zu|von\h+der)\h+)" +
                           kNameWord + R"(|\h+)" + kNotAName + kNameWord + R"()?)";
@@ -84,7 +90,84 @@ const std::string kOrganisationWord = R"([\p{Lu}][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-
 // an address: the branches of a look-behind, each of a fixed length.
 const std::string kNumberingCue =
     R"(Version\h|version\h|Version:\h|Vers\.\h|Ver\.\h|Release\h|release\h|Build\h|build\h|Kapitel\h|)"
-    R"(Abschnitt\h|Section\h|section\h|Chapter\h|chapter\h|Ziffer\h|Nr\.\h|Punkt\h|§\h|§)";
+    R"(Abschnitt\h|Section\h|section\h|Chapter\h|chapter\h|Ziffer\h|Nr\.\h|Punkt\h|§\h|§|)"
+    R"(Firmware\h|firmware\h|Update\h|update\h|Upgrade\h|upgrade\h|Patch\h|patch\h)";
+// A place name: one word, hyphenated parts ("Köln-Altstadt"), a "Bad" or
+// "Sankt" before it, and a river, region or height after it ("Frankfurt am
+// Main", "Bad Homburg vor der Höhe", "Halle (Saale)").
+const std::string kPlaceWord = R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+){0,3})";
+const std::string kPlace = R"((?:(?:Bad|Sankt|St\.)\h)?)" + kPlaceWord +
+                           R"((?:\h(?:am|an\hder|an\hdem|im|in\hder|ob\hder|vor\hder|auf\hder|unter\hder)\h)" +
+                           kPlaceWord + R"(|\h\([\p{Lu}][\p{Ll}]+\))?)";
+// A place after a court's or an authority's kind word, with a district or a
+// number of its own ("Jobcenter Berlin Mitte", "Finanzamt Stuttgart II"), or a
+// state ("Oberverwaltungsgericht für das Land Nordrhein-Westfalen").
+const std::string kSeat = R"((?:für\hdas\hLand\h|für\hden\hFreistaat\h|des\hLandes\h)?)" + kNotAName + kPlace +
+                          R"((?:\h(?:I{1,3}|IV|V|Mitte|Nord|Süd|Ost|West|Land|Stadt)(?![\p{L}]))?)";
+// Capitalised words joined by "und", "für", "der": "Arbeit und Soziales".
+const std::string kSubjectWords =
+    R"([\p{Lu}][\p{Ll}]+(?:(?:,\h|\h(?:und(?:\hfür)?|für|der|des)\h)[\p{Lu}][\p{Ll}]+){0,4})";
+const std::string kEnglishWords =
+    R"([\p{Lu}][\p{Ll}]+(?:\h(?:(?:and|&|of|for|the|on)\h){0,2}[\p{Lu}][\p{Ll}]+){0,4})";
+// German courts and authorities named by their kind and their seat.
+const std::string kAuthorityWithSeat =
+    R"((?:Amts|Land|Oberlandes|Verwaltungs|Oberverwaltungs|Sozial|Landessozial|Arbeits|Landesarbeits|Finanz|Verfassungs)gericht(?:e?s)?|)"
+    R"(Verwaltungsgerichtshof(?:e?s)?|Finanzamt(?:e?s)?|Jobcenters?|Landratsamt(?:e?s)?|Stadtverwaltung|Gemeindeverwaltung|)"
+    R"(Kreisverwaltung|Polizeipräsidium(?:s)?|Polizeidirektion|Bezirksamt(?:e?s)?|Standesamt(?:e?s)?|Bürgeramt(?:e?s)?|)"
+    R"(Ausländerbehörde|(?:General)?[Ss]taatsanwaltschaft|Regierungspräsidium(?:s)?|Handwerkskammer|Agentur\hfür\hArbeit|)"
+    R"(Universität(?:\hzu)?|Technische\hUniversität|Deutsche\hRentenversicherung)";
+// Courts and authorities that need no seat: there is one of each.
+const std::string kAuthorityAlone =
+    R"(Bundes(?:gerichtshof|verwaltungsgericht|verfassungsgericht|finanzhof|arbeitsgericht|sozialgericht|patentgericht|)"
+    R"(kartellamt|kriminalamt|verwaltungsamt|rechnungshof|kanzleramt|zentralamt\hfür\hSteuern|agentur\hfür\hArbeit)(?:e?s)?|)"
+    R"(Kammergericht(?:e?s)?|Deutsche[nr]?\hRentenversicherung\hBund|Gerichtshof\hder\hEuropäischen\hUnion|)"
+    R"((?:Bundes|Landes|Staats)?[Mm]inisterium(?:s)?\h(?:der|des|für)\h)" + kSubjectWords + R"(|)"
+    R"((?:Bundes|Landes)(?:amt|anstalt)(?:e?s)?\hfür\h)" + kSubjectWords;
+// English authorities, courts and universities named by their kind first;
+// those whose kind comes last ("Leeds City Council") are legal-form endings.
+const std::string kEnglishAuthority =
+    R"((?:Department|Ministry|Office|Bureau|Commission|Agency)\h(?:of|for)\h(?:the\h)?)" + kEnglishWords + R"(|)"
+    R"((?:University|Court)\hof\h(?!the\b))" + kEnglishWords + R"(|)"
+    R"(High\hCourt\hof\h)" + kEnglishWords + R"(|Supreme\hCourt(?:\hof\h(?:the\h)?)" + kEnglishWords + R"()?|)"
+    R"((?:County|Crown|Magistrates'|Family)\hCourt\hat\h[\p{Lu}][\p{Ll}]+|)"
+    R"(HM\hRevenue\h(?:and|&)\hCustoms|Internal\hRevenue\hService|Social\hSecurity\hAdministration|Home\hOffice)";
+// Abbreviations of courts and authorities that stand alone ...
+const std::string kAbbreviationAlone = R"(BGH|BVerwG|BFH|BAG|BSG|BVerfG|BPatG|BKartA|EuGH|EGMR|BAMF|BZSt|BaFin|HMRC)";
+// ... and those that name a court only with its seat.
+const std::string kAbbreviationWithSeat = R"(OLG|OVG|VGH|VG|LSG|SG|LAG|ArbG|FG|StA)";
+// "AG" and "LG" are also a legal form and a brand: after a capitalised word
+// ("Siemens AG München") they belong to a company's name, except after an
+// article or "laut".
+const std::string kLocalCourtAbbreviation = [] {
+  std::string after_name;
+  for (int letters = 1; letters <= 30; ++letters)
+    after_name += (letters > 1 ? "|" : "") + std::string(R"(\p{Lu}\p{L}{)") + std::to_string(letters) + R"(}\h[AL]G)";
+  return R"((?:AG|LG)(?:(?<=\b(?:Die|Der|Das|Dem|Den|Des|Vom)\h[AL]G|\b(?:Beim|Laut|laut)\h[AL]G)|(?<!)" + after_name +
+         "))";
+}();
+// Street names without a street-type word ("Am Gierlichshof 45c") begin with
+// a preposition; what follows must not be a time, a chapter or the like.
+const std::string kNotAStreetName =
+    R"((?!(?:Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|Sonnabend|Sonntag|Wochenende|Jahre?s?|Monat|Tag|)"
+    R"(Abend|Morgen|Mittag|Vormittag|Nachmittag|Ende|Anfang|Beginn|Schluss|Kapitel|Abschnitt|Absatz|Artikel|Punkt|)"
+    R"(Seite|Alter|Zeitraum|Vergleich|Rahmen|Falle?|Sinne|Übrigen|Ganzen|Durchschnitt|Einzelnen|Ergebnis|Zuge|Höhe|)"
+    R"(Raum|Zimmer|Saal|Gebäude|Band|Heft|Teil|Schritt|Verfahren|Jahrgang|Gleis|Bereich|Stück|Alter|Stand|)"
+    R"(Januar|Februar|März|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|Quartal|Halbjahr)\b))";
+// Words before a street name that are not part of it ("die Wohnung Berliner
+// Straße 7", "Absender Frankfurter Straße 2"): the words of a street name
+// before its type word are adjectives ("Berliner", "Alte") or "St.".
+const std::string kNotAStreetLead =
+    R"((?!(?:Adresse|Anschrift|Wohnung|Filiale|Praxis|Kanzlei|Niederlassung|Zentrale|Geschäftsstelle|Ecke|Nähe|Höhe|)"
+    R"(Liegenschaft|Immobilie|Hausnummer|Lieferadresse|Rechnungsadresse|Postanschrift|Absender|Empfänger|Mieter|)"
+    R"(Vermieter|Eigentümer|Inhaber|Nummer|Zimmer|Kläger|Beklagter|Bewohner|Partner|Mitarbeiter|Arbeitgeber|Auftraggeber)\b))";
+const std::string kHouseNumber = R"([0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?)";
+// US states for "Washington, DC 20500".
+const std::string kUsStates =
+    R"((?:AL|AK|AZ|AR|CA|CO|CT|DE|DC|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|NM|NY|)"
+    R"(NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY))";
+// British and American places are written in ASCII letters, which lets the
+// matcher skip ahead to capital letters.
+const std::string kUkPostcode = R"([A-Z]{1,2}[0-9][A-Z0-9]?\h[0-9][A-Z]{2})";
 const std::string kMonths =
     R"((?:Januar|Jänner|Februar|März|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|)"
     R"(January|February|March|May|June|July|October|December|)"
@@ -114,7 +197,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
       {"DATE", R"(\b)" + kMonths + R"(\h[0-9]{4}(?![\w]))", date},
       {"COMPANY_REG", R"(\b(?:HR[AB]|GnR|PR|VR)\h?[0-9]{1,6}(?:\h[A-Z]{1,2})?(?![\w]))", company_register},
       {"CASE_NUMBER",
-       R"((?<![\w/])(?:[0-9]{1,3}|[IVX]{1,5})\h(?:[A-Z][A-Za-z]{0,3}|[A-Z]{1,2}\h[A-Z]{1,2})\h[0-9]{1,6}/[0-9]{2,4}(?![\w/]))",
+       R"((?<![\w/])(?:[A-Z]{1,2}\h)?(?:[0-9]{1,3}(?:-[0-9]{1,3})?|[IVX]{1,5})\h(?:[A-Z][A-Za-z]{0,3}|[A-Z]{1,2}\h[A-Z]{1,2})\h[0-9]{1,6}/[0-9]{2,4}(?![\w/]))",
        court_case},
       {"CASE_NUMBER",
        R"((?:\bAz\.|\bAktenzeichen|\bGeschäftszeichen|\bCase\h(?:No\.|number)|\bFile\hNo\.)\h?:?\h*(?<v>[A-Z0-9][A-Za-z0-9./-]{0,30}[0-9][A-Za-z0-9/-]{0,30}))",
@@ -123,11 +206,30 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?<![\w.,])(?:(?:€|EUR|USD|CHF|GBP|\$|£)\h?[0-9]{1,3}(?:[.,' ]?[0-9]{3})*(?:[.,][0-9]{1,2})?|[0-9]{1,3}(?:[.' ]?[0-9]{3})*(?:,[0-9]{1,2}|,-|\.[0-9]{2})?\h?(?:€|EUR|Euro|USD|CHF|GBP|Dollar|\$|£))(?![\w]))",
        money},
       {"ADDRESS",
-       R"((?<![\p{L}.-])(?:)" + kNotAName + R"([\p{Lu}][\p{L}.]{0,40}[ -]){0,2}[\p{L}]{0,40}(?:straße|Straße|strasse|Strasse|str\.|Str\.|weg|Weg|gasse|Gasse|platz|Platz|allee|Allee|ring|Ring|damm|Damm|ufer|Ufer|chaussee|Chaussee)\h+[0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?(?![\w]))",
+       R"((?<![\p{L}.-])(?:)" + kNotAName + R"((?:[\p{Lu}][\p{L}.]{0,40}-|)" + kNotAStreetLead +
+           R"((?:[\p{Lu}][\p{L}]{0,40}er|Alte|Neue|Große|Kleine|Hohe|Lange|Obere|Untere|Hintere|Vordere|Breite|St\.|Sankt|Bad)\h)){0,2})"
+           R"([\p{L}]{0,40}(?:straße|Straße|strasse|Strasse|str\.|Str\.|weg|Weg|gasse|Gasse|platz|Platz|allee|Allee|ring|Ring|damm|Damm|ufer|Ufer|chaussee|Chaussee)\h+[0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?(?![\w]))",
        street},
-      {"ADDRESS", R"(\b[0-9]{1,5}\h+(?:[\p{Lu}][\p{Ll}]+\h){1,3}(?:Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane|Drive|Boulevard)(?![\w]))", street},
       {"ADDRESS",
-       R"((?<![\w.,])(?:D-)?[0-9]{5}\h+[\p{Lu}][\p{Ll}]+(?:\h(?:am|an\hder|im|ob\hder)\h[\p{Lu}][\p{Ll}]+|-[\p{Lu}][\p{Ll}]+)?(?![\w]))",
+       R"((?<![\w.,])(?:(?:Flat|Apartment|Apt\.?|Unit|Suite)\h[0-9]{1,4}[A-Z]?,\h)?[0-9]{1,5}[A-Za-z]?\h+(?:[\p{Lu}][\p{Ll}]+\h){1,3})"
+       R"((?:Street|St\.?|Road|Rd\.?|Avenue|Ave\.?|Lane|Ln\.?|Drive|Dr\.|Boulevard|Blvd\.?|Way|Close|Crescent|Terrace|)"
+       R"(Place|Square|Parkway|Highway|Gardens|Grove|Mews|Row|Walk)(?:\h(?:NW|NE|SW|SE|N|S|E|W)(?![\w]))?)"
+       R"((?:,?\h(?:Apt\.?|Apartment|Suite|Ste\.|Unit|Flat|Floor)\h[0-9]{1,4}[A-Z]?)?(?![\w]))",
+       street},
+      {"ADDRESS",
+       R"((?<![\w.-])(?:Am|Im|Zum|Zur|Beim|An\hder|An\hdem|Auf\hdem|Auf\hder|In\hder|In\hden|Hinter\hdem|Hinter\hder|Unter\hden|Vor\hdem|Zu\hden)\h)"
+       + kNotAStreetName + kNotAName + R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+){0,2}\h)" + kHouseNumber +
+           R"((?=\h*(?:[,;)\n·|•]|$|\.(?:\s|$)|\h(?:in|bei)\h\p{Lu}|\h[0-9]{5}\h)))",
+       street_without_suffix},
+      {"ADDRESS",
+       R"((?<![\w])(?:[A-Z][a-z]+\h)?)" + kUkPostcode + R"((?![\w]))",
+       english_place},
+      {"ADDRESS",
+       R"((?<![\w])[A-Z][a-z]+(?:\h[A-Z][a-z]+){0,2},\h)" + kUsStates +
+           R"(\h[0-9]{5}(?:-[0-9]{4})?(?![\w]))",
+       english_place},
+      {"ADDRESS",
+       R"((?<![\w.,])(?:D-)?[0-9]{5}\h+)" + kPlace + R"((?![\w]))",
        postcode_city},
       {"LICENSE_PLATE",
        R"((?<![\w])[A-ZÄÖÜ]{1,3}[- ](?!(?:II|IV|VI|IX|XI|XV|XX)\b)[A-Z]{1,2}\h?[0-9]{1,4}[EH]?(?![\w/])(?!,\h?[0-9]))",
@@ -135,8 +237,20 @@ std::span<const BuiltinPattern> builtin_patterns() {
       {"PERSON", R"(\b(?:Herrn?|Frau|Mrs?\.?|Ms\.?|Miss)(?:\h+(?:Dr\.?|Prof\.?)){0,4}\h+(?<v>)" + kName + ")", salutation_name},
       {"PERSON", R"((?<![\w])(?:Dr\.|Prof\.)(?:\h+(?:Dr\.?|Prof\.?|med\.|jur\.|rer\.\hnat\.)){0,4}\h+(?<v>)" + kName + ")", title_name},
       {"ORGANIZATION",
-       R"((?<![\w&])(?:)" + kNotAName + kOrganisationWord + R"(\h+(?:&\h+)?)(?:)" + kNotAName + R"([\p{Lu}0-9][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-9'-]+){0,3}\h+(?:&\h+)?){0,3}(?:GmbH\h&\hCo\.?\hKG|gGmbH|GmbH|AG|UG\h\(haftungsbeschränkt\)|UG|e\.\h?V\.|KGaA|KG|OHG|SE|Inc\.?|Ltd\.?|LLC|Corp\.?|PLC)(?![\p{L}]))",
+       R"((?<![\w&])(?:)" + kNotAName + kOrganisationWord + R"(\h+(?:&\h+)?)(?:)" + kNotAName + R"([\p{Lu}0-9][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-9'-]+){0,3}\h+(?:&\h+)?){0,3}(?:(?:GmbH|AG|SE)\h&\hCo\.?\hKG(?:aA)?|gGmbH|GmbH|AG|UG\h\(haftungsbeschränkt\)|UG|e\.\h?V\.|KGaA|KG|OHG|)"
+       R"(PartG(?:\hmbB)?|eG|SE|Inc\.?|Co\.,?\hLtd\.?|Ltd\.?|Limited|LLC|LLP|Corp\.?|PLC|plc|S\.A\.|N\.V\.|B\.V\.|)"
+       R"((?:City|County|Borough|District|Town|Parish)\hCouncil|County\hCourt|Crown\hCourt|Magistrates'\hCourt|)"
+       R"(University|Hospital|Infirmary)(?![\p{L}]))",
        organisation},
+      {"ORGANIZATION",
+       R"((?<![\p{L}-])(?:(?:)" + kAuthorityWithSeat + R"()\h+)" + kSeat + R"(|)" + kAuthorityAlone + R"(|)" +
+           kEnglishAuthority + R"()(?![\p{L}]))",
+       authority},
+      {"ORGANIZATION", R"((?<![\p{L}0-9-])(?:)" + kAbbreviationAlone + R"()(?![\p{L}0-9]))", authority_abbreviation},
+      {"ORGANIZATION",
+       R"((?<![\p{L}0-9-])(?:)" + kAbbreviationWithSeat + "|" + kLocalCourtAbbreviation + R"()\h+)" + kSeat +
+           R"((?![\p{L}]))",
+       authority_abbreviation},
   };
   return patterns;
 }

@@ -1,0 +1,167 @@
+// Organisations named by their kind word, abbreviation or a legal form
+// without a period, and addresses in their German and English forms: one
+// table of hits and one of look-alikes per rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "detection/pattern_stage.hpp"
+
+namespace veskor::backend::detection {
+namespace {
+
+struct Case {
+  std::string sentence;
+  std::string surface;  // the finding expected; empty: no finding of the type
+};
+
+bool has(const std::vector<Detection>& found, const std::string& type, const std::string& text) {
+  return std::any_of(found.begin(), found.end(),
+                     [&](const Detection& d) { return d.pii_type == type && d.text == text; });
+}
+
+std::string findings_of_type(const std::vector<Detection>& found, const std::string& type) {
+  std::string list;
+  for (const Detection& d : found)
+    if (d.pii_type == type) list += "'" + d.text + "' ";
+  return list;
+}
+
+void expect_found(const std::string& type, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_TRUE(has(found, type, c.surface)) << c.sentence << "\n  found: " << findings_of_type(found, type);
+  }
+}
+
+void expect_none(const std::string& type, const std::vector<std::string>& sentences) {
+  for (const std::string& sentence : sentences) {
+    const auto found = run_pattern_stage(sentence);
+    EXPECT_EQ(findings_of_type(found, type), "") << sentence;
+  }
+}
+
+TEST(DetectionOrganisations, CourtsAndAuthoritiesByTheirKindWord) {
+  expect_found("ORGANIZATION",
+               {
+                   {"Das Amtsgericht Köln hat entschieden.", "Amtsgericht Köln"},
+                   {"vor dem Landgericht Frankfurt am Main verhandelt", "Landgericht Frankfurt am Main"},
+                   {"Beschluss des Oberlandesgerichts München vom", "Oberlandesgerichts München"},
+                   {"das Verwaltungsgericht Stuttgart hob auf", "Verwaltungsgericht Stuttgart"},
+                   {"Das Sozialgericht Dortmund wies ab", "Sozialgericht Dortmund"},
+                   {"beim Arbeitsgericht Hamburg eingereicht", "Arbeitsgericht Hamburg"},
+                   {"Das Landessozialgericht Nordrhein-Westfalen hat", "Landessozialgericht Nordrhein-Westfalen"},
+                   {"Das Oberverwaltungsgericht für das Land Nordrhein-Westfalen hat",
+                    "Oberverwaltungsgericht für das Land Nordrhein-Westfalen"},
+                   {"Der Bundesgerichtshof hat entschieden", "Bundesgerichtshof"},
+                   {"Rechtsprechung des Bundesverwaltungsgerichts folgend", "Bundesverwaltungsgerichts"},
+                   {"Die Bundesagentur für Arbeit zahlt", "Bundesagentur für Arbeit"},
+                   {"an das Bundesministerium der Finanzen gesandt", "Bundesministerium der Finanzen"},
+                   {"das Ministerium für Arbeit und Soziales teilt mit", "Ministerium für Arbeit und Soziales"},
+                   {"Bescheid vom Finanzamt Köln-Altstadt erhalten", "Finanzamt Köln-Altstadt"},
+                   {"Das Finanzamt Stuttgart II setzte fest", "Finanzamt Stuttgart II"},
+                   {"An das Jobcenter Berlin Mitte wenden", "Jobcenter Berlin Mitte"},
+                   {"Das Landratsamt Tübingen teilt mit", "Landratsamt Tübingen"},
+                   {"bei der Stadtverwaltung Mainz eingegangen", "Stadtverwaltung Mainz"},
+                   {"Das Polizeipräsidium München ermittelt", "Polizeipräsidium München"},
+                   {"The Department for Work and Pensions has written", "Department for Work and Pensions"},
+                   {"forwarded to the Department of Education.", "Department of Education"},
+                   {"The Ministry of Justice has received it", "Ministry of Justice"},
+                   {"Please contact Leeds City Council today", "Leeds City Council"},
+                   {"a claim before the Central London County Court.", "Central London County Court"},
+                   {"The High Court of Justice has listed the appeal", "High Court of Justice"},
+                   {"a lecturer at the University of Edinburgh from May", "University of Edinburgh"},
+                   {"admitted to St Thomas' Hospital, London", "St Thomas' Hospital"},
+                   {"Visit St Thomas' Hospital today", "St Thomas' Hospital"},
+                   {"In Leeds City Council offices", "Leeds City Council"},
+                   {"Contact Stanford University for details", "Stanford University"},
+               });
+}
+
+TEST(DetectionOrganisations, CourtAbbreviationsAsWholeWordsAndWithTheirSeat) {
+  expect_found("ORGANIZATION", {
+                                   {"(vgl. BGH, Urteil vom 22. Januar 2019)", "BGH"},
+                                   {"so auch BVerwG, Urteil vom", "BVerwG"},
+                                   {"Der BFH hat zurückverwiesen", "BFH"},
+                                   {"Das BAG hat entschieden", "BAG"},
+                                   {"nach der Rechtsprechung des EuGH kein Erfolg", "EuGH"},
+                                   {"Beschluss des OLG München vom", "OLG München"},
+                                   {"Das LG München I hatte erklärt", "LG München I"},
+                                   {"Das AG Freiburg hat zurückgewiesen", "AG Freiburg"},
+                                   {"vgl. AG Freiburg, Beschluss vom", "AG Freiburg"},
+                               });
+  // A whole word only; "AG" and "LG" need a seat and never follow a name.
+  expect_none("ORGANIZATION", {"Die BGHZ-Sammlung und der ABGH-Bericht", "Der Ag-Gehalt im Wasser steigt",
+                               "die AG der Aktionäre tagt", "LG und AG sind Abkürzungen",
+                               "Das Landgericht hat die Klage abgewiesen", "Im Amtsgericht war es kalt"});
+  const auto company = run_pattern_stage("Vertrag mit der Siemens AG München bis Mai");
+  EXPECT_FALSE(has(company, "ORGANIZATION", "AG München")) << findings_of_type(company, "ORGANIZATION");
+}
+
+TEST(DetectionOrganisations, LegalFormsWrittenWithoutAPeriod) {
+  expect_found("ORGANIZATION", {
+                                   {"Invoice from Blue Ridge Analytics Inc to you", "Blue Ridge Analytics Inc"},
+                                   {"signed by Harbour View Consulting Ltd today", "Harbour View Consulting Ltd"},
+                                   {"die Hanse Logistik GmbH & Co KG mit Sitz", "Hanse Logistik GmbH & Co KG"},
+                                   {"die Hanse Logistik GmbH & Co. KG mit Sitz", "Hanse Logistik GmbH & Co. KG"},
+                                   {"the appeal of Northwind Trading plc is listed", "Northwind Trading plc"},
+                                   {"employed by Greenfield Health LLC since", "Greenfield Health LLC"},
+                                   {"counsel at Johnson & Partners LLP said", "Johnson & Partners LLP"},
+                                   {"die Nordlicht Energie KGaA hat", "Nordlicht Energie KGaA"},
+                                   {"die Volksbank Mittelhessen eG zahlt", "Volksbank Mittelhessen eG"},
+                                   {"bei der Mainufer Pflegedienst gGmbH beschäftigt", "Mainufer Pflegedienst gGmbH"},
+                                   {"die Allianz SE teilte mit", "Allianz SE"},
+                               });
+}
+
+TEST(DetectionAddresses, StreetsWithoutAStreetTypeWord) {
+  expect_found("ADDRESS", {
+                              {"wohnhaft Am Gierlichshof 45c\n53229 Bonn", "Am Gierlichshof 45c"},
+                              {"Muster GmbH · Am Gierlichshof 45c · 53229 Bonn", "Am Gierlichshof 45c"},
+                              {"Herrn Stefan Wagner\nIm Burgfeld 35\n50997 Köln", "Im Burgfeld 35"},
+                              {"Ich wohne An der Alster 12, 20099 Hamburg.", "An der Alster 12"},
+                              {"Anschrift: Auf dem Berg 3, 72070 Tübingen", "Auf dem Berg 3"},
+                              {"Grundstück Am Mühlbach 7 in Freiburg", "Am Mühlbach 7"},
+                              {"Wir sind umgezogen: Am Weidenbach 2-4.", "Am Weidenbach 2-4"},
+                          });
+  expect_none("ADDRESS", {"Am Montag 12 Uhr endet die Frist", "Im Jahr 2020 stieg die Zahl",
+                          "An die 3 Beteiligten geht eine Kopie", "Im Kapitel 4, Absatz 2 steht es",
+                          "Am Ende 3 Punkte", "Im Raum 204, zweiter Stock"});
+}
+
+TEST(DetectionAddresses, PlacesOfSeveralWordsAfterThePostcode) {
+  expect_found("ADDRESS", {
+                              {"Musterweg 5, 61348 Bad Homburg vor der Höhe", "61348 Bad Homburg vor der Höhe"},
+                              {"Musterweg 5, 61348 Bad Homburg vor der Höhe", "Musterweg 5"},
+                              {"Zeil 1, 60311 Frankfurt am Main, Deutschland", "60311 Frankfurt am Main"},
+                              {"79098 Freiburg im Breisgau", "79098 Freiburg im Breisgau"},
+                              {"06108 Halle (Saale)", "06108 Halle (Saale)"},
+                              {"45468 Mülheim an der Ruhr", "45468 Mülheim an der Ruhr"},
+                              {"die Wohnung Berliner Straße 7 ist gekündigt", "Berliner Straße 7"},
+                              {"Sie wohnt in der Konrad-Adenauer-Straße 3.", "Konrad-Adenauer-Straße 3"},
+                              {"Bitte an die Zweigstelle Musterweg 5 senden", "Musterweg 5"},
+                              {"Absender Frankfurter Landstraße 2, Bad Homburg", "Frankfurter Landstraße 2"},
+                              {"Treffpunkt Alte Gasse 4 in Mainz", "Alte Gasse 4"},
+                          });
+}
+
+TEST(DetectionAddresses, EnglishAddressForms) {
+  expect_found("ADDRESS", {
+                              {"He lived at 221B Baker Street, London NW1 6XE.", "221B Baker Street"},
+                              {"He lived at 221B Baker Street, London NW1 6XE.", "London NW1 6XE"},
+                              {"1600 Pennsylvania Avenue NW, Washington, DC 20500", "1600 Pennsylvania Avenue NW"},
+                              {"1600 Pennsylvania Avenue NW, Washington, DC 20500", "Washington, DC 20500"},
+                              {"My client lives at 10 Downing St, London SW1A 2AA.", "10 Downing St"},
+                              {"My client lives at 10 Downing St, London SW1A 2AA.", "London SW1A 2AA"},
+                              {"Bill to: 88 Elm Street, Apt 4B, Boston, MA 02110", "88 Elm Street, Apt 4B"},
+                              {"Our office: 350 Fifth Avenue, Suite 300, New York", "350 Fifth Avenue, Suite 300"},
+                              {"Contract sent to Flat 3, 42 Marchmont Road, Edinburgh", "Flat 3, 42 Marchmont Road"},
+                          });
+  expect_none("ADDRESS", {"We sold 300 Units last year", "Windows 11, Office 365 und das iPhone 15 Pro",
+                          "The train leaves at 10:15 from Platform 3", "Chapter 12 Street Fighting Men"});
+}
+
+}  // namespace
+}  // namespace veskor::backend::detection

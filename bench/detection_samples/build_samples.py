@@ -1,0 +1,415 @@
+#!/usr/bin/env python3
+"""Writes the labelled detection samples (*.jsonl) from the marked-up texts below.
+
+A finding is written in the text as [[TYPE|surface]]; the script removes the
+marks and records each surface's offsets in Unicode code points. Numbers with
+check digits (IBANs, tax ids) are computed here so that they are valid, or
+deliberately invalid in the look-alike set. Run it after editing a text:
+    python3 bench/detection_samples/build_samples.py
+"""
+
+import json
+import pathlib
+import re
+
+HERE = pathlib.Path(__file__).resolve().parent
+MARK = re.compile(r"\[\[([A-Z_]+)\|(.+?)\]\]")
+
+
+def mod11_10(digits: str) -> str:
+    product = 10
+    for c in digits:
+        s = (int(c) + product) % 10
+        if s == 0:
+            s = 10
+        product = (2 * s) % 11
+    check = 11 - product
+    return "0" if check == 10 else str(check)
+
+
+def tax_id(body: str) -> str:
+    return body + mod11_10(body)
+
+
+def iban(country: str, bban: str, grouped: bool = True) -> str:
+    moved = bban + country + "00"
+    number = int("".join(str(int(ch, 36)) for ch in moved))
+    value = f"{country}{98 - number % 97:02d}{bban}"
+    if not grouped:
+        return value
+    return " ".join(value[i:i + 4] for i in range(0, len(value), 4))
+
+
+def luhn_valid(number: str) -> bool:
+    digits = [int(c) for c in number if c.isdigit()]
+    total = 0
+    for i, d in enumerate(reversed(digits)):
+        if i % 2 == 1:
+            d *= 2
+            if d > 9:
+                d -= 9
+        total += d
+    return total % 10 == 0
+
+
+N = {
+    "TAX1": tax_id("4712389404"),
+    "TAX2": tax_id("8630957128"),
+    "TAX3": tax_id("5738209146"),
+    "IBAN1": iban("DE", "370400440532013000"),
+    "IBAN2": iban("DE", "500105175407324931"),
+    "IBAN3": iban("DE", "120300000000202051"),
+    "IBAN4": iban("GB", "NWBK60161331926819"),
+    "IBAN5": iban("DE", "200411330123456789", grouped=False),
+    "IBAN6": iban("AT", "1904300234573201"),
+}
+# An IBAN whose check digits are off by one, and a card number failing Luhn.
+_good = iban("DE", "760700120750007700", grouped=False)
+N["BAD_IBAN1"] = _good[:2] + f"{(int(_good[2:4]) + 1) % 100:02d}" + _good[4:]
+N["BAD_IBAN2"] = "DE00 1234 5678 9012 3456 78"
+N["BAD_CARD1"] = "4111 1111 1111 1112"
+N["BAD_CARD2"] = "5500 0000 0000 0005"
+assert not luhn_valid(N["BAD_CARD1"]) and not luhn_valid(N["BAD_CARD2"])
+
+
+DE_LETTERS = [
+    """[[ORGANIZATION|Rheinblick Logistik GmbH]] · [[ADDRESS|Lindenallee 14]] · [[ADDRESS|50668 Köln]]
+
+Frau
+[[PERSON|Sabine Schneider]]
+[[ADDRESS|Am Gierlichshof 45c]]
+[[ADDRESS|53229 Bonn]]
+
+Köln, den [[DATE|14. März 2025]]
+
+Ihre Rechnung vom [[DATE|03.03.2025]]
+
+Sehr geehrte Frau [[PERSON|Schneider]],
+
+vielen Dank für Ihre Nachricht. Den Betrag von [[MONETARY_VALUE|1.250,00 €]] überweisen wir auf Ihr Konto [[IBAN|{IBAN1}]].
+Für Rückfragen erreichen Sie mich unter [[PHONE|0221 98765432]] oder [[EMAIL|t.mueller@rheinblick-logistik.example]].
+
+Mit freundlichen Grüßen
+[[PERSON|Thomas Müller]]
+Geschäftsführer""",
+    """Sehr geehrter Herr [[PERSON|Andreas Fischer]],
+
+wie telefonisch besprochen, bestätigen wir den Termin am [[DATE|22.04.2025]] in unserer Niederlassung in [[LOCATION|Frankfurt am Main]].
+Bitte bringen Sie Ihre Steuer-Identifikationsnummer mit; laut unseren Unterlagen lautet sie [[TAX_ID|{TAX1}]].
+
+Mit freundlichen Grüßen
+[[PERSON|Katrin Meyer]]
+[[ORGANIZATION|Meyer & Wagner Steuerberatung GmbH & Co. KG]]
+[[ADDRESS|Musterweg 5]], [[ADDRESS|61348 Bad Homburg vor der Höhe]]""",
+    """[[ORGANIZATION|Finanzamt Köln-Altstadt]]
+[[ADDRESS|Am Weidenbach 2-4]]
+[[ADDRESS|50676 Köln]]
+
+Herrn
+[[PERSON|Stefan Wagner]]
+[[ADDRESS|Im Burgfeld 35]]
+[[ADDRESS|50997 Köln]]
+
+Einkommensteuerbescheid für 2023
+
+Sehr geehrter Herr [[PERSON|Wagner]],
+Ihre Steuer-ID [[TAX_ID|{TAX2}]]. Bitte geben Sie diese Nummer bei allen Rückfragen an.
+Die Erstattung von [[MONETARY_VALUE|842,17 €]] wird auf das Konto [[IBAN|{IBAN2}]] überwiesen.""",
+    """An das
+[[ORGANIZATION|Jobcenter Berlin Mitte]]
+[[ADDRESS|Seydelstraße 2-5]]
+[[ADDRESS|10117 Berlin]]
+
+Widerspruch gegen den Bescheid vom [[DATE|05.02.2025]]
+
+Sehr geehrte Damen und Herren,
+
+hiermit lege ich gegen Ihren Bescheid Widerspruch ein. Ich wohne seit dem [[DATE|1. Januar 2024]] in der [[ADDRESS|An der Alster 12]], [[ADDRESS|20099 Hamburg]].
+Meine neue Telefonnummer lautet [[PHONE|040 30123456]].
+
+Mit freundlichen Grüßen
+[[PERSON|Mehmet Yılmaz]]""",
+    """Sehr geehrte Frau Dr. [[PERSON|Julia Becker]],
+
+die [[ORGANIZATION|Bundesagentur für Arbeit]] hat uns mitgeteilt, dass Ihr Antrag bewilligt wurde.
+Die Unterlagen senden wir an Ihre Anschrift [[ADDRESS|Auf dem Berg 3]], [[ADDRESS|72070 Tübingen]].
+Bei Fragen wenden Sie sich bitte an Herrn [[PERSON|Christian Schulz]], Telefon [[PHONE|07071 123456]].
+
+Freundliche Grüße
+[[PERSON|Laura Richter]]
+[[ORGANIZATION|Landratsamt Tübingen]]""",
+    """Rechnung Nr. 2025-0417
+
+[[ORGANIZATION|Elbtal Software AG]]
+[[ADDRESS|Schillerstraße 18]]
+[[ADDRESS|01069 Dresden]]
+[[COMPANY_REG|HRB 12345]], [[ORGANIZATION|Amtsgericht Dresden]]
+USt-IdNr. [[VAT_ID|DE{VAT1}]]
+
+Sehr geehrter Herr [[PERSON|Markus Klein]],
+für die Leistungen im [[DATE|Februar 2025]] berechnen wir [[MONETARY_VALUE|3.480,00 EUR]].
+Zahlbar bis [[DATE|31.03.2025]] auf [[IBAN|{IBAN3}]].""",
+    """Sehr geehrte Frau [[PERSON|Anna Kowalska]],
+
+Ihr Antrag auf Wohngeld ist bei der [[ORGANIZATION|Stadtverwaltung Mainz]] eingegangen.
+Wir prüfen die Angaben zu Ihrer Wohnung in der [[ADDRESS|Rheinallee 40]], [[ADDRESS|55118 Mainz]].
+Über das Ergebnis unterrichten wir Sie bis zum [[DATE|30. Juni 2025]].
+
+Mit freundlichen Grüßen
+Im Auftrag
+[[PERSON|Peter Schröder]]""",
+    """Kündigung des Mietvertrags
+
+Sehr geehrter Herr [[PERSON|Lukas Neumann]],
+
+hiermit kündige ich den Mietvertrag über die Wohnung [[ADDRESS|Berliner Straße 7]], [[ADDRESS|60311 Frankfurt am Main]], fristgerecht zum [[DATE|31.07.2025]].
+Die Kaution von [[MONETARY_VALUE|2.100 €]] überweisen Sie bitte auf mein Konto [[IBAN|{IBAN5}]].
+Ich bin per E-Mail unter [[EMAIL|sandra.wolf@example.de]] erreichbar.
+
+Mit freundlichen Grüßen
+[[PERSON|Sandra Wolf]]""",
+    """Sehr geehrte Damen und Herren,
+
+im Auftrag unserer Mandantin, der [[ORGANIZATION|Nordlicht Energie KGaA]], teilen wir mit, dass das Verfahren vor dem [[ORGANIZATION|Landgericht Hamburg]] unter dem Aktenzeichen [[CASE_NUMBER|312 O 45/24]] geführt wird.
+Ansprechpartnerin ist Frau [[PERSON|Monika Schwarz]].
+
+Mit freundlichen Grüßen
+[[PERSON|Jan Koch]]
+Rechtsanwalt""",
+    """Einladung zur Mitgliederversammlung
+
+Liebe Mitglieder,
+
+die Versammlung des [[ORGANIZATION|Turnverein Bad Cannstatt e.V.]] findet am [[DATE|12. Mai 2025]] im Vereinsheim, [[ADDRESS|Im Wiesengrund 8]], [[ADDRESS|70372 Stuttgart]], statt.
+Anmeldungen nimmt [[PERSON|Piotr Nowak]] unter [[PHONE|0711 5566778]] entgegen.
+
+Der Vorstand""",
+    """Sehr geehrter Herr [[PERSON|Michael Schmidt]],
+
+das [[ORGANIZATION|Polizeipräsidium München]] hat uns Ihren Unfallbericht vom [[DATE|08.01.2025]] übersandt.
+Das Kennzeichen des beteiligten Fahrzeugs lautet [[LICENSE_PLATE|M-AB 1234]].
+Wir bitten Sie, die Schadensnummer bei allen Schreiben anzugeben.
+
+Mit freundlichen Grüßen
+[[ORGANIZATION|Isartal Versicherung AG]]""",
+    """Sehr geehrter Herr [[PERSON|Tobias Krüger]],
+
+wir bestätigen den Eingang Ihrer Bewerbung vom [[DATE|2. April 2025]]. Das Vorstellungsgespräch findet in unserem Büro in der [[ADDRESS|Hohenzollernring 54]], [[ADDRESS|50672 Köln]] statt.
+Bitte melden Sie sich am Empfang bei Frau [[PERSON|Nicole Hartmann]].
+
+Mit freundlichen Grüßen
+[[ORGANIZATION|Domblick Personalservice GmbH]]""",
+    """Betreff: Ihr Antrag auf Elterngeld
+
+Sehr geehrte Frau [[PERSON|Lena Zimmermann]],
+
+die [[ORGANIZATION|Elterngeldstelle des Landkreises Göttingen]] hat Ihren Antrag vom [[DATE|11.03.2025]] geprüft. Die Zahlung erfolgt ab [[DATE|1. Mai 2025]] auf das Konto [[IBAN|{IBAN6}]].
+Rückfragen richten Sie bitte an das [[ORGANIZATION|Landratsamt Göttingen]], [[ADDRESS|Reinhäuser Landstraße 4]], [[ADDRESS|37083 Göttingen]].""",
+    """Herrn
+[[PERSON|Klaus Lehmann]]
+[[ADDRESS|Zum Sportplatz 9]]
+[[ADDRESS|66111 Saarbrücken]]
+
+Sehr geehrter Herr [[PERSON|Lehmann]],
+
+die [[ORGANIZATION|Stadtwerke Saarbrücken GmbH]] teilen Ihnen mit, dass der Zählerstand am [[DATE|30.12.2024]] abgelesen wurde. Ihr Abschlag beträgt künftig [[MONETARY_VALUE|68,00 €]].""",
+    """Bescheinigung
+
+Hiermit bestätigen wir, dass Frau [[PERSON|Ayşe Kaya]], geboren am [[DATE|17.09.1988]], seit dem [[DATE|01.10.2020]] bei der [[ORGANIZATION|Mainufer Pflegedienst gGmbH]] beschäftigt ist.
+Das [[ORGANIZATION|Bundesministerium der Finanzen]] und die [[ORGANIZATION|Deutsche Rentenversicherung Bund]] erhalten eine Kopie.
+
+[[LOCATION|Offenbach]], den [[DATE|3. Februar 2025]]
+[[PERSON|Stefanie Weber]]""",
+]
+
+EN_LETTERS = [
+    """[[ORGANIZATION|Harbour View Consulting Ltd]]
+[[ADDRESS|221B Baker Street]]
+[[ADDRESS|London NW1 6XE]]
+
+[[DATE|14 March 2025]]
+
+Dear Mr [[PERSON|Oliver Evans]],
+
+Thank you for your letter of [[DATE|3 March 2025]]. Please transfer the outstanding balance of [[MONETARY_VALUE|£1,250.00]] to our account [[IBAN|{IBAN4}]].
+If you have any questions, call me on [[PHONE|+44 20 7946 0958]] or write to [[EMAIL|emily.roberts@harbourview.example]].
+
+Yours sincerely,
+[[PERSON|Emily Roberts]]""",
+    """Dear Ms [[PERSON|Sarah Thomas]],
+
+Your appointment at the [[ORGANIZATION|Department for Work and Pensions]] office in [[LOCATION|Leeds]] is on [[DATE|22 April 2025]].
+Please bring proof of address, for example a utility bill showing [[ADDRESS|17 Park Lane]], [[ADDRESS|Leeds LS1 4AP]].
+
+Yours sincerely,
+[[PERSON|George Walker]]
+[[ORGANIZATION|Leeds City Council]]""",
+    """[[ADDRESS|1600 Pennsylvania Avenue NW]], [[ADDRESS|Washington, DC 20500]]
+
+Dear Mrs. [[PERSON|Patricia Brown]],
+
+Thank you for writing on [[DATE|January 12, 2025]]. Your letter has been forwarded to the [[ORGANIZATION|Department of Education]].
+
+Sincerely,
+[[PERSON|Robert Williams]]""",
+    """Dear Dr. [[PERSON|Jennifer Miller]],
+
+We are pleased to confirm your appointment as a visiting lecturer at the [[ORGANIZATION|University of Edinburgh]] from [[DATE|1 September 2025]].
+Your contract will be sent to [[ADDRESS|Flat 3, 42 Marchmont Road]], [[ADDRESS|Edinburgh EH9 1HY]].
+Please contact [[PERSON|David Taylor]] at [[EMAIL|d.taylor@ed.example.ac.uk]] with any questions.
+
+Kind regards,
+[[PERSON|Linda Wilson]]""",
+    """Dear Sir or Madam,
+
+I write on behalf of my client, [[PERSON|James Smith]], regarding the claim before the [[ORGANIZATION|Central London County Court]].
+My client lives at [[ADDRESS|10 Downing St]], [[ADDRESS|London SW1A 2AA]], and can be reached on [[PHONE|020 7946 0123]].
+The hearing is listed for [[DATE|March 5, 2025]].
+
+Yours faithfully,
+[[PERSON|Mary Johnson]]
+[[ORGANIZATION|Johnson & Partners LLP]]""",
+    """Invoice 4471
+
+[[ORGANIZATION|Blue Ridge Analytics Inc]]
+[[ADDRESS|350 Fifth Avenue, Suite 300]]
+[[ADDRESS|New York, NY 10118]]
+
+Bill to: [[PERSON|Michael Davis]], [[ADDRESS|88 Elm Street, Apt 4B]], [[ADDRESS|Boston, MA 02110]]
+
+Amount due: [[MONETARY_VALUE|$4,820.00]] by [[DATE|April 30, 2025]].
+Questions: [[EMAIL|billing@blueridge.example]]""",
+    """Dear Mr [[PERSON|John Jones]],
+
+The [[ORGANIZATION|Ministry of Justice]] has received your application dated [[DATE|2 February 2025]].
+A decision will be sent to you in [[LOCATION|Cardiff]] within eight weeks.
+
+Yours sincerely,
+[[PERSON|Sophie Wright]]""",
+    """Dear colleagues,
+
+The [[ORGANIZATION|High Court of Justice]] has listed the appeal of [[ORGANIZATION|Northwind Trading plc]] for [[DATE|June 10, 2025]].
+Our counsel, [[PERSON|Daniel Green]], will attend. The papers were served on [[ORGANIZATION|Castle Freight Ltd]] at [[ADDRESS|45 Queen Street]], [[ADDRESS|Manchester M2 5HX]].
+
+Best regards,
+[[PERSON|Hannah Baker]]""",
+    """Hello [[PERSON|Thomas Clarke]],
+
+your order has shipped from our warehouse in [[LOCATION|Germany]] and should reach [[ADDRESS|12 Station Road]], [[ADDRESS|Bristol BS1 6QF]] by [[DATE|May 2, 2025]].
+For tracking, contact [[ORGANIZATION|Rhine Valley Goods GmbH]] at [[PHONE|+49 30 12345678]].
+
+Thanks,
+[[PERSON|Lucy Hall]]""",
+    """Dear Ms [[PERSON|Rachel Cooper]],
+
+Thank you for contacting [[ORGANIZATION|Bristol City Council]]. Your council tax account for [[ADDRESS|7 Whiteladies Road]], [[ADDRESS|Bristol BS8 1PD]] has been updated from [[DATE|1 April 2025]].
+If you have questions, write to [[EMAIL|counciltax@bristol.example]].
+
+Yours sincerely,
+[[PERSON|Mark Spencer]]
+Revenues Team""",
+    """Dear Professor [[PERSON|Alan Hughes]],
+
+On behalf of the [[ORGANIZATION|Department of Physics]] at the [[ORGANIZATION|University of Glasgow]], I invite you to speak at our seminar on [[DATE|October 14, 2025]].
+We will book a room for you at a hotel near [[ADDRESS|99 Argyle Street]], [[ADDRESS|Glasgow G2 8AH]].
+
+Best wishes,
+[[PERSON|Fiona Campbell]]""",
+    """To whom it may concern,
+
+This is to confirm that [[PERSON|William Turner]] has been employed by [[ORGANIZATION|Greenfield Health LLC]] since [[DATE|10/01/2019]].
+He works at our office at [[ADDRESS|500 Market Street]], [[ADDRESS|San Francisco, CA 94105]].
+
+Sincerely,
+[[PERSON|Karen Lewis]]
+Human Resources""",
+]
+
+DE_COURT = [
+    """Das [[ORGANIZATION|Landgericht Frankfurt am Main]] hat die Klage mit Urteil vom [[DATE|12.03.2021]] ([[CASE_NUMBER|2-08 O 123/20]]) abgewiesen. Auf die Berufung des Klägers hat das [[ORGANIZATION|Oberlandesgericht Frankfurt am Main]] das Urteil teilweise abgeändert. Hiergegen richtet sich die vom Senat zugelassene Revision der Beklagten (vgl. [[ORGANIZATION|BGH]], Urteil vom [[DATE|22. Januar 2019]] - [[CASE_NUMBER|VI ZR 403/17]], NJW 2019, 1669).""",
+    """Der Kläger, Herr [[PERSON|Thomas Hoffmann]], wohnhaft [[ADDRESS|Lindenstraße 12]], [[ADDRESS|44137 Dortmund]], begehrt von der Beklagten Zahlung von [[MONETARY_VALUE|12.500,00 €]] nebst Zinsen. Das [[ORGANIZATION|Amtsgericht Dortmund]] hat der Klage stattgegeben.""",
+    """Die Beteiligten streiten über die Rechtmäßigkeit eines Bescheids des [[ORGANIZATION|Jobcenters Dortmund]] vom [[DATE|15.06.2022]]. Das [[ORGANIZATION|Sozialgericht Dortmund]] hat die Klage abgewiesen ([[CASE_NUMBER|S 19 AS 1234/22]]). Das [[ORGANIZATION|Landessozialgericht Nordrhein-Westfalen]] hat die Berufung zurückgewiesen.""",
+    """Der Senat folgt der ständigen Rechtsprechung des [[ORGANIZATION|Bundesverwaltungsgerichts]] (vgl. [[ORGANIZATION|BVerwG]], Urteil vom [[DATE|27. Februar 2020]] - [[CASE_NUMBER|7 C 3/19]]) sowie des [[ORGANIZATION|Bundesverfassungsgerichts]]. Der Beschluss des [[ORGANIZATION|Verwaltungsgerichts Stuttgart]] vom [[DATE|04.05.2023]] ist daher aufzuheben.""",
+    """Die Klägerin war bei der Beklagten, der [[ORGANIZATION|Hanse Logistik GmbH & Co KG]] mit Sitz in [[LOCATION|Hamburg]], seit dem [[DATE|01.04.2015]] als Disponentin beschäftigt. Das [[ORGANIZATION|Arbeitsgericht Hamburg]] hat die Kündigungsschutzklage abgewiesen. Das [[ORGANIZATION|BAG]] hat in vergleichbaren Fällen (Urteil vom [[DATE|20. Juni 2013]] - [[CASE_NUMBER|2 AZR 546/12]]) anders entschieden.""",
+    """Gegen den Beschluss des [[ORGANIZATION|OLG München]] vom [[DATE|10.11.2021]] wendet sich der Beschwerdeführer, vertreten durch Rechtsanwältin [[PERSON|Claudia Braun]], [[ADDRESS|Maximilianstraße 30]], [[ADDRESS|80539 München]]. Das [[ORGANIZATION|LG München I]] hatte zuvor die Zwangsvollstreckung für zulässig erklärt.""",
+    """Mit Bescheid vom [[DATE|18.08.2020]] setzte das [[ORGANIZATION|Finanzamt Stuttgart II]] die Einkommensteuer fest. Der [[ORGANIZATION|BFH]] hat die Sache an das [[ORGANIZATION|Finanzgericht Baden-Württemberg]] zurückverwiesen (Urteil vom [[DATE|14. Juli 2022]] - [[CASE_NUMBER|IV R 5/20]]). Nach § 15 Abs. 1 Satz 1 Nr. 2 EStG gehören die Vergütungen zu den Einkünften aus Gewerbebetrieb.""",
+    """Das [[ORGANIZATION|Oberverwaltungsgericht für das Land Nordrhein-Westfalen]] hat mit Beschluss vom [[DATE|09.09.2021]] die Beschwerde zurückgewiesen. Der Kläger, [[PERSON|Ralf Becker]], betreibt in [[LOCATION|Münster]] eine Gaststätte. Die [[ORGANIZATION|Stadt Münster]] untersagte den Betrieb.""",
+    """Die Staatsanwaltschaft hat gegen den Angeklagten Anklage erhoben. Das [[ORGANIZATION|Amtsgericht Tiergarten]] verurteilte ihn am [[DATE|5. Oktober 2022]]; das [[ORGANIZATION|Kammergericht]] verwarf die Revision (vgl. [[ORGANIZATION|KG]], Beschluss vom [[DATE|12.01.2023]] - [[CASE_NUMBER|3 Ws 12/23]]).""",
+    """Der Antragsteller ist Eigentümer des Grundstücks [[ADDRESS|Am Mühlbach 7]] in [[LOCATION|Freiburg im Breisgau]]. Das [[ORGANIZATION|AG Freiburg]] hat den Antrag mit Beschluss vom [[DATE|02.02.2024]] zurückgewiesen; die Beschwerde hat nach der Rechtsprechung des [[ORGANIZATION|EuGH]] keinen Erfolg.""",
+]
+
+EN_RECORDS = [
+    "Name: [[PERSON|James Smith]] | Date of birth: [[DATE|04/12/1985]] | Address: [[ADDRESS|42 Oak Lane]], [[ADDRESS|Leeds LS6 2AB]] | Phone: [[PHONE|+44 113 496 0123]] | Email: [[EMAIL|james.smith@example.com]]",
+    "Patient: [[PERSON|Mary Johnson]]; DOB [[DATE|1979-06-30]]; admitted [[DATE|2024-11-02]] to [[ORGANIZATION|St Thomas' Hospital]], [[LOCATION|London]]; contact [[PHONE|020 7946 0345]].",
+    "Customer [[PERSON|Robert Williams]] ([[EMAIL|rwilliams@example.org]]) paid [[MONETARY_VALUE|$249.99]] with card [[CREDIT_CARD|4111 1111 1111 1111]] on [[DATE|March 3, 2024]].",
+    "Employee record: [[PERSON|Patricia Brown]], employed by [[ORGANIZATION|Acme Widgets Inc.]] since [[DATE|June 2018]]; home address [[ADDRESS|77 Maple Avenue]], [[ADDRESS|Springfield, IL 62704]].",
+    "Account holder: [[PERSON|John Davies]], IBAN [[IBAN|{IBAN4}]], branch [[LOCATION|Manchester]].",
+    "Visitor log: [[PERSON|Linda Wilson]] from [[ORGANIZATION|Northwind Trading plc]] signed in on [[DATE|12 February 2025]]; badge issued by reception.",
+    "Server access by [[PERSON|David Taylor]] from [[IP_ADDRESS|203.0.113.45]] at 14:32 on [[DATE|2025-01-15]]; account [[EMAIL|dtaylor@example.net]].",
+    "Tenant: [[PERSON|Sarah Thomas]], flat at [[ADDRESS|3 Riverside Drive]], [[ADDRESS|Cambridge CB4 1AA]]; landlord [[ORGANIZATION|Fenland Homes Ltd]].",
+    "Claimant [[PERSON|Oliver Evans]] v. [[ORGANIZATION|Castle Freight Ltd]], [[ORGANIZATION|County Court at Birmingham]], claim filed [[DATE|5 May 2023]].",
+    "Student: [[PERSON|Emily Roberts]], [[ORGANIZATION|University of Manchester]], enrolled [[DATE|September 2022]], emergency contact [[PERSON|George Roberts]] [[PHONE|+44 161 496 0789]].",
+    "Shipping label: [[PERSON|Michael Davis]], [[ADDRESS|1600 Amphitheatre Parkway]], [[ADDRESS|Mountain View, CA 94043]], [[LOCATION|USA]].",
+    "Booking: [[PERSON|Daniel Green]], guest of [[ORGANIZATION|Savoy Hotel Ltd]], [[ADDRESS|Strand]], [[ADDRESS|London WC2R 0EZ]], arrival [[DATE|18/06/2025]], phone [[PHONE|+44 20 7946 0001]].",
+    "Donor: [[PERSON|Jennifer Miller]], [[ADDRESS|12 High Street]], [[ADDRESS|Oxford OX1 4AW]]; gift aid declared [[DATE|01/04/2024]]; reference [[EMAIL|jmiller@example.co.uk]].",
+]
+
+LOOKALIKES = [
+    ("version", "Das Update auf Version 1.2.3.4 behebt den Fehler; danach läuft 2.10.0.1 stabil."),
+    ("version", "Release 10.4.12.1 replaces build 3.2.1.0 and firmware 4.0.2.17."),
+    ("clock", "Die Sitzung beginnt um 09:30 Uhr und endet gegen 17:45:30 Uhr."),
+    ("clock", "The train leaves at 10:15:45 and arrives at 12:30."),
+    ("section", "Gemäß § 3.1.2.4 der Satzung und Abschnitt 2.1.3.4 gilt die Regel."),
+    ("invalid_iban", "Die Nummer {BAD_IBAN1} ist keine gültige Kontonummer."),
+    ("invalid_iban", "Beispiel einer falschen Angabe: {BAD_IBAN2}."),
+    ("invalid_card", "Test card {BAD_CARD1} was declined, as was {BAD_CARD2}."),
+    ("citation", "vgl. NJW-RR 2012, 1234 und NZA 2019, 567; ebenso BeckRS 2020, 12345."),
+    ("citation", "Der Senat R II 2 hat dazu in BStBl II 2015, 123 Stellung genommen."),
+    ("product", "Wir setzen Windows 11, Office 365 und das iPhone 15 Pro ein."),
+    ("noun", "Die Kündigung der Wohnung wurde mit dem Einschreiben an die Verwaltung geschickt."),
+    ("noun", "Im Jahr 2020 stieg die Zahl der Anträge. Am Montag 12 Uhr endet die Frist. An die 3 Beteiligten geht eine Kopie."),
+    ("noun", "Die Ag-Konzentration im Wasser und die AG der Aktionäre sind Themen der Sitzung; LG und AG sind Abkürzungen."),
+    ("noun", "Auf dem Weg zur Arbeit las er die Zeitung. Im Übrigen gilt das Gesetz."),
+]
+
+
+def unmark(text: str):
+    entities = []
+    out = []
+    pos = 0  # code points written so far
+    last = 0
+    for m in MARK.finditer(text):
+        chunk = text[last:m.start()]
+        out.append(chunk)
+        pos += len(chunk)
+        surface = m.group(2)
+        entities.append({"start": pos, "end": pos + len(surface), "type": m.group(1)})
+        out.append(surface)
+        pos += len(surface)
+        last = m.end()
+    out.append(text[last:])
+    plain = "".join(out)
+    assert "[[" not in plain and "]]" not in plain, plain
+    return plain, entities
+
+
+def write(name: str, docs):
+    with open(HERE / f"{name}.jsonl", "w", encoding="utf-8") as f:
+        for doc in docs:
+            kind = None
+            if isinstance(doc, tuple):
+                kind, doc = doc
+            plain, entities = unmark(doc.format(**N))
+            row = {"text": plain, "entities": entities}
+            if kind:
+                row["kind"] = kind
+            f.write(json.dumps(row, ensure_ascii=False) + "\n")
+
+
+if __name__ == "__main__":
+    N["VAT1"] = "13657998" + mod11_10("13657998")
+    write("de_letters", DE_LETTERS)
+    write("en_letters", EN_LETTERS)
+    write("de_court", DE_COURT)
+    write("en_records", EN_RECORDS)
+    write("lookalikes", LOOKALIKES)

@@ -88,7 +88,7 @@ export function ProfileSelect() {
         <Button
           variant="outline"
           size="sm"
-          className="min-w-[140px] justify-between"
+          className="w-28 min-w-0 shrink-0 justify-between @3xl:w-auto @3xl:min-w-[140px]"
           data-tour="toolbar-profile"
           title={t('toolbar.profileSelect')}
         >

@@ -14,7 +14,7 @@ import { PreviewToggle } from './PreviewToggle';
 import { ProfileSelect } from './ProfileSelect';
 import { SensitivitySlider } from './SensitivitySlider';
 import { countByStatus, StatusCounts } from './StatusCounts';
-import { WIDE_ONLY } from './toolbarWidth';
+import { WIDE_BLOCK, WIDE_ONLY } from './toolbarWidth';
 import { TypesMenu } from './TypesMenu';
 
 export interface ReviewToolbarProps {
@@ -65,7 +65,7 @@ function RunStatus({ detections, isDetecting, stage, durationMs }: Pick<ReviewTo
   return <StatusCounts detections={detections} />;
 }
 
-const Divider = () => <span aria-hidden="true" className="h-5 w-px shrink-0 bg-border" />;
+const Divider = () => <span aria-hidden="true" className={`h-5 w-px shrink-0 bg-border ${WIDE_BLOCK}`} />;
 
 /** The review controls under the document header: run status, bulk actions, filters, profile, sensitivity and preview. */
 export function ReviewToolbarView(props: ReviewToolbarProps) {
@@ -75,7 +75,7 @@ export function ReviewToolbarView(props: ReviewToolbarProps) {
     // visible words (screen readers still get them) and, as a last resort, the
     // row scrolls sideways instead of wrapping.
     <div
-      className="@container flex flex-nowrap items-center gap-2 overflow-x-auto border-b bg-muted/40 px-4 py-2"
+      className="@container flex flex-nowrap items-center gap-1.5 overflow-x-auto border-b bg-muted/40 px-3 py-2 @3xl:gap-2 @3xl:px-4"
       data-testid="review-toolbar"
     >
       <RunStatus detections={props.detections} isDetecting={props.isDetecting} stage={props.stage} durationMs={props.durationMs} />

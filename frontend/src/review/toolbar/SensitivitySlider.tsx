@@ -1,7 +1,7 @@
 import { SlidersHorizontal } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Tooltip } from '../../components/ui/tooltip';
-import { NARROW_ONLY, WIDE_ONLY } from './toolbarWidth';
+import { NARROW_ONLY, WIDE_BLOCK, WIDE_ONLY } from './toolbarWidth';
 
 /** The level name of a threshold: strict from 0.7, balanced from 0.4, aggressive below. */
 export function sensitivityLevelKey(value: number): string {
@@ -28,7 +28,7 @@ export function SensitivitySlider({ value, onChange }: SensitivitySliderProps) {
       }
     >
       <div className="flex shrink-0 items-center gap-2 text-xs" data-tour="toolbar-sensitivity">
-        <SlidersHorizontal aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
+        <SlidersHorizontal aria-hidden="true" className={`size-4 shrink-0 text-muted-foreground ${WIDE_BLOCK}`} />
         <input
           type="range"
           min={0}

@@ -10,3 +10,9 @@ export const WIDE_ONLY = 'sr-only @3xl:not-sr-only';
 
 /** The short form shown instead of a WIDE_ONLY text on a narrower toolbar. */
 export const NARROW_ONLY = '@3xl:hidden';
+
+/** Shown from a toolbar of 48 rem, for marks that need no words (dividers, decorative icons). */
+export const WIDE_BLOCK = 'hidden @3xl:block';
+
+/** A toolbar button with less padding on a narrow toolbar (forced over the button's own size). */
+export const COMPACT_BUTTON = 'shrink-0 px-2! @2xl:px-3!';

@@ -10,7 +10,7 @@ interface ModalDialogProps {
   footer: ReactNode;
   /** Takes the focus when the dialog opens instead of its first control. */
   initialFocus?: RefObject<HTMLElement | null>;
-  /** Takes the focus when the dialog closes and the control that opened it is gone. */
+  /** Takes the focus when the dialog closes and the control that opened it is gone (or was none). */
   fallbackFocus?: () => HTMLElement | null;
 }
 
@@ -33,9 +33,11 @@ export function ModalDialog({ open, onOpenChange, title, description, children, 
           }}
           onCloseAutoFocus={(event) => {
             // The dialog has no trigger of its own to go back to: the control that opened it gets the
-            // focus back, or, when it went away with the action, the one the caller names.
+            // focus back, or, when it went away with the action (or a menu that closed first left
+            // the focus on the page itself), the one the caller names.
             event.preventDefault();
-            const back = opener.current instanceof HTMLElement && opener.current.isConnected ? opener.current : fallbackFocus?.();
+            const held = opener.current;
+            const back = held instanceof HTMLElement && held !== document.body && held.isConnected ? held : fallbackFocus?.();
             back?.focus();
           }}
           className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg"

@@ -7,8 +7,15 @@ import { deleteProject } from '../stores/documentSession';
 import { useProjectStore } from '../stores/projectStore';
 import { ModalDialog } from './ModalDialog';
 
+interface ProjectDialogProps {
+  project: Project | null;
+  onClose: () => void;
+  /** Takes the focus when the dialog closes, as the menu entry that opened it is gone by then. */
+  fallbackFocus?: () => HTMLElement | null;
+}
+
 /** Renames a project to the trimmed text; blank text cannot be submitted. */
-export function RenameProjectDialog({ project, onClose }: { project: Project | null; onClose: () => void }) {
+export function RenameProjectDialog({ project, onClose, fallbackFocus }: ProjectDialogProps) {
   const { t } = useTranslation();
   const [name, setName] = useState('');
   const input = useRef<HTMLInputElement>(null);
@@ -41,6 +48,7 @@ export function RenameProjectDialog({ project, onClose }: { project: Project | n
       onOpenChange={(open) => !open && close()}
       title={t('projects.renameProject')}
       initialFocus={input}
+      fallbackFocus={fallbackFocus}
       footer={
         <>
           <Button variant="outline" onClick={close}>
@@ -67,7 +75,7 @@ export function RenameProjectDialog({ project, onClose }: { project: Project | n
 }
 
 /** Deletes a project with all its documents and mappings after one question. */
-export function DeleteProjectDialog({ project, onClose }: { project: Project | null; onClose: () => void }) {
+export function DeleteProjectDialog({ project, onClose, fallbackFocus }: ProjectDialogProps) {
   const { t } = useTranslation();
   const confirm = async () => {
     if (!project) return;
@@ -84,6 +92,7 @@ export function DeleteProjectDialog({ project, onClose }: { project: Project | n
       open={project !== null}
       onOpenChange={(open) => !open && onClose()}
       title={t('projects.deleteProject')}
+      fallbackFocus={fallbackFocus}
       description={project ? t('projects.deleteConfirm', { name: project.name }) : undefined}
       footer={
         <>

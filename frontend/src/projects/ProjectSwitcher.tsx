@@ -27,6 +27,9 @@ export function ProjectSwitcher() {
   // The dialog an entry's button asked for: it opens once the menu has closed and handed
   // back the focus, which the menu then keeps from its trigger.
   const dialogAfterMenu = useRef<(() => void) | null>(null);
+  // Where the focus goes back when such a dialog closes: the menu's trigger, as the entry is gone.
+  const trigger = useRef<HTMLButtonElement>(null);
+  const menuTrigger = () => trigger.current;
   const leaveMessage = t('detection.leaveRunningConfirm');
 
   const selectProject = async (projectId: string) => {
@@ -58,8 +61,8 @@ export function ProjectSwitcher() {
 
   const dialogs = (
     <>
-      <RenameProjectDialog project={renaming} onClose={() => setRenaming(null)} />
-      <DeleteProjectDialog project={deleting} onClose={() => setDeleting(null)} />
+      <RenameProjectDialog project={renaming} onClose={() => setRenaming(null)} fallbackFocus={menuTrigger} />
+      <DeleteProjectDialog project={deleting} onClose={() => setDeleting(null)} fallbackFocus={menuTrigger} />
     </>
   );
 
@@ -86,7 +89,7 @@ export function ProjectSwitcher() {
         }}
       >
         <Menu.Trigger asChild>
-          <Button variant="outline" size="sm">
+          <Button ref={trigger} variant="outline" size="sm">
             <Folder aria-hidden="true" className="size-4" />
             <span className="max-w-[150px] truncate">{currentProject?.name ?? '—'}</span>
             <ChevronDown aria-hidden="true" className="size-4" />

@@ -18,13 +18,13 @@ export function UploadPage() {
   const sampleLanguage = (i18n.resolvedLanguage ?? '').startsWith('de') ? 'de' : 'en';
 
   return (
-    <div className="mx-auto flex w-full max-w-3xl flex-col gap-6 p-6">
+    <div className="mx-auto flex w-full max-w-3xl flex-col gap-6 p-6 short:gap-3 short:py-3">
       <div className="flex flex-col gap-1">
         <h2 className="text-2xl font-semibold tracking-tight">{t('upload.title')}</h2>
         <p className="text-sm text-muted-foreground">{t('upload.description')}</p>
       </div>
       <DropZone>
-        <div className="flex flex-col gap-4">
+        <div className="flex flex-col gap-4 short:gap-2">
           <PasteInput />
           <div className="flex items-center gap-3 text-xs text-muted-foreground">
             <span className="h-px flex-1 bg-border" />

@@ -1,10 +1,12 @@
-import { Info, X } from 'lucide-react';
-import { useEffect, useMemo } from 'react';
+import { ChevronRight, Info, X } from 'lucide-react';
+import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { useDocumentStore } from '../../stores/documentStore';
 import { isFlagged, residualRiskSignature, useResidualRiskStore } from './useResidualRiskStore';
 import { isTourDemoDocument } from '../../tour/demoDocument';
+import { cn } from '../../lib/cn';
+import { isShortWindow } from './shortWindow';
 
 /** The backend's note that a birth date combined with places or organizations can still point to a person. */
 export function ResidualRiskBanner() {
@@ -16,6 +18,8 @@ export function ResidualRiskBanner() {
   const dismissedSet = useResidualRiskStore((state) => state.dismissed);
   const load = useResidualRiskStore((state) => state.load);
   const dismiss = useResidualRiskStore((state) => state.dismiss);
+  // The body folds under its title; in a short window it starts folded.
+  const [open, setOpen] = useState(() => !isShortWindow());
 
   const signature = useMemo(() => residualRiskSignature(detections), [detections]);
   const dismissed = documentId !== null && dismissedSet.has(documentId);
@@ -30,12 +34,20 @@ export function ResidualRiskBanner() {
   return (
     <div
       role="note"
-      className="mx-3 mt-2 flex gap-2 rounded-md border border-blue-200 bg-blue-50 p-3 text-sm text-blue-900 dark:border-blue-800 dark:bg-blue-950/40 dark:text-blue-100"
+      className="mx-3 mt-2 flex gap-2 rounded-md border border-blue-200 bg-blue-50 px-3 py-2 text-sm text-blue-900 dark:border-blue-800 dark:bg-blue-950/40 dark:text-blue-100"
     >
       <Info aria-hidden="true" className="mt-0.5 size-4 shrink-0" />
-      <div className="flex-1">
-        <p className="font-semibold">{t('review.residualRisk.title')}</p>
-        <p className="mt-1">{t('review.residualRisk.body')}</p>
+      <div className="min-w-0 flex-1">
+        <button
+          type="button"
+          aria-expanded={open}
+          className="flex w-full items-center gap-1 text-left font-semibold hover:underline focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+          onClick={() => setOpen((value) => !value)}
+        >
+          {t('review.residualRisk.title')}
+          <ChevronRight aria-hidden="true" className={cn('size-3.5 shrink-0 transition-transform', open && 'rotate-90')} />
+        </button>
+        {open && <p className="mt-1">{t('review.residualRisk.body')}</p>}
       </div>
       <button
         type="button"

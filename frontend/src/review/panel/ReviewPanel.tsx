@@ -12,6 +12,7 @@ import { setDetectionStatus } from '../actions/reviewActions';
 import { DetectionRow } from './DetectionRow';
 import { sortIntoPanel } from './panelGroups';
 import { ResidualRiskBanner } from './ResidualRiskBanner';
+import { ScopeNote } from './ScopeNote';
 import { TypeGroup } from './TypeGroup';
 
 export interface ReviewPanelProps {
@@ -132,7 +133,7 @@ export function ReviewPanelView({
       </header>
       <ResidualRiskBanner />
       {body}
-      <p className="border-t px-3 py-2 text-[11px] text-muted-foreground">{t('review.scopeNote')}</p>
+      <ScopeNote />
     </aside>
   );
 }

@@ -106,4 +106,21 @@ describe('ResidualRiskBanner', () => {
     expect(screen.queryByText('A note on context')).toBeNull();
     expect(api.sentTo(risk('one'))).toHaveLength(1);
   });
+
+  it.each([
+    ['a short window', true, false],
+    ['a tall window', false, true],
+  ])('in %s (short: %s) it starts with its text shown: %s, and its title folds and unfolds it', async (_name, short, shownAtFirst) => {
+    vi.stubGlobal('matchMedia', (media: string) => ({ media, matches: short && media === '(max-height: 760px)' }));
+    api.answer(risk('doc'), { json: { flagged: true } });
+    openDocument('doc');
+    render(<ResidualRiskBanner />);
+    const title = await screen.findByRole('button', { name: 'A note on context' });
+    const bodyShown = () => screen.queryByText(/This document combines a birth date/) !== null;
+    expect(title.getAttribute('aria-expanded')).toBe(String(shownAtFirst));
+    expect(bodyShown()).toBe(shownAtFirst);
+    fireEvent.click(title);
+    expect(title.getAttribute('aria-expanded')).toBe(String(!shownAtFirst));
+    expect(bodyShown()).toBe(!shownAtFirst);
+  });
 });

@@ -2,6 +2,7 @@ import { CheckCheck, ChevronDown, RotateCcw } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../components/ui/button';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../../components/ui/dropdown-menu';
+import { COMPACT_BUTTON, MEDIUM_UP } from './toolbarWidth';
 import { MenuItem, MenuSeparator } from './menuParts';
 
 export interface AcceptMenuProps {
@@ -23,9 +24,9 @@ export function AcceptMenu(props: AcceptMenuProps) {
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild disabled={props.disabled || props.totalCount === 0}>
-        <Button variant="outline" size="sm" data-tour="toolbar-accept">
+        <Button variant="outline" size="sm" className={COMPACT_BUTTON} data-tour="toolbar-accept">
           <CheckCheck aria-hidden="true" className="size-4" />
-          {t('review.accept')}
+          <span className={MEDIUM_UP}>{t('review.accept')}</span>
           <ChevronDown aria-hidden="true" className="size-3.5 opacity-60" />
         </Button>
       </DropdownMenuTrigger>

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { Button } from '../../components/ui/button';
 import { Tooltip } from '../../components/ui/tooltip';
 import type { ViewMode } from '../../stores/detectionStore';
+import { COMPACT_BUTTON, MEDIUM_UP } from './toolbarWidth';
 
 export interface PreviewToggleProps {
   viewMode: ViewMode;
@@ -15,9 +16,9 @@ export function PreviewToggle({ viewMode, onToggle }: PreviewToggleProps) {
   const anonymized = viewMode === 'anonymized';
   return (
     <Tooltip content={anonymized ? t('review.switchOriginal') : t('review.previewAnonymized')}>
-      <Button variant={anonymized ? 'default' : 'outline'} size="sm" onClick={onToggle} aria-pressed={anonymized}>
+      <Button variant={anonymized ? 'default' : 'outline'} size="sm" className={COMPACT_BUTTON} onClick={onToggle} aria-pressed={anonymized}>
         {anonymized ? <EyeOff aria-hidden="true" className="size-4" /> : <ScanText aria-hidden="true" className="size-4" />}
-        {anonymized ? t('review.viewAnonymized') : t('review.viewOriginal')}
+        <span className={MEDIUM_UP}>{anonymized ? t('review.viewAnonymized') : t('review.viewOriginal')}</span>
       </Button>
     </Tooltip>
   );

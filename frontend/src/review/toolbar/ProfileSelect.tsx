@@ -18,6 +18,7 @@ import { useAnchoredProfileStore } from '../../profiles/anchoredProfileStore';
 import { useProfilesAndRules } from '../../profiles/useProfilesAndRules';
 import { useSettingsStore } from '../../stores/settingsStore';
 import { MenuGroup, MenuLabel, MenuSeparator } from './menuParts';
+import { COMPACT_BUTTON } from './toolbarWidth';
 
 /**
  * The detection profile in force (a saved profile, a preset, or "Custom"),
@@ -88,7 +89,7 @@ export function ProfileSelect() {
         <Button
           variant="outline"
           size="sm"
-          className="min-w-[140px] justify-between"
+          className={`w-24 min-w-0 shrink-0 justify-between @3xl:w-auto @3xl:min-w-[140px] ${COMPACT_BUTTON}`}
           data-tour="toolbar-profile"
           title={t('toolbar.profileSelect')}
         >

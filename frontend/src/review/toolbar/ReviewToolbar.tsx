@@ -14,6 +14,7 @@ import { PreviewToggle } from './PreviewToggle';
 import { ProfileSelect } from './ProfileSelect';
 import { SensitivitySlider } from './SensitivitySlider';
 import { countByStatus, StatusCounts } from './StatusCounts';
+import { WIDE_BLOCK, WIDE_ONLY } from './toolbarWidth';
 import { TypesMenu } from './TypesMenu';
 
 export interface ReviewToolbarProps {
@@ -42,9 +43,9 @@ function RunStatus({ detections, isDetecting, stage, durationMs }: Pick<ReviewTo
   const { t } = useTranslation();
   if (isDetecting) {
     return (
-      <span className="inline-flex items-center gap-2 text-sm text-muted-foreground">
+      <span className="inline-flex shrink-0 items-center gap-2 text-sm text-muted-foreground">
         <Spinner className="size-4" />
-        {t('detection.candidatesFoundSoFar', { count: detections.length })}
+        <span className={WIDE_ONLY}>{t('detection.candidatesFoundSoFar', { count: detections.length })}</span>
       </span>
     );
   }
@@ -55,8 +56,8 @@ function RunStatus({ detections, isDetecting, stage, durationMs }: Pick<ReviewTo
         ? t('detection.piiDetectionsFound', { count, time: (durationMs / 1000).toFixed(1) })
         : t('detection.piiDetectionsFoundNoTime', { count });
     return (
-      <span className="inline-flex items-center gap-3 text-sm">
-        <span>{text}</span>
+      <span className="inline-flex shrink-0 items-center gap-3 text-sm">
+        <span className={WIDE_ONLY}>{text}</span>
         <StatusCounts detections={detections} />
       </span>
     );
@@ -64,13 +65,19 @@ function RunStatus({ detections, isDetecting, stage, durationMs }: Pick<ReviewTo
   return <StatusCounts detections={detections} />;
 }
 
-const Divider = () => <span aria-hidden="true" className="h-5 w-px bg-border" />;
+const Divider = () => <span aria-hidden="true" className={`h-5 w-px shrink-0 bg-border ${WIDE_BLOCK}`} />;
 
 /** The review controls under the document header: run status, bulk actions, filters, profile, sensitivity and preview. */
 export function ReviewToolbarView(props: ReviewToolbarProps) {
   const counts = countByStatus(props.detections);
   return (
-    <div className="flex flex-wrap items-center gap-2 border-b bg-muted/40 px-4 py-2" data-testid="review-toolbar">
+    // One row at every width: on a narrow column the controls drop their
+    // visible words (screen readers still get them) and, as a last resort, the
+    // row scrolls sideways instead of wrapping.
+    <div
+      className="@container flex flex-nowrap items-center gap-1.5 overflow-x-auto border-b bg-muted/40 px-3 py-2 @3xl:gap-2 @3xl:px-4"
+      data-testid="review-toolbar"
+    >
       <RunStatus detections={props.detections} isDetecting={props.isDetecting} stage={props.stage} durationMs={props.durationMs} />
       <Divider />
       <AcceptMenu

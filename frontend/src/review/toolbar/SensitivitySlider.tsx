@@ -1,6 +1,7 @@
 import { SlidersHorizontal } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Tooltip } from '../../components/ui/tooltip';
+import { NARROW_ONLY, WIDE_BLOCK, WIDE_ONLY } from './toolbarWidth';
 
 /** The level name of a threshold: strict from 0.7, balanced from 0.4, aggressive below. */
 export function sensitivityLevelKey(value: number): string {
@@ -26,8 +27,8 @@ export function SensitivitySlider({ value, onChange }: SensitivitySliderProps) {
         </div>
       }
     >
-      <div className="flex min-w-[140px] items-center gap-2 text-xs" data-tour="toolbar-sensitivity">
-        <SlidersHorizontal aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
+      <div className="flex shrink-0 items-center gap-2 text-xs" data-tour="toolbar-sensitivity">
+        <SlidersHorizontal aria-hidden="true" className={`size-4 shrink-0 text-muted-foreground ${WIDE_BLOCK}`} />
         <input
           type="range"
           min={0}
@@ -35,11 +36,16 @@ export function SensitivitySlider({ value, onChange }: SensitivitySliderProps) {
           step={0.05}
           value={value}
           aria-label={t('review.confidenceThreshold')}
-          className="w-28 accent-primary"
+          className="w-16 accent-primary @3xl:w-28"
           onChange={(event) => onChange(Number(event.currentTarget.value))}
         />
         <span className="whitespace-nowrap text-muted-foreground">
-          {t(sensitivityLevelKey(value))} ({Math.round(value * 100)}%)
+          <span className={WIDE_ONLY}>
+            {t(sensitivityLevelKey(value))} ({Math.round(value * 100)}%)
+          </span>
+          <span aria-hidden="true" className={NARROW_ONLY}>
+            {Math.round(value * 100)}%
+          </span>
         </span>
       </div>
     </Tooltip>

@@ -2,6 +2,7 @@ import { Layers } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../components/ui/button';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../../components/ui/dropdown-menu';
+import { COMPACT_BUTTON, MEDIUM_UP } from './toolbarWidth';
 import { ALL_PII_TYPES, piiColorClasses } from '../../detection/piiTypes';
 import { cn } from '../../lib/cn';
 import { MenuCheckboxItem, MenuLabel, MenuSeparator } from './menuParts';
@@ -23,9 +24,9 @@ export function TypesMenu({ enabledTypes, onToggle, onToggleAll, customLabels, d
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
-        <Button variant="outline" size="sm" data-tour="toolbar-types">
+        <Button variant="outline" size="sm" className={COMPACT_BUTTON} data-tour="toolbar-types">
           <Layers aria-hidden="true" className="size-4" />
-          {t('review.types')}
+          <span className={MEDIUM_UP}>{t('review.types')}</span>
           {!allEnabled && (
             <span
               data-testid="types-badge"

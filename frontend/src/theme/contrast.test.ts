@@ -1,0 +1,68 @@
+// Text on marks and buttons stays readable (WCAG AA, 4.5:1) in both themes,
+// computed from the colours the stylesheets declare.
+import { describe, expect, it } from 'vitest';
+import { buttonVariants } from '../components/ui/button';
+import { ALL_PII_TYPES, PII_TYPE_COLORS } from '../detection/piiTypes';
+import { contrast, over, paintedMark, token, utilityColour, type MarkState, type Theme } from '../test-support/themeContrast';
+
+const AA = 4.5;
+const THEMES: Theme[] = ['light', 'dark'];
+
+const MARK_STATES: [string, MarkState][] = [
+  ['to review', { status: 'pending' }],
+  ['confirmed', { status: 'confirmed' }],
+  ['rejected', { status: 'rejected' }],
+  ['to review, below the threshold', { status: 'pending', belowThreshold: true }],
+  ['confirmed, below the threshold', { status: 'confirmed', belowThreshold: true }],
+  ['rejected, below the threshold', { status: 'rejected', belowThreshold: true }],
+  ['of a switched-off type', { status: 'pending', typeHidden: true }],
+];
+
+const ratio = (n: number) => Math.round(n * 100) / 100;
+
+describe('contrast of the marks', () => {
+  it.each(THEMES)('every type in every state keeps its text at AA in the %s theme', (theme) => {
+    const failing: string[] = [];
+    for (const type of ALL_PII_TYPES) {
+      for (const [name, state] of MARK_STATES) {
+        const { text, background } = paintedMark(PII_TYPE_COLORS[type], state, theme);
+        const value = contrast(text, background);
+        if (value < AA) failing.push(`${type} ${name}: ${ratio(value)}`);
+      }
+    }
+    expect(failing).toEqual([]);
+  });
+
+  it.each(THEMES)('a mark to review keeps its faint fill and a confirmed one its full fill in the %s theme', (theme) => {
+    const page = token('background', theme);
+    for (const type of ALL_PII_TYPES) {
+      const fill = utilityColour(PII_TYPE_COLORS[type].bg, 'bg', theme)!;
+      const faint = over({ ...fill, a: fill.a * 0.4 }, page);
+      const full = over(fill, page);
+      const pending = paintedMark(PII_TYPE_COLORS[type], { status: 'pending' }, theme).background;
+      const confirmed = paintedMark(PII_TYPE_COLORS[type], { status: 'confirmed' }, theme).background;
+      for (const channel of ['r', 'g', 'b'] as const) {
+        expect(pending[channel]).toBeCloseTo(faint[channel], 3);
+        expect(confirmed[channel]).toBeCloseTo(full[channel], 3);
+      }
+    }
+  });
+});
+
+describe('contrast of the buttons', () => {
+  it.each(THEMES)('every button variant and the secondary colours keep their text at AA in the %s theme', (theme) => {
+    const page = token('background', theme);
+    const pairs: [string, string][] = [
+      ...Object.entries(buttonVariants),
+      ['secondary colours', 'bg-secondary text-secondary-foreground'],
+    ];
+    const failing: string[] = [];
+    for (const [name, classes] of pairs) {
+      const background = over(utilityColour(classes, 'bg', theme) ?? page, page);
+      const text = utilityColour(classes, 'text', theme) ?? token('foreground', theme);
+      const value = contrast(text, background);
+      if (value < AA) failing.push(`${name}: ${ratio(value)}`);
+    }
+    expect(failing).toEqual([]);
+  });
+});

@@ -25,7 +25,6 @@ import { useProjectStore } from '../stores/projectStore';
 import { useSettingsStore } from '../stores/settingsStore';
 import { DocumentText } from '../viewer/DocumentText';
 import { ManualSelectionPopover } from '../viewer/ManualSelectionPopover';
-import { PlainDocumentBody } from '../viewer/PlainDocumentBody';
 import { DetectionErrorBanner, DocumentWarningsBanner, ProgressBanner, RedetectBanner } from '../viewer/ReviewBanners';
 import { SearchBar } from '../viewer/SearchBar';
 import type { PendingSelection } from '../viewer/selectionOffsets';
@@ -202,7 +201,6 @@ export function DocumentViewer() {
     rulesLoaded: rules.loaded,
   });
   const complete = detection.stage === 'complete';
-  const searchEnabled = search.active && detection.stage !== 'idle';
 
   return (
     <div className="flex h-full min-h-0 flex-1">
@@ -254,41 +252,36 @@ export function DocumentViewer() {
         )}
         {detection.stage === 'error' && detection.error && <DetectionErrorBanner message={detection.error} />}
         <DocumentWarningsBanner warnings={document_.warnings} extractionMethod={document_.extractionMethod} />
-        {reviewStarted ? (
-          <div className="flex min-h-0 flex-1 flex-col" data-tour="document-body">
-            <DocumentText
-              text={document_.text}
-              detections={detection.detections}
-              viewMode={detection.viewMode}
-              enabledTypes={detection.enabledTypes}
-              confidenceThreshold={detection.confidenceThreshold}
-              disabledLabels={detection.disabledLabels}
-              selectedDetectionId={selectedId}
-              onDetectionClick={onDetectionClick}
-              onTextSelection={onTextSelection}
-              onConfirm={onConfirm}
-              onReject={onReject}
-              onReclassify={onReclassify}
-              customLabels={allLabels}
-              searchMatches={search.matches}
-              searchCurrentIndex={search.currentIndex}
-              searchEnabled={searchEnabled}
-            />
+        {/* One body before and during the review: starting a run keeps its elements and scroll position. */}
+        <div className="flex min-h-0 flex-1 flex-col" data-tour={reviewStarted ? 'document-body' : undefined}>
+          <DocumentText
+            text={document_.text}
+            reviewing={reviewStarted}
+            detections={detection.detections}
+            viewMode={detection.viewMode}
+            enabledTypes={detection.enabledTypes}
+            confidenceThreshold={detection.confidenceThreshold}
+            disabledLabels={detection.disabledLabels}
+            selectedDetectionId={selectedId}
+            onDetectionClick={onDetectionClick}
+            onTextSelection={onTextSelection}
+            onConfirm={onConfirm}
+            onReject={onReject}
+            onReclassify={onReclassify}
+            customLabels={allLabels}
+            searchMatches={search.matches}
+            searchCurrentIndex={search.currentIndex}
+            searchEnabled={search.active}
+          />
+          {reviewStarted && (
             <ManualSelectionPopover
               selection={detection.pendingSelection as PendingSelection | null}
               customLabels={allLabels}
               onMark={onMark}
               onDismiss={() => detection.setPendingSelection(null)}
             />
-          </div>
-        ) : (
-          <PlainDocumentBody
-            text={document_.text}
-            matches={search.matches}
-            currentIndex={search.currentIndex}
-            searchEnabled={search.active && detection.stage === 'idle'}
-          />
-        )}
+          )}
+        </div>
       </div>
       {reviewStarted && complete && (
         <div className="w-80 shrink-0 border-l">

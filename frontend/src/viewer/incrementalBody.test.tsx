@@ -119,7 +119,7 @@ describe('line elements of a long body', () => {
     expect(shownText(container)).toBe(TEXT);
   });
 
-  it('the near block gets its lines and marks first; the others follow when idle, nearest first', async () => {
+  it('the block in view gets its lines and marks first; the others follow when idle, nearest first', async () => {
     const idle = installIdleQueue();
     const { container, rerender } = render(body({ text: TEXT, detections: [NEAR, FAR], reviewing: false }));
     const scroller = container.querySelector('[data-testid="document-scroll"]');

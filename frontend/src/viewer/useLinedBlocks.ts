@@ -1,6 +1,6 @@
 // Which blocks of the document body show one element per line. The body starts
 // with one plain text element per block, which mounts and lays out quickly;
-// once the review is on, the blocks near the visible area get their line
+// once the review is on, the blocks in the visible area get their line
 // elements at once and the others follow while the page is idle, nearest first.
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
@@ -8,8 +8,6 @@ import { flushSync } from 'react-dom';
 /** The attribute naming a plain block's index. */
 export const LINE_BLOCK_ATTRIBUTE = 'data-line-block';
 
-/** How far around the visible area a block counts as near, in heights of the scroll area (the marks' margin too). */
-const NEAR_HEIGHTS = 3;
 /** The most time one idle slice spends on line elements. */
 const SLICE_BUDGET_MS = 8;
 /** An idle slice runs at the latest this long after it was asked for, even on a busy page. */
@@ -34,18 +32,17 @@ function whenIdle(work: (deadline: IdleDeadline) => void): () => void {
   return () => clearTimeout(id);
 }
 
-/** The indexes of the plain blocks in the container within `NEAR_HEIGHTS` heights of its visible part. */
-export function nearPlainBlocks(container: Element): number[] {
+/** The indexes of the plain blocks in the container's visible part. */
+export function visiblePlainBlocks(container: Element): number[] {
   const box = container.getBoundingClientRect();
-  const margin = NEAR_HEIGHTS * box.height;
-  const near: number[] = [];
+  const inView: number[] = [];
   for (const element of container.querySelectorAll(`[${LINE_BLOCK_ATTRIBUTE}]`)) {
     const rect = element.getBoundingClientRect();
-    if (rect.bottom < box.top - margin || rect.top > box.bottom + margin) continue;
+    if (rect.bottom < box.top || rect.top > box.bottom) continue;
     const index = Number(element.getAttribute(LINE_BLOCK_ATTRIBUTE));
-    if (Number.isInteger(index)) near.push(index);
+    if (Number.isInteger(index)) inView.push(index);
   }
-  return near;
+  return inView;
 }
 
 /** The block without line elements nearest to the anchor, the later one on a tie; null when every block has them. */
@@ -88,17 +85,17 @@ export function useLinedBlocks(
 ): ReadonlySet<number> {
   const [state, setState] = useState<LinedState>(() => ({ key, blocks: NO_BLOCKS }));
   const lined = state.key === key ? state.blocks : NO_BLOCKS;
-  // Where the idle work starts and spreads from: the middle of the blocks that were near.
+  // Where the idle work starts and spreads from: the middle of the blocks that were in view.
   const anchor = useRef(0);
 
-  // Before the first paint of the review: the near blocks get their lines in the same frame.
+  // Before the first paint of the review: the blocks in view get their lines in the same frame.
   useLayoutEffect(() => {
     const container = containerRef.current;
     if (!active || !container) return;
-    const near = nearPlainBlocks(container);
-    if (near.length === 0) return;
-    anchor.current = near[Math.floor(near.length / 2)];
-    setState((current) => withBlocks(current, key, near));
+    const inView = visiblePlainBlocks(container);
+    if (inView.length === 0) return;
+    anchor.current = inView[Math.floor(inView.length / 2)];
+    setState((current) => withBlocks(current, key, inView));
   }, [containerRef, key, active]);
 
   const started = active || lined.size > 0;

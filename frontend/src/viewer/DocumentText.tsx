@@ -81,7 +81,14 @@ export function DocumentText({
   const containerRef = useRef<HTMLDivElement>(null);
   const lines = useMemo(() => splitLines(text), [text]);
   const blockCount = Math.ceil(lines.length / LINE_BLOCK_SIZE);
-  const linedBlocks = useLinedBlocks(containerRef, lines, blockCount, reviewing);
+  const { visible, observe, assumeNear } = useVisibleParagraphs(containerRef, lines.length);
+  // Lines lined because they are in view carry their marks from their first paint, not a frame later.
+  const linedInView = useCallback(
+    (blocks: readonly number[]) =>
+      assumeNear(blocks.flatMap((block) => lines.slice(block * LINE_BLOCK_SIZE, (block + 1) * LINE_BLOCK_SIZE).map((line) => line.index))),
+    [assumeNear, lines],
+  );
+  const linedBlocks = useLinedBlocks(containerRef, lines, blockCount, reviewing, linedInView);
   const plainTexts = useMemo(
     () => Array.from({ length: blockCount }, (_, block) => plainBlockText(text, lines, block)),
     [text, lines, blockCount],
@@ -103,7 +110,6 @@ export function DocumentText({
     const last = Math.max(first, lineIndexAt(lines, Math.max(selected.start, selected.end - 1)));
     return { from: Math.floor(first / LINE_BLOCK_SIZE), to: Math.floor(last / LINE_BLOCK_SIZE) };
   }, [selectedDetectionId, detections, lines]);
-  const { visible, observe } = useVisibleParagraphs(containerRef, lines.length);
 
   const overrides = useEntityLabelStore((state) => state.overrides);
   const pseudonymMap = useMemo(

@@ -137,6 +137,18 @@ describe('line elements of a long body', () => {
     expect([container.querySelector('[data-testid="document-scroll"]') === scroller, shownText(container)]).toEqual([true, TEXT]);
   });
 
+  it('marks the lines of the block in view in the same commit that gives them their elements', () => {
+    installIdleQueue();
+    // A laid-out scroll area: its blocks in view are known to be near before the observer reports.
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.getAttribute('data-testid') === 'document-scroll' ? 100 : 0;
+    });
+    const { container, rerender } = render(body({ text: TEXT, detections: [NEAR, FAR], reviewing: false }));
+    rerender(body({ text: TEXT, detections: [NEAR, FAR], reviewing: true }));
+    // No microtask ran yet, so the observer has reported nothing.
+    expect([plainBlocks(container), markIds(container)]).toEqual([[1, 2, 3], ['near']]);
+  });
+
   it('finds search matches and selected detections inside blocks still without lines', async () => {
     installIdleQueue();
     const registry = new Map<string, { ranges: Range[] }>();

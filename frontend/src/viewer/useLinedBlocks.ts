@@ -82,11 +82,17 @@ export function useLinedBlocks(
   key: unknown,
   blockCount: number,
   active: boolean,
+  /** Hears of the blocks lined because they were in view, before the first paint with their lines. */
+  onLinedInView?: (blocks: readonly number[]) => void,
 ): ReadonlySet<number> {
   const [state, setState] = useState<LinedState>(() => ({ key, blocks: NO_BLOCKS }));
   const lined = state.key === key ? state.blocks : NO_BLOCKS;
   // Where the idle work starts and spreads from: the middle of the blocks that were in view.
   const anchor = useRef(0);
+  const onInView = useRef(onLinedInView);
+  useLayoutEffect(() => {
+    onInView.current = onLinedInView;
+  });
 
   // Before the first paint of the review: the blocks in view get their lines in the same frame.
   useLayoutEffect(() => {
@@ -96,6 +102,8 @@ export function useLinedBlocks(
     if (inView.length === 0) return;
     anchor.current = inView[Math.floor(inView.length / 2)];
     setState((current) => withBlocks(current, key, inView));
+    // An area without a height was never laid out: its blocks are not known to be in view.
+    if (container.clientHeight > 0) onInView.current?.(inView);
   }, [containerRef, key, active]);
 
   const started = active || lined.size > 0;

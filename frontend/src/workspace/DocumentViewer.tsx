@@ -1,7 +1,7 @@
 // The open document on the Anonymize tab: it picks the review or the result
 // layout and wires the document body to the review actions. The toolbar and
 // the panel read their own slices of the stores.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { useShallow } from 'zustand/react/shallow';
@@ -93,6 +93,9 @@ export function DocumentViewer() {
 
   const resultShown = anonymizedText !== null;
   const reviewStarted = detection.stage !== 'idle' && !resultShown;
+  // The panel, and the narrower text it brings, come in a background render: the marks already
+  // streamed reach the screen first.
+  const panelShown = useDeferredValue(reviewStarted && detection.stage === 'complete');
   const search = useDocumentSearch({
     documentId,
     text: document_.text,
@@ -283,7 +286,7 @@ export function DocumentViewer() {
           )}
         </div>
       </div>
-      {reviewStarted && complete && (
+      {panelShown && (
         <div className="w-80 shrink-0 border-l">
           <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />
         </div>

@@ -93,9 +93,9 @@ export function DocumentViewer() {
 
   const resultShown = anonymizedText !== null;
   const reviewStarted = detection.stage !== 'idle' && !resultShown;
-  // The panel, and the narrower text it brings, come in a background render: the marks already
-  // streamed reach the screen first.
-  const panelShown = useDeferredValue(reviewStarted && detection.stage === 'complete');
+  // What a finished run adds (the panel, the narrower text it brings, the anonymize bar) comes
+  // in one background render: the marks already streamed reach the screen first.
+  const completeShown = useDeferredValue(reviewStarted && detection.stage === 'complete');
   const search = useDocumentSearch({
     documentId,
     text: document_.text,
@@ -203,7 +203,7 @@ export function DocumentViewer() {
     ruleSignature: rules.signature,
     rulesLoaded: rules.loaded,
   });
-  const complete = detection.stage === 'complete';
+  const complete = completeShown && detection.stage === 'complete';
 
   return (
     <div className="flex h-full min-h-0 flex-1">
@@ -286,7 +286,7 @@ export function DocumentViewer() {
           )}
         </div>
       </div>
-      {panelShown && (
+      {complete && (
         <div className="w-80 shrink-0 border-l">
           <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />
         </div>

@@ -1,6 +1,9 @@
-// The document body of the review: every line as its own element, marks on
-// the lines near the visible area, selection capture and the search paint.
-import { useCallback, useEffect, useMemo, useRef } from 'react';
+// The document body, before detection and in the review alike, so starting a
+// run keeps the text, its elements and the scroll position: blocks of plain
+// text that get one element per line once the review is on (near the visible
+// area first), marks on the lines near the visible area, selection capture and
+// the search paint.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import type { Detection } from '../api/records';
 import { previewPlaceholders } from '../detection/placeholders';
 import { splitLines } from '../detection/segments';
@@ -8,9 +11,10 @@ import { overridesByKey, useEntityLabelStore } from '../stores/entityLabelStore'
 import type { ViewMode } from '../stores/detectionStore';
 import { blockSlices, detectionsPerLine, reuseUnchangedLists, sortByStart } from './documentLines';
 import type { SearchMatch } from './findSearchMatches';
-import { LINE_BLOCK_SIZE, LineBlock, visibleKeysPerBlock } from './LineBlock';
-import { lineIndexAt, type LocatedElement } from './searchRanges';
+import { LINE_BLOCK_SIZE, LineBlock, PlainLineBlock, plainBlockText, visibleKeysPerBlock } from './LineBlock';
+import { lineIndexAt, scrollPositionIntoView, type LocatedElement } from './searchRanges';
 import { selectionFromRange } from './selectionOffsets';
+import { LINE_BLOCK_ATTRIBUTE, useLinedBlocks } from './useLinedBlocks';
 import { useSearchHighlights } from './useSearchHighlights';
 import { PARAGRAPH_INDEX_ATTRIBUTE, useVisibleParagraphs } from './useVisibleParagraphs';
 import './highlights.css';
@@ -32,10 +36,16 @@ export interface DocumentTextProps {
   searchMatches?: readonly SearchMatch[];
   searchCurrentIndex?: number;
   searchEnabled?: boolean;
+  /**
+   * False before detection: the plain text without marks or selection capture.
+   * Lines get their own elements from the first time it is true.
+   */
+  reviewing?: boolean;
 }
 
 const NO_LABELS: readonly string[] = [];
 const NO_MATCHES: readonly SearchMatch[] = [];
+const NO_DETECTIONS: readonly Detection[] = [];
 const NO_PLACEHOLDERS: ReadonlyMap<string, string> = new Map();
 
 /** Keeps a callback's identity while always calling its latest version, so line views need not re-render. */
@@ -49,8 +59,8 @@ function useStableCallback<Args extends unknown[], Result>(callback: (...args: A
 
 export function DocumentText({
   text,
-  detections,
-  viewMode,
+  detections: reviewDetections,
+  viewMode: reviewViewMode,
   enabledTypes,
   confidenceThreshold,
   disabledLabels = NO_LABELS,
@@ -64,9 +74,25 @@ export function DocumentText({
   searchMatches = NO_MATCHES,
   searchCurrentIndex = 0,
   searchEnabled = false,
+  reviewing = true,
 }: DocumentTextProps) {
+  const detections = reviewing ? reviewDetections : NO_DETECTIONS;
+  const viewMode = reviewing ? reviewViewMode : 'original';
   const containerRef = useRef<HTMLDivElement>(null);
   const lines = useMemo(() => splitLines(text), [text]);
+  const blockCount = Math.ceil(lines.length / LINE_BLOCK_SIZE);
+  const { visible, observe, assumeNear } = useVisibleParagraphs(containerRef, lines.length);
+  // Lines lined because they are in view carry their marks from their first paint, not a frame later.
+  const linedInView = useCallback(
+    (blocks: readonly number[]) =>
+      assumeNear(blocks.flatMap((block) => lines.slice(block * LINE_BLOCK_SIZE, (block + 1) * LINE_BLOCK_SIZE).map((line) => line.index))),
+    [assumeNear, lines],
+  );
+  const linedBlocks = useLinedBlocks(containerRef, lines, blockCount, reviewing, linedInView);
+  const plainTexts = useMemo(
+    () => Array.from({ length: blockCount }, (_, block) => plainBlockText(text, lines, block)),
+    [text, lines, blockCount],
+  );
   const previousLists = useRef<(readonly Detection[])[] | null>(null);
   const previousBlocks = useRef<(readonly (readonly Detection[])[])[] | null>(null);
   const blockDetections = useMemo(() => {
@@ -84,7 +110,6 @@ export function DocumentText({
     const last = Math.max(first, lineIndexAt(lines, Math.max(selected.start, selected.end - 1)));
     return { from: Math.floor(first / LINE_BLOCK_SIZE), to: Math.floor(last / LINE_BLOCK_SIZE) };
   }, [selectedDetectionId, detections, lines]);
-  const { visible, observe } = useVisibleParagraphs(containerRef, lines.length);
 
   const overrides = useEntityLabelStore((state) => state.overrides);
   const pseudonymMap = useMemo(
@@ -101,33 +126,54 @@ export function DocumentText({
   const handleReclassify = useStableCallback(onReclassify);
 
   const columnRef = useRef<HTMLDivElement>(null);
-  // The line elements are the column's children in line order, so a line is found without a search of the DOM.
-  const lineElement = useCallback((index: number): Element | null => {
-    const child = columnRef.current?.children[index];
-    if (child?.getAttribute(PARAGRAPH_INDEX_ATTRIBUTE) === String(index)) return child;
-    return containerRef.current?.querySelector(`[${PARAGRAPH_INDEX_ATTRIBUTE}="${index}"]`) ?? null;
-  }, []);
+  // Read by the element lookup, which keeps its identity while blocks get their lines.
+  const linedRef = useRef(linedBlocks);
+  useLayoutEffect(() => {
+    linedRef.current = linedBlocks;
+  }, [linedBlocks]);
+  // The column's children are, in order, one element per plain block and one per line of a lined
+  // block, so the element holding a line is found by counting instead of a search of the DOM.
   const locate = useCallback(
     (position: number): LocatedElement | null => {
       const index = lineIndexAt(lines, position);
-      if (index < 0) return null;
-      const element = lineElement(index);
-      return element ? { element, base: lines[index].start } : null;
+      const column = columnRef.current;
+      if (index < 0 || !column) return null;
+      const block = Math.floor(index / LINE_BLOCK_SIZE);
+      const lined = linedRef.current;
+      let child = 0;
+      for (let earlier = 0; earlier < block; earlier += 1) {
+        child += lined.has(earlier) ? Math.min(LINE_BLOCK_SIZE, lines.length - earlier * LINE_BLOCK_SIZE) : 1;
+      }
+      if (lined.has(block)) {
+        const element = column.children[child + index - block * LINE_BLOCK_SIZE];
+        const found =
+          element?.getAttribute(PARAGRAPH_INDEX_ATTRIBUTE) === String(index)
+            ? element
+            : column.querySelector(`[${PARAGRAPH_INDEX_ATTRIBUTE}="${index}"]`);
+        return found ? { element: found, base: lines[index].start } : null;
+      }
+      const element = column.children[child];
+      const found =
+        element?.getAttribute(LINE_BLOCK_ATTRIBUTE) === String(block) ? element : column.querySelector(`[${LINE_BLOCK_ATTRIBUTE}="${block}"]`);
+      return found ? { element: found, base: lines[block * LINE_BLOCK_SIZE].start } : null;
     },
-    [lines, lineElement],
+    [lines],
   );
+  // A line's text nodes are replaced when its block gets line elements and when it switches
+  // between plain and marked rendering.
+  const layoutVersion = useMemo(() => [visible, linedBlocks], [visible, linedBlocks]);
   useSearchHighlights({
     containerRef,
     matches: searchMatches,
     currentMatchIndex: searchCurrentIndex,
     locate,
     enabled: searchEnabled,
-    layoutVersion: visible,
-    name: 'veskor-search',
+    layoutVersion,
+    name: reviewing ? 'veskor-search' : 'veskor-search-idle',
   });
 
   const handleMouseUp = () => {
-    if (!onTextSelection || viewMode === 'anonymized') return;
+    if (!onTextSelection || !reviewing || viewMode === 'anonymized') return;
     const selection = window.getSelection();
     const container = containerRef.current;
     if (!selection || selection.isCollapsed || selection.rangeCount === 0 || !container) return;
@@ -143,7 +189,8 @@ export function DocumentText({
   };
 
   // Scroll to a newly selected detection: its mark, or, when its line is too far away to carry
-  // marks yet, the line itself (the mark then appears as the line comes near).
+  // marks yet, the line itself (the mark then appears as the line comes near), or its text
+  // while its block has no line elements yet.
   const latestDetections = useRef(detections);
   useEffect(() => {
     latestDetections.current = detections;
@@ -157,8 +204,8 @@ export function DocumentText({
       return;
     }
     const selected = latestDetections.current.find((item) => item.id === selectedDetectionId);
-    const line = selected ? locate(selected.start)?.element : null;
-    line?.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
+    const container = containerRef.current;
+    if (selected && container) scrollPositionIntoView(container, [selected.start, selected.end], locate);
     // Only a change of selection scrolls; text and detection changes must not move the view.
   }, [selectedDetectionId]);
 
@@ -172,7 +219,10 @@ export function DocumentText({
       onMouseUp={handleMouseUp}
     >
       <div ref={columnRef} className="mx-auto w-full max-w-3xl px-6 py-6 font-mono text-sm leading-relaxed break-words whitespace-pre-wrap">
-        {visibleKeys.map((visibleKey, block) => (
+        {visibleKeys.map((visibleKey, block) =>
+          !linedBlocks.has(block) ? (
+            <PlainLineBlock key={block} index={block} text={plainTexts[block]} />
+          ) : (
           <LineBlock
             key={block}
             lines={lines}
@@ -189,7 +239,8 @@ export function DocumentText({
             onReclassify={handleReclassify}
             customLabels={customLabels}
           />
-        ))}
+          ),
+        )}
       </div>
     </div>
   );

@@ -1,15 +1,37 @@
 // A run of consecutive lines re-rendered as one unit: scrolling changes the
 // visible set often, and only the blocks whose visible lines changed render again.
+// Until a block gets its line elements it is one plain text element.
 import { memo } from 'react';
 import type { Detection } from '../api/records';
 import type { TextLine } from '../detection/segments';
 import type { ViewMode } from '../stores/detectionStore';
 import { ParagraphView, type ParagraphViewProps } from './ParagraphView';
+import { LINE_BLOCK_ATTRIBUTE } from './useLinedBlocks';
 
 /** Lines per block. */
 export const LINE_BLOCK_SIZE = 64;
 
 const NO_PLACEHOLDERS: ReadonlyMap<string, string> = new Map();
+const NO_LABELS: readonly string[] = [];
+
+/**
+ * The text of a block as one plain element shows it: its lines joined by their
+ * line breaks, so offsets inside it are document offsets from its first line's
+ * start. An empty last line gets one more break, which gives it its height.
+ */
+export function plainBlockText(text: string, lines: readonly TextLine[], block: number): string {
+  const first = lines[block * LINE_BLOCK_SIZE];
+  const last = lines[Math.min(lines.length, (block + 1) * LINE_BLOCK_SIZE) - 1];
+  if (!first || !last) return '';
+  return text.slice(first.start, last.end) + (last.text === '' ? '\n' : '');
+}
+
+function PlainLineBlockView({ index, text }: { index: number; text: string }) {
+  return <div {...{ [LINE_BLOCK_ATTRIBUTE]: index }}>{text}</div>;
+}
+
+/** A block before it gets line elements: its text in one element, which lays out like its lines would. */
+export const PlainLineBlock = memo(PlainLineBlockView);
 
 /** For each block, the visible line indexes inside it joined by ","; "" for a block with none. */
 export function visibleKeysPerBlock(visible: ReadonlySet<number>, lineCount: number): string[] {
@@ -41,7 +63,9 @@ function LineBlockView({ lines, blockDetections, from, visibleKey, viewMode, pse
   for (let index = from; index < to; index += 1) {
     const line = lines[index];
     const list = blockDetections[index - from];
-    const isVisible = visible.has(index);
+    // A line without findings gets the same values whatever happens around it, so it never renders again.
+    const hasFindings = list.length > 0;
+    const isVisible = hasFindings && visible.has(index);
     // Far lines render plain text; they get values that never change, so they never render again.
     const selected = isVisible && selectedDetectionId !== null && list.some((item) => item.id === selectedDetectionId) ? selectedDetectionId : null;
     views.push(
@@ -54,6 +78,7 @@ function LineBlockView({ lines, blockDetections, from, visibleKey, viewMode, pse
         pseudonymMap={isVisible ? pseudonymMap : NO_PLACEHOLDERS}
         selectedDetectionId={selected}
         {...callbacks}
+        customLabels={hasFindings ? callbacks.customLabels : NO_LABELS}
       />,
     );
   }

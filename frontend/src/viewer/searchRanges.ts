@@ -40,6 +40,29 @@ export function rangeOfMatch(match: SearchMatch, locate: SearchLocator): Range |
   }
 }
 
+/**
+ * Brings a text span to the middle of the scroller: its line element when it
+ * has one, else (a block of plain text) the span's own position.
+ */
+export function scrollPositionIntoView(scroller: Element, span: SearchMatch, locate: SearchLocator): void {
+  const located = locate(span[0]);
+  if (!located) return;
+  const element = located.element;
+  if (element.hasAttribute('data-paragraph-index')) {
+    element.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
+    return;
+  }
+  const range = rangeOfMatch(span, locate);
+  const rect = range?.getBoundingClientRect?.();
+  if (!rect) {
+    element.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
+    return;
+  }
+  const box = scroller.getBoundingClientRect();
+  const top = scroller.scrollTop + rect.top - box.top - scroller.clientHeight / 2 + rect.height / 2;
+  scroller.scrollTo?.({ top, behavior: 'smooth' });
+}
+
 /** Index of the last line whose start is not after the position (binary search); -1 when none. */
 export function lineIndexAt(lineStarts: readonly { start: number }[], position: number): number {
   let low = 0;

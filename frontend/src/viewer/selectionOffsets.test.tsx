@@ -5,6 +5,7 @@ import { splitLines } from '../detection/segments';
 import { detection } from '../test-support/detections';
 import { installFakeIntersectionObserver } from '../test-support/fakeIntersectionObserver';
 import { DocumentText } from './DocumentText';
+import { LINE_BLOCK_SIZE } from './LineBlock';
 import { selectionFromRange } from './selectionOffsets';
 
 const TEXT = 'Dear  Anna Schmidt,\n😀 call 030 1234\n\n  ';
@@ -69,6 +70,20 @@ describe('selectionFromRange', () => {
     const { container } = renderBody();
     await waitFor(() => expect(container.querySelector('mark')).not.toBeNull());
     expect(selectionFromRange(rangeOver(container, from, to), lines, TEXT)).toEqual(expected);
+  });
+
+  it('counts from the block start inside a block still without line elements', () => {
+    const long = Array.from({ length: LINE_BLOCK_SIZE + 3 }, (_, index) => `row ${index}`).join('\n');
+    const { container } = render(
+      <DocumentText text={long} reviewing={false} detections={[]} viewMode="original" enabledTypes={[]} confidenceThreshold={0.5}
+        selectedDetectionId={null} onDetectionClick={vi.fn()} onConfirm={vi.fn()} onReject={vi.fn()} onReclassify={vi.fn()} customLabels={[]} />,
+    );
+    const second = container.querySelector('[data-line-block="1"]')!;
+    const range = document.createRange();
+    range.setStart(...pointIn(second, 4));
+    range.setEnd(...pointIn(second, 10));
+    const start = long.indexOf(`row ${LINE_BLOCK_SIZE}`) + 4;
+    expect(selectionFromRange(range, splitLines(long), long)).toEqual({ start, end: start + 6, text: `${LINE_BLOCK_SIZE}\nrow` });
   });
 
   it('offers nothing for a range outside any line', () => {

@@ -1,5 +1,7 @@
 // Turning the window's text selection in the document body into document offsets.
 import type { TextLine } from '../detection/segments';
+import { LINE_BLOCK_SIZE } from './LineBlock';
+import { LINE_BLOCK_ATTRIBUTE } from './useLinedBlocks';
 import { PARAGRAPH_INDEX_ATTRIBUTE } from './useVisibleParagraphs';
 
 export interface PendingSelection {
@@ -10,9 +12,18 @@ export interface PendingSelection {
   anchorY: number;
 }
 
+/** The line element, or the plain block element, holding a node. */
 function lineElementOf(node: Node): Element | null {
   const element = node.nodeType === Node.TEXT_NODE ? node.parentElement : (node as Element);
-  return element?.closest?.(`[${PARAGRAPH_INDEX_ATTRIBUTE}]`) ?? null;
+  return element?.closest?.(`[${PARAGRAPH_INDEX_ATTRIBUTE}], [${LINE_BLOCK_ATTRIBUTE}]`) ?? null;
+}
+
+/** The index of the first line an element holds: its own line, or a plain block's first. */
+function firstLineOf(element: Element): number | null {
+  const line = element.getAttribute(PARAGRAPH_INDEX_ATTRIBUTE);
+  if (line !== null) return line.trim() === '' ? null : Number(line);
+  const block = element.getAttribute(LINE_BLOCK_ATTRIBUTE);
+  return block === null || block.trim() === '' ? null : Number(block) * LINE_BLOCK_SIZE;
 }
 
 /** Length of the text from the start of the element up to the given DOM point. */
@@ -26,8 +37,8 @@ function textLengthBefore(element: Element, node: Node, offset: number): number 
 function absoluteOffset(node: Node, offset: number, lines: readonly TextLine[]): number | null {
   const element = lineElementOf(node);
   if (!element) return null;
-  const raw = element.getAttribute(PARAGRAPH_INDEX_ATTRIBUTE);
-  const line = raw === null || raw === '' ? undefined : lines[Number(raw)];
+  const first = firstLineOf(element);
+  const line = first === null ? undefined : lines[first];
   if (!line) return null;
   return line.start + textLengthBefore(element, node, offset);
 }

@@ -2,7 +2,7 @@
 // missing, the current match becomes the window's selection instead.
 import { useEffect, type RefObject } from 'react';
 import type { SearchMatch } from './findSearchMatches';
-import { rangeOfMatch, type SearchLocator } from './searchRanges';
+import { rangeOfMatch, scrollPositionIntoView, type SearchLocator } from './searchRanges';
 
 export interface SearchHighlightOptions {
   containerRef: RefObject<HTMLElement | null>;
@@ -77,24 +77,8 @@ export function useSearchHighlights({
     if (!enabled || matches.length === 0) return;
     const match = matches[currentMatchIndex];
     if (!match) return;
-    const located = locate(match[0]);
-    if (!located) return;
-    const element = located.element;
-    if (element.hasAttribute('data-paragraph-index')) {
-      element.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
-      return;
-    }
-    // A block without line elements: bring the match itself to the centre.
-    const range = rangeOfMatch(match, locate);
-    const rect = range?.getBoundingClientRect?.();
     const scroller = containerRef.current;
-    if (!rect || !scroller) {
-      element.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
-      return;
-    }
-    const box = scroller.getBoundingClientRect();
-    const top = scroller.scrollTop + rect.top - box.top - scroller.clientHeight / 2 + rect.height / 2;
-    scroller.scrollTo?.({ top, behavior: 'smooth' });
+    if (scroller) scrollPositionIntoView(scroller, match, locate);
     // Deliberately not on layoutVersion: scrolling must not repeat when lines re-render.
   }, [matches, currentMatchIndex, locate, enabled]);
 }

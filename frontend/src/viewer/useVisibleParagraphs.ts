@@ -26,7 +26,12 @@ export function nextVisibleSet(
 export function useVisibleParagraphs(
   containerRef: RefObject<HTMLElement | null>,
   lineCount: number,
-): { visible: ReadonlySet<number>; observe: (element: Element | null) => void } {
+): {
+  visible: ReadonlySet<number>;
+  observe: (element: Element | null) => void;
+  /** Counts lines known to be in view as near until the observer reports on them. */
+  assumeNear: (indexes: Iterable<number>) => void;
+} {
   const [visible, setVisible] = useState<ReadonlySet<number>>(() => new Set());
   const observerRef = useRef<IntersectionObserver | null>(null);
 
@@ -49,5 +54,15 @@ export function useVisibleParagraphs(
     if (element) observerRef.current?.observe(element);
   }, []);
 
-  return { visible, observe };
+  const assumeNear = useCallback((indexes: Iterable<number>) => {
+    setVisible((current) => {
+      let next: Set<number> | null = null;
+      for (const index of indexes) {
+        if (!(next ?? current).has(index)) (next ??= new Set(current)).add(index);
+      }
+      return next ?? current;
+    });
+  }, []);
+
+  return { visible, observe, assumeNear };
 }

@@ -77,6 +77,17 @@ describe('DocumentViewer before detection', () => {
     expect(screen.getByRole('button', { name: /Detect PII/ }).getAttribute('data-tour')).toBe('detect-button');
   });
 
+  it('keeps the body, its scroll area and text when a run starts, and marks the first finding', async () => {
+    openDocument();
+    renderViewer();
+    const before = screen.getByTestId('document-scroll');
+    expect(document.querySelector('[data-tour="document-body"]')).toBeNull();
+    act(() => useDetectionStore.setState({ stage: 'patterns', isDetecting: true }));
+    act(() => useDetectionStore.setState({ detections: [detection({ id: 'local-1', start: 18, end: 30 })] }));
+    await waitFor(() => expect(document.querySelector('mark[data-detection-id="local-1"]')).not.toBeNull());
+    expect([screen.getByTestId('document-scroll') === before, document.querySelector('[data-tour="document-body"]') !== null]).toEqual([true, true]);
+  });
+
   it('renders nothing without document text', () => {
     openDocument({ text: null });
     const { container } = renderViewer();

@@ -1,7 +1,7 @@
 // The open document on the Anonymize tab: it picks the review or the result
 // layout and wires the document body to the review actions. The toolbar and
 // the panel read their own slices of the stores.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { useShallow } from 'zustand/react/shallow';
@@ -25,7 +25,6 @@ import { useProjectStore } from '../stores/projectStore';
 import { useSettingsStore } from '../stores/settingsStore';
 import { DocumentText } from '../viewer/DocumentText';
 import { ManualSelectionPopover } from '../viewer/ManualSelectionPopover';
-import { PlainDocumentBody } from '../viewer/PlainDocumentBody';
 import { DetectionErrorBanner, DocumentWarningsBanner, ProgressBanner, RedetectBanner } from '../viewer/ReviewBanners';
 import { SearchBar } from '../viewer/SearchBar';
 import type { PendingSelection } from '../viewer/selectionOffsets';
@@ -94,6 +93,9 @@ export function DocumentViewer() {
 
   const resultShown = anonymizedText !== null;
   const reviewStarted = detection.stage !== 'idle' && !resultShown;
+  // What a finished run adds (the panel, the narrower text it brings, the anonymize bar) comes
+  // in one background render: the marks already streamed reach the screen first.
+  const completeShown = useDeferredValue(reviewStarted && detection.stage === 'complete');
   const search = useDocumentSearch({
     documentId,
     text: document_.text,
@@ -201,8 +203,7 @@ export function DocumentViewer() {
     ruleSignature: rules.signature,
     rulesLoaded: rules.loaded,
   });
-  const complete = detection.stage === 'complete';
-  const searchEnabled = search.active && detection.stage !== 'idle';
+  const complete = completeShown && detection.stage === 'complete';
 
   return (
     <div className="flex h-full min-h-0 flex-1">
@@ -254,43 +255,38 @@ export function DocumentViewer() {
         )}
         {detection.stage === 'error' && detection.error && <DetectionErrorBanner message={detection.error} />}
         <DocumentWarningsBanner warnings={document_.warnings} extractionMethod={document_.extractionMethod} />
-        {reviewStarted ? (
-          <div className="flex min-h-0 flex-1 flex-col" data-tour="document-body">
-            <DocumentText
-              text={document_.text}
-              detections={detection.detections}
-              viewMode={detection.viewMode}
-              enabledTypes={detection.enabledTypes}
-              confidenceThreshold={detection.confidenceThreshold}
-              disabledLabels={detection.disabledLabels}
-              selectedDetectionId={selectedId}
-              onDetectionClick={onDetectionClick}
-              onTextSelection={onTextSelection}
-              onConfirm={onConfirm}
-              onReject={onReject}
-              onReclassify={onReclassify}
-              customLabels={allLabels}
-              searchMatches={search.matches}
-              searchCurrentIndex={search.currentIndex}
-              searchEnabled={searchEnabled}
-            />
+        {/* One body before and during the review: starting a run keeps its elements and scroll position. */}
+        <div className="flex min-h-0 flex-1 flex-col" data-tour={reviewStarted ? 'document-body' : undefined}>
+          <DocumentText
+            text={document_.text}
+            reviewing={reviewStarted}
+            detections={detection.detections}
+            viewMode={detection.viewMode}
+            enabledTypes={detection.enabledTypes}
+            confidenceThreshold={detection.confidenceThreshold}
+            disabledLabels={detection.disabledLabels}
+            selectedDetectionId={selectedId}
+            onDetectionClick={onDetectionClick}
+            onTextSelection={onTextSelection}
+            onConfirm={onConfirm}
+            onReject={onReject}
+            onReclassify={onReclassify}
+            customLabels={allLabels}
+            searchMatches={search.matches}
+            searchCurrentIndex={search.currentIndex}
+            searchEnabled={search.active}
+          />
+          {reviewStarted && (
             <ManualSelectionPopover
               selection={detection.pendingSelection as PendingSelection | null}
               customLabels={allLabels}
               onMark={onMark}
               onDismiss={() => detection.setPendingSelection(null)}
             />
-          </div>
-        ) : (
-          <PlainDocumentBody
-            text={document_.text}
-            matches={search.matches}
-            currentIndex={search.currentIndex}
-            searchEnabled={search.active && detection.stage === 'idle'}
-          />
-        )}
+          )}
+        </div>
       </div>
-      {reviewStarted && complete && (
+      {complete && (
         <div className="w-80 shrink-0 border-l">
           <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />
         </div>

@@ -57,6 +57,8 @@ TEST(DetectionLetter, FindsThePersonalDataOfAGermanLetter) {
       {"EMAIL", "anna.becker@example.org"},
       {"URL", "https://portal.example.com/mandanten"},
       {"PERSON", "Jonas Weber"},
+      {"LOCATION", "Köln"},
+      {"LOCATION", "Leipzig"},
   };
 
   const auto found = run_pattern_stage(letter);

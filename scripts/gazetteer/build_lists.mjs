@@ -73,6 +73,19 @@ function givenNames() {
     if (!nameShape.test(name)) continue;
     names.push(name);
   }
+  // German given names with umlauts: a capitalised word of the German word
+  // list whose form without umlauts is a name in the SSA files at all
+  // ("Jürgen" -> "Jurgen", "Björn" -> "Bjorn").
+  const allNames = new Set(execFileSync('sqlite3', [db, 'SELECT DISTINCT name FROM usNameData'],
+    { maxBuffer: 64 << 20, encoding: 'utf8' }).split('\n'));
+  for (const word of germanCapital) {
+    if (!/[äöü]/.test(word) || !nameShape.test(word) || isGermanNoun(word)) continue;
+    const plain = word.replace(/ä/g, 'a').replace(/ö/g, 'o').replace(/ü/g, 'u');
+    // Plurals and inflected nouns ("Läden" of "Laden", "Bären" of "Bär") are no names.
+    const inflected = [1, 2].some((cut) => germanCapital.has(word.slice(0, -cut))) || germanCapital.has(plain) ||
+      /chen$|lein$|in$/.test(word) || calendarWords.has(word) || germanLower.has(plain.toLowerCase());
+    if (!inflected && allNames.has(plain.toLowerCase())) names.push(word);
+  }
   return names;
 }
 
@@ -141,7 +154,7 @@ const exonyms = [
   'Luxemburg', 'Luxembourg', 'Basel', 'Bern', 'Berne', 'Turin', 'Krakau', 'Kraków', 'Breslau', 'Danzig',
   'Gdańsk', 'Stettin', 'Posen', 'Bukarest', 'Bucharest', 'Belgrad', 'Belgrade', 'Sofia', 'Kiew', 'Kyiv',
   'Peking', 'Beijing', 'Neu-Delhi', 'New Delhi', 'Kairo', 'Cairo', 'Teheran', 'Tehran', 'Mexiko-Stadt',
-  'Mexico City', 'Frankfurt', 'Frankfurt am Main', 'Frankfurt (Oder)', 'Halle (Saale)', 'Essen', 'Straßburg',
+  'Mexico City', 'New York', 'Frankfurt', 'Frankfurt am Main', 'Frankfurt (Oder)', 'Halle (Saale)', 'Essen', 'Straßburg',
   'Strasbourg', 'Salzburg', 'Innsbruck', 'Graz', 'Linz',
 ];
 // "Bad Homburg vor der Höhe" is also written "Bad Homburg"; "Freiburg im Breisgau" "Freiburg".

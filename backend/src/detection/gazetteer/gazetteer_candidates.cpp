@@ -1,0 +1,38 @@
+#include "detection/gazetteer/gazetteer_candidates.hpp"
+
+#include <optional>
+
+#include "detection/gazetteer/context_words.hpp"
+#include "detection/gazetteer/name_lists.hpp"
+#include "detection/gazetteer/person_names.hpp"
+#include "detection/gazetteer/place_names.hpp"
+#include "detection/gazetteer/word_cursor.hpp"
+
+namespace veskor::backend::detection {
+
+void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& found) {
+  using namespace gazetteer;
+  const NameLists& lists = name_lists();
+  WordCursor cursor(text);
+  std::optional<Word> before;
+  std::size_t covered = 0;  // end of the last name or place found
+  while (const auto word = cursor.next()) {
+    if (word->begin >= covered) {
+      if (is_closing_word(word->in(text))) {
+        if (auto signer = signature_after(text, lists, *word)) found.push_back(std::move(*signer));
+      }
+      if (word->starts_upper) {
+        std::optional<Candidate> candidate = person_at(text, lists, *word, cue_before(text, before, *word));
+        if (!candidate) candidate = place_at(text, lists, *word, before);
+        if (candidate) {
+          covered = candidate->span.end;
+          found.push_back(std::move(*candidate));
+        }
+      }
+    }
+    before = word;
+  }
+  add_family_name_mentions(text, lists, found);
+}
+
+}  // namespace veskor::backend::detection

@@ -115,6 +115,8 @@ TEST(DetectionGazetteer, FindsCitiesAndCountries) {
       {"He was born in Germany.", "LOCATION", "Germany"},
       {"Die Messe in Essen beginnt.", "LOCATION", "Essen"},
       {"Treffen in München, danach Wien", "LOCATION", "Wien"},
+      {"Our office is at 500 Market Street, San Francisco.", "LOCATION", "San Francisco"},
+      {"Shipped to Mountain View, CA 94043, USA.", "LOCATION", "USA"},
   };
   for (const Case& c : cases) {
     const auto found = run_pattern_stage(c.sentence);
@@ -137,12 +139,18 @@ TEST(DetectionGazetteer, LookalikesAreNoPeopleOrPlaces) {
       // A name inside a street belongs to the address.
       {"Wir wohnen in der Goethestraße 12 seit Jahren", "PERSON", ""},
       {"Lieferung an die Anna-Becker-Straße 5", "PERSON", ""},
+      {"Harbour View Ltd, 221B Baker Street, London", "PERSON", ""},
+      {"Finanzamt, Am Weidenbach 2-4, Köln", "LOCATION", "Weidenbach"},
       // Given names before German abstract nouns.
       {"Maria Verwaltung und Emma Beratung", "PERSON", ""},
   };
   for (const Case& c : cases) {
     const auto found = run_pattern_stage(c.sentence);
-    EXPECT_TRUE(of_type(found, c.type).empty()) << c.sentence << " -> " << of_type(found, c.type).front();
+    if (c.surface.empty()) {
+      EXPECT_TRUE(of_type(found, c.type).empty()) << c.sentence << " -> " << of_type(found, c.type).front();
+    } else {
+      EXPECT_FALSE(has(found, c.type, c.surface)) << c.sentence;
+    }
   }
   // The street itself is found as an address.
   EXPECT_TRUE(has(run_pattern_stage("Wir wohnen in der Goethestraße 12 seit Jahren"), "ADDRESS", "Goethestraße 12"));

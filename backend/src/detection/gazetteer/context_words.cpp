@@ -92,6 +92,18 @@ bool is_place_preposition(std::string_view word) {
   return words.contains(word);
 }
 
+bool is_street_word(std::string_view word) {
+  static const WordSet words = make({"Street", "Road", "Lane", "Avenue", "Drive", "Boulevard", "Square",
+                                     "Straße", "Strasse", "Weg", "Allee", "Platz", "Gasse", "Chaussee"});
+  return words.contains(word);
+}
+
+bool is_street_opener(std::string_view word) {
+  static const WordSet words = make({"Am", "Im", "An", "Auf", "Zum", "Zur", "Unter", "Hinter", "Vor", "dem",
+                                     "der", "den", "Alte", "Alter", "Altes"});
+  return words.contains(word);
+}
+
 bool has_noun_ending(std::string_view word) {
   for (std::string_view ending : {"ung", "heit", "keit", "schaft", "tion", "tät", "ismus", "nis", "ment"}) {
     if (word.size() > ending.size() + 2 && word.ends_with(ending)) return true;

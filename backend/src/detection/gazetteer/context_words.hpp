@@ -27,6 +27,10 @@ bool is_name_label(std::string_view word);
 bool is_closing_word(std::string_view word);
 // Prepositions before a place ("in", "aus", "nach", "from").
 bool is_place_preposition(std::string_view word);
+// Street type words that end a street's name ("Baker Street", "Am Weg").
+bool is_street_word(std::string_view word);
+// Words before a street name that is also a place ("Am Weidenbach 2").
+bool is_street_opener(std::string_view word);
 // Ends like a German abstract noun ("-ung", "-heit", "-schaft"), no surname.
 bool has_noun_ending(std::string_view word);
 

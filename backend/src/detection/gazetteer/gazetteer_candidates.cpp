@@ -23,7 +23,12 @@ void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& fou
       }
       if (word->starts_upper) {
         std::optional<Candidate> candidate = person_at(text, lists, *word, cue_before(text, before, *word));
-        if (!candidate) candidate = place_at(text, lists, *word, before);
+        std::optional<Candidate> place = place_at(text, lists, *word, before);
+        // "San Francisco" is a place of two words, not a given and a family name.
+        if (place && (!candidate || place->span.end > candidate->span.end ||
+                      (place->span.end == candidate->span.end && word->end < place->span.end))) {
+          candidate = std::move(place);
+        }
         if (candidate) {
           covered = candidate->span.end;
           found.push_back(std::move(*candidate));

@@ -87,6 +87,7 @@ Candidate person(std::size_t begin, std::size_t end, double confidence) {
 double full_name_confidence(std::string_view text, const NameLists& lists, Mark given, const Word& last,
                             bool particle, NameCue cue) {
   const std::string_view word = last.in(text);
+  if (is_street_word(word)) return 0.0;
   double confidence = 0.0;
   switch (family_mark(lists, word)) {
     case Mark::plain: confidence = given == Mark::plain ? 0.9 : 0.85; break;

@@ -59,12 +59,21 @@ Mark longest_place(std::string_view text, const NameLists& lists, const Word& fi
 
 std::optional<Candidate> place_at(std::string_view text, const NameLists& lists, const Word& first,
                                   const std::optional<Word>& before) {
-  if (!first.capitalised()) return std::nullopt;
   const std::string_view word = first.in(text);
+  // Country abbreviations written in capitals.
+  if (word == "USA" || word == "UK" || word == "BRD") {
+    return Candidate{ByteSpan{first.begin, first.end}, "LOCATION", 0.8};
+  }
+  if (!first.capitalised()) return std::nullopt;
   if (is_stop_word(word) || is_calendar_word(word)) return std::nullopt;
   std::size_t end = first.end;
   const Mark mark = longest_place(text, lists, first, end);
   if (mark == Mark::none) return std::nullopt;
+  // "Am Weidenbach 2-4": a street named after a place.
+  if (before && is_street_opener(before->in(text)) && end + 1 < text.size() && text[end] == ' ' &&
+      text[end + 1] >= '0' && text[end + 1] <= '9') {
+    return std::nullopt;
+  }
   const bool after_preposition =
       before && is_place_preposition(before->in(text)) && blank_gap(text, before->end, first.begin);
   double confidence = 0.0;

@@ -38,3 +38,6 @@ cmake --build "$build" --target update_install_bench >/dev/null
 # The integration broker's round trip against a bare server of the same library.
 cmake --build "$build" --target broker_roundtrip_bench >/dev/null
 "$build/bench/broker_roundtrip_bench"
+# The gazetteer step of the pattern detector alone: MB/s and memory of its findings.
+cmake --build "$build" --target gazetteer_speed >/dev/null
+"$build/bench/gazetteer_speed"

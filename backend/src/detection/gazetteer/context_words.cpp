@@ -3,11 +3,13 @@
 #include <initializer_list>
 #include <unordered_set>
 
+#include "detection/gazetteer/word_hash.hpp"
+
 namespace veskor::backend::detection::gazetteer {
 
 namespace {
 
-using WordSet = std::unordered_set<std::string_view>;
+using WordSet = std::unordered_set<std::string_view, WordHash>;
 
 WordSet make(std::initializer_list<std::string_view> words) { return WordSet(words); }
 

@@ -16,13 +16,21 @@ void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& fou
   WordCursor cursor(text);
   std::optional<Word> before;
   std::size_t covered = 0;  // end of the last name or place found
+  ByteSpan signer_span{std::string_view::npos, 0};  // the signer found under a closing formula
   while (const auto word = cursor.next()) {
+    if (word->begin == signer_span.begin) covered = signer_span.end;
     if (word->begin >= covered) {
-      if (is_closing_word(word->in(text))) {
-        if (auto signer = signature_after(text, lists, *word)) found.push_back(std::move(*signer));
+      // A closing formula ends its line ("Grüßen\n", "regards,\n").
+      const char after = word->end < text.size() ? text[word->end] : '\n';
+      if ((after == ',' || after == '\n' || after == '\r' || after == '!' || after == '.') &&
+          is_closing_word(word->in(text))) {
+        if (auto signer = signature_after(text, lists, *word)) {
+          signer_span = signer->span;
+          found.push_back(std::move(*signer));
+        }
       }
       if (word->starts_upper) {
-        std::optional<Candidate> candidate = person_at(text, lists, *word, cue_before(text, before, *word));
+        std::optional<Candidate> candidate = person_at(text, lists, *word, before);
         std::optional<Candidate> place = place_at(text, lists, *word, before);
         // "San Francisco" is a place of two words, not a given and a family name.
         if (place && (!candidate || place->span.end > candidate->span.end ||

@@ -1,24 +1,18 @@
 #include "detection/gazetteer/name_lists.hpp"
 
+#include <algorithm>
+
 #include "detection/gazetteer/embedded_lists.hpp"
 
 namespace veskor::backend::detection::gazetteer {
 
-NameLists::NameLists(std::string_view given, std::string_view family, std::string_view places) {
-  load(given_, given, nullptr);
-  load(family_, family, nullptr);
-  load(places_, places, &long_place_starts_);
-}
+namespace {
 
-Mark NameLists::find(const Table& table, std::string_view word) {
-  const auto it = table.find(word);
-  return it == table.end() ? Mark::none : it->second;
-}
+std::size_t line_count(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-void NameLists::load(Table& table, std::string_view text, std::unordered_set<std::string_view>* long_starts) {
-  std::size_t lines = 0;
-  for (char c : text) lines += c == '\n';
-  table.reserve(lines);
+// Calls `entry(name, mark)` for each "<name>\t<mark>" line.
+template <typename Entry>
+void for_each_entry(std::string_view text, Entry entry) {
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -27,14 +21,24 @@ void NameLists::load(Table& table, std::string_view text, std::unordered_set<std
     at = end + 1;
     const std::size_t tab = line.find('\t');
     if (tab == 0 || tab == std::string_view::npos || tab + 1 >= line.size()) continue;
-    const std::string_view name = line.substr(0, tab);
-    const Mark mark = line[tab + 1] == 'w' ? Mark::common_word : Mark::plain;
-    table.emplace(name, mark);
-    if (long_starts != nullptr) {
-      const std::size_t space = name.find(' ');
-      if (space != std::string_view::npos) long_starts->insert(name.substr(0, space));
-    }
+    entry(line.substr(0, tab), line[tab + 1] == 'w' ? Mark::common_word : Mark::plain);
   }
+}
+
+}  // namespace
+
+NameLists::NameLists(std::string_view given, std::string_view family, std::string_view places)
+    : given_(given, line_count(given)),
+      family_(family, line_count(family)),
+      places_(places, line_count(places)),
+      long_place_starts_(places, line_count(places) / 4) {
+  for_each_entry(given, [&](std::string_view name, Mark mark) { given_.insert(name, mark); });
+  for_each_entry(family, [&](std::string_view name, Mark mark) { family_.insert(name, mark); });
+  for_each_entry(places, [&](std::string_view name, Mark mark) {
+    places_.insert(name, mark);
+    const std::size_t space = name.find(' ');
+    if (space != std::string_view::npos) long_place_starts_.insert(name.substr(0, space), Mark::plain);
+  });
 }
 
 const NameLists& name_lists() {

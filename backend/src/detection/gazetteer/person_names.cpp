@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "detection/gazetteer/context_words.hpp"
+#include "detection/gazetteer/word_hash.hpp"
 
 namespace veskor::backend::detection::gazetteer {
 
@@ -122,8 +123,10 @@ NameCue cue_before(std::string_view text, const std::optional<Word>& before, con
   return NameCue::none;
 }
 
-std::optional<Candidate> person_at(std::string_view text, const NameLists& lists, const Word& first, NameCue cue) {
+std::optional<Candidate> person_at(std::string_view text, const NameLists& lists, const Word& first,
+                                   const std::optional<Word>& before) {
   if (is_initial(text, first)) {
+    const NameCue cue = cue_before(text, before, first);
     std::array<Word, kMaxNameWords> words;
     const std::size_t count = words_ahead(text, first, words);
     if (count >= 2 && name_shaped(text, words[1])) {
@@ -136,9 +139,16 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
     }
     return std::nullopt;
   }
-  if (!name_shaped(text, first)) return std::nullopt;
+  if (!first.capitalised()) return std::nullopt;
   const Mark given = given_mark(lists, first.in(text));
+  // Without a given name only a label ("Name:", "gez.") makes a name.
+  if (given == Mark::none && (!before || before->end >= text.size() ||
+                              (text[before->end] != ':' && text[before->end] != '.'))) {
+    return std::nullopt;
+  }
+  const NameCue cue = cue_before(text, before, first);
   if (given == Mark::none && cue != NameCue::label) return std::nullopt;
+  if (!name_shaped(text, first)) return std::nullopt;
 
   std::array<Word, kMaxNameWords> words;
   const std::size_t count = words_ahead(text, first, words);
@@ -226,7 +236,7 @@ std::optional<Candidate> signature_after(std::string_view text, const NameLists&
 }
 
 void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found) {
-  std::unordered_set<std::string_view> family_names;
+  std::unordered_set<std::string_view, WordHash> family_names;
   for (const Candidate& candidate : found) {
     if (candidate.pii_type != kPerson) continue;
     const std::string_view span = text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin);
@@ -240,22 +250,35 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
     if (words >= 2 && last->capitalised() && last->end - last->begin >= 3) family_names.insert(last->in(span));
   }
   if (family_names.empty()) return;
+  WordTable known(text, family_names.size());
+  for (std::string_view name : family_names) known.insert(name, Mark::plain);
+  // Whole names already found, in text order: a mention inside one adds nothing.
+  std::vector<ByteSpan> people;
+  for (const Candidate& candidate : found) {
+    if (candidate.pii_type == kPerson) people.push_back(candidate.span);
+  }
+  std::sort(people.begin(), people.end(), [](ByteSpan a, ByteSpan b) { return a.begin < b.begin; });
+  std::size_t reach = 0;  // furthest end of the whole names that start before the current word
+  std::size_t next_person = 0;
   WordCursor cursor(text);
   std::optional<Word> before;
   std::vector<Candidate> mentions;
   while (auto word = cursor.next()) {
+    while (next_person < people.size() && people[next_person].begin <= word->begin) {
+      reach = std::max(reach, people[next_person].end);
+      ++next_person;
+    }
     const std::string_view w = word->in(text);
-    if (word->capitalised() && family_names.contains(w)) {
+    if (word->end > reach && word->capitalised() && known.find(w) != Mark::none) {
       const bool common = lists.family(w) == Mark::common_word;
-      const bool after_article =
-          before && (before->in(text) == "der" || before->in(text) == "die" || before->in(text) == "das" ||
-                     before->in(text) == "den" || before->in(text) == "dem" || before->in(text) == "des" ||
-                     before->in(text) == "the" || before->in(text) == "a");
+      const std::string_view article = before ? before->in(text) : std::string_view();
+      const bool after_article = article == "der" || article == "die" || article == "das" || article == "den" ||
+                                 article == "dem" || article == "des" || article == "the" || article == "a";
       if (!common || !after_article) mentions.push_back(person(word->begin, word->end, common ? 0.65 : 0.75));
     }
     before = word;
   }
-  found.insert(found.end(), mentions.begin(), mentions.end());
+  found.insert(found.end(), std::make_move_iterator(mentions.begin()), std::make_move_iterator(mentions.end()));
 }
 
 }  // namespace veskor::backend::detection::gazetteer

@@ -26,9 +26,10 @@ enum class NameCue {
 // The cue that `before` (the word before `first`, if any) gives `first`.
 NameCue cue_before(std::string_view text, const std::optional<Word>& before, const Word& first);
 
-// A person's name that starts at `first`, if the lists and the cue make one.
+// A person's name that starts at `first`, if the lists and the context make
+// one; `before` is the word before it, if any.
 std::optional<Candidate> person_at(std::string_view text, const NameLists& lists, const Word& first,
-                                   NameCue cue);
+                                   const std::optional<Word>& before);
 
 // The signer's name on the first line with text after the line that `closing`
 // (the last word of a closing formula such as "Mit freundlichen Grüßen") ends.

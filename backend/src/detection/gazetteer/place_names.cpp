@@ -65,10 +65,9 @@ std::optional<Candidate> place_at(std::string_view text, const NameLists& lists,
     return Candidate{ByteSpan{first.begin, first.end}, "LOCATION", 0.8};
   }
   if (!first.capitalised()) return std::nullopt;
-  if (is_stop_word(word) || is_calendar_word(word)) return std::nullopt;
   std::size_t end = first.end;
   const Mark mark = longest_place(text, lists, first, end);
-  if (mark == Mark::none) return std::nullopt;
+  if (mark == Mark::none || is_stop_word(word) || is_calendar_word(word)) return std::nullopt;
   // "Am Weidenbach 2-4": a street named after a place.
   if (before && is_street_opener(before->in(text)) && end + 1 < text.size() && text[end] == ' ' &&
       text[end + 1] >= '0' && text[end + 1] <= '9') {

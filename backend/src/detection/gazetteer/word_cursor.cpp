@@ -13,12 +13,28 @@ struct Decoded {
   std::size_t length;  // bytes of the character; 1 for an invalid byte
 };
 
-Decoded classify(std::string_view text, std::size_t at) {
+Decoded classify_beyond_ascii(std::string_view text, std::size_t at);
+
+inline Decoded classify(std::string_view text, std::size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
   if (byte < 0x80) {
-    if (byte >= 'A' && byte <= 'Z') return {Letter::upper, 1};
-    if (byte >= 'a' && byte <= 'z') return {Letter::lower, 1};
+    if (static_cast<unsigned>(byte - 'a') < 26u) return {Letter::lower, 1};
+    if (static_cast<unsigned>(byte - 'A') < 26u) return {Letter::upper, 1};
     return {Letter::none, 1};
+  }
+  return classify_beyond_ascii(text, at);
+}
+
+[[gnu::noinline]] Decoded classify_beyond_ascii(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  // Latin-1 letters (umlauts, accents, ß) without a table lookup.
+  if (byte == 0xC3 && at + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    if (next >= 0x80 && next <= 0xBF) {
+      const unsigned c = 0x40 + next;  // U+00C0 .. U+00FF
+      if (c == 0xD7 || c == 0xF7) return {Letter::none, 2};
+      return {c <= 0xDE ? Letter::upper : Letter::lower, 2};
+    }
   }
   const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
   if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return {Letter::none, 1};

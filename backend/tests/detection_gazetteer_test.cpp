@@ -97,11 +97,11 @@ TEST(DetectionGazetteer, FindsTheSignerUnderAClosingFormula) {
 
 TEST(DetectionGazetteer, FindsAFamilyNameAloneOnceTheWholeNameStood) {
   const auto found = run_pattern_stage(
-      "Thomas Kranz hat den Vertrag am Montag unterschrieben. Kranz bestätigt die Zahlung; "
-      "laut Kranz ist alles erledigt.");
-  EXPECT_EQ(of_type(found, "PERSON"), (std::vector<std::string>{"Thomas Kranz", "Kranz", "Kranz"}));
+      "Thomas Kessler hat den Vertrag am Montag unterschrieben. Kessler bestätigt die Zahlung; "
+      "laut Kessler ist alles erledigt.");
+  EXPECT_EQ(of_type(found, "PERSON"), (std::vector<std::string>{"Thomas Kessler", "Kessler", "Kessler"}));
   // Without the whole name the family name alone stays unflagged.
-  EXPECT_TRUE(of_type(run_pattern_stage("Kranz bestätigt die Zahlung."), "PERSON").empty());
+  EXPECT_TRUE(of_type(run_pattern_stage("Kessler bestätigt die Zahlung."), "PERSON").empty());
 }
 
 TEST(DetectionGazetteer, FindsCitiesAndCountries) {
@@ -117,6 +117,7 @@ TEST(DetectionGazetteer, FindsCitiesAndCountries) {
       {"Treffen in München, danach Wien", "LOCATION", "Wien"},
       {"Our office is at 500 Market Street, San Francisco.", "LOCATION", "San Francisco"},
       {"Shipped to Mountain View, CA 94043, USA.", "LOCATION", "USA"},
+      {"Anschrift:\n1010 Wien", "LOCATION", "Wien"},
   };
   for (const Case& c : cases) {
     const auto found = run_pattern_stage(c.sentence);
@@ -141,6 +142,7 @@ TEST(DetectionGazetteer, LookalikesAreNoPeopleOrPlaces) {
       {"Lieferung an die Anna-Becker-Straße 5", "PERSON", ""},
       {"Harbour View Ltd, 221B Baker Street, London", "PERSON", ""},
       {"Finanzamt, Am Weidenbach 2-4, Köln", "LOCATION", "Weidenbach"},
+      {"Copyright 2003 Martin Willemoes and 2001-2003 University staff", "LOCATION", ""},
       // Given names before German abstract nouns.
       {"Maria Verwaltung und Emma Beratung", "PERSON", ""},
   };

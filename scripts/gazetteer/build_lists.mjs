@@ -1,6 +1,6 @@
 // Builds the gazetteer word lists of the built-in detector from the fetched
 // sources (see fetch_sources.sh) and writes them, sorted, to the output folder:
-//   given_names.txt, family_names.txt, places.txt
+//   given_names.txt, family_names.txt, places.txt, common_words.txt
 // Each line is "<name>\t<mark>": mark "s" for a name that is no common word,
 // "w" for one that is also a common English or German word or a month or
 // weekday (a given name also when it is a large place, a place also when it is
@@ -21,10 +21,9 @@ if (!sourcesDir || !outDir) {
 const GIVEN_NAME_MIN_BIRTHS = 200;       // SSA births 1880-2024, summed over both sexes
 const WORLD_CITY_MIN_POPULATION = 15000; // GeoNames population
 const HOME_COUNTRIES = new Set(['DE', 'AT', 'CH', 'LI', 'LU']); // every place of at least 1000 people
-const STRONG_CITY_POPULATION = 500000;   // big cities stay plain places even when they are also names
-const FREQUENT_SURNAMES = 5000;          // surnames that mark a place or given name as ambiguous;
-                                         // rarer surnames that are common words are left out
-const PLACE_CLASHES_POPULATION = 100000; // a given name that is also a place this big needs more evidence
+const FREQUENT_SURNAMES = 5000;          // rarer surnames that are common words are left out
+const PLACE_CLASHES_POPULATION = 100000; // a given name that is also a place this big needs more evidence;
+                                         // a place this big stays a plain place when it is also a name
 
 // ---------------------------------------------------------------- word lists
 function readLines(file) {
@@ -179,7 +178,7 @@ const family = await familyNames();
 const cities = readCities();
 const countryNames = await countries();
 
-const frequentSurnames = new Set(family.slice(0, FREQUENT_SURNAMES));
+const allSurnames = new Set(family);
 const givenSet = new Set(given);
 
 const placeMarks = new Map(); // name -> 's' | 'w'
@@ -189,7 +188,7 @@ function addPlace(name, strong) {
   if (/[0-9,/]/.test(name)) return;
   const single = !name.includes(' ');
   let mark = 's';
-  if (!strong && (isCommonWord(name) || (single && (givenSet.has(name) || frequentSurnames.has(name))))) mark = 'w';
+  if (!strong && (isCommonWord(name) || (single && (givenSet.has(name) || allSurnames.has(name))))) mark = 'w';
   if (strong && isCommonWord(name)) mark = 'w';
   if (placeMarks.get(name) === 's' && mark === 'w' && !strong) return;
   placeMarks.set(name, placeMarks.get(name) === 's' && !strong ? 's' : mark);
@@ -197,7 +196,7 @@ function addPlace(name, strong) {
 for (const city of cities) {
   const keep = city.population >= WORLD_CITY_MIN_POPULATION || HOME_COUNTRIES.has(city.country);
   if (!keep) continue;
-  const big = city.population >= STRONG_CITY_POPULATION;
+  const big = city.population >= PLACE_CLASHES_POPULATION;
   if (city.population >= PLACE_CLASHES_POPULATION) bigPlaces.add(city.name);
   for (const name of [city.name, ...shortForms(city.name)]) addPlace(name, big && !isCommonWord(name));
 }
@@ -229,6 +228,19 @@ function write(file, marks) {
   const weak = lines.filter((l) => l.endsWith('\tw')).length;
   console.log(`${file}: ${lines.length} entries, ${weak} marked as common words`);
 }
+// Common words that are no name of either kind: capitalised English words of
+// the small word lists and German nouns. A capitalised word after a given name
+// that is one of them ("Anna Network", "Maria Himmelfahrt") makes no name.
+const commonWords = new Map();
+const smallEnglish = new Set();
+for (const file of ['/usr/share/dict/american-english-small', '/usr/share/dict/british-english-small']) {
+  for (const w of readLines(file)) if (!w.includes("'") && w[0] === w[0].toLowerCase() && w.length >= 3) smallEnglish.add(w);
+}
+for (const w of smallEnglish) commonWords.set(w[0].toUpperCase() + w.slice(1), 'w');
+for (const w of germanCapital) if (isGermanNoun(w)) commonWords.set(w, 'w');
+for (const name of [...givenMarks.keys(), ...familyMarks.keys()]) commonWords.delete(name);
+
 write('given_names.txt', givenMarks);
 write('family_names.txt', familyMarks);
 write('places.txt', placeMarks);
+write('common_words.txt', commonWords);

@@ -90,7 +90,7 @@ bool is_closing_word(std::string_view word) {
 }
 
 bool is_place_preposition(std::string_view word) {
-  static const WordSet words = make({"in", "aus", "nach", "bei", "from", "to", "near", "In", "Aus", "Nach"});
+  static const WordSet words = make({"in", "aus", "nach", "near", "In", "Aus", "Nach"});
   return words.contains(word);
 }
 

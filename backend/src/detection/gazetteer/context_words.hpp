@@ -25,7 +25,7 @@ bool is_greeting(std::string_view word);
 bool is_name_label(std::string_view word);
 // The last word of a closing formula ("Grüßen", "regards", "Sincerely").
 bool is_closing_word(std::string_view word);
-// Prepositions before a place ("in", "aus", "nach", "from").
+// Prepositions before a place ("in", "aus", "nach").
 bool is_place_preposition(std::string_view word);
 // Street type words that end a street's name ("Baker Street", "Am Weg").
 bool is_street_word(std::string_view word);

@@ -11,5 +11,6 @@ namespace veskor::backend::detection::gazetteer {
 std::string_view embedded_given_names();
 std::string_view embedded_family_names();
 std::string_view embedded_places();
+std::string_view embedded_common_words();
 
 }  // namespace veskor::backend::detection::gazetteer

@@ -27,13 +27,16 @@ void for_each_entry(std::string_view text, Entry entry) {
 
 }  // namespace
 
-NameLists::NameLists(std::string_view given, std::string_view family, std::string_view places)
+NameLists::NameLists(std::string_view given, std::string_view family, std::string_view places,
+                     std::string_view common_words)
     : given_(given, line_count(given)),
       family_(family, line_count(family)),
       places_(places, line_count(places)),
-      long_place_starts_(places, line_count(places) / 4) {
+      long_place_starts_(places, line_count(places) / 4),
+      common_words_(common_words, line_count(common_words)) {
   for_each_entry(given, [&](std::string_view name, Mark mark) { given_.insert(name, mark); });
   for_each_entry(family, [&](std::string_view name, Mark mark) { family_.insert(name, mark); });
+  for_each_entry(common_words, [&](std::string_view word, Mark mark) { common_words_.insert(word, mark); });
   for_each_entry(places, [&](std::string_view name, Mark mark) {
     places_.insert(name, mark);
     const std::size_t space = name.find(' ');
@@ -42,7 +45,8 @@ NameLists::NameLists(std::string_view given, std::string_view family, std::strin
 }
 
 const NameLists& name_lists() {
-  static const NameLists lists(embedded_given_names(), embedded_family_names(), embedded_places());
+  static const NameLists lists(embedded_given_names(), embedded_family_names(), embedded_places(),
+                               embedded_common_words());
   return lists;
 }
 

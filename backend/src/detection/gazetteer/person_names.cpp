@@ -95,7 +95,10 @@ double full_name_confidence(std::string_view text, const NameLists& lists, Mark 
     case Mark::common_word: confidence = given == Mark::plain ? 0.85 : 0.7; break;
     case Mark::none:
       // An unknown word: no given name, no place, no German abstract noun.
-      if (given_mark(lists, word) != Mark::none || lists.place(word) == Mark::plain || has_noun_ending(word)) break;
+      if (given_mark(lists, word) != Mark::none || lists.place(word) == Mark::plain || has_noun_ending(word) ||
+          lists.common_word(word)) {
+        break;
+      }
       if (given == Mark::plain) confidence = particle ? 0.8 : 0.7;
       else if (cue != NameCue::none) confidence = 0.7;
       break;
@@ -177,7 +180,7 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
   bool known = lists.family(first.in(text)) != Mark::none;
   for (std::size_t i = 1; i < count && i < 4; ++i) {
     if (is_particle(text, words[i])) continue;
-    if (!name_shaped(text, words[i])) break;
+    if (!name_shaped(text, words[i]) || lists.common_word(words[i].in(text))) break;
     last = i;
     known = known || lists.family(words[i].in(text)) != Mark::none || lists.given(words[i].in(text)) != Mark::none;
   }
@@ -222,7 +225,9 @@ std::optional<Candidate> signature_after(std::string_view text, const NameLists&
       first = word;
       given = given_mark(lists, w);
     }
-    known = known || given_mark(lists, w) != Mark::none || lists.family(w) != Mark::none;
+    const bool name = given_mark(lists, w) != Mark::none || lists.family(w) != Mark::none;
+    if (!name && lists.common_word(w)) return std::nullopt;  // "Managing Director", "Ihr Kundenservice"
+    known = known || name;
     last = word;
     // The name ends the line or a comma follows it ("Jonas Weber, Geschäftsführer").
     if (last->end < text.size() && text[last->end] == ',') break;
@@ -238,7 +243,8 @@ std::optional<Candidate> signature_after(std::string_view text, const NameLists&
 void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found) {
   std::unordered_set<std::string_view, WordHash> family_names;
   for (const Candidate& candidate : found) {
-    if (candidate.pii_type != kPerson) continue;
+    // Only names the lists back: a family name they know, or strong evidence.
+    if (candidate.pii_type != kPerson || candidate.confidence < 0.6) continue;
     const std::string_view span = text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin);
     WordCursor cursor(span);
     std::optional<Word> last;
@@ -247,7 +253,11 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
       last = word;
       ++words;
     }
-    if (words >= 2 && last->capitalised() && last->end - last->begin >= 3) family_names.insert(last->in(span));
+    if (words < 2 || !last->capitalised() || last->end - last->begin < 3) continue;
+    const std::string_view family = last->in(span);
+    if (family_mark(lists, family) != Mark::none || (candidate.confidence >= 0.85 && !lists.common_word(family))) {
+      family_names.insert(family);
+    }
   }
   if (family_names.empty()) return;
   WordTable known(text, family_names.size());

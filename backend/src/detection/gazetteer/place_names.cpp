@@ -10,8 +10,9 @@ constexpr std::size_t kMaxPlaceWords = 6;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A postcode of four or five digits, then blanks, right before `at`
-// ("50668 Köln", "D-50668 Köln", "8001 Zürich").
+// A postcode right before `at`, then blanks: five digits ("50668 Köln",
+// "D-50668 Köln"), or four at the start of a line or after "A-"/"CH-"
+// ("8001 Zürich"); a year such as "2003" inside a sentence is none.
 bool after_postcode(std::string_view text, std::size_t at) {
   std::size_t end = at;
   while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
@@ -19,10 +20,11 @@ bool after_postcode(std::string_view text, std::size_t at) {
   std::size_t begin = end;
   while (begin > 0 && is_digit(text[begin - 1]) && end - begin < 6) --begin;
   const std::size_t digits = end - begin;
-  if (digits < 4 || digits > 5) return false;
-  if (begin == 0) return true;
-  const char c = text[begin - 1];
-  return c == '-' || c == ' ' || c == '\n' || c == '\t' || c == ',' || c == '(';
+  const char c = begin == 0 ? '\n' : text[begin - 1];
+  if (digits == 5) return c == '\n' || c == ' ' || c == '\t' || c == ',' || c == '(' || (c == '-' && begin >= 2 && text[begin - 2] == 'D');
+  if (digits != 4) return false;
+  if (c == '\n') return true;
+  return c == '-' && begin >= 2 && (text[begin - 2] == 'A' || text.substr(0, begin).ends_with("CH-"));
 }
 
 // The longest listed name that starts at `first`: several words joined by one

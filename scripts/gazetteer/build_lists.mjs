@@ -229,15 +229,15 @@ function write(file, marks) {
   console.log(`${file}: ${lines.length} entries, ${weak} marked as common words`);
 }
 // Common words that are no name of either kind: capitalised English words of
-// the small word lists and German nouns. A capitalised word after a given name
-// that is one of them ("Anna Network", "Maria Himmelfahrt") makes no name.
+// the small SCOWL lists (a permissive licence; the German list is GPL and is
+// only used as a filter here). A capitalised word after a given name that is
+// one of them ("Anna Network") makes no name.
 const commonWords = new Map();
 const smallEnglish = new Set();
 for (const file of ['/usr/share/dict/american-english-small', '/usr/share/dict/british-english-small']) {
   for (const w of readLines(file)) if (!w.includes("'") && w[0] === w[0].toLowerCase() && w.length >= 3) smallEnglish.add(w);
 }
 for (const w of smallEnglish) commonWords.set(w[0].toUpperCase() + w.slice(1), 'w');
-for (const w of germanCapital) if (isGermanNoun(w)) commonWords.set(w, 'w');
 for (const name of [...givenMarks.keys(), ...familyMarks.keys()]) commonWords.delete(name);
 
 write('given_names.txt', givenMarks);

@@ -98,8 +98,12 @@ TEST(DetectionGazetteer, FindsTheSignerUnderAClosingFormula) {
 TEST(DetectionGazetteer, FindsAFamilyNameAloneOnceTheWholeNameStood) {
   const auto found = run_pattern_stage(
       "Thomas Kessler hat den Vertrag am Montag unterschrieben. Kessler bestätigt die Zahlung; "
-      "laut Kessler ist alles erledigt.");
-  EXPECT_EQ(of_type(found, "PERSON"), (std::vector<std::string>{"Thomas Kessler", "Kessler", "Kessler"}));
+      "laut Kessler ist alles erledigt. Laut Kessler auch.");
+  EXPECT_EQ(of_type(found, "PERSON"), (std::vector<std::string>{"Thomas Kessler", "Kessler", "Kessler", "Kessler"}));
+  // Inside a product's or a street's name it is no mention of the person.
+  const auto named_after = run_pattern_stage("Jason Franklin wrote it. Send it to 51 Franklin Street; "
+                                             "it runs on Free Franklin too.");
+  EXPECT_EQ(of_type(named_after, "PERSON"), (std::vector<std::string>{"Jason Franklin"}));
   // Without the whole name the family name alone stays unflagged.
   EXPECT_TRUE(of_type(run_pattern_stage("Kessler bestätigt die Zahlung."), "PERSON").empty());
 }

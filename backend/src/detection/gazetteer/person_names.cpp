@@ -107,6 +107,22 @@ double full_name_confidence(std::string_view text, const NameLists& lists, Mark 
   return confidence;
 }
 
+// "Free Pascal", "Franklin Street": a family name inside a product's, a
+// firm's or a street's name, after a capitalised word or before a street word.
+bool part_of_other_name(std::string_view text, const std::optional<Word>& before, const Word& word) {
+  if (before && before->capitalised() && blank_gap(text, before->end, word.begin) &&
+      !is_title_word(before->in(text)) && !is_stop_word(before->in(text))) {
+    // A capitalised word that starts a sentence ("Laut Kessler") says nothing.
+    std::size_t at = before->begin;
+    while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+    const char previous = at == 0 ? '\n' : text[at - 1];
+    if (previous != '.' && previous != '!' && previous != '?' && previous != '\n' && previous != ':') return true;
+  }
+  WordCursor ahead(text, word.end);
+  const auto next = ahead.next();
+  return next && blank_gap(text, word.end, next->begin) && is_street_word(next->in(text));
+}
+
 }  // namespace
 
 NameCue cue_before(std::string_view text, const std::optional<Word>& before, const Word& first) {
@@ -279,7 +295,8 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
       ++next_person;
     }
     const std::string_view w = word->in(text);
-    if (word->end > reach && word->capitalised() && known.find(w) != Mark::none) {
+    if (word->end > reach && word->capitalised() && known.find(w) != Mark::none &&
+        !part_of_other_name(text, before, *word)) {
       const bool common = lists.family(w) == Mark::common_word;
       const std::string_view article = before ? before->in(text) : std::string_view();
       const bool after_article = article == "der" || article == "die" || article == "das" || article == "den" ||

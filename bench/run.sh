@@ -41,3 +41,6 @@ cmake --build "$build" --target broker_roundtrip_bench >/dev/null
 # Precision and recall of the pattern detector on the labelled samples.
 cmake --build "$build" --target detection_figures >/dev/null
 "$build/bench/detection_figures"
+# The gazetteer step of the pattern detector alone: MB/s and memory of its findings.
+cmake --build "$build" --target gazetteer_speed >/dev/null
+"$build/bench/gazetteer_speed"

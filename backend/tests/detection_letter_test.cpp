@@ -58,6 +58,7 @@ TEST(DetectionLetter, FindsThePersonalDataOfAGermanLetter) {
       {"EMAIL", "anna.becker@example.org"},
       {"URL", "https://portal.example.com/mandanten"},
       {"PERSON", "Jonas Weber"},
+      {"LOCATION", "Köln"},
   };
 
   const auto found = run_pattern_stage(letter);

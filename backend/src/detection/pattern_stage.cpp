@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "detection/gazetteer/gazetteer_candidates.hpp"
 #include "detection/pattern_catalog.hpp"
 #include "detection/pcre_regex.hpp"
 #include "detection/phone_check.hpp"
@@ -89,6 +90,7 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text) {
     for (const ByteSpan& date : dates) on_date = on_date || overlaps(span, date);
     if (!on_date) add_phone(text, span, found);
   }
+  add_gazetteer_candidates(text, found);
   // Digits inside something shaped like an IBAN belong to it, even when its
   // check digits fail: they are no card, phone or tax number of their own.
   std::vector<ByteSpan> iban_shapes;

@@ -1,0 +1,116 @@
+#include "detection/gazetteer/context_words.hpp"
+
+#include <initializer_list>
+#include <unordered_set>
+
+#include "detection/gazetteer/word_hash.hpp"
+
+namespace veskor::backend::detection::gazetteer {
+
+namespace {
+
+using WordSet = std::unordered_set<std::string_view, WordHash>;
+
+WordSet make(std::initializer_list<std::string_view> words) { return WordSet(words); }
+
+}  // namespace
+
+bool is_stop_word(std::string_view word) {
+  static const WordSet words = make({
+      "Der", "Die", "Das", "Den", "Dem", "Des", "Ein", "Eine", "Einer", "Eines", "Einem", "Einen", "Und", "Oder",
+      "Aber", "Doch", "Wir", "Sie", "Er", "Es", "Ich", "Du", "Ihr", "Ihre", "Ihren", "Ihrem", "Ihrer", "Ihnen",
+      "Uns", "Unser", "Unsere", "Unseren", "Mein", "Meine", "Dein", "Sein", "Seine", "Mit", "Von", "Vom", "Bei",
+      "Beim", "Für", "Auf", "Aus", "Nach", "Zu", "Zur", "Zum", "Im", "In", "Am", "An", "Als", "Wenn", "Dass",
+      "Ob", "Wie", "Was", "Wer", "Wo", "Bitte", "Danke", "Vielen", "Sehr", "Geehrte", "Geehrter", "Liebe",
+      "Lieber", "Hallo", "Herr", "Herrn", "Frau", "Dr", "Prof", "Dipl", "Ing", "Anlage", "Anlagen", "Betreff",
+      "Datum", "Seite", "Hiermit", "Gern", "Gerne", "Leider", "Anbei", "Damit", "Dabei", "Dazu", "Diese",
+      "Dieser", "Dieses", "Jede", "Jeder", "Alle", "Kein", "Keine", "Nicht", "Noch", "Nur", "Auch", "So",
+      "Da", "Dann", "Denn", "Weil", "Herzliche", "Freundliche", "Grüße", "Grüßen", "Gruß", "Mit", "Ohne",
+      "The", "A", "An", "And", "Or", "But", "We", "You", "He", "She", "It", "I", "They", "Our", "Your", "My",
+      "His", "Her", "Their", "This", "That", "These", "Those", "With", "From", "For", "To", "On", "At", "By",
+      "Of", "As", "If", "When", "Dear", "Hi", "Hello", "Mr", "Mrs", "Ms", "Miss", "Sir", "Madam", "Thank",
+      "Thanks", "Please", "Best", "Kind", "Regards", "Sincerely", "Yours", "Re", "Subject", "Date", "Page",
+      "Attn", "Enclosure", "Enclosures", "Dept", "Ltd", "Inc", "GmbH", "AG", "KG", "Co", "St", "Nr", "No",
+  });
+  return words.contains(word);
+}
+
+bool is_calendar_word(std::string_view word) {
+  static const WordSet words = make({
+      "Januar", "Jänner", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
+      "November", "Dezember", "January", "February", "March", "May", "June", "July", "October", "December",
+      "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonnabend", "Sonntag", "Monday",
+      "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday", "Ostern", "Pfingsten", "Weihnachten",
+      "Easter", "Christmas",
+  });
+  return words.contains(word);
+}
+
+bool is_name_particle(std::string_view word) {
+  static const WordSet words = make({"von", "van", "de", "der", "den", "zu", "zum", "zur", "vom", "di", "da",
+                                     "du", "del", "della", "dos", "la", "le", "ten", "ter", "op"});
+  return words.contains(word);
+}
+
+bool is_title_word(std::string_view word) {
+  static const WordSet words = make({"Herr", "Herrn", "Frau", "Dr", "Prof", "Professor", "Professorin", "Dipl",
+                                     "Ing", "med", "jur", "rer", "nat", "Mr", "Mrs", "Ms", "Miss", "Mx", "Sir",
+                                     "Dame", "Doktor"});
+  return words.contains(word);
+}
+
+bool is_salutation(std::string_view word) {
+  static const WordSet words = make({"Herr", "Herrn", "Frau", "Mr", "Mrs", "Ms", "Miss"});
+  return words.contains(word);
+}
+
+bool is_greeting(std::string_view word) {
+  static const WordSet words = make({"Dear", "Hallo", "Hello", "Hi", "Liebe", "Lieber", "Servus", "Moin"});
+  return words.contains(word);
+}
+
+bool is_name_label(std::string_view word) {
+  static const WordSet words = make({
+      "Kontoinhaber", "Kontoinhaberin", "Name", "Vorname", "Nachname", "Ansprechpartner", "Ansprechpartnerin",
+      "Sachbearbeiter", "Sachbearbeiterin", "Bearbeiter", "Bearbeiterin", "Absender", "Empfänger",
+      "Empfängerin", "Versicherungsnehmer", "Versicherungsnehmerin", "Antragsteller", "Antragstellerin",
+      "Inhaber", "Inhaberin", "Mieter", "Mieterin", "Vermieter", "Vermieterin", "Mandant", "Mandantin",
+      "Patient", "Patientin", "Unterschrift", "Kontakt", "holder", "Holder", "Contact", "Attn", "Attention",
+      "Signed", "Signature", "Applicant", "Employee", "Customer", "Tenant", "Landlord", "Beneficiary",
+      "Payee", "From", "To", "Von", "An",
+  });
+  return words.contains(word);
+}
+
+bool is_closing_word(std::string_view word) {
+  static const WordSet words = make({"Grüßen", "Grüße", "Gruß", "Hochachtungsvoll", "regards", "Regards",
+                                     "Sincerely", "sincerely", "faithfully", "wishes", "Cheers", "Gruss",
+                                     "Grüssen", "Grüsse"});
+  return words.contains(word);
+}
+
+bool is_place_preposition(std::string_view word) {
+  static const WordSet words = make({"in", "aus", "nach", "near", "In", "Aus", "Nach"});
+  return words.contains(word);
+}
+
+bool is_street_word(std::string_view word) {
+  static const WordSet words = make({"Street", "Road", "Lane", "Avenue", "Drive", "Boulevard", "Square",
+                                     "Straße", "Strasse", "Weg", "Allee", "Platz", "Gasse", "Chaussee"});
+  return words.contains(word);
+}
+
+bool is_street_opener(std::string_view word) {
+  static const WordSet words = make({"Am", "Im", "An", "Auf", "Zum", "Zur", "Unter", "Hinter", "Vor", "dem",
+                                     "der", "den", "Alte", "Alter", "Altes"});
+  return words.contains(word);
+}
+
+bool has_noun_ending(std::string_view word) {
+  for (std::string_view ending : {"ung", "heit", "keit", "schaft", "tion", "tät", "ismus", "nis", "ment"}) {
+    if (word.size() > ending.size() + 2 && word.ends_with(ending)) return true;
+  }
+  return false;
+}
+
+}  // namespace veskor::backend::detection::gazetteer

@@ -1,0 +1,37 @@
+#pragma once
+
+// Small fixed word sets that give a name or a place its context: words that
+// start sentences rather than names, salutations and titles, labels before a
+// name, closing formulas, prepositions before a place.
+
+#include <string_view>
+
+namespace veskor::backend::detection::gazetteer {
+
+// Capitalised function words, pronouns, titles and letter phrases that are
+// never a name of their own ("Die", "Sehr", "Dear", "Herr", "Dr").
+bool is_stop_word(std::string_view word);
+// Months, weekdays and holidays in German and English.
+bool is_calendar_word(std::string_view word);
+// "von", "van", "de", "der", "zu", ...: lower-case words inside a name.
+bool is_name_particle(std::string_view word);
+// Titles and salutations before a name ("Herr", "Frau", "Dr", "Prof", "Mr").
+bool is_title_word(std::string_view word);
+// Salutations that may stand before an initial ("Herr M.", "Mrs. K.").
+bool is_salutation(std::string_view word);
+// Greetings that start a letter ("Dear", "Hallo", "Liebe").
+bool is_greeting(std::string_view word);
+// Labels that a name follows after a colon ("Kontoinhaber:", "Name:").
+bool is_name_label(std::string_view word);
+// The last word of a closing formula ("Grüßen", "regards", "Sincerely").
+bool is_closing_word(std::string_view word);
+// Prepositions before a place ("in", "aus", "nach").
+bool is_place_preposition(std::string_view word);
+// Street type words that end a street's name ("Baker Street", "Am Weg").
+bool is_street_word(std::string_view word);
+// Words before a street name that is also a place ("Am Weidenbach 2").
+bool is_street_opener(std::string_view word);
+// Ends like a German abstract noun ("-ung", "-heit", "-schaft"), no surname.
+bool has_noun_ending(std::string_view word);
+
+}  // namespace veskor::backend::detection::gazetteer

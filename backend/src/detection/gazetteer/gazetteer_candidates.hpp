@@ -1,0 +1,19 @@
+#pragma once
+
+// The gazetteer step of the "patterns" stage: people and places found by
+// looking words up in the embedded name and place lists, in one pass over the
+// words of the text (plus one more when family names stand alone).
+
+#include <string_view>
+#include <vector>
+
+#include "detection/overlap.hpp"
+
+namespace veskor::backend::detection {
+
+// Appends PERSON and LOCATION candidates for `text` (UTF-8) to `found`, which
+// holds the built-in patterns' candidates (a whole name found there also lets
+// its family name count when it stands alone).
+void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& found);
+
+}  // namespace veskor::backend::detection

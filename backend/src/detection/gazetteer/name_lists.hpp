@@ -1,0 +1,42 @@
+#pragma once
+
+// Hash lookups into the embedded given-name, family-name and place lists.
+
+#include <string_view>
+#include <unordered_set>
+
+#include "detection/gazetteer/word_hash.hpp"
+#include "detection/gazetteer/word_table.hpp"
+
+namespace veskor::backend::detection::gazetteer {
+
+// How a list knows a word: not at all, as a plain name, or as a name that is
+// also a common word (which needs more evidence around it).
+enum class Mark : char { none = 0, plain = 's', common_word = 'w' };
+
+class NameLists {
+ public:
+  // Parses "<name>\t<mark>" lines; the tables point into the given texts.
+  NameLists(std::string_view given, std::string_view family, std::string_view places,
+            std::string_view common_words);
+
+  Mark given(std::string_view word) const { return given_.find(word); }
+  Mark family(std::string_view word) const { return family_.find(word); }
+  Mark place(std::string_view name) const { return places_.find(name); }
+  // A capitalised common word that is no name ("Network", "Verwaltung").
+  bool common_word(std::string_view word) const { return common_words_.find(word) != Mark::none; }
+  // Whether some place name of several words starts with this word.
+  bool starts_long_place(std::string_view word) const { return long_place_starts_.find(word) != Mark::none; }
+
+ private:
+  WordTable given_;
+  WordTable family_;
+  WordTable places_;
+  WordTable long_place_starts_;
+  WordTable common_words_;
+};
+
+// The lists compiled into the program, parsed on first use.
+const NameLists& name_lists();
+
+}  // namespace veskor::backend::detection::gazetteer

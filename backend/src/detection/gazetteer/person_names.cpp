@@ -1,0 +1,311 @@
+#include "detection/gazetteer/person_names.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "detection/gazetteer/context_words.hpp"
+#include "detection/gazetteer/word_hash.hpp"
+
+namespace veskor::backend::detection::gazetteer {
+
+namespace {
+
+constexpr std::string_view kPerson = "PERSON";
+constexpr std::size_t kMaxNameWords = 5;
+
+Mark weaker(Mark a, Mark b) {
+  if (a == Mark::none || b == Mark::none) return Mark::none;
+  return a == Mark::common_word || b == Mark::common_word ? Mark::common_word : Mark::plain;
+}
+
+// "Hans-Peter" is a given name when each part is one.
+Mark given_mark(const NameLists& lists, std::string_view word) {
+  Mark mark = lists.given(word);
+  if (mark != Mark::none || word.find('-') == std::string_view::npos) return mark;
+  mark = Mark::plain;
+  std::size_t at = 0;
+  while (at <= word.size()) {
+    std::size_t dash = word.find('-', at);
+    if (dash == std::string_view::npos) dash = word.size();
+    mark = weaker(mark, lists.given(word.substr(at, dash - at)));
+    at = dash + 1;
+  }
+  return mark;
+}
+
+// "Müller-Lüdenscheidt" is a family name when a part is one.
+Mark family_mark(const NameLists& lists, std::string_view word) {
+  Mark mark = lists.family(word);
+  if (mark != Mark::none || word.find('-') == std::string_view::npos) return mark;
+  std::size_t at = 0;
+  while (at <= word.size()) {
+    std::size_t dash = word.find('-', at);
+    if (dash == std::string_view::npos) dash = word.size();
+    const Mark part = lists.family(word.substr(at, dash - at));
+    if (part == Mark::plain) return Mark::plain;
+    if (part == Mark::common_word) mark = Mark::common_word;
+    at = dash + 1;
+  }
+  return mark;
+}
+
+bool name_shaped(std::string_view text, const Word& word) {
+  if (!word.capitalised() || word.end - word.begin < 2) return false;
+  const std::string_view w = word.in(text);
+  return !is_stop_word(w) && !is_calendar_word(w) && !is_title_word(w);
+}
+
+bool is_initial(std::string_view text, const Word& word) {
+  return word.single_letter && word.starts_upper && word.end < text.size() && text[word.end] == '.';
+}
+
+bool is_particle(std::string_view text, const Word& word) { return is_name_particle(word.in(text)); }
+
+// The words after `first` on the same line, each after blanks (or after the
+// period of an initial), at most kMaxNameWords in all.
+std::size_t words_ahead(std::string_view text, const Word& first, std::array<Word, kMaxNameWords>& words) {
+  words[0] = first;
+  std::size_t count = 1;
+  WordCursor ahead(text, first.end);
+  while (count < kMaxNameWords) {
+    const auto next = ahead.next();
+    if (!next) break;
+    const Word& last = words[count - 1];
+    std::size_t gap = last.end;
+    if (is_initial(text, last)) ++gap;
+    if (!blank_gap(text, gap, next->begin)) break;
+    words[count++] = *next;
+  }
+  return count;
+}
+
+Candidate person(std::size_t begin, std::size_t end, double confidence) {
+  return Candidate{ByteSpan{begin, end}, std::string(kPerson), confidence};
+}
+
+// How sure a name of given name (mark `given`) and last word `last` is; 0 for none.
+double full_name_confidence(std::string_view text, const NameLists& lists, Mark given, const Word& last,
+                            bool particle, NameCue cue) {
+  const std::string_view word = last.in(text);
+  if (is_street_word(word)) return 0.0;
+  double confidence = 0.0;
+  switch (family_mark(lists, word)) {
+    case Mark::plain: confidence = given == Mark::plain ? 0.9 : 0.85; break;
+    case Mark::common_word: confidence = given == Mark::plain ? 0.85 : 0.7; break;
+    case Mark::none:
+      // An unknown word: no given name, no place, no German abstract noun.
+      if (given_mark(lists, word) != Mark::none || lists.place(word) == Mark::plain || has_noun_ending(word) ||
+          lists.common_word(word)) {
+        break;
+      }
+      if (given == Mark::plain) confidence = particle ? 0.8 : 0.7;
+      else if (cue != NameCue::none) confidence = 0.7;
+      break;
+  }
+  if (confidence > 0 && cue != NameCue::none) confidence = std::max(confidence, 0.85);
+  return confidence;
+}
+
+// "Free Pascal", "Franklin Street": a family name inside a product's, a
+// firm's or a street's name, after a capitalised word or before a street word.
+bool part_of_other_name(std::string_view text, const std::optional<Word>& before, const Word& word) {
+  if (before && before->capitalised() && blank_gap(text, before->end, word.begin) &&
+      !is_title_word(before->in(text)) && !is_stop_word(before->in(text))) {
+    // A capitalised word that starts a sentence ("Laut Kessler") says nothing.
+    std::size_t at = before->begin;
+    while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+    const char previous = at == 0 ? '\n' : text[at - 1];
+    if (previous != '.' && previous != '!' && previous != '?' && previous != '\n' && previous != ':') return true;
+  }
+  WordCursor ahead(text, word.end);
+  const auto next = ahead.next();
+  return next && blank_gap(text, word.end, next->begin) && is_street_word(next->in(text));
+}
+
+}  // namespace
+
+NameCue cue_before(std::string_view text, const std::optional<Word>& before, const Word& first) {
+  if (!before || before->end >= first.begin) return NameCue::none;
+  const std::string_view word = before->in(text);
+  std::size_t gap = before->end;
+  if (text[gap] == ':' && is_name_label(word)) {
+    return blank_gap(text, gap + 1, first.begin) ? NameCue::label : NameCue::none;
+  }
+  if (text[gap] == '.') {
+    ++gap;
+    if (word == "gez" && blank_gap(text, gap, first.begin)) return NameCue::label;
+  }
+  if (!blank_gap(text, gap, first.begin)) return NameCue::none;
+  if (is_greeting(word)) return NameCue::greeting;
+  if (is_title_word(word)) return NameCue::salutation;
+  return NameCue::none;
+}
+
+std::optional<Candidate> person_at(std::string_view text, const NameLists& lists, const Word& first,
+                                   const std::optional<Word>& before) {
+  if (is_initial(text, first)) {
+    const NameCue cue = cue_before(text, before, first);
+    std::array<Word, kMaxNameWords> words;
+    const std::size_t count = words_ahead(text, first, words);
+    if (count >= 2 && name_shaped(text, words[1])) {
+      const Mark family = family_mark(lists, words[1].in(text));
+      if (family != Mark::none) return person(first.begin, words[1].end, family == Mark::plain ? 0.8 : 0.7);
+    }
+    // "Herr M.": an initial alone after a salutation.
+    if (cue == NameCue::salutation && (count == 1 || !name_shaped(text, words[1]))) {
+      return person(first.begin, first.end + 1, 0.6);
+    }
+    return std::nullopt;
+  }
+  if (!first.capitalised()) return std::nullopt;
+  const Mark given = given_mark(lists, first.in(text));
+  // Without a given name only a label ("Name:", "gez.") makes a name.
+  if (given == Mark::none && (!before || before->end >= text.size() ||
+                              (text[before->end] != ':' && text[before->end] != '.'))) {
+    return std::nullopt;
+  }
+  const NameCue cue = cue_before(text, before, first);
+  if (given == Mark::none && cue != NameCue::label) return std::nullopt;
+  if (!name_shaped(text, first)) return std::nullopt;
+
+  std::array<Word, kMaxNameWords> words;
+  const std::size_t count = words_ahead(text, first, words);
+  if (given != Mark::none) {
+    for (std::size_t last = count - 1; last >= 1; --last) {
+      if (!name_shaped(text, words[last])) continue;
+      bool particle = false;
+      bool middle_ok = true;
+      for (std::size_t i = 1; i < last && middle_ok; ++i) {
+        if (is_particle(text, words[i])) particle = true;
+        else middle_ok = is_initial(text, words[i]) ||
+                         (name_shaped(text, words[i]) && given_mark(lists, words[i].in(text)) != Mark::none);
+      }
+      if (!middle_ok) continue;
+      const double confidence = full_name_confidence(text, lists, given, words[last], particle, cue);
+      if (confidence > 0) return person(first.begin, words[last].end, confidence);
+    }
+    // A given name alone after a greeting or a label: "Dear Anna,".
+    if (cue == NameCue::greeting || cue == NameCue::label) {
+      if (count == 1 || !name_shaped(text, words[1])) return person(first.begin, first.end, 0.75);
+    }
+    return std::nullopt;
+  }
+  // After a label, any name-shaped words: "Kontoinhaber: Aylin Yılmaz".
+  std::size_t last = 0;
+  bool known = lists.family(first.in(text)) != Mark::none;
+  for (std::size_t i = 1; i < count && i < 4; ++i) {
+    if (is_particle(text, words[i])) continue;
+    if (!name_shaped(text, words[i]) || lists.common_word(words[i].in(text))) break;
+    last = i;
+    known = known || lists.family(words[i].in(text)) != Mark::none || lists.given(words[i].in(text)) != Mark::none;
+  }
+  if (last == 0 && !known) return std::nullopt;
+  return person(first.begin, words[last].end, known ? 0.85 : 0.7);
+}
+
+std::optional<Candidate> signature_after(std::string_view text, const NameLists& lists, const Word& closing) {
+  // The closing formula ends its line.
+  std::size_t at = closing.end;
+  while (at < text.size() && (text[at] == ',' || text[at] == '.' || text[at] == '!' || text[at] == ' ')) ++at;
+  if (at >= text.size() || (text[at] != '\n' && text[at] != '\r')) return std::nullopt;
+  // Skip to the first line with text, at most three lines down.
+  std::size_t line = at;
+  for (int breaks = 0; line < text.size(); ++line) {
+    const char c = text[line];
+    if (c == '\n' && ++breaks > 4) return std::nullopt;
+    if (c != '\n' && c != '\r' && c != ' ' && c != '\t') break;
+  }
+  std::size_t line_end = text.find('\n', line);
+  if (line_end == std::string_view::npos) line_end = text.size();
+  // "i.A.", "i. V.", "ppa.", "gez." before the name.
+  for (std::string_view prefix : {"i.A.", "i. A.", "i.V.", "i. V.", "ppa.", "gez.", "pp."}) {
+    if (text.compare(line, prefix.size(), prefix) == 0) {
+      line += prefix.size();
+      break;
+    }
+  }
+  WordCursor cursor(text, line);
+  std::optional<Word> first;
+  std::optional<Word> last;
+  bool known = false;
+  Mark given = Mark::none;
+  int names = 0;
+  while (auto word = cursor.next()) {
+    if (word->begin >= line_end) break;
+    const std::string_view w = word->in(text);
+    if (!first && is_title_word(w)) continue;
+    if (first && is_particle(text, *word)) continue;
+    if (!name_shaped(text, *word) || ++names > 4) return std::nullopt;
+    if (!first) {
+      first = word;
+      given = given_mark(lists, w);
+    }
+    const bool name = given_mark(lists, w) != Mark::none || lists.family(w) != Mark::none;
+    if (!name && lists.common_word(w)) return std::nullopt;  // "Managing Director", "Ihr Kundenservice"
+    known = known || name;
+    last = word;
+    // The name ends the line or a comma follows it ("Jonas Weber, Geschäftsführer").
+    if (last->end < text.size() && text[last->end] == ',') break;
+  }
+  if (!first || (!known && names < 2)) return std::nullopt;
+  for (std::size_t i = last->end; i < text.size() && text[i] != ',' && text[i] != '\n'; ++i) {
+    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r') return std::nullopt;
+  }
+  const double confidence = given == Mark::plain && names >= 2 ? 0.9 : known ? 0.85 : 0.7;
+  return person(first->begin, last->end, confidence);
+}
+
+void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found) {
+  std::unordered_set<std::string_view, WordHash> family_names;
+  for (const Candidate& candidate : found) {
+    // Only names the lists back: a family name they know, or strong evidence.
+    if (candidate.pii_type != kPerson || candidate.confidence < 0.6) continue;
+    const std::string_view span = text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin);
+    WordCursor cursor(span);
+    std::optional<Word> last;
+    std::size_t words = 0;
+    while (auto word = cursor.next()) {
+      last = word;
+      ++words;
+    }
+    if (words < 2 || !last->capitalised() || last->end - last->begin < 3) continue;
+    const std::string_view family = last->in(span);
+    if (family_mark(lists, family) != Mark::none || (candidate.confidence >= 0.85 && !lists.common_word(family))) {
+      family_names.insert(family);
+    }
+  }
+  if (family_names.empty()) return;
+  WordTable known(text, family_names.size());
+  for (std::string_view name : family_names) known.insert(name, Mark::plain);
+  // Whole names already found, in text order: a mention inside one adds nothing.
+  std::vector<ByteSpan> people;
+  for (const Candidate& candidate : found) {
+    if (candidate.pii_type == kPerson) people.push_back(candidate.span);
+  }
+  std::sort(people.begin(), people.end(), [](ByteSpan a, ByteSpan b) { return a.begin < b.begin; });
+  std::size_t reach = 0;  // furthest end of the whole names that start before the current word
+  std::size_t next_person = 0;
+  WordCursor cursor(text);
+  std::optional<Word> before;
+  std::vector<Candidate> mentions;
+  while (auto word = cursor.next()) {
+    while (next_person < people.size() && people[next_person].begin <= word->begin) {
+      reach = std::max(reach, people[next_person].end);
+      ++next_person;
+    }
+    const std::string_view w = word->in(text);
+    if (word->end > reach && word->capitalised() && known.find(w) != Mark::none &&
+        !part_of_other_name(text, before, *word)) {
+      const bool common = lists.family(w) == Mark::common_word;
+      const std::string_view article = before ? before->in(text) : std::string_view();
+      const bool after_article = article == "der" || article == "die" || article == "das" || article == "den" ||
+                                 article == "dem" || article == "des" || article == "the" || article == "a";
+      if (!common || !after_article) mentions.push_back(person(word->begin, word->end, common ? 0.65 : 0.75));
+    }
+    before = word;
+  }
+  found.insert(found.end(), std::make_move_iterator(mentions.begin()), std::make_move_iterator(mentions.end()));
+}
+
+}  // namespace veskor::backend::detection::gazetteer

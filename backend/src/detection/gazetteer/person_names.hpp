@@ -1,0 +1,42 @@
+#pragma once
+
+// People's names found through the name lists and their context: a given name
+// before a family name or an unknown capitalised word, initials, names after a
+// label ("Kontoinhaber:"), a greeting or in the signature line under a closing
+// formula, and a family name alone once the whole name stood in the text.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "detection/gazetteer/name_lists.hpp"
+#include "detection/gazetteer/word_cursor.hpp"
+#include "detection/overlap.hpp"
+
+namespace veskor::backend::detection::gazetteer {
+
+// What stands before a word and makes a name there likely.
+enum class NameCue {
+  none,
+  label,       // "Kontoinhaber:", "Name:", "gez."
+  greeting,    // "Dear", "Hallo", "Liebe"
+  salutation,  // "Herr", "Frau", "Mr.", "Dr."
+};
+
+// The cue that `before` (the word before `first`, if any) gives `first`.
+NameCue cue_before(std::string_view text, const std::optional<Word>& before, const Word& first);
+
+// A person's name that starts at `first`, if the lists and the context make
+// one; `before` is the word before it, if any.
+std::optional<Candidate> person_at(std::string_view text, const NameLists& lists, const Word& first,
+                                   const std::optional<Word>& before);
+
+// The signer's name on the first line with text after the line that `closing`
+// (the last word of a closing formula such as "Mit freundlichen Grüßen") ends.
+std::optional<Candidate> signature_after(std::string_view text, const NameLists& lists, const Word& closing);
+
+// Family names standing alone, once a whole name with that family name was
+// found (`found` holds every candidate so far); appends them to `found`.
+void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found);
+
+}  // namespace veskor::backend::detection::gazetteer

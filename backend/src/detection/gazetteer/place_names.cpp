@@ -1,0 +1,88 @@
+#include "detection/gazetteer/place_names.hpp"
+
+#include "detection/gazetteer/context_words.hpp"
+
+namespace veskor::backend::detection::gazetteer {
+
+namespace {
+
+constexpr std::size_t kMaxPlaceWords = 6;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A postcode right before `at`, then blanks: five digits ("50668 Köln",
+// "D-50668 Köln"), or four at the start of a line or after "A-"/"CH-"
+// ("8001 Zürich"); a year such as "2003" inside a sentence is none.
+bool after_postcode(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  if (end == at) return false;
+  std::size_t begin = end;
+  while (begin > 0 && is_digit(text[begin - 1]) && end - begin < 6) --begin;
+  const std::size_t digits = end - begin;
+  const char c = begin == 0 ? '\n' : text[begin - 1];
+  if (digits == 5) return c == '\n' || c == ' ' || c == '\t' || c == ',' || c == '(' || (c == '-' && begin >= 2 && text[begin - 2] == 'D');
+  if (digits != 4) return false;
+  if (c == '\n') return true;
+  return c == '-' && begin >= 2 && (text[begin - 2] == 'A' || text.substr(0, begin).ends_with("CH-"));
+}
+
+// The longest listed name that starts at `first`: several words joined by one
+// space each, or the word itself.
+Mark longest_place(std::string_view text, const NameLists& lists, const Word& first, std::size_t& end) {
+  Mark mark = Mark::none;
+  end = first.end;
+  const std::string_view word = first.in(text);
+  if (lists.starts_long_place(word)) {
+    WordCursor ahead(text, first.end);
+    std::size_t last_end = first.end;
+    for (std::size_t words = 1; words < kMaxPlaceWords; ++words) {
+      const auto next = ahead.next();
+      if (!next || next->begin != last_end + 1 || text[last_end] != ' ') break;
+      last_end = next->end;
+      const Mark found = lists.place(text.substr(first.begin, last_end - first.begin));
+      if (found != Mark::none) {
+        mark = found;
+        end = last_end;
+      }
+    }
+    if (mark != Mark::none) return mark;
+  }
+  mark = lists.place(word);
+  if (mark == Mark::none) {
+    // "Berlin-Mitte", "Frankfurt-Höchst": a district of a listed city.
+    const std::size_t dash = word.find('-');
+    if (dash != std::string_view::npos && lists.place(word.substr(0, dash)) == Mark::plain) mark = Mark::common_word;
+  }
+  return mark;
+}
+
+}  // namespace
+
+std::optional<Candidate> place_at(std::string_view text, const NameLists& lists, const Word& first,
+                                  const std::optional<Word>& before) {
+  const std::string_view word = first.in(text);
+  // Country abbreviations written in capitals.
+  if (word == "USA" || word == "UK" || word == "BRD") {
+    return Candidate{ByteSpan{first.begin, first.end}, "LOCATION", 0.8};
+  }
+  if (!first.capitalised()) return std::nullopt;
+  std::size_t end = first.end;
+  const Mark mark = longest_place(text, lists, first, end);
+  if (mark == Mark::none || is_stop_word(word) || is_calendar_word(word)) return std::nullopt;
+  // "Am Weidenbach 2-4": a street named after a place.
+  if (before && is_street_opener(before->in(text)) && end + 1 < text.size() && text[end] == ' ' &&
+      text[end + 1] >= '0' && text[end + 1] <= '9') {
+    return std::nullopt;
+  }
+  const bool after_preposition =
+      before && is_place_preposition(before->in(text)) && blank_gap(text, before->end, first.begin);
+  double confidence = 0.0;
+  if (after_postcode(text, first.begin)) confidence = 0.85;
+  else if (mark == Mark::plain) confidence = after_preposition ? 0.85 : 0.8;
+  else if (after_preposition) confidence = 0.65;
+  if (confidence <= 0) return std::nullopt;
+  return Candidate{ByteSpan{first.begin, end}, "LOCATION", confidence};
+}
+
+}  // namespace veskor::backend::detection::gazetteer

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "detection/gazetteer/name_lists.hpp"
+#include "detection/gazetteer/word_cursor.hpp"
+#include "detection/pattern_stage.hpp"
+
+namespace veskor::backend::detection {
+namespace {
+
+bool has(const std::vector<Detection>& found, const std::string& type, const std::string& text) {
+  return std::any_of(found.begin(), found.end(),
+                     [&](const Detection& d) { return d.pii_type == type && d.text == text; });
+}
+
+std::vector<std::string> of_type(const std::vector<Detection>& found, const std::string& type) {
+  std::vector<std::string> texts;
+  for (const Detection& d : found) {
+    if (d.pii_type == type) texts.push_back(d.text);
+  }
+  return texts;
+}
+
+struct Case {
+  std::string sentence;
+  std::string type;
+  std::string surface;
+};
+
+TEST(DetectionGazetteer, WordsCarryByteOffsetsAcrossUtf8) {
+  const std::string text = "Grüße an Hans-Peter O'Brien, Anna's Ärger.";
+  gazetteer::WordCursor cursor(text);
+  std::vector<std::string> words;
+  while (auto word = cursor.next()) words.emplace_back(word->in(text));
+  EXPECT_EQ(words, (std::vector<std::string>{"Grüße", "an", "Hans-Peter", "O'Brien", "Anna", "s", "Ärger"}));
+  gazetteer::WordCursor again(text);
+  const auto first = again.next();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->capitalised());
+  EXPECT_EQ(first->end, std::string("Grüße").size());
+}
+
+TEST(DetectionGazetteer, ListsKnowNamesAndMarkCommonWords) {
+  const auto& lists = gazetteer::name_lists();
+  using gazetteer::Mark;
+  EXPECT_EQ(lists.given("Anna"), Mark::plain);
+  EXPECT_EQ(lists.given("Will"), Mark::common_word);
+  EXPECT_EQ(lists.family("Schmidt"), Mark::plain);
+  EXPECT_EQ(lists.family("Müller"), Mark::common_word);  // also a German noun
+  EXPECT_EQ(lists.place("Frankfurt am Main"), Mark::plain);
+  EXPECT_EQ(lists.place("Essen"), Mark::common_word);
+  EXPECT_TRUE(lists.starts_long_place("Bad"));
+  EXPECT_EQ(lists.given("Tisch"), Mark::none);
+}
+
+TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
+  const Case cases[] = {
+      {"Das Gespräch mit Anna Schmidt fand gestern statt.", "PERSON", "Anna Schmidt"},
+      {"Yesterday I met Michael Johnson at the station.", "PERSON", "Michael Johnson"},
+      {"Die Unterlagen hat Jürgen Müller-Lüdenscheidt erhalten.", "PERSON", "Jürgen Müller-Lüdenscheidt"},
+      {"Die Rede hielt Ursula von der Leyen in Brüssel.", "PERSON", "Ursula von der Leyen"},
+      {"Mein Kollege Hans-Peter Wagner ruft an.", "PERSON", "Hans-Peter Wagner"},
+      {"Signed by John F. Kennedy yesterday", "PERSON", "John F. Kennedy"},
+      {"Die Akte von Anna Maria Becker liegt vor.", "PERSON", "Anna Maria Becker"},
+      {"Unser Mitarbeiter Peter Müller meldet sich.", "PERSON", "Peter Müller"},
+      {"Die Mieterin Sabine Kowalczyk zahlt pünktlich.", "PERSON", "Sabine Kowalczyk"},
+      {"Rückfrage an M. Becker weitergeleitet", "PERSON", "M. Becker"},
+      {"Kontoinhaber: Aylin Yıldırım", "PERSON", "Aylin Yıldırım"},
+      {"Name: Ole Gunnarsson", "PERSON", "Ole Gunnarsson"},
+      {"gez. Mark Brandt", "PERSON", "Mark Brandt"},
+      {"Dear Anna,\nthank you", "PERSON", "Anna"},
+      {"Guten Tag Herr M., wir melden uns.", "PERSON", "M."},
+  };
+  for (const Case& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_TRUE(has(found, c.type, c.surface)) << c.sentence;
+  }
+}
+
+TEST(DetectionGazetteer, FindsTheSignerUnderAClosingFormula) {
+  const Case cases[] = {
+      {"Vielen Dank.\n\nMit freundlichen Grüßen\n\nKatrin Zeller\nSachbearbeitung", "PERSON", "Katrin Zeller"},
+      {"Thanks again.\n\nKind regards,\nTomasz Wiśniewski\n", "PERSON", "Tomasz Wiśniewski"},
+      {"Sincerely,\n\nDr. Olivia Hartmann, Head of HR\n", "PERSON", "Olivia Hartmann"},
+      {"Mit freundlichen Grüßen\ni.A. Jonas Weber\n", "PERSON", "Jonas Weber"},
+  };
+  for (const Case& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_TRUE(has(found, c.type, c.surface)) << c.sentence;
+  }
+}
+
+TEST(DetectionGazetteer, FindsAFamilyNameAloneOnceTheWholeNameStood) {
+  const auto found = run_pattern_stage(
+      "Thomas Kessler hat den Vertrag am Montag unterschrieben. Kessler bestätigt die Zahlung; "
+      "laut Kessler ist alles erledigt. Laut Kessler auch.");
+  EXPECT_EQ(of_type(found, "PERSON"), (std::vector<std::string>{"Thomas Kessler", "Kessler", "Kessler", "Kessler"}));
+  // Inside a product's or a street's name it is no mention of the person.
+  const auto named_after = run_pattern_stage("Jason Franklin wrote it. Send it to 51 Franklin Street; "
+                                             "it runs on Free Franklin too.");
+  EXPECT_EQ(of_type(named_after, "PERSON"), (std::vector<std::string>{"Jason Franklin"}));
+  // Without the whole name the family name alone stays unflagged.
+  EXPECT_TRUE(of_type(run_pattern_stage("Kessler bestätigt die Zahlung."), "PERSON").empty());
+}
+
+TEST(DetectionGazetteer, FindsCitiesAndCountries) {
+  const Case cases[] = {
+      {"Wir ziehen nach Leipzig um.", "LOCATION", "Leipzig"},
+      {"Die Filiale in Bad Homburg schließt.", "LOCATION", "Bad Homburg"},
+      {"Sitz der Gesellschaft ist Frankfurt am Main.", "LOCATION", "Frankfurt am Main"},
+      {"She moved to New York last year.", "LOCATION", "New York"},
+      {"Lieferung aus Österreich und der Schweiz", "LOCATION", "Österreich"},
+      {"Lieferung aus Österreich und der Schweiz", "LOCATION", "Schweiz"},
+      {"He was born in Germany.", "LOCATION", "Germany"},
+      {"Die Messe in Essen beginnt.", "LOCATION", "Essen"},
+      {"Treffen in München, danach Wien", "LOCATION", "Wien"},
+      {"Our office is at 500 Market Street, San Francisco.", "LOCATION", "San Francisco"},
+      {"Shipped to Mountain View, CA 94043, USA.", "LOCATION", "USA"},
+      {"Anschrift:\n1010 Wien", "LOCATION", "Wien"},
+  };
+  for (const Case& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_TRUE(has(found, c.type, c.surface)) << c.sentence;
+  }
+}
+
+TEST(DetectionGazetteer, LookalikesAreNoPeopleOrPlaces) {
+  const Case cases[] = {
+      // German nouns, months, weekdays and sentence starts.
+      {"Das Essen war gut, die Halle voll.", "LOCATION", ""},
+      {"Im August Wetter war es heiß.", "PERSON", ""},
+      {"Am Montag Mittag rufen wir an.", "PERSON", ""},
+      {"Will you send the Report tomorrow?", "PERSON", ""},
+      {"Die Rose Blüte ist vorbei.", "PERSON", ""},
+      {"Mark Ergebnis und Summe", "PERSON", ""},
+      {"Nice to meet you. Reading is fun.", "LOCATION", ""},
+      {"Sehr geehrte Damen und Herren,", "PERSON", ""},
+      {"Die Sitzung findet im Saal statt.", "PERSON", ""},
+      // A name inside a street belongs to the address.
+      {"Wir wohnen in der Goethestraße 12 seit Jahren", "PERSON", ""},
+      {"Lieferung an die Anna-Becker-Straße 5", "PERSON", ""},
+      {"Harbour View Ltd, 221B Baker Street, London", "PERSON", ""},
+      {"Finanzamt, Am Weidenbach 2-4, Köln", "LOCATION", "Weidenbach"},
+      {"Copyright 2003 Martin Willemoes and 2001-2003 University staff", "LOCATION", ""},
+      // Given names before German abstract nouns.
+      {"Maria Verwaltung und Emma Beratung", "PERSON", ""},
+  };
+  for (const Case& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    if (c.surface.empty()) {
+      EXPECT_TRUE(of_type(found, c.type).empty()) << c.sentence << " -> " << of_type(found, c.type).front();
+    } else {
+      EXPECT_FALSE(has(found, c.type, c.surface)) << c.sentence;
+    }
+  }
+  // The street itself is found as an address.
+  EXPECT_TRUE(has(run_pattern_stage("Wir wohnen in der Goethestraße 12 seit Jahren"), "ADDRESS", "Goethestraße 12"));
+}
+
+TEST(DetectionGazetteer, ConfidenceFollowsTheEvidence) {
+  auto confidence_of = [](const std::string& text, const std::string& surface) {
+    for (const Detection& d : run_pattern_stage(text)) {
+      if (d.text == surface) return d.confidence;
+    }
+    return 0.0;
+  };
+  const double known_family = confidence_of("Gestern rief Anna Schmidt an.", "Anna Schmidt");
+  const double unknown_family = confidence_of("Gestern rief Anna Zwirbelmayr an.", "Anna Zwirbelmayr");
+  const double common_word_given = confidence_of("Gestern rief Will Fischer an.", "Will Fischer");
+  EXPECT_GE(known_family, 0.85);
+  EXPECT_GT(unknown_family, 0.0);
+  EXPECT_LT(unknown_family, known_family);
+  EXPECT_GT(common_word_given, 0.0);
+  EXPECT_LT(common_word_given, known_family);
+  // A plain city outright, a city that is also a word only after a preposition.
+  EXPECT_GT(confidence_of("Leipzig ist schön.", "Leipzig"), confidence_of("Die Messe in Essen.", "Essen"));
+}
+
+// Made-up letters: every name, number and address in them is invented.
+TEST(DetectionGazetteer, FindsThePeopleAndPlacesOfAGermanLetter) {
+  const std::string letter =
+      "Stadtwerke Musterstadt GmbH · Postfach 12 34 · 99084 Erfurt\n"
+      "\n"
+      "Herrn\n"
+      "Günter Albrecht\n"
+      "Lindenweg 4\n"
+      "07743 Jena\n"
+      "\n"
+      "Erfurt, 2. Mai 2025\n"
+      "\n"
+      "Sehr geehrter Herr Albrecht,\n"
+      "\n"
+      "Ihre Tochter Lena Albrecht hat uns mitgeteilt, dass Sie im Juni nach Dresden ziehen. "
+      "Ihr Ansprechpartner bleibt Frank Köhler aus unserem Büro in Weimar. "
+      "Die Abrechnung geht an die Kontoinhaberin: Marta Nowak.\n"
+      "Albrecht und Nowak erhalten eine Kopie.\n"
+      "\n"
+      "Mit freundlichen Grüßen\n"
+      "\n"
+      "Sabine Hoffmann\n"
+      "Kundenservice\n";
+  const auto found = run_pattern_stage(letter);
+  const auto people = of_type(found, "PERSON");
+  const std::set<std::string> expected_people = {"Günter Albrecht", "Albrecht", "Lena Albrecht", "Frank Köhler",
+                                                 "Marta Nowak",     "Nowak",    "Sabine Hoffmann"};
+  EXPECT_EQ(std::set<std::string>(people.begin(), people.end()), expected_people);
+  const auto places = of_type(found, "LOCATION");
+  const std::set<std::string> expected_places = {"Erfurt", "Dresden", "Weimar"};
+  EXPECT_EQ(std::set<std::string>(places.begin(), places.end()), expected_places);
+}
+
+TEST(DetectionGazetteer, FindsThePeopleAndPlacesOfAnEnglishLetter) {
+  const std::string letter =
+      "Northbridge Consulting Ltd\n"
+      "14 Harbour Street, Bristol\n"
+      "\n"
+      "3 March 2025\n"
+      "\n"
+      "Dear Emily,\n"
+      "\n"
+      "Thank you for meeting with Daniel Whitaker and me in Manchester last week. "
+      "As agreed, Rebecca Osei will send the contract from our Dublin office. "
+      "Whitaker has already reviewed the figures, and the team in Canada is ready. "
+      "Please call Mark if anything is unclear.\n"
+      "\n"
+      "Kind regards,\n"
+      "\n"
+      "Jonathan Price\n"
+      "Managing Director\n";
+  const auto found = run_pattern_stage(letter);
+  const auto people = of_type(found, "PERSON");
+  const std::set<std::string> expected_people = {"Emily", "Daniel Whitaker", "Rebecca Osei", "Whitaker",
+                                                 "Jonathan Price"};
+  EXPECT_EQ(std::set<std::string>(people.begin(), people.end()), expected_people);
+  const auto places = of_type(found, "LOCATION");
+  const std::set<std::string> expected_places = {"Bristol", "Manchester", "Dublin", "Canada"};
+  EXPECT_EQ(std::set<std::string>(places.begin(), places.end()), expected_places);
+}
+
+}  // namespace
+}  // namespace veskor::backend::detection

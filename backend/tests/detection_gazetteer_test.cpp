@@ -122,6 +122,9 @@ TEST(DetectionGazetteer, FindsCitiesAndCountries) {
       {"Our office is at 500 Market Street, San Francisco.", "LOCATION", "San Francisco"},
       {"Shipped to Mountain View, CA 94043, USA.", "LOCATION", "USA"},
       {"Anschrift:\n1010 Wien", "LOCATION", "Wien"},
+      {"Das Grundstück liegt in Freiburg im Breisgau.", "LOCATION", "Freiburg im Breisgau"},
+      {"Die Stadt Münster untersagte den Betrieb.", "ORGANIZATION", "Stadt Münster"},
+      {"Bescheid des Landkreises Göttingen", "ORGANIZATION", "Landkreises Göttingen"},
   };
   for (const Case& c : cases) {
     const auto found = run_pattern_stage(c.sentence);
@@ -146,6 +149,8 @@ TEST(DetectionGazetteer, LookalikesAreNoPeopleOrPlaces) {
       {"Lieferung an die Anna-Becker-Straße 5", "PERSON", ""},
       {"Harbour View Ltd, 221B Baker Street, London", "PERSON", ""},
       {"Finanzamt, Am Weidenbach 2-4, Köln", "LOCATION", "Weidenbach"},
+      // A town followed by an ordinary noun keeps its own name only.
+      {"Wir treffen uns in Köln am Ende der Woche.", "LOCATION", "Köln am Ende"},
       {"Copyright 2003 Martin Willemoes and 2001-2003 University staff", "LOCATION", ""},
       // Given names before German abstract nouns.
       {"Maria Verwaltung und Emma Beratung", "PERSON", ""},

@@ -80,7 +80,7 @@ Frau
 [[ADDRESS|Am Gierlichshof 45c]]
 [[ADDRESS|53229 Bonn]]
 
-Köln, den [[DATE|14. März 2025]]
+[[LOCATION|Köln]], den [[DATE|14. März 2025]]
 
 Ihre Rechnung vom [[DATE|03.03.2025]]
 

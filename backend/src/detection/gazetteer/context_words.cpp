@@ -94,6 +94,21 @@ bool is_place_preposition(std::string_view word) {
   return words.contains(word);
 }
 
+bool is_local_authority_word(std::string_view word) {
+  static const WordSet words = make({"Stadt", "Gemeinde", "Landkreis", "Landkreises", "Kreis", "Kreises",
+                                     "Landeshauptstadt", "Hansestadt", "Bezirk", "Bezirks", "Marktgemeinde"});
+  return words.contains(word);
+}
+
+bool is_place_region(std::string_view word) {
+  static const WordSet words = make({
+      "Main", "Rhein", "Neckar", "Inn", "Lech", "Donau", "Oder", "Elbe", "Saale", "Ruhr", "Mosel", "Lahn", "Weser",
+      "Havel", "Spree", "Isar", "Ilm", "Ems", "Fulda", "Werra", "Eder", "Sieg", "Nahe", "Aller", "Leine", "Regen",
+      "Breisgau", "Taunus", "Harz", "Allgäu", "Höhe", "Rhön", "Oberpfalz", "Schwarzwald", "Kaiserstuhl", "Zürichsee",
+      "Bodensee", "Chiemsee", "Ammersee", "Wald", "Berg", "Tauber", "Kocher", "Jagst", "Murr"});
+  return words.contains(word);
+}
+
 bool is_street_word(std::string_view word) {
   static const WordSet words = make({"Street", "Road", "Lane", "Avenue", "Drive", "Boulevard", "Square",
                                      "Straße", "Strasse", "Weg", "Allee", "Platz", "Gasse", "Chaussee"});

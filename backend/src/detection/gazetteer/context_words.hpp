@@ -27,6 +27,12 @@ bool is_name_label(std::string_view word);
 bool is_closing_word(std::string_view word);
 // Prepositions before a place ("in", "aus", "nach").
 bool is_place_preposition(std::string_view word);
+// Words that make a place the name of its administration ("Stadt Münster",
+// "Landkreis Göttingen").
+bool is_local_authority_word(std::string_view word);
+// Rivers, regions and heights that follow a town's name after "am", "im",
+// "an der" ("Frankfurt am Main", "Freiburg im Breisgau").
+bool is_place_region(std::string_view word);
 // Street type words that end a street's name ("Baker Street", "Am Weg").
 bool is_street_word(std::string_view word);
 // Words before a street name that is also a place ("Am Weidenbach 2").

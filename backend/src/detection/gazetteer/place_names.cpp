@@ -57,6 +57,22 @@ Mark longest_place(std::string_view text, const NameLists& lists, const Word& fi
   return mark;
 }
 
+// "Freiburg im Breisgau", "Weil am Rhein", "Bad Homburg vor der Höhe": a
+// listed place with its river, region or height after it. Answers the end of
+// that longer name, or `end` when none follows.
+std::size_t with_region(std::string_view text, std::size_t end) {
+  for (const std::string_view link : {" im ", " am ", " an der ", " vor der ", " ob der "}) {
+    if (text.substr(end, link.size()) != link) continue;
+    const std::size_t begin = end + link.size();
+    WordCursor after(text, begin);
+    const auto region = after.next();
+    if (region && region->begin == begin && is_place_region(region->in(text))) {
+      return region->end;
+    }
+  }
+  return end;
+}
+
 }  // namespace
 
 std::optional<Candidate> place_at(std::string_view text, const NameLists& lists, const Word& first,
@@ -70,10 +86,16 @@ std::optional<Candidate> place_at(std::string_view text, const NameLists& lists,
   std::size_t end = first.end;
   const Mark mark = longest_place(text, lists, first, end);
   if (mark == Mark::none || is_stop_word(word) || is_calendar_word(word)) return std::nullopt;
+  if (mark == Mark::plain) end = with_region(text, end);
   // "Am Weidenbach 2-4": a street named after a place.
   if (before && is_street_opener(before->in(text)) && end + 1 < text.size() && text[end] == ' ' &&
       text[end + 1] >= '0' && text[end + 1] <= '9') {
     return std::nullopt;
+  }
+  // "Die Stadt Münster untersagte ...": the town's administration acts, an
+  // organisation that carries the place's name.
+  if (before && is_local_authority_word(before->in(text)) && blank_gap(text, before->end, first.begin)) {
+    return Candidate{ByteSpan{before->begin, end}, "ORGANIZATION", 0.8};
   }
   const bool after_preposition =
       before && is_place_preposition(before->in(text)) && blank_gap(text, before->end, first.begin);

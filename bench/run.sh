@@ -38,3 +38,6 @@ cmake --build "$build" --target update_install_bench >/dev/null
 # The integration broker's round trip against a bare server of the same library.
 cmake --build "$build" --target broker_roundtrip_bench >/dev/null
 "$build/bench/broker_roundtrip_bench"
+# Small documents through the API: paste, detection and storing per document.
+cmake --build "$build" --target veskor-backend >/dev/null
+sh backend/tests/with_keyring.sh node bench/api_documents.mjs "$build/bin/backend/veskor-backend"

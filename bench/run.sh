@@ -44,3 +44,6 @@ cmake --build "$build" --target detection_figures >/dev/null
 # The gazetteer step of the pattern detector alone: MB/s and memory of its findings.
 cmake --build "$build" --target gazetteer_speed >/dev/null
 "$build/bench/gazetteer_speed"
+# Small documents through the API: paste, detection and storing per document.
+cmake --build "$build" --target veskor-backend >/dev/null
+sh backend/tests/with_keyring.sh node bench/api_documents.mjs "$build/bin/backend/veskor-backend"

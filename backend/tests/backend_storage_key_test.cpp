@@ -53,6 +53,25 @@ TEST_F(StorageKeyServiceTest, FreshMachineGetsItsKeyWhenFirstNeeded) {
   EXPECT_EQ(problem_of(keys().open_text(sealed, "documents.text:2")), KeyProblem::Unreadable);
 }
 
+// A store whose look-ups are costly lets a key it answered serve sealing,
+// opening and the intake check for its reuse window; the security status
+// always asks, and what it hears counts from then on.
+TEST_F(StorageKeyServiceTest, AKeyServesForTheStoresReuseWindowAndTheStatusAlwaysAsks) {
+  store().reuse = std::chrono::hours(1);
+  const Sealed sealed = seal_ok("Max Mustermann", "c");
+  const int loads = store().loads;
+  seal_ok("Erika Musterfrau", "c");
+  EXPECT_TRUE(std::holds_alternative<std::string>(keys().open_text(sealed, "c")));
+  EXPECT_FALSE(keys().key_recovery_needed());
+  EXPECT_EQ(store().loads, loads) << "no look-up within the window";
+
+  store().entry.reset();  // the entry is removed behind the service's back
+  expect_status(false, true, true);
+  EXPECT_TRUE(keys().key_recovery_needed());
+  EXPECT_EQ(problem_of(keys().seal_text("Max", "c")), KeyProblem::KeyRecoveryRequired);
+  EXPECT_EQ(problem_of(keys().open_text(sealed, "c")), KeyProblem::KeyRecoveryRequired);
+}
+
 TEST_F(StorageKeyServiceTest, SealingWithoutAnyKeyCreatesAndStoresOneFirst) {
   const Sealed sealed = seal_ok("Erika Musterfrau", "c");
   ASSERT_TRUE(store().entry);

@@ -50,8 +50,6 @@ const PcreRegex& iban_shape() {
   return regex;
 }
 
-bool overlaps(ByteSpan a, ByteSpan b) { return a.begin < b.end && b.begin < a.end; }
-
 // The phone candidate itself, then with trailing digit groups cut off one by
 // one (a number followed by another figure on the same line).
 void add_phone(std::string_view text, ByteSpan span, std::vector<Candidate>& out) {
@@ -68,39 +66,58 @@ void add_phone(std::string_view text, ByteSpan span, std::vector<Candidate>& out
   }
 }
 
+// Whether any of `dates` (sorted by start, with the running maximum of
+// their ends in `reach`) overlaps `span`.
+bool touches_a_date(ByteSpan span, const std::vector<ByteSpan>& dates, const std::vector<std::size_t>& reach) {
+  const auto after = std::lower_bound(dates.begin(), dates.end(), span.end,
+                                      [](ByteSpan date, std::size_t end) { return date.begin < end; });
+  if (after == dates.begin()) return false;
+  return reach[static_cast<std::size_t>(after - dates.begin()) - 1] > span.begin;
+}
+
+// Whether `span` lies inside one of `shapes`, which are sorted and never
+// overlap one another (they are the matches of one expression).
+bool inside_a_shape(ByteSpan span, const std::vector<ByteSpan>& shapes) {
+  auto next = std::upper_bound(shapes.begin(), shapes.end(), span.begin,
+                               [](std::size_t begin, ByteSpan shape) { return begin < shape.begin; });
+  if (next == shapes.begin()) return false;
+  const ByteSpan& shape = *std::prev(next);
+  return span.begin >= shape.begin && span.end <= shape.end;
+}
+
 }  // namespace
 
 std::vector<Candidate> find_pattern_candidates(std::string_view text) {
   std::vector<Candidate> found;
   std::vector<ByteSpan> dates;
   for (const CompiledBuiltin& compiled : compiled_patterns()) {
-    for (const auto& groups : compiled.regex.find_all(text)) {
+    const bool is_date = compiled.pattern->pii_type == "DATE";
+    compiled.regex.for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
       ByteSpan span = groups[0];
       if (compiled.value_group > 0) span = groups[compiled.value_group];
-      if (span.begin == std::string_view::npos || span.end <= span.begin) continue;
+      if (span.begin == std::string_view::npos || span.end <= span.begin) return;
       const double confidence = compiled.pattern->check(text.substr(span.begin, span.end - span.begin));
-      if (confidence <= 0) continue;
+      if (confidence <= 0) return;
       found.push_back({span, std::string(compiled.pattern->pii_type), confidence});
-      if (compiled.pattern->pii_type == "DATE") dates.push_back(span);
-    }
+      if (is_date) dates.push_back(span);
+    });
   }
-  for (const auto& groups : phone_candidates().find_all(text)) {
-    const ByteSpan span = groups[0];
-    bool on_date = false;
-    for (const ByteSpan& date : dates) on_date = on_date || overlaps(span, date);
-    if (!on_date) add_phone(text, span, found);
-  }
+  // Phone candidates that overlap a date are dates: found by looking up the
+  // dates sorted by start, with how far the dates up to each one reach.
+  std::sort(dates.begin(), dates.end(), [](ByteSpan a, ByteSpan b) { return a.begin < b.begin; });
+  std::vector<std::size_t> reach(dates.size());
+  for (std::size_t i = 0; i < dates.size(); ++i) reach[i] = std::max(dates[i].end, i > 0 ? reach[i - 1] : 0);
+  phone_candidates().for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
+    if (!touches_a_date(groups[0], dates, reach)) add_phone(text, groups[0], found);
+  });
   add_gazetteer_candidates(text, found);
   // Digits inside something shaped like an IBAN belong to it, even when its
   // check digits fail: they are no card, phone or tax number of their own.
   std::vector<ByteSpan> iban_shapes;
-  for (const auto& groups : iban_shape().find_all(text)) iban_shapes.push_back(groups[0]);
+  iban_shape().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { iban_shapes.push_back(groups[0]); });
   if (!iban_shapes.empty()) {
     std::erase_if(found, [&](const Candidate& candidate) {
-      if (candidate.pii_type == "IBAN") return false;
-      return std::any_of(iban_shapes.begin(), iban_shapes.end(), [&](ByteSpan shape) {
-        return candidate.span.begin >= shape.begin && candidate.span.end <= shape.end;
-      });
+      return candidate.pii_type != "IBAN" && inside_a_shape(candidate.span, iban_shapes);
     });
   }
   return found;

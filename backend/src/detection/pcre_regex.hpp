@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +21,7 @@ struct ByteSpan {
 
 // A PCRE2 expression compiled once (UTF, Unicode properties, JIT when the
 // platform has it) for the built-in patterns. Thread-safe for matching: each
-// call makes its own match data.
+// thread keeps its own match data and JIT stack.
 class PcreRegex {
  public:
   // Throws std::runtime_error with PCRE2's message when the expression does
@@ -36,11 +38,18 @@ class PcreRegex {
   // groups after it (an unset group is {npos, npos}).
   std::vector<std::vector<ByteSpan>> find_all(std::string_view text) const;
 
+  // The same matches as find_all, handed one by one to `visit` without
+  // copying them: `groups[0]` is the whole match, `groups[1..count)` the
+  // capture groups. The spans are valid only during the call.
+  using MatchVisitor = std::function<void(const ByteSpan* groups, std::size_t count)>;
+  void for_each_match(std::string_view text, const MatchVisitor& visit) const;
+
   // The number of a named group, or -1.
   int group_number(const std::string& name) const;
 
  private:
   pcre2_real_code_8* code_ = nullptr;
+  std::uint32_t groups_ = 1;  // the whole match and the capture groups
 };
 
 }  // namespace veskor::backend::detection

@@ -26,6 +26,9 @@ constexpr const char* kDeleteEverything =
 void compact_database(storage::Database& database) {
   auto session = database.session();
   session.connection().execute_fixed("VACUUM");
+  // The write-ahead log still holds the pages as they were before; copying it
+  // into the rebuilt file and cutting it to nothing leaves no old page behind.
+  session.connection().execute_fixed("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 std::optional<KeyProblem> delete_all_data(storage::Database& database, StorageKeyService& keys,

@@ -4,8 +4,8 @@
 // profile, rule, batch and the processing log in the database, the waiting
 // crash reports, then a fresh storage key. Preferences without content (the
 // settings) and the installed models stay. Deleted rows are overwritten
-// (secure_delete) and the file is rebuilt (VACUUM), so nothing deleted stays
-// readable in the database file or its journal.
+// (secure_delete), the file is rebuilt (VACUUM) and its write-ahead log
+// emptied, so nothing deleted stays readable in the database file or its log.
 
 #include <optional>
 
@@ -24,7 +24,8 @@ std::optional<KeyProblem> delete_all_data(storage::Database& database, StorageKe
                                           projects::ProjectStore& projects,
                                           processing_log::ProcessingLog& log);
 
-// Rebuilds the database file so no freed page keeps old content.
+// Rebuilds the database file so no freed page keeps old content, and empties
+// the write-ahead log, which would keep the pages as they were.
 void compact_database(storage::Database& database);
 
 }  // namespace veskor::backend::security

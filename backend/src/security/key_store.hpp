@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,9 @@ class KeyStore {
   // Stores `key` in place of any earlier entry. Answers the error when the
   // store could not take it.
   virtual std::optional<std::string> save(const StorageKey& key) = 0;
+  // How long a key this store answered may be used again for sealing and
+  // opening before the store is asked again. Zero: ask every time.
+  virtual std::chrono::milliseconds reuse_window() const { return std::chrono::milliseconds(0); }
 };
 
 }  // namespace veskor::backend::security

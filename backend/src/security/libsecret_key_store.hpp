@@ -14,11 +14,14 @@ inline constexpr const char* kKeyAccount = "storage-key-v1";
 const SecretSchema& storage_key_schema();
 
 // The storage key in the desktop's secret service (over the session bus),
-// as the base64 text of the key.
+// as the base64 text of the key. A look-up is a round trip to another
+// process, so a key it answered serves the sealing, opening and intake
+// checks of the next second too (the security status always asks).
 class LibsecretKeyStore final : public KeyStore {
  public:
   KeyLookup load() override;
   std::optional<std::string> save(const StorageKey& key) override;
+  std::chrono::milliseconds reuse_window() const override { return std::chrono::seconds(1); }
 };
 
 }  // namespace veskor::backend::security

@@ -51,6 +51,7 @@ void StorageKeyService::record_check(const StorageKey& key) {
 
 SecurityStatus StorageKeyService::status() {
   std::lock_guard lock(mutex_);
+  recent_key_.reset();  // the store's answer now counts
   const KeyLookup lookup = look_up(store_);
   const auto check = stored_check();
   SecurityStatus status;
@@ -65,15 +66,23 @@ SecurityStatus StorageKeyService::status() {
 
 bool StorageKeyService::key_recovery_needed() {
   std::lock_guard lock(mutex_);
+  // A key the store answered within its reuse window matched the check value.
+  const auto window = store_.reuse_window();
+  if (recent_key_ && window.count() > 0 && std::chrono::steady_clock::now() - recent_at_ < window) return false;
   const auto check = stored_check();
   if (!check) return false;
-  const KeyLookup lookup = look_up(store_);
-  return lookup.status == KeyLookup::Status::Absent ||
-         (lookup.status == KeyLookup::Status::Found && !matches(*lookup.key, *check));
+  recent_key_.reset();
+  KeyLookup lookup = look_up(store_);
+  if (lookup.status == KeyLookup::Status::Absent) return true;
+  if (lookup.status != KeyLookup::Status::Found) return false;
+  if (!matches(*lookup.key, *check)) return true;
+  remember_locked(std::move(*lookup.key));
+  return false;
 }
 
 std::variant<std::string, KeyProblem> StorageKeyService::export_key() {
   std::lock_guard lock(mutex_);
+  recent_key_.reset();
   KeyLookup lookup = look_up(store_);
   const auto check = stored_check();
   switch (lookup.status) {
@@ -99,6 +108,7 @@ std::optional<KeyProblem> StorageKeyService::import_key(std::string_view base64)
   std::optional<StorageKey> key = StorageKey::from_base64(base64);
   if (!key) return KeyProblem::InvalidKey;
   std::lock_guard lock(mutex_);
+  recent_key_.reset();
   const auto check = stored_check();
   if (check && !matches(*key, *check)) return KeyProblem::KeyMismatch;
   if (auto error = store_.save(*key)) {
@@ -108,7 +118,18 @@ std::optional<KeyProblem> StorageKeyService::import_key(std::string_view base64)
   return std::nullopt;
 }
 
-std::variant<StorageKey, KeyProblem> StorageKeyService::usable_key_locked(bool create_missing) {
+const StorageKey* StorageKeyService::remember_locked(StorageKey key) {
+  recent_key_ = std::move(key);
+  recent_at_ = std::chrono::steady_clock::now();
+  return &*recent_key_;
+}
+
+std::variant<const StorageKey*, KeyProblem> StorageKeyService::usable_key_locked(bool create_missing) {
+  const auto window = store_.reuse_window();
+  if (recent_key_ && window.count() > 0 && std::chrono::steady_clock::now() - recent_at_ < window) {
+    return &*recent_key_;
+  }
+  recent_key_.reset();
   KeyLookup lookup = look_up(store_);
   const auto check = stored_check();
   switch (lookup.status) {
@@ -117,7 +138,7 @@ std::variant<StorageKey, KeyProblem> StorageKeyService::usable_key_locked(bool c
     case KeyLookup::Status::Found:
       if (check && !matches(*lookup.key, *check)) return KeyProblem::KeyRecoveryRequired;
       if (!check) record_check(*lookup.key);
-      return std::move(*lookup.key);
+      return remember_locked(std::move(*lookup.key));
     case KeyLookup::Status::Absent:
       break;
   }
@@ -130,7 +151,7 @@ std::variant<StorageKey, KeyProblem> StorageKeyService::usable_key_locked(bool c
     return KeyProblem::CredentialStoreUnavailable;
   }
   record_check(fresh);
-  return fresh;
+  return remember_locked(std::move(fresh));
 }
 
 std::variant<std::array<unsigned char, 32>, KeyProblem> StorageKeyService::derived_key(
@@ -139,7 +160,7 @@ std::variant<std::array<unsigned char, 32>, KeyProblem> StorageKeyService::deriv
   auto key = usable_key_locked(true);
   if (auto* problem = std::get_if<KeyProblem>(&key)) return *problem;
   std::array<unsigned char, 32> derived{};
-  const StorageKey& storage_key = std::get<StorageKey>(key);
+  const StorageKey& storage_key = *std::get<const StorageKey*>(key);
   crypto_generichash(derived.data(), derived.size(),
                      reinterpret_cast<const unsigned char*>(purpose.data()), purpose.size(),
                      storage_key.bytes().data(), storage_key.bytes().size());
@@ -148,6 +169,7 @@ std::variant<std::array<unsigned char, 32>, KeyProblem> StorageKeyService::deriv
 
 std::optional<KeyProblem> StorageKeyService::rotate_key() {
   std::lock_guard lock(mutex_);
+  recent_key_.reset();
   StorageKey fresh = StorageKey::generate();
   if (auto error = store_.save(fresh)) {
     log_line("the storage key could not be stored: " + *error);
@@ -166,7 +188,7 @@ std::variant<Sealed, KeyProblem> StorageKeyService::seal_text(std::string_view p
   std::lock_guard lock(mutex_);
   auto key = usable_key_locked(true);
   if (auto* problem = std::get_if<KeyProblem>(&key)) return *problem;
-  return seal(std::get<StorageKey>(key), plaintext, context);
+  return seal(*std::get<const StorageKey*>(key), plaintext, context);
 }
 
 std::variant<std::string, KeyProblem> StorageKeyService::open_text(
@@ -174,7 +196,7 @@ std::variant<std::string, KeyProblem> StorageKeyService::open_text(
   std::lock_guard lock(mutex_);
   auto key = usable_key_locked(false);
   if (auto* problem = std::get_if<KeyProblem>(&key)) return *problem;
-  std::optional<std::string> text = open(std::get<StorageKey>(key), sealed, context);
+  std::optional<std::string> text = open(*std::get<const StorageKey*>(key), sealed, context);
   if (!text) return KeyProblem::Unreadable;
   return std::move(*text);
 }
@@ -183,7 +205,7 @@ std::variant<std::vector<unsigned char>, KeyProblem> StorageKeyService::opening_
   std::lock_guard lock(mutex_);
   auto key = usable_key_locked(false);
   if (auto* problem = std::get_if<KeyProblem>(&key)) return *problem;
-  return key_check_value(std::get<StorageKey>(key));
+  return key_check_value(*std::get<const StorageKey*>(key));
 }
 
 }  // namespace veskor::backend::security

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,7 +43,8 @@ class StorageKeyService {
   SecurityStatus status();
 
   // True when data was sealed and its key is missing or a different one.
-  // Asks the credential store only when something was sealed.
+  // Asks the credential store only when something was sealed and no key it
+  // answered is within the store's reuse window.
   bool key_recovery_needed();
 
   // The key in base64 for a backup. A machine without a key and without
@@ -79,7 +81,11 @@ class StorageKeyService {
   // The key for sealing and opening; records its check value. When there is
   // no key and nothing was sealed yet, `create_missing` makes one. Call
   // under mutex_.
-  std::variant<StorageKey, KeyProblem> usable_key_locked(bool create_missing);
+  // The key lives in `recent_key_`; the pointer is good while mutex_ is held.
+  // A key found less than the store's reuse window ago serves without asking.
+  std::variant<const StorageKey*, KeyProblem> usable_key_locked(bool create_missing);
+  // Keeps a key the store just answered (and whose check value matched) for reuse.
+  const StorageKey* remember_locked(StorageKey key);
 
   std::optional<std::vector<unsigned char>> stored_check();
   void record_check(const StorageKey& key);
@@ -87,6 +93,8 @@ class StorageKeyService {
   KeyStore& store_;
   storage::Database& database_;
   std::mutex mutex_;
+  std::optional<StorageKey> recent_key_;
+  std::chrono::steady_clock::time_point recent_at_;
 };
 
 // The check value of a key: a keyed BLAKE2b hash of a fixed text.

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -193,6 +194,11 @@ bool HeldConnectionsServer::body_over_cap() {
 }
 
 bool HeldConnectionsServer::process_and_close_socket(socket_t sock) {
+  // An answer goes out as its header and then its body; with Nagle's rule the
+  // body would wait for the client's delayed acknowledgement of the header
+  // (some 40 ms on every request of a kept-alive connection).
+  const int no_delay = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
   LeashedStream stream(sock, limits_);
   ConnectionState state;
   current_connection = &state;

@@ -115,13 +115,19 @@ Connection Connection::open(const std::filesystem::path& file) {
   Connection connection(db);  // closes db on every way out
   if (rc != SQLITE_OK) fail(db, "open " + file.string());
   sqlite3_extended_result_codes(db, 1);
-  // The rollback journal (not WAL) keeps every committed change inside the
-  // one database file, also when the process is killed, so a copy of that
-  // file alone is complete.
+  // Write-ahead log with synchronous = NORMAL, copied back into the database
+  // file after every commit (wal_autocheckpoint = 1 page): a commit waits for
+  // two syncs (log, then database file) where a rollback journal with
+  // synchronous = FULL needs more, and every committed change is still in the
+  // one database file right after its commit, so a copy of that file alone is
+  // complete. A killed process loses nothing it committed (the log is replayed
+  // on the next open); a power cut can lose the last commit, never corrupt
+  // the file.
   connection.execute_fixed(
       "PRAGMA foreign_keys = ON;"
-      "PRAGMA journal_mode = DELETE;"
-      "PRAGMA synchronous = FULL;"
+      "PRAGMA journal_mode = WAL;"
+      "PRAGMA synchronous = NORMAL;"
+      "PRAGMA wal_autocheckpoint = 1;"
       // Deleted rows are overwritten with zeros, not left readable in free pages.
       "PRAGMA secure_delete = ON;");
   sqlite3_busy_timeout(db, 5000);

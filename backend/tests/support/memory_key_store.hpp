@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@ class MemoryKeyStore final : public security::KeyStore {
  public:
   security::KeyLookup load() override {
     using Status = security::KeyLookup::Status;
+    ++loads;
     if (!reachable) return {Status::Unavailable, std::nullopt, "unreachable (test)"};
     if (!entry) return {Status::Absent, std::nullopt, {}};
     auto key = security::StorageKey::from_base64(*entry);
@@ -27,9 +29,13 @@ class MemoryKeyStore final : public security::KeyStore {
     return std::nullopt;
   }
 
+  std::chrono::milliseconds reuse_window() const override { return reuse; }
+
   bool reachable = true;
   std::optional<std::string> entry;  // base64, as a real store keeps it
   int saves = 0;
+  int loads = 0;
+  std::chrono::milliseconds reuse{0};  // like a store whose look-ups are costly
 };
 
 }  // namespace veskor::backend::testing

@@ -26,6 +26,7 @@
 #include "velta/embedded_assets.hpp"
 #include "velta/plugins/single_instance.hpp"
 #include "velta/plugins/slots.hpp"
+#include "velta/startup_timeline.hpp"
 
 namespace veskor {
 
@@ -93,6 +94,7 @@ class ManagedOriginPlugin : public velta::Plugin {
 }  // namespace
 
 int run() {
+  velta::timeline_mark("host entered");
   // 1. Rendering switch, before any toolkit code runs.
   if (std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER") == nullptr) ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
   // Writes to a closed pipe or socket fail with an error instead of ending us.
@@ -106,6 +108,7 @@ int run() {
 
   // 3. Application context.
   velta::AppContext context = build_context_on_own_thread();
+  velta::timeline_mark("application context built");
 
   // 4. Application version, for the launch and for crash reports.
   const std::string app_version = context.config.version.value_or("unknown");
@@ -128,6 +131,7 @@ int run() {
   }
   integration->enabled.store(integration_on);
   std::optional<std::string> launch_integration_token = integration_token(*integration);
+  velta::timeline_mark("integration setting read");
 
   // 9. Launch identity.
   const std::string launch_identity = random_uuid_v4();
@@ -156,6 +160,8 @@ int run() {
 
   // The web engine's caches and storage stay inside the data directory.
   builder.web_data_dir(host_data_dir() / "webkit");
+  // Every window opens in its theme's colour: no dark or light flash first.
+  builder.theme_background(theme_background);
 
   // 12. Command dispatcher.
   builder.invoke_handler(invoke_handler);

@@ -19,15 +19,6 @@ const STARTUP_RUNS = Number(process.env.BENCH_STARTUP_RUNS ?? 5);
 const [minimalWindow, distDir] = process.argv.slice(2);
 const hostBinary = process.env.VESKOR_HOST_BINARY;
 
-function startEpochMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const startTicks = Number(fields[19]);
-  const btime = Number(/btime (\d+)/.exec(readFileSync('/proc/stat', 'utf8'))[1]);
-  const hz = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
-  return (btime + startTicks / hz) * 1000;
-}
-
 function rssKib(pid) {
   return Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 }
@@ -35,31 +26,35 @@ function rssKib(pid) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function runMinimalWindow(args) {
+  const spawned = Date.now();
   const run = spawnSync(minimalWindow, [distDir, ...args], { env: process.env, encoding: 'utf8', timeout: 300000 });
   const line = run.stdout.split('\n').find((l) => l.startsWith('{'));
   if (!line) throw new Error(`the minimal window printed nothing: ${run.stderr}`);
-  return JSON.parse(line);
+  return { ...JSON.parse(line), fromSpawn: JSON.parse(line).dcl_epoch_ms - spawned };
 }
 
 // One start of the host with its timeline switched on: the marks as
-// milliseconds after the process started, once the embedded page's scripts ran.
+// milliseconds after it was spawned, once the embedded page's scripts ran.
+// Both programs are timed from their spawn by this process, on one clock.
 async function hostStartup() {
   const scratch = mkdtempSync(path.join(os.tmpdir(), 'veskor-bench-start-'));
   const timeline = path.join(scratch, 'timeline');
+  const spawned = Date.now();
   const child = spawn(hostBinary, [], {
     env: { ...process.env, VESKOR_DATA_DIR: path.join(scratch, 'data'), VESKOR_STARTUP_TIMELINE: timeline },
     stdio: 'ignore',
   });
-  const ended = new Promise((resolve) => child.once('exit', resolve));
+  let exited = null;
+  const ended = new Promise((resolve) => child.once('exit', (code) => resolve((exited = code ?? 'signal'))));
   try {
-    const started = startEpochMs(child.pid);
     const marks = await waitFor(
       () => {
+        if (exited !== null) throw new Error(`the host ended (${exited}) before its page scripts ran`);
         if (!existsSync(timeline)) return null;
         const lines = readFileSync(timeline, 'utf8').split('\n').filter(Boolean);
         const parsed = lines.map((line) => {
           const space = line.indexOf(' ');
-          return { at: Number(line.slice(0, space)) - started, step: line.slice(space + 1) };
+          return { at: Number(line.slice(0, space)) - spawned, step: line.slice(space + 1) };
         });
         return parsed.some((m) => m.step.startsWith('page scripts ran velta:')) ? parsed : null;
       },
@@ -96,6 +91,9 @@ try {
 } finally {
   await host.stop();
 }
+// The next starts must not find this one still holding the single-instance name.
+const hostRunning = () => spawnSync('pgrep', ['-f', `^${hostBinary}`]).status === 0;
+await waitFor(() => !hostRunning(), { timeout: 30000, message: 'the driven host to end' });
 const echo = runMinimalWindow([String(ROUNDS)]);
 
 const hostRuns = [];
@@ -105,11 +103,11 @@ for (let run = 0; run < STARTUP_RUNS; run += 1) {
   minimalRuns.push(runMinimalWindow([]));
 }
 const hostStart = median(hostRuns.map((r) => r.startup));
-const minimalStart = median(minimalRuns.map((r) => r.startup_ms));
+const minimalStart = median(minimalRuns.map((r) => r.fromSpawn));
 const typical = hostRuns.find((r) => r.startup === hostStart);
 
-console.log('host start-up timeline (ms after process start, the median run):');
+console.log('host start-up timeline (ms after spawn, the median run):');
 for (const mark of typical.marks) console.log(`  ${mark.at.toFixed(0).padStart(6)}  ${mark.step}`);
 console.log(`command round trip: ${ipcMs.toFixed(3)} ms vs bare custom-scheme POST echo ${echo.echo_ms.toFixed(3)} ms (mean of ${ROUNDS}) -> ratio ${(ipcMs / echo.echo_ms).toFixed(2)}`);
-console.log(`start-up to page scripts run: host ${hostStart.toFixed(0)} ms vs minimal window ${minimalStart.toFixed(0)} ms (median of ${STARTUP_RUNS}) -> ratio ${(hostStart / minimalStart).toFixed(2)}`);
+console.log(`start-up from spawn to page scripts run: host ${hostStart.toFixed(0)} ms vs minimal window ${minimalStart.toFixed(0)} ms (median of ${STARTUP_RUNS}) -> ratio ${(hostStart / minimalStart).toFixed(2)}`);
 console.log(`resident memory: host ${hostRss} KiB vs minimal window ${echo.rss_kib} KiB -> ratio ${(hostRss / echo.rss_kib).toFixed(2)}`);

@@ -13,6 +13,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 static const char *root;
 
@@ -79,7 +81,8 @@ static void echo(WebKitURISchemeRequest *request, gpointer data) {
 }
 
 static double process_start_epoch_ms(void) {
-  /* Start time of this process in clock ticks since boot, plus boot time. */
+  /* Start time of this process in clock ticks since boot, set against the
+   * clocks now (the boot time in /proc/stat has whole seconds only). */
   char buf[1024];
   FILE *f = fopen("/proc/self/stat", "r");
   if (!f || !fgets(buf, sizeof buf, f)) return 0;
@@ -90,12 +93,11 @@ static double process_start_epoch_ms(void) {
   for (char *tok = strtok(p + 2, " "); tok; tok = strtok(NULL, " ")) {
     if (++field == 22) { start = strtoull(tok, NULL, 10); break; }
   }
-  unsigned long long btime = 0;
-  f = fopen("/proc/stat", "r");
-  while (f && fgets(buf, sizeof buf, f))
-    if (sscanf(buf, "btime %llu", &btime) == 1) break;
-  if (f) fclose(f);
-  return (btime + (double)start / sysconf(_SC_CLK_TCK)) * 1000.0;
+  struct timespec boot, wall;
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  clock_gettime(CLOCK_REALTIME, &wall);
+  const double since_start_ms = (boot.tv_sec + boot.tv_nsec / 1e9 - (double)start / sysconf(_SC_CLK_TCK)) * 1000.0;
+  return wall.tv_sec * 1000.0 + wall.tv_nsec / 1e6 - since_start_ms;
 }
 
 static long rss_kib(void) {
@@ -110,10 +112,12 @@ static long rss_kib(void) {
 
 static int echo_rounds;
 static double startup_ms;
+static double dcl_epoch_ms;
 static long startup_rss_kib;
 
 static void report(double echo_ms) {
-  printf("{\"startup_ms\":%.1f,\"rss_kib\":%ld,\"echo_ms\":%.4f}\n", startup_ms, startup_rss_kib, echo_ms);
+  printf("{\"startup_ms\":%.1f,\"dcl_epoch_ms\":%.1f,\"rss_kib\":%ld,\"echo_ms\":%.4f}\n", startup_ms, dcl_epoch_ms,
+         startup_rss_kib, echo_ms);
   fflush(stdout);
   gtk_main_quit();
 }
@@ -157,6 +161,7 @@ static void on_timing(GObject *view, GAsyncResult *result, gpointer data) {
   (void)data;
   JSCValue *value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, NULL);
   double dcl = value ? jsc_value_to_double(value) : 0;
+  dcl_epoch_ms = dcl;
   startup_ms = dcl - process_start_epoch_ms();
   startup_rss_kib = rss_kib();
   if (echo_rounds > 0) run_echo_rounds(WEBKIT_WEB_VIEW(view));

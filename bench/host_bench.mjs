@@ -1,70 +1,113 @@
-// Measures the real host through WebKitWebDriver and compares it with the
-// bare WebKitGTK window (bench/minimal_window) in the same session:
-//  - command-channel round trip of a trivial command against a bare
-//    custom-scheme fetch of a small embedded file, in the same web view;
-//  - start-up: process start to the embedded page's scripts having run;
+// Measures the real host and compares it with the bare WebKitGTK window
+// (bench/minimal_window) in the same session:
+//  - command-channel round trip of a trivial command against the bare
+//    window's custom-scheme POST echo, both driven from their page the same way;
+//  - start-up: process start to the embedded page's scripts having run, both
+//    programs started directly (as a user starts them), median of a few
+//    alternating runs, with the host's own timeline of its steps;
 //  - resident memory of the host process (without the engine's children).
 // Prints one ratio per line.
-import { execFileSync, spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 
 import { invoke, startHost, waitFor } from '../e2e/lib/host.js';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2000);
+const STARTUP_RUNS = Number(process.env.BENCH_STARTUP_RUNS ?? 5);
 const [minimalWindow, distDir] = process.argv.slice(2);
-
-function startEpochMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const startTicks = Number(fields[19]);
-  const btime = Number(/btime (\d+)/.exec(readFileSync('/proc/stat', 'utf8'))[1]);
-  const hz = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
-  return (btime + startTicks / hz) * 1000;
-}
+const hostBinary = process.env.VESKOR_HOST_BINARY;
 
 function rssKib(pid) {
   return Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 }
 
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function runMinimalWindow(args) {
+  const spawned = Date.now();
+  const run = spawnSync(minimalWindow, [distDir, ...args], { env: process.env, encoding: 'utf8', timeout: 300000 });
+  const line = run.stdout.split('\n').find((l) => l.startsWith('{'));
+  if (!line) throw new Error(`the minimal window printed nothing: ${run.stderr}`);
+  return { ...JSON.parse(line), fromSpawn: JSON.parse(line).dcl_epoch_ms - spawned };
+}
+
+// One start of the host with its timeline switched on: the marks as
+// milliseconds after it was spawned, once the embedded page's scripts ran.
+// Both programs are timed from their spawn by this process, on one clock.
+async function hostStartup() {
+  const scratch = mkdtempSync(path.join(os.tmpdir(), 'veskor-bench-start-'));
+  const timeline = path.join(scratch, 'timeline');
+  const spawned = Date.now();
+  const child = spawn(hostBinary, [], {
+    env: { ...process.env, VESKOR_DATA_DIR: path.join(scratch, 'data'), VESKOR_STARTUP_TIMELINE: timeline },
+    stdio: 'ignore',
+  });
+  let exited = null;
+  const ended = new Promise((resolve) => child.once('exit', (code) => resolve((exited = code ?? 'signal'))));
+  try {
+    const marks = await waitFor(
+      () => {
+        if (exited !== null) throw new Error(`the host ended (${exited}) before its page scripts ran`);
+        if (!existsSync(timeline)) return null;
+        const lines = readFileSync(timeline, 'utf8').split('\n').filter(Boolean);
+        const parsed = lines.map((line) => {
+          const space = line.indexOf(' ');
+          return { at: Number(line.slice(0, space)) - spawned, step: line.slice(space + 1) };
+        });
+        return parsed.some((m) => m.step.startsWith('page scripts ran velta:')) ? parsed : null;
+      },
+      { timeout: 120000, message: 'the host timeline to reach the page scripts' },
+    );
+    return { startup: marks.find((m) => m.step.startsWith('page scripts ran velta:')).at, marks };
+  } finally {
+    child.kill('SIGKILL');
+    await ended;
+    // The engine's helper processes may still be writing as they go.
+    rmSync(scratch, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  }
+}
+
 const host = await startHost();
+let ipcMs;
+let hostRss;
 try {
   await waitFor(async () => (await host.client.getTitle()) === 'Veskor', { message: 'the embedded page' });
-  const pid = Number(execFileSync('pgrep', ['-n', '-f', process.env.VESKOR_HOST_BINARY]).toString().trim());
-
-  const dcl = await host.client.executeScript(
-    `const n = performance.getEntriesByType('navigation')[0];
-     return performance.timeOrigin + n.domContentLoadedEventStart;`,
-    [],
-  );
-  const hostStartup = dcl - startEpochMs(pid);
-  const hostRss = rssKib(pid);
+  const pid = Number(execFileSync('pgrep', ['-n', '-f', hostBinary]).toString().trim());
+  hostRss = rssKib(pid);
 
   await invoke(host.client, 'plugin:app|version'); // warm up
-  const timings = await host.client.executeAsyncScript(
+  ipcMs = await host.client.executeAsyncScript(
     `const [rounds, done] = arguments;
      (async () => {
        // Whole loops: the page clock is too coarse for single calls.
-       let t = performance.now();
+       const t = performance.now();
        for (let i = 0; i < rounds; i++) await window.__VELTA_IPC__.invoke('plugin:app|version');
-       const ipc = (performance.now() - t) / rounds;
-       t = performance.now();
-       for (let i = 0; i < rounds; i++) await (await fetch('velta://localhost/favicon.svg')).text();
-       const scheme = (performance.now() - t) / rounds;
-       done({ ipc, scheme });
+       done((performance.now() - t) / rounds);
      })();`,
     [ROUNDS],
   );
-  const ipcMs = timings.ipc;
-  const schemeMs = timings.scheme;
-
-  const baseline = spawnSync(minimalWindow, [distDir], { env: process.env, encoding: 'utf8', timeout: 120000 });
-  const line = baseline.stdout.split('\n').find((l) => l.startsWith('{'));
-  if (!line) throw new Error(`the minimal window printed nothing: ${baseline.stderr}`);
-  const minimal = JSON.parse(line);
-
-  console.log(`command round trip: ${ipcMs.toFixed(3)} ms vs bare custom-scheme fetch ${schemeMs.toFixed(3)} ms (mean of ${ROUNDS}) -> ratio ${(ipcMs / schemeMs).toFixed(2)}`);
-  console.log(`start-up to page scripts run: host ${hostStartup.toFixed(0)} ms vs minimal window ${minimal.startup_ms.toFixed(0)} ms -> ratio ${(hostStartup / minimal.startup_ms).toFixed(2)}`);
-  console.log(`resident memory: host ${hostRss} KiB vs minimal window ${minimal.rss_kib} KiB -> ratio ${(hostRss / minimal.rss_kib).toFixed(2)}`);
 } finally {
   await host.stop();
 }
+// The next starts must not find this one still holding the single-instance name.
+const hostRunning = () => spawnSync('pgrep', ['-f', `^${hostBinary}`]).status === 0;
+await waitFor(() => !hostRunning(), { timeout: 30000, message: 'the driven host to end' });
+const echo = runMinimalWindow([String(ROUNDS)]);
+
+const hostRuns = [];
+const minimalRuns = [];
+for (let run = 0; run < STARTUP_RUNS; run += 1) {
+  hostRuns.push(await hostStartup());
+  minimalRuns.push(runMinimalWindow([]));
+}
+const hostStart = median(hostRuns.map((r) => r.startup));
+const minimalStart = median(minimalRuns.map((r) => r.fromSpawn));
+const typical = hostRuns.find((r) => r.startup === hostStart);
+
+console.log('host start-up timeline (ms after spawn, the median run):');
+for (const mark of typical.marks) console.log(`  ${mark.at.toFixed(0).padStart(6)}  ${mark.step}`);
+console.log(`command round trip: ${ipcMs.toFixed(3)} ms vs bare custom-scheme POST echo ${echo.echo_ms.toFixed(3)} ms (mean of ${ROUNDS}) -> ratio ${(ipcMs / echo.echo_ms).toFixed(2)}`);
+console.log(`start-up from spawn to page scripts run: host ${hostStart.toFixed(0)} ms vs minimal window ${minimalStart.toFixed(0)} ms (median of ${STARTUP_RUNS}) -> ratio ${(hostStart / minimalStart).toFixed(2)}`);
+console.log(`resident memory: host ${hostRss} KiB vs minimal window ${echo.rss_kib} KiB -> ratio ${(hostRss / echo.rss_kib).toFixed(2)}`);

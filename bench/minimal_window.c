@@ -1,13 +1,20 @@
-/* The baseline for the start-up and memory benchmarks: a bare WebKitGTK
- * window that loads the same built web interface from a plain custom scheme
- * (files read from a folder, no compression, no command channel). It prints
- * one JSON line: milliseconds from process start to the page's scripts having
- * run (DOMContentLoaded), and its resident memory at that moment. */
+/* The baseline for the start-up, memory and command-channel benchmarks: a
+ * bare WebKitGTK window that loads the same built web interface from a plain
+ * custom scheme (files read from a folder, no compression) and answers POSTs
+ * to a second custom scheme by echoing their body, the least a command
+ * channel can do. It prints one JSON line: milliseconds from process start to
+ * the page's scripts having run (DOMContentLoaded), its resident memory at
+ * that moment, and, given a number of rounds, the mean milliseconds of one
+ * echo round trip made from the page the way the host's command client makes
+ * a call (JSON POST with the same headers, answer read as text and parsed).
+ * Usage: minimal_window <dist folder> [echo rounds] */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 static const char *root;
 
@@ -38,8 +45,44 @@ static void serve(WebKitURISchemeRequest *request, gpointer data) {
   g_free(file);
 }
 
+/* The echo: the request body goes back as the answer, as JSON. */
+static void echo_answer(WebKitURISchemeRequest *request, GBytes *body) {
+  GInputStream *stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse *response = webkit_uri_scheme_response_new(stream, (gint64)g_bytes_get_size(body));
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  SoupMessageHeaders *headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "bench://localhost");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+static void on_echo_body(GObject *source, GAsyncResult *result, gpointer data) {
+  WebKitURISchemeRequest *request = data;
+  GBytes *body = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, NULL);
+  if (!body) body = g_bytes_new(NULL, 0);
+  echo_answer(request, body);
+  g_bytes_unref(body);
+  g_object_unref(request);
+}
+
+static void echo(WebKitURISchemeRequest *request, gpointer data) {
+  (void)data;
+  GInputStream *body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) {
+    GBytes *empty = g_bytes_new(NULL, 0);
+    echo_answer(request, empty);
+    g_bytes_unref(empty);
+    return;
+  }
+  g_input_stream_read_bytes_async(body, 256 * 1024, G_PRIORITY_DEFAULT, NULL, on_echo_body, g_object_ref(request));
+  g_object_unref(body);
+}
+
 static double process_start_epoch_ms(void) {
-  /* Start time of this process in clock ticks since boot, plus boot time. */
+  /* Start time of this process in clock ticks since boot, set against the
+   * clocks now (the boot time in /proc/stat has whole seconds only). */
   char buf[1024];
   FILE *f = fopen("/proc/self/stat", "r");
   if (!f || !fgets(buf, sizeof buf, f)) return 0;
@@ -50,12 +93,11 @@ static double process_start_epoch_ms(void) {
   for (char *tok = strtok(p + 2, " "); tok; tok = strtok(NULL, " ")) {
     if (++field == 22) { start = strtoull(tok, NULL, 10); break; }
   }
-  unsigned long long btime = 0;
-  f = fopen("/proc/stat", "r");
-  while (f && fgets(buf, sizeof buf, f))
-    if (sscanf(buf, "btime %llu", &btime) == 1) break;
-  if (f) fclose(f);
-  return (btime + (double)start / sysconf(_SC_CLK_TCK)) * 1000.0;
+  struct timespec boot, wall;
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  clock_gettime(CLOCK_REALTIME, &wall);
+  const double since_start_ms = (boot.tv_sec + boot.tv_nsec / 1e9 - (double)start / sysconf(_SC_CLK_TCK)) * 1000.0;
+  return wall.tv_sec * 1000.0 + wall.tv_nsec / 1e6 - since_start_ms;
 }
 
 static long rss_kib(void) {
@@ -68,13 +110,62 @@ static long rss_kib(void) {
   return kib;
 }
 
+static int echo_rounds;
+static double startup_ms;
+static double dcl_epoch_ms;
+static long startup_rss_kib;
+
+static void report(double echo_ms) {
+  printf("{\"startup_ms\":%.1f,\"dcl_epoch_ms\":%.1f,\"rss_kib\":%ld,\"echo_ms\":%.4f}\n", startup_ms, dcl_epoch_ms,
+         startup_rss_kib, echo_ms);
+  fflush(stdout);
+  gtk_main_quit();
+}
+
+static void on_echo_timing(GObject *view, GAsyncResult *result, gpointer data) {
+  (void)data;
+  GError *error = NULL;
+  JSCValue *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (!value) {
+    fprintf(stderr, "the echo rounds failed: %s\n", error ? error->message : "?");
+    g_clear_error(&error);
+    report(-1);
+    return;
+  }
+  report(jsc_value_to_double(value));
+  g_object_unref(value);
+}
+
+static void run_echo_rounds(WebKitWebView *view) {
+  /* Whole loops: the page clock is too coarse for single calls. */
+  const char *body =
+      "const post = async () => {"
+      "  const response = await fetch('echo://localhost/plugin%3Aapp%7Cversion', { method: 'POST',"
+      "    headers: { 'Content-Type': 'application/json', 'Velta-Invoke': '1' }, body: JSON.stringify({}) });"
+      "  response.headers.get('Velta-Answer');"
+      "  const text = await response.text();"
+      "  return text === '' ? null : JSON.parse(text);"
+      "};"
+      "await post();"
+      "const t = performance.now();"
+      "for (let i = 0; i < rounds; i++) await post();"
+      "return (performance.now() - t) / rounds;";
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "rounds", g_variant_new_int32(echo_rounds));
+  webkit_web_view_call_async_javascript_function(view, body, -1, g_variant_builder_end(&args), NULL, NULL, NULL,
+                                                 on_echo_timing, NULL);
+}
+
 static void on_timing(GObject *view, GAsyncResult *result, gpointer data) {
   (void)data;
   JSCValue *value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, NULL);
   double dcl = value ? jsc_value_to_double(value) : 0;
-  printf("{\"startup_ms\":%.1f,\"rss_kib\":%ld}\n", dcl - process_start_epoch_ms(), rss_kib());
-  fflush(stdout);
-  gtk_main_quit();
+  dcl_epoch_ms = dcl;
+  startup_ms = dcl - process_start_epoch_ms();
+  startup_rss_kib = rss_kib();
+  if (echo_rounds > 0) run_echo_rounds(WEBKIT_WEB_VIEW(view));
+  else report(0);
 }
 
 static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
@@ -88,14 +179,19 @@ static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: minimal_window <dist folder>\n");
+    fprintf(stderr, "usage: minimal_window <dist folder> [echo rounds]\n");
     return 2;
   }
   root = argv[1];
+  echo_rounds = argc > 2 ? atoi(argv[2]) : 0;
   gtk_init(&argc, &argv);
   WebKitWebContext *context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "bench", serve, NULL, NULL);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bench");
+  webkit_web_context_register_uri_scheme(context, "echo", echo, NULL, NULL);
+  WebKitSecurityManager *security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "bench");
+  webkit_security_manager_register_uri_scheme_as_secure(security, "echo");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "echo");
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, NULL));

@@ -74,7 +74,7 @@ void on_second_instance(velta::AppHandle& app, std::vector<std::string>, std::st
 }
 
 velta::Rgba theme_background(std::optional<velta::Theme> theme) {
-  return theme == velta::Theme::Light ? velta::Rgba{255, 255, 255, 255} : velta::Rgba{10, 10, 10, 255};
+  return theme == velta::Theme::Light ? kLightPageBackground : kDarkPageBackground;
 }
 
 void apply_theme_background(const velta::Window& window) {

@@ -21,7 +21,12 @@ void on_second_instance(velta::AppHandle& app, std::vector<std::string> args, st
 
 // Window and web view take the background colour of the window's theme.
 void apply_theme_background(const velta::Window& window);
-// The colour of a theme: white for light; near black for dark or an unknown one.
+// The page's own background in each theme (the `--background` colours of the
+// web interface's stylesheet), so that nothing flashes before it paints.
+inline constexpr velta::Rgba kLightPageBackground{255, 255, 255, 255};
+inline constexpr velta::Rgba kDarkPageBackground{2, 8, 23, 255};
+// The colour of a theme: the light page's for light; the dark page's for dark
+// or an unknown one. Also picks each window's first background.
 velta::Rgba theme_background(std::optional<velta::Theme> theme);
 
 }  // namespace veskor

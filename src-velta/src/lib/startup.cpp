@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -26,6 +27,7 @@
 #include "velta/embedded_assets.hpp"
 #include "velta/plugins/single_instance.hpp"
 #include "velta/plugins/slots.hpp"
+#include "velta/startup_timeline.hpp"
 
 namespace veskor {
 
@@ -93,6 +95,7 @@ class ManagedOriginPlugin : public velta::Plugin {
 }  // namespace
 
 int run() {
+  velta::timeline_mark("host entered");
   // 1. Rendering switch, before any toolkit code runs.
   if (std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER") == nullptr) ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
   // Writes to a closed pipe or socket fail with an error instead of ending us.
@@ -106,6 +109,7 @@ int run() {
 
   // 3. Application context.
   velta::AppContext context = build_context_on_own_thread();
+  velta::timeline_mark("application context built");
 
   // 4. Application version, for the launch and for crash reports.
   const std::string app_version = context.config.version.value_or("unknown");
@@ -119,15 +123,15 @@ int run() {
   // 7. API token.
   const std::string api_token = random_uuid_v4();
 
-  // 8. Integration setting and token.
-  const bool integration_on = read_integration_setting();
+  // 8. Integration setting and token. The credential store answers over the
+  // session bus; its read overlaps the toolkit's start and the window's
+  // creation, and the setting is filled in before the set-up hook runs. No
+  // page or thread can look at the record before then. The token is drawn
+  // here, in its place among the identifiers, and kept only when the
+  // integration is on.
+  std::shared_future<bool> integration_read = std::async(std::launch::async, read_integration_setting).share();
   auto integration = std::make_shared<IntegrationHost>();
-  if (integration_on) {
-    auto locked = integration->lock.lock();
-    locked.guard()->token = random_uuid_v4();
-  }
-  integration->enabled.store(integration_on);
-  std::optional<std::string> launch_integration_token = integration_token(*integration);
+  std::string integration_token_candidate = random_uuid_v4();
 
   // 9. Launch identity.
   const std::string launch_identity = random_uuid_v4();
@@ -156,13 +160,26 @@ int run() {
 
   // The web engine's caches and storage stay inside the data directory.
   builder.web_data_dir(host_data_dir() / "webkit");
+  // Every window opens in its theme's colour: no dark or light flash first.
+  builder.theme_background(theme_background);
 
   // 12. Command dispatcher.
   builder.invoke_handler(invoke_handler);
 
   // 13. Set-up hook, owning the launch configuration.
-  SidecarLaunchConfig launch{api_token, launch_identity, app_version, launch_integration_token};
-  builder.setup([launch = std::move(launch)](velta::AppHandle& app) mutable { on_setup(app, std::move(launch)); });
+  SidecarLaunchConfig launch{api_token, launch_identity, app_version, std::nullopt};
+  builder.setup([launch = std::move(launch), integration, integration_read,
+                 candidate = std::move(integration_token_candidate)](velta::AppHandle& app) mutable {
+    const bool integration_on = integration_read.get();
+    if (integration_on) {
+      auto locked = integration->lock.lock();
+      locked.guard()->token = std::move(candidate);
+    }
+    integration->enabled.store(integration_on);
+    launch.integration_token = integration_token(*integration);
+    velta::timeline_mark("integration setting read");
+    on_setup(app, std::move(launch));
+  });
 
   // 14. Build; a second instance ends inside.
   auto built = builder.build(std::move(context));

@@ -147,6 +147,10 @@ class Builder {
   // The folder where the web engine keeps its caches and storage; without
   // one it uses its own defaults in the user's home.
   Builder& web_data_dir(std::filesystem::path dir);
+  // The background a window and its web view show before the page paints,
+  // chosen from the desktop's theme when the window is created (replaces the
+  // configured colour), so the first frame already has the theme's colour.
+  Builder& theme_background(std::function<Rgba(std::optional<Theme>)> pick);
   // Builds the application. Plug-ins initialise here, in registration order;
   // the single-instance plug-in may end a second process here.
   std::variant<App, std::string> build(AppContext context);
@@ -157,6 +161,7 @@ class Builder {
   CommandHandler handler_;
   SetupHook setup_;
   std::optional<std::filesystem::path> web_data_dir_;
+  std::function<Rgba(std::optional<Theme>)> theme_background_;
 };
 
 }  // namespace velta

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "app_core.hpp"
+#include "velta/startup_timeline.hpp"
 #include "velta/web_network.hpp"
 
 namespace velta {
@@ -247,6 +248,11 @@ Builder& Builder::web_data_dir(std::filesystem::path dir) {
   return *this;
 }
 
+Builder& Builder::theme_background(std::function<Rgba(std::optional<Theme>)> pick) {
+  theme_background_ = std::move(pick);
+  return *this;
+}
+
 Builder& Builder::setup(SetupHook hook) {
   setup_ = std::move(hook);
   return *this;
@@ -259,6 +265,7 @@ std::variant<App, std::string> Builder::build(AppContext context) {
   core->plugins = plugins_;
   core->handler = handler_;
   core->setup = setup_;
+  core->theme_background = theme_background_;
   core->main_thread = std::this_thread::get_id();
   core->automation = [] {
     const char* v = std::getenv("VESKOR_E2E_AUTOMATION");
@@ -269,8 +276,10 @@ std::variant<App, std::string> Builder::build(AppContext context) {
   // before any window or web engine exists.
   auto app = core->handle();
   for (auto& plugin : core->plugins) plugin->initialize(app);
+  timeline_mark("plug-ins initialised");
 
   if (!gtk_init_check(nullptr, nullptr)) return std::string("failed to initialise GTK: no display available");
+  timeline_mark("toolkit initialised");
   core->pool = std::make_unique<TaskPool>(std::max(4u, std::thread::hardware_concurrency()));
   if (core->context.assets) core->context.assets->setup();
 
@@ -278,17 +287,20 @@ std::variant<App, std::string> Builder::build(AppContext context) {
   register_page_scheme(*core);
   register_ipc_scheme(*core);
   if (core->automation) enable_automation(*core);
+  timeline_mark("web engine ready");
   return App(core);
 }
 
 void App::run(RunEventHandler on_event) {
   core_->on_event = std::move(on_event);
   create_configured_windows(*core_);
+  timeline_mark("windows created");
   core_->loop_running = true;
   if (core_->setup) {
     auto app = core_->handle();
     core_->setup(app);
   }
+  timeline_mark("set-up hook done");
   core_->dispatch_run_event(RunEvent{RunEvent::Kind::Ready, std::nullopt});
   if (!core_->exit_started.load()) gtk_main();
   core_->finish();

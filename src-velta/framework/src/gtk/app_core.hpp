@@ -47,6 +47,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   CommandHandler handler;
   SetupHook setup;
   RunEventHandler on_event;
+  // Picks a new window's first background from the desktop's theme.
+  std::function<Rgba(std::optional<Theme>)> theme_background;
 
   WebKitWebContext* web_context = nullptr;
   std::thread::id main_thread;
@@ -92,6 +94,8 @@ void deliver_window_event(WindowSlot& slot, const std::string& event, const nloh
 // Files dropped on the window's web view become the page's drag-and-drop events.
 void connect_file_drops(AppCore& core, WindowSlot& slot);
 void enable_automation(AppCore& core);
+// The desktop's theme as the toolkit's settings (or GTK_THEME) tell it.
+std::optional<Theme> toolkit_theme(GtkSettings* settings);
 // Framework commands ("plugin:app|..." and "plugin:event|...").
 bool handle_builtin_command(AppCore& core, std::string_view plugin, std::string_view command, Invoke& call);
 

@@ -86,6 +86,9 @@ struct PendingCall {
   std::string page_url;
   std::string allow_origin;
   std::string buffer;
+  // The body's announced length: once that much has arrived the call goes
+  // ahead without waiting for one more read to report the end.
+  std::optional<std::size_t> announced_length;
 
   ~PendingCall() {
     if (body) g_object_unref(body);
@@ -114,6 +117,10 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
   }
   call->buffer.append(bytes, size);
   g_bytes_unref(chunk);
+  if (call->announced_length && call->buffer.size() >= *call->announced_length) {
+    dispatch(std::move(call));
+    return;
+  }
   auto* stream = call->body;
   g_input_stream_read_bytes_async(stream, kReadChunk, G_PRIORITY_DEFAULT, nullptr, on_body_read, call.release());
 }
@@ -212,10 +219,32 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
   if (auto length = header(headers, "Content-Length")) {
     char* end = nullptr;
     unsigned long long n = std::strtoull(length->c_str(), &end, 10);
-    if (end && *end == '\0' && n < (1ull << 31)) call->buffer.reserve(std::size_t(n));
+    if (end && *end == '\0' && n < (1ull << 31)) {
+      call->buffer.reserve(std::size_t(n));
+      call->announced_length = std::size_t(n);
+    }
   }
   call->body = webkit_uri_scheme_request_get_http_body(request);
   if (!call->body) return dispatch(std::move(call));
+  // A body the engine hands over in memory is read at once: reading it never
+  // waits, and the command runs in this turn of the main loop.
+  if (G_IS_MEMORY_INPUT_STREAM(call->body)) {
+    GError* error = nullptr;
+    for (;;) {
+      GBytes* chunk = g_input_stream_read_bytes(call->body, kReadChunk, nullptr, &error);
+      if (!chunk) {
+        std::string reason = error ? error->message : "read failed";
+        g_clear_error(&error);
+        return finish(call->request, call->allow_origin,
+                      Answer::fail("the command arguments could not be read: " + reason));
+      }
+      gsize size = 0;
+      auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+      call->buffer.append(bytes, size);
+      g_bytes_unref(chunk);
+      if (size == 0) return dispatch(std::move(call));
+    }
+  }
   auto* stream = call->body;
   g_input_stream_read_bytes_async(stream, kReadChunk, G_PRIORITY_DEFAULT, nullptr, on_body_read, call.release());
 }

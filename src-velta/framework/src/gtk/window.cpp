@@ -1,15 +1,26 @@
 // Windows with one web view each, created from the configuration, and the
 // window operations the host uses.
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "app_core.hpp"
+#include "velta/startup_timeline.hpp"
 
 namespace velta {
 
 namespace {
 
 GdkRGBA to_gdk(Rgba c) { return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+void set_native_background(GdkWindow* native, const GdkRGBA& colour) { gdk_window_set_background_rgba(native, &colour); }
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+void on_window_realized(GtkWidget* window, gpointer) {
+  auto* colour = static_cast<GdkRGBA*>(g_object_get_data(G_OBJECT(window), "velta-bg-colour"));
+  if (auto* native = gtk_widget_get_window(window); native && colour) set_native_background(native, *colour);
+}
 
 // The window's own background, painted before the web view has drawn.
 void paint_window_background(GtkWidget* window, Rgba c) {
@@ -22,6 +33,11 @@ void paint_window_background(GtkWidget* window, Rgba c) {
   if (old) gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(old));
   gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_set_data_full(G_OBJECT(window), "velta-bg-provider", provider, g_object_unref);
+  // The windowing system fills the window with this colour the moment it
+  // maps, before the toolkit has drawn anything.
+  auto* colour = new GdkRGBA(to_gdk(c));
+  g_object_set_data_full(G_OBJECT(window), "velta-bg-colour", colour, [](gpointer p) { delete static_cast<GdkRGBA*>(p); });
+  if (auto* native = gtk_widget_get_window(window)) set_native_background(native, *colour);
 }
 
 std::string resolve_window_url(const std::string& url) {
@@ -49,7 +65,35 @@ gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// Timeline only: when the page's scripts ran (DOMContentLoaded), by the
+// page's own clock.
+void mark_page_scripts_ran(GObject* view, GAsyncResult* result, gpointer) {
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  if (!value) return;
+  const double at = jsc_value_to_double(value);
+  g_object_unref(value);
+  const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
+  timeline_mark_at(at, std::string("page scripts ran ") + (uri ? uri : ""));
+}
+
+void mark_page_load(WebKitWebView* view, WebKitLoadEvent event) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (event == WEBKIT_LOAD_COMMITTED) timeline_mark(std::string("page load committed ") + (uri ? uri : ""));
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  const char* script =
+      "(() => { const n = performance.getEntriesByType('navigation')[0];"
+      " return n ? performance.timeOrigin + n.domContentLoadedEventStart : 0; })()";
+  webkit_web_view_evaluate_javascript(view, script, -1, nullptr, nullptr, nullptr, mark_page_scripts_ran, nullptr);
+}
+
+gboolean mark_first_draw(GtkWidget* window, cairo_t*, gpointer) {
+  timeline_mark("window first drawn");
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(mark_first_draw), nullptr);
+  return FALSE;
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (timeline_enabled()) mark_page_load(view, event);
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* core = static_cast<AppCore*>(data);
   // A new document starts without listeners.
@@ -106,9 +150,13 @@ void create_window_now(AppCore& core, const WindowConfig& cfg) {
       gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
       g_object_unref(pixbuf);
     }
-    if (cfg.background_color) {
-      paint_window_background(window, *cfg.background_color);
-      auto c = to_gdk(*cfg.background_color);
+    // Before the first show and the first load: the window's first frame
+    // and the view's empty page already have the background.
+    std::optional<Rgba> background = cfg.background_color;
+    if (core.theme_background) background = core.theme_background(toolkit_theme(gtk_widget_get_settings(window)));
+    if (background) {
+      paint_window_background(window, *background);
+      auto c = to_gdk(*background);
       webkit_web_view_set_background_color(view, &c);
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -118,6 +166,7 @@ void create_window_now(AppCore& core, const WindowConfig& cfg) {
     auto* raw = slot.get();
     core.windows[cfg.label] = std::move(slot);
 
+    g_signal_connect_after(window, "realize", G_CALLBACK(on_window_realized), nullptr);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &core);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &core);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_window), &core);
@@ -129,7 +178,9 @@ void create_window_now(AppCore& core, const WindowConfig& cfg) {
     webkit_web_view_load_uri(view, raw->start_url.c_str());
     if (cfg.maximized) gtk_window_maximize(GTK_WINDOW(window));
     if (cfg.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+    if (timeline_enabled()) g_signal_connect(window, "draw", G_CALLBACK(mark_first_draw), nullptr);
     if (cfg.visible) gtk_widget_show_all(window);
+    timeline_mark("window shown");
     if (cfg.visible && cfg.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
   }
 }
@@ -182,19 +233,25 @@ bool Window::is_visible() const {
   return with_slot(*core_, label_, [](WindowSlot& s) { return gtk_widget_get_visible(s.window) == TRUE; });
 }
 
+std::optional<Theme> toolkit_theme(GtkSettings* settings) {
+  if (!settings) return std::nullopt;
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+  std::string lower = name ? name : "";
+  g_free(name);
+  // GTK_THEME ("Name:dark") overrides the settings' theme, for the toolkit
+  // and for the web engine's dark colour scheme alike.
+  if (const char* forced = std::getenv("GTK_THEME"); forced && *forced) lower = forced;
+  for (auto& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return (prefer_dark || lower.find("dark") != std::string::npos) ? Theme::Dark : Theme::Light;
+}
+
 std::optional<Theme> Window::theme() const {
   std::optional<Theme> theme;
   with_slot(*core_, label_, [&](WindowSlot& s) {
-    auto* settings = gtk_widget_get_settings(s.window);
-    if (!settings) return false;
-    gboolean prefer_dark = FALSE;
-    gchar* name = nullptr;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
-    std::string lower = name ? name : "";
-    g_free(name);
-    for (auto& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    theme = (prefer_dark || lower.find("dark") != std::string::npos) ? Theme::Dark : Theme::Light;
-    return true;
+    theme = toolkit_theme(gtk_widget_get_settings(s.window));
+    return theme.has_value();
   });
   return theme;
 }

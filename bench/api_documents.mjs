@@ -5,10 +5,10 @@
 // keeps its connections alive, as the web page's does. Needs an unlocked
 // secret service (run it inside backend/tests/with_keyring.sh).
 // Usage: node bench/api_documents.mjs <veskor-backend> [documents]
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { benchHeaders, startBackend } from './backend_process.mjs';
 
 const [backendBinary, countArg] = process.argv.slice(2);
 if (!backendBinary) {
@@ -17,9 +17,7 @@ if (!backendBinary) {
 }
 const documents = Number(countArg ?? 2000);
 const targetMs = 5;
-const token = 'bench-token';
-const launchId = 'bench-launch';
-const headers = { 'X-Veskor-Token': token, 'X-Veskor-Launch-Id': launchId };
+const headers = benchHeaders;
 
 // A made-up letter of about 1.4 KB, German or English by turns.
 function letter(i) {
@@ -63,22 +61,6 @@ function letter(i) {
   );
 }
 
-async function startBackend(dataDir) {
-  const child = spawn(backendBinary, ['serve', '--host', '127.0.0.1', '--port', '0'], {
-    env: { ...process.env, VESKOR_API_TOKEN: token, VESKOR_NATIVE_LAUNCH_ID: launchId, VESKOR_DATA_DIR: dataDir },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const port = await new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const line = /VESKOR_SIDECAR_BOUND (\{.*\})/.exec(out);
-      if (line) resolve(JSON.parse(line[1]).port);
-    });
-    child.on('exit', () => reject(new Error('the backend ended before announcing')));
-  });
-  return { child, base: `http://127.0.0.1:${port}/api` };
-}
 
 async function paste(base, text) {
   const answer = await fetch(`${base}/documents/paste`, {
@@ -104,7 +86,7 @@ async function detect(base, id) {
 }
 
 const dataDir = mkdtempSync(join(tmpdir(), 'veskor-bench-'));
-const { child, base } = await startBackend(dataDir);
+const { child, base } = await startBackend(backendBinary, dataDir);
 try {
   const texts = Array.from({ length: documents }, (_, i) => letter(i));
   const bytes = texts.reduce((sum, text) => sum + Buffer.byteLength(text), 0);

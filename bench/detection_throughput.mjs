@@ -5,10 +5,10 @@
 // during the run. Needs an unlocked secret service (run it inside
 // backend/tests/with_keyring.sh).
 // Usage: node bench/detection_throughput.mjs <veskor-backend> [megabytes]
-import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { benchHeaders, startBackend } from './backend_process.mjs';
 
 const [backendBinary, megabytesArg] = process.argv.slice(2);
 if (!backendBinary) {
@@ -17,8 +17,6 @@ if (!backendBinary) {
 }
 // Decimal megabytes: 5 MB of text stays below the backend's 5,000,000-character limit.
 const targetBytes = Math.round(Number(megabytesArg ?? 5) * 1e6);
-const token = 'bench-token';
-const launchId = 'bench-launch';
 
 // Made-up letters: names, dates, phone numbers, IBANs, e-mail addresses and
 // plain prose, varied by a counter so that no two letters are alike.
@@ -53,26 +51,10 @@ function memoryKb(pid, field) {
   return match ? Number(match[1]) : NaN;
 }
 
-async function startBackend(dataDir) {
-  const child = spawn(backendBinary, ['serve', '--host', '127.0.0.1', '--port', '0'], {
-    env: { ...process.env, VESKOR_API_TOKEN: token, VESKOR_NATIVE_LAUNCH_ID: launchId, VESKOR_DATA_DIR: dataDir },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const port = await new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const line = /VESKOR_SIDECAR_BOUND (\{.*\})/.exec(out);
-      if (line) resolve(JSON.parse(line[1]).port);
-    });
-    child.on('exit', () => reject(new Error('the backend ended before announcing')));
-  });
-  return { child, base: `http://127.0.0.1:${port}/api` };
-}
 
-const headers = { 'X-Veskor-Token': token, 'X-Veskor-Launch-Id': launchId };
+const headers = benchHeaders;
 const dataDir = mkdtempSync(join(tmpdir(), 'veskor-bench-'));
-const { child, base } = await startBackend(dataDir);
+const { child, base } = await startBackend(backendBinary, dataDir);
 try {
   const text = generatedText(targetBytes);
   const textBytes = Buffer.byteLength(text);

@@ -156,7 +156,9 @@ describe('data protection in the real window', { skip: missing ? `${missing} is 
   });
 
   it('deletes all data behind the confirmation and starts again empty with a new key', async () => {
-    assert.deepEqual(databaseFilesHolding(host.dataDir, documentName), ['veskor.db'], 'the file name is stored in the clear');
+    // The document's file name is stored in the clear (the database, and its
+    // write-ahead log until that is emptied), so its absence below means something.
+    assert.ok(databaseFilesHolding(host.dataDir, documentName).includes('veskor.db'), 'the file name is stored in the clear');
     await openPrivacySettings(client);
     await click(client, { role: 'button', name: 'Delete all data' });
     await find(client, { role: 'heading', name: 'Delete all data?' });

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -123,15 +122,16 @@ int run() {
   // 7. API token.
   const std::string api_token = random_uuid_v4();
 
-  // 8. Integration setting and token. The credential store answers over the
-  // session bus; its read overlaps the toolkit's start and the window's
-  // creation, and the setting is filled in before the set-up hook runs. No
-  // page or thread can look at the record before then. The token is drawn
-  // here, in its place among the identifiers, and kept only when the
-  // integration is on.
-  std::shared_future<bool> integration_read = std::async(std::launch::async, read_integration_setting).share();
+  // 8. Integration setting and token.
+  const bool integration_on = read_integration_setting();
   auto integration = std::make_shared<IntegrationHost>();
-  std::string integration_token_candidate = random_uuid_v4();
+  if (integration_on) {
+    auto locked = integration->lock.lock();
+    locked.guard()->token = random_uuid_v4();
+  }
+  integration->enabled.store(integration_on);
+  std::optional<std::string> launch_integration_token = integration_token(*integration);
+  velta::timeline_mark("integration setting read");
 
   // 9. Launch identity.
   const std::string launch_identity = random_uuid_v4();
@@ -167,19 +167,8 @@ int run() {
   builder.invoke_handler(invoke_handler);
 
   // 13. Set-up hook, owning the launch configuration.
-  SidecarLaunchConfig launch{api_token, launch_identity, app_version, std::nullopt};
-  builder.setup([launch = std::move(launch), integration, integration_read,
-                 candidate = std::move(integration_token_candidate)](velta::AppHandle& app) mutable {
-    const bool integration_on = integration_read.get();
-    if (integration_on) {
-      auto locked = integration->lock.lock();
-      locked.guard()->token = std::move(candidate);
-    }
-    integration->enabled.store(integration_on);
-    launch.integration_token = integration_token(*integration);
-    velta::timeline_mark("integration setting read");
-    on_setup(app, std::move(launch));
-  });
+  SidecarLaunchConfig launch{api_token, launch_identity, app_version, launch_integration_token};
+  builder.setup([launch = std::move(launch)](velta::AppHandle& app) mutable { on_setup(app, std::move(launch)); });
 
   // 14. Build; a second instance ends inside.
   auto built = builder.build(std::move(context));

@@ -15,7 +15,9 @@ import { anonymize, detect, marks, missingTool, openDocumentId, pasteDocument, s
 import { backend, click, find, waitForToast } from '../lib/main_road_page.js';
 import { anonymizedText, saveExport } from '../lib/main_road_result.js';
 
-const CLIENT = 'Bernhard Kowalczyk';
+// A family name of no name list: the detector finds it only where it stands
+// after a salutation, so the other two places come from the confirmation.
+const CLIENT = 'Quastenberg';
 
 // The client's name three times; only the first stands after a salutation.
 const LETTER = [
@@ -116,13 +118,13 @@ describe('nothing left behind', { skip: missing ? `${missing} is missing` : fals
 
     await anonymize(client);
     const result = await anonymizedText(client);
-    assert.ok(!result.includes('Kowalczyk'), 'no place of the name stays in the result');
+    assert.ok(!result.includes(CLIENT), 'no place of the name stays in the result');
     assert.equal(result.match(/\[PERSON_1\]/g)?.length, 3, 'one placeholder at all three places');
 
     const target = path.join(host.work, 'Brief.txt');
     await saveExport(client, '.txt', target);
     await waitForToast(client, 'Saved anonymized .txt');
-    assert.ok(!readFileSync(target, 'utf8').includes('Kowalczyk'));
+    assert.ok(!readFileSync(target, 'utf8').includes(CLIENT));
     const id = await openDocumentId(client, 'pasted-text.txt');
     const quality = await backend(client, 'GET', `/documents/${id}/export-quality?format=txt`);
     assert.equal(quality.body.status, 'verified');

@@ -2,7 +2,9 @@
 # Runs the end-to-end tests against a built host: a private session bus whose
 # secret service is an unlocked throwaway keyring kept in a scratch folder
 # (the user's own keyrings are never touched), a virtual X display, and
-# WebKitWebDriver.
+# WebKitWebDriver. The display never resets: a reset after its last client
+# left refuses connections for a moment, which a test starting the next
+# program right then would take for a missing display.
 # Usage: e2e/run.sh path/to/veskor
 set -euo pipefail
 host="$(realpath "${1:?usage: e2e/run.sh path/to/veskor}")"
@@ -16,5 +18,5 @@ dbus-run-session -- bash -c '
   set -euo pipefail
   printf "e2e-throwaway" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
   gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1 || true
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 tests/
+  exec xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node --test --test-concurrency=1 tests/
 '

@@ -49,7 +49,14 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: e2e_first_frames <window name>\n");
     return 2;
   }
-  Display *display = XOpenDisplay(NULL);
+  /* The display may refuse connections for a moment while it resets after
+   * its last client left; give it a few seconds. */
+  Display *display = NULL;
+  const struct timespec retry = {0, 50000000};
+  for (int attempt = 0; !display && attempt < 100; ++attempt) {
+    display = XOpenDisplay(NULL);
+    if (!display) nanosleep(&retry, NULL);
+  }
   if (!display) {
     fprintf(stderr, "no X display\n");
     return 1;

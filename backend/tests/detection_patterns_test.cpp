@@ -158,6 +158,10 @@ TEST(DetectionPatterns, FindsAtSentenceEndsAndAfterTitlesWithoutPeriods) {
       {"Signed by Example Holdings Ltd today", "ORGANIZATION", "Example Holdings Ltd"},
       {"Lieferung an Muster Bau GmbH & Co KG bis Freitag", "ORGANIZATION", "Muster Bau GmbH & Co KG"},
       {"Wir erreichen den Server unter 10.0.0.12 morgens", "IP_ADDRESS", "10.0.0.12"},
+      // A version earlier in the sentence; the address is named as one.
+      {"Nach dem Update auf Version 2.1 ist der Server unter 10.0.0.12 erreichbar", "IP_ADDRESS", "10.0.0.12"},
+      {"Nach dem Update: 192.168.1.20 antwortet wieder", "IP_ADDRESS", "192.168.1.20"},
+      {"Die Version ist neu. Der Drucker hat 192.168.1.20 bekommen", "IP_ADDRESS", "192.168.1.20"},
   };
   for (const Finding& c : cases) {
     const auto found = run_pattern_stage(c.sentence);
@@ -170,6 +174,10 @@ TEST(DetectionPatterns, VersionsCitationsTitlesAndIbanDigitsAreNoFindings) {
       {"Version 1.2.3.4 ist erschienen", "IP_ADDRESS", ""},
       {"gemäß Abschnitt 1.2.3.4 des Vertrags", "IP_ADDRESS", ""},
       {"siehe § 2.1.3.4 der Satzung", "IP_ADDRESS", ""},
+      {"Das Update auf Version 1.2.3.4 behebt den Fehler; danach läuft 2.10.0.1 stabil.", "IP_ADDRESS", ""},
+      {"After the firmware update the printer reports 4.0.2.17 as current", "IP_ADDRESS", ""},
+      {"Installiert ist 3.2.1.0-beta seit gestern", "IP_ADDRESS", ""},
+      {"Ship 1.4.0.2-RC today", "IP_ADDRESS", ""},
       {"Der Senat R II 2 entschied", "LICENSE_PLATE", ""},
       {"vgl. NJW-RR 2012, 1234 und", "LICENSE_PLATE", ""},
       {"Prof. Dr Anna Becker hat unterschrieben", "PERSON", "Dr Anna"},

@@ -7,6 +7,7 @@
 #include "detection/pattern_catalog.hpp"
 #include "detection/pcre_regex.hpp"
 #include "detection/phone_check.hpp"
+#include "detection/version_numbers.hpp"
 #include "util/utf16.hpp"
 #include "util/utf8.hpp"
 
@@ -111,6 +112,7 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text) {
     if (!touches_a_date(groups[0], dates, reach)) add_phone(text, groups[0], found);
   });
   add_gazetteer_candidates(text, found);
+  drop_version_numbers(text, found);
   // Digits inside something shaped like an IBAN belong to it, even when its
   // check digits fail: they are no card, phone or tax number of their own.
   std::vector<ByteSpan> iban_shapes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "detection/anchored_search.hpp"
 #include "detection/gazetteer/gazetteer_candidates.hpp"
 #include "detection/pattern_catalog.hpp"
 #include "detection/pcre_regex.hpp"
@@ -18,6 +19,11 @@ struct CompiledBuiltin {
   const BuiltinPattern* pattern;
   PcreRegex regex;
   int value_group;
+
+  void for_each_match(std::string_view text, const PcreRegex::MatchVisitor& visit) const {
+    if (pattern->anchor != nullptr) for_each_match_near(text, regex, *pattern->anchor, visit);
+    else regex.for_each_match(text, visit);
+  }
 };
 
 // Compiled once for the life of the process; matching is read-only.
@@ -27,7 +33,7 @@ const std::vector<CompiledBuiltin>& compiled_patterns() {
     for (const BuiltinPattern& pattern : builtin_patterns()) {
       PcreRegex regex = [&] {
         try {
-          return PcreRegex(pattern.expression);
+          return PcreRegex(pattern.expression, pattern.anchor != nullptr);
         } catch (const std::runtime_error& e) {
           throw std::runtime_error("built-in " + std::string(pattern.pii_type) + " " + e.what());
         }
@@ -92,7 +98,7 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text) {
   std::vector<ByteSpan> dates;
   for (const CompiledBuiltin& compiled : compiled_patterns()) {
     const bool is_date = compiled.pattern->pii_type == "DATE";
-    compiled.regex.for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
+    compiled.for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
       ByteSpan span = groups[0];
       if (compiled.value_group > 0) span = groups[compiled.value_group];
       if (span.begin == std::string_view::npos || span.end <= span.begin) return;

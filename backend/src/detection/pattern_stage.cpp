@@ -104,7 +104,7 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text) {
       if (span.begin == std::string_view::npos || span.end <= span.begin) return;
       const double confidence = compiled.pattern->check(text.substr(span.begin, span.end - span.begin));
       if (confidence <= 0) return;
-      found.push_back({span, std::string(compiled.pattern->pii_type), confidence});
+      found.push_back({span, compiled.pattern->pii_type, confidence});
       if (is_date) dates.push_back(span);
     });
   }
@@ -140,7 +140,7 @@ std::vector<Detection> to_detections(std::string_view text, const std::vector<Ca
     detection.original_start = detection.start;
     detection.original_end = detection.end;
     detection.text = std::string(text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin));
-    detection.pii_type = candidate.pii_type;
+    detection.pii_type = std::string(candidate.pii_type);
     detection.confidence = candidate.confidence;
     detection.source = std::string(kPatternSource);
     detections.push_back(std::move(detection));

@@ -81,7 +81,7 @@ std::size_t words_ahead(std::string_view text, const Word& first, std::array<Wor
 }
 
 Candidate person(std::size_t begin, std::size_t end, double confidence) {
-  return Candidate{ByteSpan{begin, end}, std::string(kPerson), confidence};
+  return Candidate{ByteSpan{begin, end}, kPerson, confidence};
 }
 
 // How sure a name of given name (mark `given`) and last word `last` is; 0 for none.

@@ -4,9 +4,11 @@
 // that must not cost more than a few times as much. Also the memory the
 // detector takes beyond the text (counted by this program's allocator: the
 // peak of what it holds at once, and the part of it that is not the findings
-// it answers), and how the time grows with the length.
+// it answers), and how the time grows with the length. Long texts are
+// scanned on several threads (see backend/src/detection/task_pool.hpp).
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -69,13 +71,20 @@ struct Run {
   std::size_t findings_bytes = 0;  // what the answered findings hold
 };
 
-Run run(const std::string& text) {
+Run run_once(const std::string& text) {
   const std::size_t before = veskor::bench::held_bytes();
   veskor::bench::restart_peak();
   const auto start = std::chrono::steady_clock::now();
   const auto found = veskor::backend::detection::run_pattern_stage(text);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   return {took.count(), found.size(), veskor::bench::peak_bytes() - before, veskor::bench::held_bytes() - before};
+}
+
+// Three runs; the time is their median (the machine may be busy with other work).
+Run run(const std::string& text) {
+  Run runs[3] = {run_once(text), run_once(text), run_once(text)};
+  std::sort(std::begin(runs), std::end(runs), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  return runs[1];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "detection/match_anchors.hpp"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace veskor::backend::detection {
@@ -93,27 +94,43 @@ std::size_t street_reach_back(std::string_view text, std::size_t hit, std::size_
   return at;
 }
 
-// How every legal-form word of the organisation expression begins.
+// How every legal-form word of the organisation expression begins, by first byte.
 constexpr std::array<std::string_view, 31> kLegalFormStarts = {
-    "GmbH", "gGmbH",  "AG",    "SE",   "UG",       "e.",       "KG",     "OHG",    "PartG",        "eG",
-    "Inc",  "Co",     "Ltd",   "Limited", "LLC",   "LLP",      "PLC",    "plc",    "S.A.",         "N.V.",
-    "B.V.", "City",   "Borough", "District", "Town", "Parish", "Crown",  "Magistrates'", "University", "Hospital",
+    "GmbH", "gGmbH", "AG",   "SE",      "UG",       "e.",   "KG",     "OHG",   "PartG",        "eG",
+    "Inc",  "Co",    "Ltd",  "Limited", "LLC",      "LLP",  "PLC",    "plc",   "S.A.",         "N.V.",
+    "B.V.", "City",  "Borough", "District", "Town", "Parish", "Crown", "Magistrates'", "University", "Hospital",
     "Infirmary"};
 
-constexpr std::array<bool, 256> kLegalFormFirstBytes = [] {
-  std::array<bool, 256> first{};
-  for (const std::string_view start : kLegalFormStarts) first[static_cast<unsigned char>(start[0])] = true;
-  return first;
+struct LegalFormIndex {
+  // For each first byte, the range of kLegalFormStarts sorted by first byte.
+  std::array<std::string_view, kLegalFormStarts.size()> sorted{};
+  std::array<std::uint8_t, 257> first{};
+};
+
+constexpr LegalFormIndex kLegalForms = [] {
+  LegalFormIndex index;
+  std::size_t next = 0;
+  for (unsigned c = 0; c < 256; ++c) {
+    index.first[c] = static_cast<std::uint8_t>(next);
+    for (const std::string_view start : kLegalFormStarts) {
+      if (static_cast<unsigned char>(start[0]) == c) index.sorted[next++] = start;
+    }
+  }
+  index.first[256] = static_cast<std::uint8_t>(next);
+  return index;
 }();
 
 std::size_t next_legal_form(std::string_view text, std::size_t from) {
   for (std::size_t i = from + 1; i < text.size(); ++i) {
-    if (!kLegalFormFirstBytes[byte(text, i)]) continue;
+    const unsigned char c = byte(text, i);
+    const std::size_t begin = kLegalForms.first[c];
+    const std::size_t end = kLegalForms.first[c + 1];
+    if (begin == end) continue;
     const std::size_t blank = blank_before(text, i);
     if (blank == 0 || i - blank < from) continue;
     const std::string_view rest = text.substr(i);
-    for (const std::string_view start : kLegalFormStarts) {
-      if (rest.starts_with(start)) return i - blank;
+    for (std::size_t k = begin; k < end; ++k) {
+      if (rest.starts_with(kLegalForms.sorted[k])) return i - blank;
     }
   }
   return kNone;

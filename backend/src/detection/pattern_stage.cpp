@@ -8,6 +8,7 @@
 #include "detection/pattern_catalog.hpp"
 #include "detection/pcre_regex.hpp"
 #include "detection/phone_check.hpp"
+#include "detection/task_pool.hpp"
 #include "util/utf16.hpp"
 #include "util/utf8.hpp"
 
@@ -94,33 +95,70 @@ bool inside_a_shape(ByteSpan span, const std::vector<ByteSpan>& shapes) {
 }  // namespace
 
 std::vector<Candidate> find_pattern_candidates(std::string_view text) {
-  std::vector<Candidate> found;
-  std::vector<ByteSpan> dates;
-  for (const CompiledBuiltin& compiled : compiled_patterns()) {
-    const bool is_date = compiled.pattern->pii_type == "DATE";
+  const std::vector<CompiledBuiltin>& patterns = compiled_patterns();
+  const unsigned threads = threads_for(text.size());
+  // Each pattern and the IBAN shapes scan the text on their own, on as many
+  // threads as the text is worth; the findings are joined in catalog order.
+  std::vector<std::vector<Candidate>> per_pattern(patterns.size());
+  std::vector<ByteSpan> iban_shapes;
+  std::vector<ByteSpan> phone_shapes;
+  run_tasks(patterns.size() + 2, threads, [&](std::size_t i) {
+    if (i == patterns.size()) {
+      iban_shape().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { iban_shapes.push_back(groups[0]); });
+      return;
+    }
+    if (i == patterns.size() + 1) {
+      phone_candidates().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { phone_shapes.push_back(groups[0]); });
+      return;
+    }
+    const CompiledBuiltin& compiled = patterns[i];
+    std::vector<Candidate>& out = per_pattern[i];
     compiled.for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
       ByteSpan span = groups[0];
       if (compiled.value_group > 0) span = groups[compiled.value_group];
       if (span.begin == std::string_view::npos || span.end <= span.begin) return;
       const double confidence = compiled.pattern->check(text.substr(span.begin, span.end - span.begin));
-      if (confidence <= 0) return;
-      found.push_back({span, compiled.pattern->pii_type, confidence});
-      if (is_date) dates.push_back(span);
+      if (confidence > 0) out.push_back({span, compiled.pattern->pii_type, confidence});
     });
+  });
+  std::size_t total = 0;
+  for (const auto& list : per_pattern) total += list.size();
+  std::vector<Candidate> found;
+  found.reserve(total);
+  std::vector<ByteSpan> dates;
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    for (const Candidate& candidate : per_pattern[i]) {
+      found.push_back(candidate);
+      if (patterns[i].pattern->pii_type == "DATE") dates.push_back(candidate.span);
+    }
+    per_pattern[i] = {};
   }
   // Phone candidates that overlap a date are dates: found by looking up the
   // dates sorted by start, with how far the dates up to each one reach.
   std::sort(dates.begin(), dates.end(), [](ByteSpan a, ByteSpan b) { return a.begin < b.begin; });
   std::vector<std::size_t> reach(dates.size());
   for (std::size_t i = 0; i < dates.size(); ++i) reach[i] = std::max(dates[i].end, i > 0 ? reach[i - 1] : 0);
-  phone_candidates().for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
-    if (!touches_a_date(groups[0], dates, reach)) add_phone(text, groups[0], found);
+  // Phone numbers are checked, in slices, while the name lists are searched:
+  // the names look only at the people found so far, never at phone numbers.
+  const std::size_t slices = threads > 1 ? threads - 1 : 1;
+  std::vector<std::vector<Candidate>> phones(slices);
+  const std::size_t names_from = found.size();
+  run_tasks(slices + 1, threads, [&](std::size_t i) {
+    if (i == slices) {
+      add_gazetteer_candidates(text, found);
+      return;
+    }
+    const std::size_t first = phone_shapes.size() * i / slices;
+    const std::size_t last = phone_shapes.size() * (i + 1) / slices;
+    for (std::size_t k = first; k < last; ++k) {
+      if (!touches_a_date(phone_shapes[k], dates, reach)) add_phone(text, phone_shapes[k], phones[i]);
+    }
   });
-  add_gazetteer_candidates(text, found);
+  for (auto slice = phones.rbegin(); slice != phones.rend(); ++slice) {
+    found.insert(found.begin() + static_cast<std::ptrdiff_t>(names_from), slice->begin(), slice->end());
+  }
   // Digits inside something shaped like an IBAN belong to it, even when its
   // check digits fail: they are no card, phone or tax number of their own.
-  std::vector<ByteSpan> iban_shapes;
-  iban_shape().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { iban_shapes.push_back(groups[0]); });
   if (!iban_shapes.empty()) {
     std::erase_if(found, [&](const Candidate& candidate) {
       return candidate.pii_type != "IBAN" && inside_a_shape(candidate.span, iban_shapes);

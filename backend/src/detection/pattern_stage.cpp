@@ -1,6 +1,8 @@
 #include "detection/pattern_stage.hpp"
 
 #include <algorithm>
+#include <future>
+#include <utility>
 #include <stdexcept>
 
 #include "detection/anchored_search.hpp"
@@ -97,22 +99,7 @@ bool inside_a_shape(ByteSpan span, const std::vector<ByteSpan>& shapes) {
 std::vector<Candidate> find_pattern_candidates(std::string_view text) {
   const std::vector<CompiledBuiltin>& patterns = compiled_patterns();
   const unsigned threads = threads_for(text.size());
-  // Each pattern and the IBAN shapes scan the text on their own, on as many
-  // threads as the text is worth; the findings are joined in catalog order.
-  std::vector<std::vector<Candidate>> per_pattern(patterns.size());
-  std::vector<ByteSpan> iban_shapes;
-  std::vector<ByteSpan> phone_shapes;
-  run_tasks(patterns.size() + 2, threads, [&](std::size_t i) {
-    if (i == patterns.size()) {
-      iban_shape().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { iban_shapes.push_back(groups[0]); });
-      return;
-    }
-    if (i == patterns.size() + 1) {
-      phone_candidates().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { phone_shapes.push_back(groups[0]); });
-      return;
-    }
-    const CompiledBuiltin& compiled = patterns[i];
-    std::vector<Candidate>& out = per_pattern[i];
+  auto scan = [&](const CompiledBuiltin& compiled, std::vector<Candidate>& out) {
     compiled.for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
       ByteSpan span = groups[0];
       if (compiled.value_group > 0) span = groups[compiled.value_group];
@@ -120,43 +107,64 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text) {
       const double confidence = compiled.pattern->check(text.substr(span.begin, span.end - span.begin));
       if (confidence > 0) out.push_back({span, compiled.pattern->pii_type, confidence});
     });
+  };
+  // The scans are independent of one another. On a long text they run on
+  // several threads: the phone checks (the longest) on one of their own until
+  // the very end, the rest shared by the others. The findings are joined in
+  // catalog order: the patterns, the phone numbers, the names.
+  auto check_phones = [&] {
+    std::vector<std::pair<ByteSpan, Candidate>> checked;  // each shape, then the number found in it
+    std::vector<Candidate> number;
+    phone_candidates().for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
+      add_phone(text, groups[0], number);
+      if (!number.empty()) checked.emplace_back(groups[0], number.back());
+      number.clear();
+    });
+    return checked;
+  };
+  std::future<std::vector<std::pair<ByteSpan, Candidate>>> phone_checks;
+  if (threads > 1) phone_checks = std::async(std::launch::async | std::launch::deferred, check_phones);
+  std::vector<std::vector<Candidate>> per_pattern(patterns.size());
+  std::vector<ByteSpan> iban_shapes;
+  std::vector<Candidate> names;
+  run_tasks(patterns.size() + 2, threads > 1 ? threads - 1 : 1, [&](std::size_t task) {
+    if (task == 0) {
+      add_listed_names(text, names);
+    } else if (task == 1) {
+      iban_shape().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { iban_shapes.push_back(groups[0]); });
+    } else {
+      scan(patterns[task - 2], per_pattern[task - 2]);
+    }
   });
-  std::size_t total = 0;
+  std::size_t total = names.size();
   for (const auto& list : per_pattern) total += list.size();
   std::vector<Candidate> found;
   found.reserve(total);
   std::vector<ByteSpan> dates;
   for (std::size_t i = 0; i < patterns.size(); ++i) {
+    const bool is_date = patterns[i].pattern->pii_type == "DATE";
     for (const Candidate& candidate : per_pattern[i]) {
       found.push_back(candidate);
-      if (patterns[i].pattern->pii_type == "DATE") dates.push_back(candidate.span);
+      if (is_date) dates.push_back(candidate.span);
     }
     per_pattern[i] = {};
   }
+  const std::size_t names_from = found.size();
+  found.insert(found.end(), names.begin(), names.end());
+  names = {};
+  // Family names standing alone follow from the people found so far, never
+  // from phone numbers.
+  add_name_mentions(text, found);
   // Phone candidates that overlap a date are dates: found by looking up the
   // dates sorted by start, with how far the dates up to each one reach.
   std::sort(dates.begin(), dates.end(), [](ByteSpan a, ByteSpan b) { return a.begin < b.begin; });
   std::vector<std::size_t> reach(dates.size());
   for (std::size_t i = 0; i < dates.size(); ++i) reach[i] = std::max(dates[i].end, i > 0 ? reach[i - 1] : 0);
-  // Phone numbers are checked, in slices, while the name lists are searched:
-  // the names look only at the people found so far, never at phone numbers.
-  const std::size_t slices = threads > 1 ? threads - 1 : 1;
-  std::vector<std::vector<Candidate>> phones(slices);
-  const std::size_t names_from = found.size();
-  run_tasks(slices + 1, threads, [&](std::size_t i) {
-    if (i == slices) {
-      add_gazetteer_candidates(text, found);
-      return;
-    }
-    const std::size_t first = phone_shapes.size() * i / slices;
-    const std::size_t last = phone_shapes.size() * (i + 1) / slices;
-    for (std::size_t k = first; k < last; ++k) {
-      if (!touches_a_date(phone_shapes[k], dates, reach)) add_phone(text, phone_shapes[k], phones[i]);
-    }
-  });
-  for (auto slice = phones.rbegin(); slice != phones.rend(); ++slice) {
-    found.insert(found.begin() + static_cast<std::ptrdiff_t>(names_from), slice->begin(), slice->end());
+  std::vector<Candidate> phones;
+  for (const auto& [shape, number] : phone_checks.valid() ? phone_checks.get() : check_phones()) {
+    if (!touches_a_date(shape, dates, reach)) phones.push_back(number);
   }
+  found.insert(found.begin() + static_cast<std::ptrdiff_t>(names_from), phones.begin(), phones.end());
   // Digits inside something shaped like an IBAN belong to it, even when its
   // check digits fail: they are no card, phone or tax number of their own.
   if (!iban_shapes.empty()) {

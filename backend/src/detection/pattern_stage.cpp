@@ -97,8 +97,11 @@ bool inside_a_shape(ByteSpan span, const std::vector<ByteSpan>& shapes) {
 }  // namespace
 
 std::vector<Candidate> find_pattern_candidates(std::string_view text) {
+  return find_pattern_candidates(text, threads_for(text.size()));
+}
+
+std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned threads) {
   const std::vector<CompiledBuiltin>& patterns = compiled_patterns();
-  const unsigned threads = threads_for(text.size());
   auto scan = [&](const CompiledBuiltin& compiled, std::vector<Candidate>& out) {
     compiled.for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
       ByteSpan span = groups[0];

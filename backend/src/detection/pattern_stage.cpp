@@ -157,7 +157,7 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
   names = {};
   // Family names standing alone follow from the people found so far, never
   // from phone numbers.
-  add_name_mentions(text, found);
+  add_name_mentions(text, found, threads > 1 ? threads - 1 : 1);
   // Phone candidates that overlap a date are dates: found by looking up the
   // dates sorted by start, with how far the dates up to each one reach.
   std::sort(dates.begin(), dates.end(), [](ByteSpan a, ByteSpan b) { return a.begin < b.begin; });

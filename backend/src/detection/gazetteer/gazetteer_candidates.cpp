@@ -15,8 +15,8 @@ void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& fou
   add_name_mentions(text, found);
 }
 
-void add_name_mentions(std::string_view text, std::vector<Candidate>& found) {
-  gazetteer::add_family_name_mentions(text, gazetteer::name_lists(), found);
+void add_name_mentions(std::string_view text, std::vector<Candidate>& found, unsigned threads) {
+  gazetteer::add_family_name_mentions(text, gazetteer::name_lists(), found, threads);
 }
 
 void add_listed_names(std::string_view text, std::vector<Candidate>& found) {

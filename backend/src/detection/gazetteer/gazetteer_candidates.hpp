@@ -22,7 +22,7 @@ void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& fou
 void add_listed_names(std::string_view text, std::vector<Candidate>& found);
 
 // The second pass: family names standing alone whose whole name `found`
-// holds.
-void add_name_mentions(std::string_view text, std::vector<Candidate>& found);
+// holds, on up to `threads` threads.
+void add_name_mentions(std::string_view text, std::vector<Candidate>& found, unsigned threads = 1);
 
 }  // namespace veskor::backend::detection

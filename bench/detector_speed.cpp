@@ -131,5 +131,20 @@ int main() {
     const Run r = run(text);
     std::printf("  %.1f MB: %.3f s, %.1f ns per byte\n", text.size() / 1e6, r.seconds, r.seconds * 1e9 / text.size());
   }
+  // The same work on the caller's thread alone: what a machine busy with
+  // other work, or a short text, gets.
+  {
+    using namespace veskor::backend::detection;
+    const std::string text = veskor::bench::mixed_letters(size);
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const auto found = to_detections(text, resolve_overlaps(find_pattern_candidates(text, 1)));
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double speed = text.size() / 1e6 / best;
+    std::printf("mixed letters on one thread: %.2f s, %.1f MB/s (%.2fx the target)\n", best, speed,
+                speed / kTargetMegabytesPerSecond);
+  }
   return 0;
 }

@@ -60,20 +60,24 @@ std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
     if (a.confidence != b.confidence) return a.confidence > b.confidence;
     return a.span.begin < b.span.begin;
   });
-  // Accepted findings never overlap one another, so each covers bytes of its own.
+  // Accepted findings never overlap one another, so each covers bytes of its
+  // own, and no two begin at the same byte.
   Coverage covered(text_end);
-  std::vector<std::uint32_t> accepted;
+  std::vector<bool> accepted(candidates.size());
   for (const std::uint32_t i : ranked) {
     const ByteSpan span = candidates[i].span;
-    if (span.end > span.begin && covered.claim(span.begin, span.end)) accepted.push_back(i);
+    accepted[i] = span.end > span.begin && covered.claim(span.begin, span.end);
   }
   ranked = {};
-  std::sort(accepted.begin(), accepted.end(),
-            [&](std::uint32_t x, std::uint32_t y) { return candidates[x].span.begin < candidates[y].span.begin; });
-  std::vector<Candidate> kept;
-  kept.reserve(accepted.size());
-  for (const std::uint32_t i : accepted) kept.push_back(std::move(candidates[i]));
-  return kept;
+  // The accepted ones, in place, by start.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (accepted[i]) candidates[kept++] = candidates[i];
+  }
+  candidates.resize(kept);
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.span.begin < b.span.begin; });
+  return candidates;
 }
 
 }  // namespace veskor::backend::detection

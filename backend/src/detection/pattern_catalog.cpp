@@ -178,7 +178,8 @@ const std::string kMonths =
 
 std::span<const BuiltinPattern> builtin_patterns() {
   static const std::vector<BuiltinPattern> patterns = {
-      {"EMAIL", R"((?<![\w.+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}(?![\w-]))", email, &kEmailAnchor},
+      {"EMAIL", R"((?<![\w.+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}(?![\w-]))",
+       email, &kEmailAnchor},
       {"URL", R"(\b(?:https?://|www\.)[^\s<>"']{0,2000}[^\s<>"'.,;:!?)\]])", url},
       {"IBAN", iban_shape_expression(), iban},
       {"CREDIT_CARD", R"((?<![\w-])[0-9]{4}(?:[ -]?[0-9]{3,4}){2,3}(?:[ -]?[0-9]{1,3})?(?![\w-]))", card},

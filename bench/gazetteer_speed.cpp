@@ -69,7 +69,6 @@ int main() {
     std::vector<Candidate> found;
     add_gazetteer_candidates(text, found);
     finding_bytes = found.capacity() * sizeof(Candidate);
-    for (const Candidate& c : found) finding_bytes += c.pii_type.capacity() > 15 ? c.pii_type.capacity() : 0;
   }
   const double mb = static_cast<double>(text.size()) / (1024.0 * 1024.0);
   std::printf("gazetteer step on %.0f MB of letters: %.0f MB/s, %zu findings, findings memory %.2fx the text\n",

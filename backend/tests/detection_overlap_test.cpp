@@ -8,8 +8,8 @@
 namespace veskor::backend::detection {
 namespace {
 
-Candidate at(std::size_t begin, std::size_t end, std::string type, double confidence) {
-  return {{begin, end}, std::move(type), confidence};
+Candidate at(std::size_t begin, std::size_t end, std::string_view type, double confidence) {
+  return {{begin, end}, type, confidence};
 }
 
 TEST(DetectionOverlap, LongerThenMoreConfidentThenEarlierWins) {
@@ -27,7 +27,7 @@ TEST(DetectionOverlap, LongerThenMoreConfidentThenEarlierWins) {
   for (const auto& c : cases) {
     const auto kept = resolve_overlaps(c.input);
     std::vector<std::string> types;
-    for (const Candidate& k : kept) types.push_back(k.pii_type);
+    for (const Candidate& k : kept) types.emplace_back(k.pii_type);
     EXPECT_EQ(types, c.kept);
   }
 }

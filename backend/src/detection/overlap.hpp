@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "detection/pcre_regex.hpp"
@@ -8,9 +8,10 @@
 namespace veskor::backend::detection {
 
 // A finding before it becomes a Detection: a byte range of the UTF-8 text.
+// The type names a string that outlives the detection (a literal).
 struct Candidate {
   ByteSpan span;
-  std::string pii_type;
+  std::string_view pii_type;
   double confidence = 0.0;
 };
 

@@ -7,6 +7,7 @@
 
 #include "detection/checksums.hpp"
 #include "detection/date_check.hpp"
+#include "detection/match_anchors.hpp"
 
 namespace veskor::backend::detection {
 
@@ -177,7 +178,8 @@ const std::string kMonths =
 
 std::span<const BuiltinPattern> builtin_patterns() {
   static const std::vector<BuiltinPattern> patterns = {
-      {"EMAIL", R"((?<![\w.+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}(?![\w-]))", email},
+      {"EMAIL", R"((?<![\w.+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}(?![\w-]))",
+       email, &kEmailAnchor},
       {"URL", R"(\b(?:https?://|www\.)[^\s<>"']{0,2000}[^\s<>"'.,;:!?)\]])", url},
       {"IBAN", iban_shape_expression(), iban},
       {"CREDIT_CARD", R"((?<![\w-])[0-9]{4}(?:[ -]?[0-9]{3,4}){2,3}(?:[ -]?[0-9]{1,3})?(?![\w-]))", card},
@@ -190,7 +192,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
       {"IP_ADDRESS", R"((?<![\w.])(?<!)" + kNumberingCue + R"()(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![\w]|\.[0-9]|-(?i:alpha|beta|rc|dev|pre|snapshot|final|build|release)))", ipv4},
       {"IP_ADDRESS",
        R"((?<![\w:.])(?:[0-9A-Fa-f]{1,4}|:)[0-9A-Fa-f:]{0,38}:[0-9A-Fa-f:]{0,38}(?:[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3})?(?![\w:]))",
-       ipv6},
+       ipv6, &kIpv6Anchor},
       {"DATE", R"((?<![\w.,/-])(?:[0-9]{1,2}\.[0-9]{1,2}\.(?:[0-9]{4}|[0-9]{2})|[0-9]{4}-[0-9]{2}-[0-9]{2}|[0-9]{1,2}/[0-9]{1,2}/(?:[0-9]{4}|[0-9]{2}))(?![\w]|[.,/-][0-9]))", date},
       {"DATE", R"((?<![\w.])[0-9]{1,2}\.?\h?)" + kMonths + R"((?:\h?[0-9]{4})?(?![\p{L}]))", date},
       {"DATE", R"(\b)" + kMonths + R"(\h[0-9]{1,2}(?:st|nd|rd|th)?(?:,?\h[0-9]{4})?(?![\w]))", date},
@@ -209,7 +211,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?<![\p{L}.-])(?:)" + kNotAName + R"((?:[\p{Lu}][\p{L}.]{0,40}-|)" + kNotAStreetLead +
            R"((?:[\p{Lu}][\p{L}]{0,40}er|Alte|Neue|Große|Kleine|Hohe|Lange|Obere|Untere|Hintere|Vordere|Breite|St\.|Sankt|Bad)\h)){0,2})"
            R"([\p{L}]{0,40}(?:straße|Straße|strasse|Strasse|str\.|Str\.|weg|Weg|gasse|Gasse|platz|Platz|allee|Allee|ring|Ring|damm|Damm|ufer|Ufer|chaussee|Chaussee)\h+[0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?(?![\w]))",
-       street},
+       street, &kStreetAnchor},
       {"ADDRESS",
        R"((?<![\w.,])(?:(?:Flat|Apartment|Apt\.?|Unit|Suite)\h[0-9]{1,4}[A-Z]?,\h)?[0-9]{1,5}[A-Za-z]?\h+(?:[\p{Lu}][\p{Ll}]+\h){1,3})"
        R"((?:Street|St\.?|Road|Rd\.?|Avenue|Ave\.?|Lane|Ln\.?|Drive|Dr\.|Boulevard|Blvd\.?|Way|Close|Crescent|Terrace|)"
@@ -241,7 +243,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"(PartG(?:\hmbB)?|eG|SE|Inc\.?|Co\.,?\hLtd\.?|Ltd\.?|Limited|LLC|LLP|Corp\.?|PLC|plc|S\.A\.|N\.V\.|B\.V\.|)"
        R"((?:City|County|Borough|District|Town|Parish)\hCouncil|County\hCourt|Crown\hCourt|Magistrates'\hCourt|)"
        R"(University|Hospital|Infirmary)(?![\p{L}]))",
-       organisation},
+       organisation, &kOrganisationAnchor},
       {"ORGANIZATION",
        R"((?<![\p{L}-])(?:(?:)" + kAuthorityWithSeat + R"()\h+)" + kSeat + R"(|)" + kAuthorityAlone + R"(|)" +
            kEnglishAuthority + R"()(?![\p{L}]))",

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "detection/anchored_search.hpp"
+
 namespace veskor::backend::detection {
 
 // Answers the confidence of a candidate surface, or 0 to drop it.
@@ -11,11 +13,13 @@ using SurfaceCheck = double (*)(std::string_view surface);
 
 // One built-in pattern: the type it finds, a PCRE2 expression (UTF mode with
 // Unicode properties), the named group that holds the finding ("v"; the whole
-// match when the expression has none) and the check of the surface.
+// match when the expression has none), the check of the surface and, for a
+// costly expression, the anchor it is searched near.
 struct BuiltinPattern {
   std::string_view pii_type;
   std::string expression;
   SurfaceCheck check;
+  const MatchAnchor* anchor = nullptr;
 };
 
 // The built-in patterns except phone numbers, which need the dates first.

@@ -1,12 +1,16 @@
 #include "detection/pattern_stage.hpp"
 
 #include <algorithm>
+#include <future>
+#include <utility>
 #include <stdexcept>
 
+#include "detection/anchored_search.hpp"
 #include "detection/gazetteer/gazetteer_candidates.hpp"
 #include "detection/pattern_catalog.hpp"
 #include "detection/pcre_regex.hpp"
 #include "detection/phone_check.hpp"
+#include "detection/task_pool.hpp"
 #include "detection/version_numbers.hpp"
 #include "util/utf16.hpp"
 #include "util/utf8.hpp"
@@ -19,6 +23,11 @@ struct CompiledBuiltin {
   const BuiltinPattern* pattern;
   PcreRegex regex;
   int value_group;
+
+  void for_each_match(std::string_view text, const PcreRegex::MatchVisitor& visit) const {
+    if (pattern->anchor != nullptr) for_each_match_near(text, regex, *pattern->anchor, visit);
+    else regex.for_each_match(text, visit);
+  }
 };
 
 // Compiled once for the life of the process; matching is read-only.
@@ -28,7 +37,7 @@ const std::vector<CompiledBuiltin>& compiled_patterns() {
     for (const BuiltinPattern& pattern : builtin_patterns()) {
       PcreRegex regex = [&] {
         try {
-          return PcreRegex(pattern.expression);
+          return PcreRegex(pattern.expression, pattern.anchor != nullptr);
         } catch (const std::runtime_error& e) {
           throw std::runtime_error("built-in " + std::string(pattern.pii_type) + " " + e.what());
         }
@@ -89,34 +98,80 @@ bool inside_a_shape(ByteSpan span, const std::vector<ByteSpan>& shapes) {
 }  // namespace
 
 std::vector<Candidate> find_pattern_candidates(std::string_view text) {
-  std::vector<Candidate> found;
-  std::vector<ByteSpan> dates;
-  for (const CompiledBuiltin& compiled : compiled_patterns()) {
-    const bool is_date = compiled.pattern->pii_type == "DATE";
-    compiled.regex.for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
+  return find_pattern_candidates(text, threads_for(text.size()));
+}
+
+std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned threads) {
+  const std::vector<CompiledBuiltin>& patterns = compiled_patterns();
+  auto scan = [&](const CompiledBuiltin& compiled, std::vector<Candidate>& out) {
+    compiled.for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
       ByteSpan span = groups[0];
       if (compiled.value_group > 0) span = groups[compiled.value_group];
       if (span.begin == std::string_view::npos || span.end <= span.begin) return;
       const double confidence = compiled.pattern->check(text.substr(span.begin, span.end - span.begin));
-      if (confidence <= 0) return;
-      found.push_back({span, std::string(compiled.pattern->pii_type), confidence});
-      if (is_date) dates.push_back(span);
+      if (confidence > 0) out.push_back({span, compiled.pattern->pii_type, confidence});
     });
+  };
+  // The scans are independent of one another. On a long text they run on
+  // several threads: the phone checks (the longest) on one of their own until
+  // the very end, the rest shared by the others. The findings are joined in
+  // catalog order: the patterns, the phone numbers, the names.
+  auto check_phones = [&] {
+    std::vector<std::pair<ByteSpan, Candidate>> checked;  // each shape, then the number found in it
+    std::vector<Candidate> number;
+    phone_candidates().for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
+      add_phone(text, groups[0], number);
+      if (!number.empty()) checked.emplace_back(groups[0], number.back());
+      number.clear();
+    });
+    return checked;
+  };
+  std::future<std::vector<std::pair<ByteSpan, Candidate>>> phone_checks;
+  if (threads > 1) phone_checks = std::async(std::launch::async | std::launch::deferred, check_phones);
+  std::vector<std::vector<Candidate>> per_pattern(patterns.size());
+  std::vector<ByteSpan> iban_shapes;
+  std::vector<Candidate> names;
+  run_tasks(patterns.size() + 2, threads > 1 ? threads - 1 : 1, [&](std::size_t task) {
+    if (task == 0) {
+      add_listed_names(text, names);
+    } else if (task == 1) {
+      iban_shape().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { iban_shapes.push_back(groups[0]); });
+    } else {
+      scan(patterns[task - 2], per_pattern[task - 2]);
+    }
+  });
+  std::size_t total = names.size();
+  for (const auto& list : per_pattern) total += list.size();
+  std::vector<Candidate> found;
+  found.reserve(total);
+  std::vector<ByteSpan> dates;
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    const bool is_date = patterns[i].pattern->pii_type == "DATE";
+    for (const Candidate& candidate : per_pattern[i]) {
+      found.push_back(candidate);
+      if (is_date) dates.push_back(candidate.span);
+    }
+    per_pattern[i] = {};
   }
+  const std::size_t names_from = found.size();
+  found.insert(found.end(), names.begin(), names.end());
+  names = {};
+  // Family names standing alone follow from the people found so far, never
+  // from phone numbers.
+  add_name_mentions(text, found, threads > 1 ? threads - 1 : 1);
   // Phone candidates that overlap a date are dates: found by looking up the
   // dates sorted by start, with how far the dates up to each one reach.
   std::sort(dates.begin(), dates.end(), [](ByteSpan a, ByteSpan b) { return a.begin < b.begin; });
   std::vector<std::size_t> reach(dates.size());
   for (std::size_t i = 0; i < dates.size(); ++i) reach[i] = std::max(dates[i].end, i > 0 ? reach[i - 1] : 0);
-  phone_candidates().for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
-    if (!touches_a_date(groups[0], dates, reach)) add_phone(text, groups[0], found);
-  });
-  add_gazetteer_candidates(text, found);
+  std::vector<Candidate> phones;
+  for (const auto& [shape, number] : phone_checks.valid() ? phone_checks.get() : check_phones()) {
+    if (!touches_a_date(shape, dates, reach)) phones.push_back(number);
+  }
+  found.insert(found.begin() + static_cast<std::ptrdiff_t>(names_from), phones.begin(), phones.end());
   drop_version_numbers(text, found);
   // Digits inside something shaped like an IBAN belong to it, even when its
   // check digits fail: they are no card, phone or tax number of their own.
-  std::vector<ByteSpan> iban_shapes;
-  iban_shape().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { iban_shapes.push_back(groups[0]); });
   if (!iban_shapes.empty()) {
     std::erase_if(found, [&](const Candidate& candidate) {
       return candidate.pii_type != "IBAN" && inside_a_shape(candidate.span, iban_shapes);
@@ -136,7 +191,7 @@ std::vector<Detection> to_detections(std::string_view text, const std::vector<Ca
     detection.original_start = detection.start;
     detection.original_end = detection.end;
     detection.text = std::string(text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin));
-    detection.pii_type = candidate.pii_type;
+    detection.pii_type = std::string(candidate.pii_type);
     detection.confidence = candidate.confidence;
     detection.source = std::string(kPatternSource);
     detections.push_back(std::move(detection));

@@ -14,6 +14,10 @@ namespace veskor::backend::detection {
 // never reads as a phone number.
 std::vector<Candidate> find_pattern_candidates(std::string_view text);
 
+// The same on `threads` threads (at least 1) instead of as many as the
+// text's length is worth; the answer does not depend on it.
+std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned threads);
+
 // Turns resolved candidates (sorted by start) into detections with UTF-16
 // offsets and the source "pattern".
 std::vector<Detection> to_detections(std::string_view text, const std::vector<Candidate>& candidates);

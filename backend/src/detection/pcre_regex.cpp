@@ -7,6 +7,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "detection/text_steps.hpp"
+
 namespace veskor::backend::detection {
 
 namespace {
@@ -55,33 +57,14 @@ MatchResources& thread_resources() {
   return resources;
 }
 
-// The offset after the run of non-space characters at `position` and the
-// spaces after it: where a scan goes on after a start that cost too much.
-std::size_t after_this_word(std::string_view text, std::size_t position) {
-  auto space = [&](std::size_t at) {
-    const char c = text[at];
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-  };
-  std::size_t at = position;
-  while (at < text.size() && !space(at)) ++at;
-  while (at < text.size() && space(at)) ++at;
-  return at > position ? at : position + 1;
-}
-
-// The offset after the UTF-8 character at `position`.
-std::size_t next_character(std::string_view text, std::size_t position) {
-  ++position;
-  while (position < text.size() && (static_cast<unsigned char>(text[position]) & 0xC0) == 0x80) ++position;
-  return position;
-}
-
 }  // namespace
 
-PcreRegex::PcreRegex(const std::string& expression) {
+PcreRegex::PcreRegex(const std::string& expression, bool limited_starts) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
-                        PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+  const std::uint32_t options = PCRE2_UTF | PCRE2_UCP | (limited_starts ? PCRE2_USE_OFFSET_LIMIT : 0);
+  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), options, &error,
+                        &offset, nullptr);
   if (code_ == nullptr) {
     throw std::runtime_error("pattern does not compile at offset " + std::to_string(offset) +
                              ": " + pcre_error_text(error));
@@ -124,7 +107,8 @@ std::vector<std::vector<ByteSpan>> PcreRegex::find_all(std::string_view text) co
   return matches;
 }
 
-void PcreRegex::for_each_match(std::string_view text, const MatchVisitor& visit) const {
+PcreRegex::Search PcreRegex::first_match(std::string_view text, std::size_t from, std::size_t last_start,
+                                          ByteSpan* groups) const {
   MatchResources& shared = thread_resources();
   // A pattern with more groups than the shared match data holds gets its own.
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> own;
@@ -134,35 +118,43 @@ void PcreRegex::for_each_match(std::string_view text, const MatchVisitor& visit)
     if (!own) throw std::bad_alloc();
     data = own.get();
   }
+  const bool limited = last_start != std::string_view::npos;
+  if (limited) pcre2_set_offset_limit(shared.context.get(), last_start);
+  // The caller checked the text once; PCRE2 would otherwise check it again
+  // from `from` to the end on every call.
+  const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                             PCRE2_NO_UTF_CHECK, data, shared.context.get());
+  if (limited) pcre2_set_offset_limit(shared.context.get(), PCRE2_UNSET);
+  if (rc == PCRE2_ERROR_NOMATCH) return Search::none;
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+    return Search::too_costly;
+  }
+  if (rc < 0) throw std::runtime_error("pattern match failed: " + pcre_error_text(rc));
+  const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
+  for (std::uint32_t i = 0; i < groups_; ++i) {
+    const bool set = i < static_cast<std::uint32_t>(rc) && vector[2 * i] != PCRE2_UNSET;
+    groups[i] = set ? ByteSpan{vector[2 * i], vector[2 * i + 1]}
+                    : ByteSpan{std::string_view::npos, std::string_view::npos};
+  }
+  return Search::found;
+}
+
+void PcreRegex::for_each_match(std::string_view text, const MatchVisitor& visit) const {
   std::vector<ByteSpan> groups(groups_);
-  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-  PCRE2_SIZE position = 0;
+  std::size_t position = 0;
   while (position <= text.size()) {
-    // The caller checked the text once; PCRE2 would otherwise check it again
-    // from `position` to the end on every call.
-    int rc = pcre2_match(code_, subject, text.size(), position, PCRE2_NO_UTF_CHECK, data,
-                         shared.context.get());
-    if (rc == PCRE2_ERROR_NOMATCH) break;
-    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+    const Search found = first_match(text, position, std::string_view::npos, groups.data());
+    if (found == Search::none) break;
+    if (found == Search::too_costly) {
       // No match here. The scan goes on after this word, not at the next
       // character, so a run of such starts is not searched again and again.
       position = after_this_word(text, position);
       continue;
     }
-    if (rc < 0) throw std::runtime_error("pattern match failed: " + pcre_error_text(rc));
-    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
-    for (std::uint32_t i = 0; i < groups_; ++i) {
-      const bool set = i < static_cast<std::uint32_t>(rc) && vector[2 * i] != PCRE2_UNSET;
-      groups[i] = set ? ByteSpan{vector[2 * i], vector[2 * i + 1]}
-                      : ByteSpan{std::string_view::npos, std::string_view::npos};
-    }
     const ByteSpan whole = groups[0];
     visit(groups.data(), groups.size());
-    if (whole.end > whole.begin) {
-      position = whole.end;
-    } else {
-      position = next_character(text, whole.end);  // an empty match
-    }
+    // After an empty match the scan goes on at the next character.
+    position = whole.end > whole.begin ? whole.end : next_character(text, whole.end);
   }
 }
 

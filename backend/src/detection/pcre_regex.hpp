@@ -25,8 +25,9 @@ struct ByteSpan {
 class PcreRegex {
  public:
   // Throws std::runtime_error with PCRE2's message when the expression does
-  // not compile.
-  explicit PcreRegex(const std::string& expression);
+  // not compile. `limited_starts` allows `first_match` to bound where a match
+  // may begin.
+  explicit PcreRegex(const std::string& expression, bool limited_starts = false);
   ~PcreRegex();
   PcreRegex(PcreRegex&&) noexcept;
   PcreRegex& operator=(PcreRegex&&) noexcept;
@@ -43,6 +44,17 @@ class PcreRegex {
   // capture groups. The spans are valid only during the call.
   using MatchVisitor = std::function<void(const ByteSpan* groups, std::size_t count)>;
   void for_each_match(std::string_view text, const MatchVisitor& visit) const;
+
+  // The leftmost match that begins in [from, last_start] (both character
+  // boundaries of valid UTF-8 text; `last_start` is npos for "anywhere"). The
+  // whole match goes to `groups[0]`, the capture groups after it; `groups`
+  // holds group_count() entries. A bounded `last_start` needs a regex made
+  // with `limited_starts`.
+  enum class Search { found, none, too_costly };
+  Search first_match(std::string_view text, std::size_t from, std::size_t last_start, ByteSpan* groups) const;
+
+  // The whole match and the capture groups.
+  std::size_t group_count() const { return groups_; }
 
   // The number of a named group, or -1.
   int group_number(const std::string& name) const;

@@ -11,6 +11,15 @@
 namespace veskor::backend::detection {
 
 void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& found) {
+  add_listed_names(text, found);
+  add_name_mentions(text, found);
+}
+
+void add_name_mentions(std::string_view text, std::vector<Candidate>& found, unsigned threads) {
+  gazetteer::add_family_name_mentions(text, gazetteer::name_lists(), found, threads);
+}
+
+void add_listed_names(std::string_view text, std::vector<Candidate>& found) {
   using namespace gazetteer;
   const NameLists& lists = name_lists();
   WordCursor cursor(text);
@@ -45,7 +54,6 @@ void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& fou
     }
     before = word;
   }
-  add_family_name_mentions(text, lists, found);
 }
 
 }  // namespace veskor::backend::detection

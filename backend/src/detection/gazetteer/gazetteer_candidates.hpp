@@ -13,7 +13,16 @@ namespace veskor::backend::detection {
 
 // Appends PERSON and LOCATION candidates for `text` (UTF-8) to `found`, which
 // holds the built-in patterns' candidates (a whole name found there also lets
-// its family name count when it stands alone).
+// its family name count when it stands alone): add_listed_names, then
+// add_name_mentions.
 void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& found);
+
+// The first pass: names, places and signers the lists know, in text order.
+// It looks at nothing found before.
+void add_listed_names(std::string_view text, std::vector<Candidate>& found);
+
+// The second pass: family names standing alone whose whole name `found`
+// holds, on up to `threads` threads.
+void add_name_mentions(std::string_view text, std::vector<Candidate>& found, unsigned threads = 1);
 
 }  // namespace veskor::backend::detection

@@ -6,6 +6,7 @@
 
 #include "detection/gazetteer/context_words.hpp"
 #include "detection/gazetteer/word_hash.hpp"
+#include "detection/task_pool.hpp"
 
 namespace veskor::backend::detection::gazetteer {
 
@@ -81,7 +82,7 @@ std::size_t words_ahead(std::string_view text, const Word& first, std::array<Wor
 }
 
 Candidate person(std::size_t begin, std::size_t end, double confidence) {
-  return Candidate{ByteSpan{begin, end}, std::string(kPerson), confidence};
+  return Candidate{ByteSpan{begin, end}, kPerson, confidence};
 }
 
 // How sure a name of given name (mark `given`) and last word `last` is; 0 for none.
@@ -121,6 +122,60 @@ bool part_of_other_name(std::string_view text, const std::optional<Word>& before
   WordCursor ahead(text, word.end);
   const auto next = ahead.next();
   return next && blank_gap(text, word.end, next->begin) && is_street_word(next->in(text));
+}
+
+// The word that ends last before `at`, a blank or a line break (or 0).
+std::optional<Word> word_before(std::string_view text, std::size_t at) {
+  auto blank = [&](std::size_t i) { return text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r'; };
+  std::size_t end = at;
+  while (end > 0) {
+    // Words never hold a blank, so a walk that starts at one finds them as a
+    // walk from the text's start does.
+    std::size_t start = end;
+    while (start > 0 && blank(start - 1)) --start;
+    while (start > 0 && !blank(start - 1)) --start;
+    WordCursor cursor(text, start);
+    std::optional<Word> last;
+    while (auto word = cursor.next()) {
+      if (word->begin >= at) break;
+      last = word;
+    }
+    if (last) return last;
+    end = start;
+  }
+  return std::nullopt;
+}
+
+// Mentions of `known` family names among the words that begin in [from, to),
+// both at a blank or a line break (or the text's ends), in text order.
+void add_mentions_between(std::string_view text, const NameLists& lists, const WordTable& known,
+                          const std::vector<ByteSpan>& people, std::size_t from, std::size_t to,
+                          std::vector<Candidate>& mentions) {
+  std::size_t reach = 0;  // furthest end of the whole names that start before the current word
+  std::size_t next_person = 0;
+  while (next_person < people.size() && people[next_person].begin < from) {
+    reach = std::max(reach, people[next_person].end);
+    ++next_person;
+  }
+  WordCursor cursor(text, from);
+  std::optional<Word> before = from > 0 ? word_before(text, from) : std::nullopt;
+  while (auto word = cursor.next()) {
+    if (word->begin >= to) break;
+    while (next_person < people.size() && people[next_person].begin <= word->begin) {
+      reach = std::max(reach, people[next_person].end);
+      ++next_person;
+    }
+    const std::string_view w = word->in(text);
+    if (word->end > reach && word->capitalised() && known.find(w) != Mark::none &&
+        !part_of_other_name(text, before, *word)) {
+      const bool common = lists.family(w) == Mark::common_word;
+      const std::string_view article = before ? before->in(text) : std::string_view();
+      const bool after_article = article == "der" || article == "die" || article == "das" || article == "den" ||
+                                 article == "dem" || article == "des" || article == "the" || article == "a";
+      if (!common || !after_article) mentions.push_back(person(word->begin, word->end, common ? 0.65 : 0.75));
+    }
+    before = word;
+  }
 }
 
 }  // namespace
@@ -256,7 +311,8 @@ std::optional<Candidate> signature_after(std::string_view text, const NameLists&
   return person(first->begin, last->end, confidence);
 }
 
-void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found) {
+void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found,
+                              unsigned threads) {
   std::unordered_set<std::string_view, WordHash> family_names;
   for (const Candidate& candidate : found) {
     // Only names the lists back: a family name they know, or strong evidence.
@@ -284,28 +340,21 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
     if (candidate.pii_type == kPerson) people.push_back(candidate.span);
   }
   std::sort(people.begin(), people.end(), [](ByteSpan a, ByteSpan b) { return a.begin < b.begin; });
-  std::size_t reach = 0;  // furthest end of the whole names that start before the current word
-  std::size_t next_person = 0;
-  WordCursor cursor(text);
-  std::optional<Word> before;
-  std::vector<Candidate> mentions;
-  while (auto word = cursor.next()) {
-    while (next_person < people.size() && people[next_person].begin <= word->begin) {
-      reach = std::max(reach, people[next_person].end);
-      ++next_person;
-    }
-    const std::string_view w = word->in(text);
-    if (word->end > reach && word->capitalised() && known.find(w) != Mark::none &&
-        !part_of_other_name(text, before, *word)) {
-      const bool common = lists.family(w) == Mark::common_word;
-      const std::string_view article = before ? before->in(text) : std::string_view();
-      const bool after_article = article == "der" || article == "die" || article == "das" || article == "den" ||
-                                 article == "dem" || article == "des" || article == "the" || article == "a";
-      if (!common || !after_article) mentions.push_back(person(word->begin, word->end, common ? 0.65 : 0.75));
-    }
-    before = word;
+  // The text in parts that end at a blank or a line break, searched side by
+  // side; their mentions are joined in text order.
+  std::vector<std::size_t> bounds{0};
+  const std::size_t parts = std::max(1u, threads);
+  for (std::size_t k = 1; k < parts; ++k) {
+    std::size_t at = std::max(bounds.back(), text.size() * k / parts);
+    while (at < text.size() && text[at] != ' ' && text[at] != '\n') ++at;
+    if (at < text.size()) bounds.push_back(at);
   }
-  found.insert(found.end(), std::make_move_iterator(mentions.begin()), std::make_move_iterator(mentions.end()));
+  bounds.push_back(text.size());
+  std::vector<std::vector<Candidate>> mentions(bounds.size() - 1);
+  run_tasks(mentions.size(), threads, [&](std::size_t k) {
+    add_mentions_between(text, lists, known, people, bounds[k], bounds[k + 1], mentions[k]);
+  });
+  for (const auto& part : mentions) found.insert(found.end(), part.begin(), part.end());
 }
 
 }  // namespace veskor::backend::detection::gazetteer

@@ -36,7 +36,9 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
 std::optional<Candidate> signature_after(std::string_view text, const NameLists& lists, const Word& closing);
 
 // Family names standing alone, once a whole name with that family name was
-// found (`found` holds every candidate so far); appends them to `found`.
-void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found);
+// found (`found` holds every candidate so far); appends them to `found`. A
+// long text is searched in parts on up to `threads` threads.
+void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found,
+                              unsigned threads = 1);
 
 }  // namespace veskor::backend::detection::gazetteer

@@ -1,0 +1,166 @@
+#include "detection/match_anchors.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace veskor::backend::detection {
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+unsigned char byte(std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); }
+bool ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool beyond_ascii(unsigned char c) { return c >= 0x80; }
+
+// The bytes of the horizontal blank (PCRE2's \h) that ends right before
+// `at`, or 0: tab, space, U+00A0, U+1680, U+180E, U+2000..U+200A, U+202F,
+// U+205F, U+3000.
+std::size_t blank_before(std::string_view text, std::size_t at) {
+  if (at >= 1 && (text[at - 1] == ' ' || text[at - 1] == '\t')) return 1;
+  if (at >= 2 && byte(text, at - 2) == 0xC2 && byte(text, at - 1) == 0xA0) return 2;
+  if (at < 3) return 0;
+  const unsigned char a = byte(text, at - 3), b = byte(text, at - 2), c = byte(text, at - 1);
+  if (a == 0xE1) return (b == 0x9A && c == 0x80) || (b == 0xA0 && c == 0x8E) ? 3 : 0;
+  if (a == 0xE2) return (b == 0x80 && (c <= 0x8A || c == 0xAF)) || (b == 0x81 && c == 0x9F) ? 3 : 0;
+  if (a == 0xE3) return b == 0x80 && c == 0x80 ? 3 : 0;
+  return 0;
+}
+
+std::size_t next_byte(std::string_view text, std::size_t from, char wanted) {
+  if (from >= text.size()) return kNone;
+  const void* found = std::memchr(text.data() + from, wanted, text.size() - from);
+  return found == nullptr ? kNone : static_cast<const char*>(found) - text.data();
+}
+
+std::size_t next_at_sign(std::string_view text, std::size_t from) { return next_byte(text, from, '@'); }
+std::size_t next_colon(std::string_view text, std::size_t from) { return next_byte(text, from, ':'); }
+
+std::size_t email_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
+  std::size_t at = hit;
+  while (at > floor) {
+    const unsigned char c = byte(text, at - 1);
+    if (!ascii_letter(c) && !ascii_digit(c) && c != '.' && c != '_' && c != '%' && c != '+' && c != '-') break;
+    --at;
+  }
+  return at;
+}
+
+std::size_t ipv6_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
+  std::size_t at = hit;
+  while (at > floor) {
+    const unsigned char c = byte(text, at - 1);
+    if (!ascii_digit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F') && c != ':') break;
+    --at;
+  }
+  return at;
+}
+
+// The street types of the street expression, as they end the word before the blank.
+constexpr std::array<std::string_view, 22> kStreetTypes = {
+    "straße", "Straße", "strasse", "Strasse", "str.", "Str.", "weg",  "Weg",  "gasse",    "Gasse",    "platz",
+    "Platz",  "allee",  "Allee",   "ring",    "Ring", "damm", "Damm", "ufer", "Ufer", "chaussee", "Chaussee"};
+
+std::size_t next_street_type(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (!ascii_digit(byte(text, i))) continue;
+    std::size_t first_blank = i;
+    while (const std::size_t length = blank_before(text, first_blank)) first_blank -= length;
+    if (first_blank == i || first_blank < from) continue;
+    const std::string_view before = text.substr(0, first_blank);
+    for (const std::string_view type : kStreetTypes) {
+      if (before.ends_with(type)) return first_blank;
+    }
+  }
+  return kNone;
+}
+
+std::size_t street_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
+  std::size_t at = hit;
+  int blanks = 0;
+  while (at > floor) {
+    const unsigned char c = byte(text, at - 1);
+    if (ascii_letter(c) || beyond_ascii(c) || c == '.' || c == '-') {
+      --at;
+    } else if ((c == ' ' || c == '\t') && blanks < 2) {
+      ++blanks;
+      --at;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
+// How every legal-form word of the organisation expression begins, by first byte.
+constexpr std::array<std::string_view, 31> kLegalFormStarts = {
+    "GmbH", "gGmbH", "AG",   "SE",      "UG",       "e.",   "KG",     "OHG",   "PartG",        "eG",
+    "Inc",  "Co",    "Ltd",  "Limited", "LLC",      "LLP",  "PLC",    "plc",   "S.A.",         "N.V.",
+    "B.V.", "City",  "Borough", "District", "Town", "Parish", "Crown", "Magistrates'", "University", "Hospital",
+    "Infirmary"};
+
+struct LegalFormIndex {
+  // For each first byte, the range of kLegalFormStarts sorted by first byte.
+  std::array<std::string_view, kLegalFormStarts.size()> sorted{};
+  std::array<std::uint8_t, 257> first{};
+};
+
+constexpr LegalFormIndex kLegalForms = [] {
+  LegalFormIndex index;
+  std::size_t next = 0;
+  for (unsigned c = 0; c < 256; ++c) {
+    index.first[c] = static_cast<std::uint8_t>(next);
+    for (const std::string_view start : kLegalFormStarts) {
+      if (static_cast<unsigned char>(start[0]) == c) index.sorted[next++] = start;
+    }
+  }
+  index.first[256] = static_cast<std::uint8_t>(next);
+  return index;
+}();
+
+std::size_t next_legal_form(std::string_view text, std::size_t from) {
+  for (std::size_t i = from + 1; i < text.size(); ++i) {
+    const unsigned char c = byte(text, i);
+    const std::size_t begin = kLegalForms.first[c];
+    const std::size_t end = kLegalForms.first[c + 1];
+    if (begin == end) continue;
+    const std::size_t blank = blank_before(text, i);
+    if (blank == 0 || i - blank < from) continue;
+    const std::string_view rest = text.substr(i);
+    for (std::size_t k = begin; k < end; ++k) {
+      if (rest.starts_with(kLegalForms.sorted[k])) return i - blank;
+    }
+  }
+  return kNone;
+}
+
+std::size_t organisation_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
+  constexpr int kGaps = 6;
+  std::size_t at = hit;
+  int gaps = 0;
+  bool in_gap = true;  // the hit is a blank
+  while (at > floor) {
+    const unsigned char c = byte(text, at - 1);
+    if (ascii_letter(c) || ascii_digit(c) || beyond_ascii(c) || c == '\'' || c == '-' || c == '.' || c == ',') {
+      in_gap = false;
+    } else if (c == ' ' || c == '\t' || c == '&') {
+      if (!in_gap && ++gaps > kGaps) break;
+      in_gap = true;
+    } else {
+      break;
+    }
+    --at;
+  }
+  return at;
+}
+
+}  // namespace
+
+const MatchAnchor kEmailAnchor{next_at_sign, email_reach_back};
+const MatchAnchor kIpv6Anchor{next_colon, ipv6_reach_back};
+const MatchAnchor kStreetAnchor{next_street_type, street_reach_back};
+const MatchAnchor kOrganisationAnchor{next_legal_form, organisation_reach_back};
+
+}  // namespace veskor::backend::detection

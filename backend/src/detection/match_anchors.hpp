@@ -1,0 +1,28 @@
+#pragma once
+
+// The anchors of the costly built-in expressions (see anchored_search.hpp):
+// plain scans for what each match must hold, and walks back from there over
+// the characters the expression allows before it. Bytes beyond ASCII count as
+// letters in a walk, so it goes at least as far back as the expression could.
+
+#include "detection/anchored_search.hpp"
+
+namespace veskor::backend::detection {
+
+// An e-mail address holds an "@"; before it, its local part.
+extern const MatchAnchor kEmailAnchor;
+
+// An IPv6 address holds a colon; before it, hex digits and colons.
+extern const MatchAnchor kIpv6Anchor;
+
+// A street holds its type word ("straße", "Weg", ...) with blanks and a digit
+// after it; the hit is the first blank. Before it: letters, dots and hyphens
+// with at most two blanks between them.
+extern const MatchAnchor kStreetAnchor;
+
+// An organisation holds a blank before a legal-form word ("GmbH", "Ltd",
+// "e. V.", "University", ...); the hit is that blank. Before it: at most seven
+// words of letters, digits and punctuation inside names, apart by blanks or "&".
+extern const MatchAnchor kOrganisationAnchor;
+
+}  // namespace veskor::backend::detection

@@ -1,0 +1,46 @@
+// The built-in expressions searched only near their anchors must find what a
+// scan over the whole text finds, on text shaped to strain the anchors: blank
+// runs and no-break spaces, legal forms of several words, matches that touch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "detection/anchored_search.hpp"
+#include "detection/pattern_catalog.hpp"
+
+namespace veskor::backend::detection {
+namespace {
+
+std::vector<std::pair<std::size_t, std::size_t>> spans(const PcreRegex& regex, std::string_view text,
+                                                       const MatchAnchor* anchor) {
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  auto keep = [&](const ByteSpan* groups, std::size_t) { found.emplace_back(groups[0].begin, groups[0].end); };
+  if (anchor != nullptr) for_each_match_near(text, regex, *anchor, keep);
+  else regex.for_each_match(text, keep);
+  return found;
+}
+
+TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
+  const std::vector<std::string> texts = {
+      "Bitte an anna.becker+post@example.de, a@b.de oder x@y",
+      "Server fe80::1ff:fe23:4567:890a und ::1, 2001:db8::8a2e:370:7334; Uhr 10:30 Anschrift:",
+      "Hauptstraße 12, Alte Gartenstraße\u00a07a, Sankt-Anna-Weg  3 - 5, Berliner Str. 4, Am Ring 9, ring 4",
+      "die Wohnung Berliner Straße 7 und Kurfürstendamm 21; Neue Allee\t12b;Lindenweg 1",
+      "Muster & Partner GmbH, Example Holdings Ltd., Acme Co., Ltd und Weber Bau GmbH & Co. KG sowie Bühler e. V.",
+      "Die Siemens AG München, Foo Bar Baz Qux GmbH, Leeds City Council, Example\u00a0GmbH, X AG AG",
+      "Rückfragen. Die Bühler e.V. und die Müller UG (haftungsbeschränkt) sowie die University Hospital",
+      "Straße 1 Weg 2 GmbH 3 AG : @ \u3000Ltd \u2003GmbH",
+  };
+  for (const BuiltinPattern& pattern : builtin_patterns()) {
+    if (pattern.anchor == nullptr) continue;
+    const PcreRegex regex(pattern.expression, true);
+    for (const std::string& text : texts) {
+      EXPECT_EQ(spans(regex, text, pattern.anchor), spans(regex, text, nullptr))
+          << pattern.pii_type << " in: " << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veskor::backend::detection

@@ -92,9 +92,10 @@ export function DocumentViewer() {
   const { detectionLabels, allLabels } = useLabelLists(detection.detections, rules.labels);
 
   const resultShown = anonymizedText !== null;
-  const reviewStarted = detection.stage !== 'idle' && !resultShown;
-  // What a finished run adds (the panel, the narrower text it brings, the anonymize bar) comes
-  // in one background render: the marks already streamed reach the screen first.
+  // From the press on: a new run keeps the review's toolbar and marks' body instead of leaving and re-entering the review.
+  const reviewStarted = (detection.stage !== 'idle' || detection.isDetecting) && !resultShown;
+  // What a finished run adds (the panel, the anonymize bar) comes in one background render:
+  // the marks already streamed reach the screen first.
   const completeShown = useDeferredValue(reviewStarted && detection.stage === 'complete');
   const search = useDocumentSearch({
     documentId,
@@ -286,9 +287,10 @@ export function DocumentViewer() {
           )}
         </div>
       </div>
-      {complete && (
-        <div className="w-80 shrink-0 border-l">
-          <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />
+      {/* The panel's room is kept from the start of a run, so the text never narrows (and lays out anew) when the panel comes. */}
+      {(complete || detection.isDetecting) && (
+        <div data-testid="review-panel-room" className="w-80 shrink-0 border-l">
+          {complete && <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />}
         </div>
       )}
     </div>

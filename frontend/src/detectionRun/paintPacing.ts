@@ -3,7 +3,7 @@
 // each with its render, before the first of their marks reaches the screen.
 
 /** The most event handling between two paints. */
-export const PAINT_EVERY_MS = 16;
+export const PAINT_EVERY_MS = 10;
 
 /** Resolves after the page's next paint (on the next task where frames are missing), or at once on abort. */
 export function afterNextPaint(signal: AbortSignal): Promise<void> {

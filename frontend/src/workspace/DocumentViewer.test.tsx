@@ -127,6 +127,12 @@ describe('DocumentViewer in review', () => {
       useDetectionStore.getState()._setDetecting(true);
     });
     expect(shown()).toEqual([true, true, false]);
+    act(() => useDetectionStore.getState()._setComplete(0, 0));
+    expect(shown()).toEqual([true, true, true]);
+    act(() => {
+      useDetectionStore.getState().clearDetections();
+      useDetectionStore.getState()._setDetecting(true);
+    });
     act(() => useDetectionStore.getState()._setError('Detection failed'));
     expect(shown()).toEqual([true, false, false]);
   });

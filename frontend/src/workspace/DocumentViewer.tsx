@@ -1,7 +1,7 @@
 // The open document on the Anonymize tab: it picks the review or the result
 // layout and wires the document body to the review actions. The toolbar and
 // the panel read their own slices of the stores.
-import { useCallback, useDeferredValue, useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { useShallow } from 'zustand/react/shallow';
@@ -33,6 +33,7 @@ import { inputsDrifted, useLabelLists } from '../viewer/useReviewDerived';
 import { useRuleLabels } from '../viewer/useRuleLabels';
 import { ViewerHeader } from '../viewer/ViewerHeader';
 import '../viewer/highlights.css';
+import { useBackgroundShown } from './useBackgroundShown';
 
 /** After a run completes, the first mark is brought into view this long later. */
 const FIRST_MARK_DELAY_MS = 100;
@@ -96,7 +97,8 @@ export function DocumentViewer() {
   const reviewStarted = (detection.stage !== 'idle' || detection.isDetecting) && !resultShown;
   // What a finished run adds (the panel, the anonymize bar) comes in one background render:
   // the marks already streamed reach the screen first.
-  const completeShown = useDeferredValue(reviewStarted && detection.stage === 'complete');
+  const runComplete = reviewStarted && detection.stage === 'complete';
+  const complete = useBackgroundShown(runComplete);
   const search = useDocumentSearch({
     documentId,
     text: document_.text,
@@ -204,7 +206,6 @@ export function DocumentViewer() {
     ruleSignature: rules.signature,
     rulesLoaded: rules.loaded,
   });
-  const complete = completeShown && detection.stage === 'complete';
 
   return (
     <div className="flex h-full min-h-0 flex-1">
@@ -288,7 +289,7 @@ export function DocumentViewer() {
         </div>
       </div>
       {/* The panel's room is kept from the start of a run, so the text never narrows (and lays out anew) when the panel comes. */}
-      {(complete || detection.isDetecting) && (
+      {(runComplete || detection.isDetecting) && (
         <div data-testid="review-panel-room" className="w-80 shrink-0 border-l">
           {complete && <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />}
         </div>

@@ -34,13 +34,14 @@ export function afterNextPaint(signal: AbortSignal): Promise<void> {
 }
 
 /**
- * Paces the events of one stream: the first detections paint before the next
- * event is taken, and the page paints once per frame's worth of time after that.
+ * Paces the detections of one stream: the first ones paint before the next
+ * event is taken, later ones once per PAINT_EVERY_MS. Other events never wait:
+ * they change little on screen, and a wait before the first detections only
+ * delays them.
  */
 export class PaintPacer {
-  /** When the page last had its chance to paint: the stream's start, then the last wait. */
-  private paintedAt = performance.now();
-  private detectionsPainted = false;
+  /** When the page last had its chance to paint; null before the first detections. */
+  private paintedAt: number | null = null;
   private readonly signal: AbortSignal;
 
   constructor(signal: AbortSignal) {
@@ -49,9 +50,8 @@ export class PaintPacer {
 
   /** Called after an event was applied; waits for a paint when one is due. */
   async applied(event: string): Promise<void> {
-    const firstDetections = event === 'detections_batch' && !this.detectionsPainted;
-    if (firstDetections) this.detectionsPainted = true;
-    if (!firstDetections && performance.now() - this.paintedAt < PAINT_EVERY_MS) return;
+    if (event !== 'detections_batch') return;
+    if (this.paintedAt !== null && performance.now() - this.paintedAt < PAINT_EVERY_MS) return;
     await afterNextPaint(this.signal);
     this.paintedAt = performance.now();
   }

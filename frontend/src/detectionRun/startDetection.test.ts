@@ -113,17 +113,18 @@ describe('a run that streams to its end', () => {
       starts: [
         {
           stream: [
-            event('detections_batch', 1, { detections: [streamed] }),
-            event('detections_batch', 2, { detections: [second] }),
-            event('complete', 3, { total_detections: 2 }),
+            event('stage_start', 1, { stage: 'patterns', message_key: 'patterns_start' }),
+            event('detections_batch', 2, { detections: [streamed] }),
+            event('detections_batch', 3, { detections: [second] }),
+            event('complete', 4, { total_detections: 2 }),
           ],
         },
       ],
     });
     const run = startDetection(DOC);
-    // Everything arrived, but no frame has passed yet.
+    // Everything arrived, but no frame has passed yet: the stage went on at once, the detections stop at the first.
     await vi.advanceTimersByTimeAsync(0);
-    expect([state().detections.map((d) => d.text), state().stage]).toEqual([['Anna'], 'idle']);
+    expect([state().detections.map((d) => d.text), state().stage]).toEqual([['Anna'], 'patterns']);
     expect(await settle(run)).toBe('complete');
   });
 

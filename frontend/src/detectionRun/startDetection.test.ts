@@ -96,7 +96,7 @@ describe('a run that streams to its end', () => {
       ],
       document: documentRecord('detected', { warnings: [{ stage: 'detection', code: 'model_unavailable', message: '' }] }),
     });
-    const outcome = await startDetection(DOC);
+    const outcome = await settle(startDetection(DOC));
     expect(outcome).toBe('complete');
     expect(state().detections.map((d) => d.id)).toEqual(['det-1']);
     expect(state()).toMatchObject({ stage: 'complete', isDetecting: false, durationMs: 2345, detectionsCount: 1 });
@@ -105,6 +105,27 @@ describe('a run that streams to its end', () => {
     const start = sent[0];
     expect(start).toMatchObject({ method: 'POST', path: `/documents/${DOC}/detect` });
     expect(start.headers.get('Accept')).toBe('text/event-stream');
+  });
+
+  it('paints the first detections before it takes the events that came with them', async () => {
+    const second = { ...streamed, start: 10, end: 14, text: 'Bert' };
+    backend({
+      starts: [
+        {
+          stream: [
+            event('stage_start', 1, { stage: 'patterns', message_key: 'patterns_start' }),
+            event('detections_batch', 2, { detections: [streamed] }),
+            event('detections_batch', 3, { detections: [second] }),
+            event('complete', 4, { total_detections: 2 }),
+          ],
+        },
+      ],
+    });
+    const run = startDetection(DOC);
+    // Everything arrived, but no frame has passed yet: the stage went on at once, the detections stop at the first.
+    await vi.advanceTimersByTimeAsync(0);
+    expect([state().detections.map((d) => d.text), state().stage]).toEqual([['Anna'], 'patterns']);
+    expect(await settle(run)).toBe('complete');
   });
 
   it('ends with the error event', async () => {

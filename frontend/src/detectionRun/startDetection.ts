@@ -7,6 +7,7 @@ import { useDetectionStore } from '../stores/detectionStore';
 import { cancelActiveDetection, getActiveRun, setActiveRun, type ActiveRun } from './activeRun';
 import { backoffDelay, NO_PROGRESS_LIMIT_MS, waitFor } from './backoff';
 import { requestResume, sendStart } from './runRequests';
+import { PaintPacer } from './paintPacing';
 import { handleEvent, intake } from './runEvents';
 import { DetectionRun, type RunOutcome } from './runState';
 import { SseBuffer } from './sseParser';
@@ -19,6 +20,7 @@ async function consumeStream(run: DetectionRun, response: Response): Promise<'cl
   const reader = body.getReader();
   const decoder = new TextDecoder('utf-8');
   const buffer = new SseBuffer();
+  const pacer = new PaintPacer(run.signal);
   try {
     for (;;) {
       let chunk: ReadableStreamReadResult<Uint8Array>;
@@ -32,7 +34,9 @@ async function consumeStream(run: DetectionRun, response: Response): Promise<'cl
       if (chunk.done) break;
       for (const block of buffer.push(decoder.decode(chunk.value, { stream: true }))) {
         const data = intake(run, block);
-        if (data) await handleEvent(run, block.event, data);
+        if (!data) continue;
+        await handleEvent(run, block.event, data);
+        await pacer.applied(block.event);
       }
     }
   } finally {

@@ -114,6 +114,29 @@ describe('DocumentViewer in review', () => {
     expect(document.querySelector('[data-tour="review-panel"]')).not.toBeNull();
   });
 
+  it('keeps the toolbar, the body and the panel\'s room from the press of a new run on, and the panel for its end', async () => {
+    openDocument();
+    completeReview([anna]);
+    renderViewer();
+    await waitFor(() => expect(document.querySelector('[data-tour="review-panel"]')).not.toBeNull());
+    const shown = () =>
+      ['review-toolbar', 'review-panel-room'].map((id) => screen.queryByTestId(id) !== null).concat(document.querySelector('[data-tour="review-panel"]') !== null);
+    // What a press does before the backend answers.
+    act(() => {
+      useDetectionStore.getState().clearDetections();
+      useDetectionStore.getState()._setDetecting(true);
+    });
+    expect(shown()).toEqual([true, true, false]);
+    act(() => useDetectionStore.getState()._setComplete(0, 0));
+    expect(shown()).toEqual([true, true, true]);
+    act(() => {
+      useDetectionStore.getState().clearDetections();
+      useDetectionStore.getState()._setDetecting(true);
+    });
+    act(() => useDetectionStore.getState()._setError('Detection failed'));
+    expect(shown()).toEqual([true, false, false]);
+  });
+
   it('confirms a detection from its popover and mirrors the answer', async () => {
     openDocument();
     completeReview([anna]);

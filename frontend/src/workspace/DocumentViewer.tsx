@@ -1,7 +1,7 @@
 // The open document on the Anonymize tab: it picks the review or the result
 // layout and wires the document body to the review actions. The toolbar and
 // the panel read their own slices of the stores.
-import { useCallback, useDeferredValue, useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { useShallow } from 'zustand/react/shallow';
@@ -33,6 +33,7 @@ import { inputsDrifted, useLabelLists } from '../viewer/useReviewDerived';
 import { useRuleLabels } from '../viewer/useRuleLabels';
 import { ViewerHeader } from '../viewer/ViewerHeader';
 import '../viewer/highlights.css';
+import { useBackgroundShown } from './useBackgroundShown';
 
 /** After a run completes, the first mark is brought into view this long later. */
 const FIRST_MARK_DELAY_MS = 100;
@@ -92,10 +93,12 @@ export function DocumentViewer() {
   const { detectionLabels, allLabels } = useLabelLists(detection.detections, rules.labels);
 
   const resultShown = anonymizedText !== null;
-  const reviewStarted = detection.stage !== 'idle' && !resultShown;
-  // What a finished run adds (the panel, the narrower text it brings, the anonymize bar) comes
-  // in one background render: the marks already streamed reach the screen first.
-  const completeShown = useDeferredValue(reviewStarted && detection.stage === 'complete');
+  // From the press on: a new run keeps the review's toolbar and marks' body instead of leaving and re-entering the review.
+  const reviewStarted = (detection.stage !== 'idle' || detection.isDetecting) && !resultShown;
+  // What a finished run adds (the panel, the anonymize bar) comes in one background render:
+  // the marks already streamed reach the screen first.
+  const runComplete = reviewStarted && detection.stage === 'complete';
+  const complete = useBackgroundShown(runComplete);
   const search = useDocumentSearch({
     documentId,
     text: document_.text,
@@ -203,7 +206,6 @@ export function DocumentViewer() {
     ruleSignature: rules.signature,
     rulesLoaded: rules.loaded,
   });
-  const complete = completeShown && detection.stage === 'complete';
 
   return (
     <div className="flex h-full min-h-0 flex-1">
@@ -286,9 +288,10 @@ export function DocumentViewer() {
           )}
         </div>
       </div>
-      {complete && (
-        <div className="w-80 shrink-0 border-l">
-          <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />
+      {/* The panel's room is kept from the start of a run, so the text never narrows (and lays out anew) when the panel comes. */}
+      {(runComplete || detection.isDetecting) && (
+        <div data-testid="review-panel-room" className="w-80 shrink-0 border-l">
+          {complete && <ReviewPanel activeDetectionId={selectedId} onScrollTo={onDetectionClick} />}
         </div>
       )}
     </div>

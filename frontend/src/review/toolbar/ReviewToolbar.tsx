@@ -1,7 +1,7 @@
 // The review controls under the document header. ReviewToolbar reads its
 // slices of the detection store and runs the bulk actions itself;
 // ReviewToolbarView draws them from props.
-import { useState } from 'react';
+import { memo, useCallback, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useShallow } from 'zustand/react/shallow';
 import type { Detection } from '../../api/records';
@@ -65,6 +65,12 @@ function RunStatus({ detections, isDetecting, stage, durationMs }: Pick<ReviewTo
   return <StatusCounts detections={detections} />;
 }
 
+// The controls that do not show the detections keep their render while a run streams them in.
+const TypesMenuControl = memo(TypesMenu);
+const ProfileControl = memo(ProfileSelect);
+const SensitivityControl = memo(SensitivitySlider);
+const PreviewControl = memo(PreviewToggle);
+
 const Divider = () => <span aria-hidden="true" className={`h-5 w-px shrink-0 bg-border ${WIDE_BLOCK}`} />;
 
 /** The review controls under the document header: run status, bulk actions, filters, profile, sensitivity and preview. */
@@ -90,7 +96,7 @@ export function ReviewToolbarView(props: ReviewToolbarProps) {
         totalCount={props.detections.length}
         disabled={props.isBulkLoading || props.isDetecting}
       />
-      <TypesMenu
+      <TypesMenuControl
         enabledTypes={props.enabledTypes}
         onToggle={props.onTogglePiiType}
         onToggleAll={props.onToggleAllTypes}
@@ -98,11 +104,11 @@ export function ReviewToolbarView(props: ReviewToolbarProps) {
         disabledLabels={props.disabledLabels}
         onToggleLabel={props.onToggleLabel}
       />
-      <ProfileSelect />
+      <ProfileControl />
       <span className="flex-1" />
-      <SensitivitySlider value={props.confidenceThreshold} onChange={props.onSetThreshold} />
+      <SensitivityControl value={props.confidenceThreshold} onChange={props.onSetThreshold} />
       <Divider />
-      <PreviewToggle viewMode={props.viewMode} onToggle={props.onToggleViewMode} />
+      <PreviewControl viewMode={props.viewMode} onToggle={props.onToggleViewMode} />
     </div>
   );
 }
@@ -136,11 +142,12 @@ export function ReviewToolbar({ customLabels }: { customLabels: readonly string[
   };
   const bulk = (action: BulkAction) => busyWhile(() => runBulkAction(documentId, action));
   const { setViewMode, ...fields } = review;
+  const onToggleViewMode = useCallback(() => setViewMode(review.viewMode === 'original' ? 'anonymized' : 'original'), [setViewMode, review.viewMode]);
   return (
     <ReviewToolbarView
       {...fields}
       customLabels={customLabels}
-      onToggleViewMode={() => setViewMode(review.viewMode === 'original' ? 'anonymized' : 'original')}
+      onToggleViewMode={onToggleViewMode}
       onConfirmAll={bulk('confirmAll')}
       onConfirmHighConfidence={bulk('confirmHighConfidence')}
       onConfirmAboveThreshold={bulk('confirmAboveThreshold')}

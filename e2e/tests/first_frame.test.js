@@ -32,18 +32,12 @@ const DESKTOPS = [
     how: 'the dark variant named in GTK_THEME',
     settings: 'gtk-theme-name=Adwaita',
     gtkTheme: 'Adwaita:dark',
-    // After its scripts have run, the page itself sometimes paints one
-    // light frame before its dark screen.
-    pageTodo: 'the page paints a light frame of its own after its scripts ran',
   },
   { ...LIGHT, how: 'the light theme in the settings', settings: 'gtk-theme-name=Adwaita' },
   {
     ...DARK,
     how: 'a dark theme name in the settings',
     settings: 'gtk-theme-name=Adwaita-dark',
-    // The web engine tells the page about a dark theme from the settings only
-    // after its first paint, so the page itself starts light for a moment.
-    pageTodo: 'the page learns of a dark settings theme after its first paint',
   },
 ];
 
@@ -123,7 +117,7 @@ for (const desktop of DESKTOPS) {
       }
     });
 
-    it('never shows the other theme until the page has painted', { todo: desktop.pageTodo }, () => {
+    it('never shows the other theme until the page has painted', () => {
       for (const frame of frames) {
         assert.ok(desktop.matches(frame.rgb), `a ${desktop.name} frame: ${JSON.stringify(frames)} ${JSON.stringify(marks)}`);
       }

@@ -50,9 +50,10 @@ export function markedDesktopTheme(): ResolvedTheme | null {
 
 /**
  * Whether the system prefers dark when the page starts. The host's mark comes
- * first: the web engine may report the desktop's dark scheme to the media
- * query only after the page's first paint. Later changes come from the media
- * query's change events.
+ * first: index.html painted the page in that theme before this code ran, and
+ * the mark is there from the start, where the engine's media query depends on
+ * when the engine passed the desktop's scheme on. Later changes come from the
+ * media query's change events.
  */
 export function systemPrefersDark(): boolean {
   const marked = markedDesktopTheme();

@@ -1,9 +1,9 @@
 // Every page of a web view learns the desktop's theme before any of its own
 // styles or scripts: a script that runs at document start marks the root
-// element, <html data-desktop-theme="dark"> or "light". The web engine's
-// dark colour scheme may reach the page only after its first paint; the mark
-// is there from the start. It follows the toolkit's settings, so a page that
-// loads after the desktop changed its theme gets the new one.
+// element, <html data-desktop-theme="dark"> or "light", so the page's very
+// first paint, before its scripts have run, can already be in that theme.
+// The mark follows the toolkit's settings, so a page that loads after the
+// desktop changed its theme gets the new one.
 #include <string>
 
 #include "app_core.hpp"

@@ -50,10 +50,10 @@ export function markedDesktopTheme(): ResolvedTheme | null {
 
 /**
  * Whether the system prefers dark when the page starts. The host's mark comes
- * first: index.html painted the page in that theme before this code ran, and
- * the mark is there from the start, where the engine's media query depends on
- * when the engine passed the desktop's scheme on. Later changes come from the
- * media query's change events.
+ * first: the stylesheet painted the page in that theme before this code ran,
+ * and the mark is there from the start, where the engine's media query
+ * depends on when the engine passed the desktop's scheme on. Later changes
+ * come from the media query's change events.
  */
 export function systemPrefersDark(): boolean {
   const marked = markedDesktopTheme();
@@ -74,7 +74,7 @@ export function applyThemeClass(resolved: ResolvedTheme): void {
  * Puts the class `dark` on <html> when the stored choice resolves to dark.
  * Runs before the first render so a dark page never flashes light; it only
  * adds the class, the theme store owns it afterwards. Until the page has
- * rendered, index.html shows the colour of the desktop's theme.
+ * rendered, the stylesheet shows the colour of the desktop's theme.
  */
 export function applyStoredThemeBeforeRender(): void {
   try {

@@ -10,6 +10,9 @@
 // marks when the web view committed its first page load, and a web view
 // shows nothing of a page before its load is committed. The desktop theme
 // is chosen the way a user's desktop does, through the toolkit's settings.
+// Each desktop sees two starts on one data folder: the first, and one that
+// finds the page's stored state and the web engine's caches of the first, as
+// the program does when it restarts itself.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -32,18 +35,12 @@ const DESKTOPS = [
     how: 'the dark variant named in GTK_THEME',
     settings: 'gtk-theme-name=Adwaita',
     gtkTheme: 'Adwaita:dark',
-    // After its scripts have run, the page itself sometimes paints one
-    // light frame before its dark screen.
-    pageTodo: 'the page paints a light frame of its own after its scripts ran',
   },
   { ...LIGHT, how: 'the light theme in the settings', settings: 'gtk-theme-name=Adwaita' },
   {
     ...DARK,
     how: 'a dark theme name in the settings',
     settings: 'gtk-theme-name=Adwaita-dark',
-    // The web engine tells the page about a dark theme from the settings only
-    // after its first paint, so the page itself starts light for a moment.
-    pageTodo: 'the page learns of a dark settings theme after its first paint',
   },
 ];
 
@@ -55,14 +52,16 @@ function timelineMarks(file) {
     .map((line) => ({ at: Number(line.slice(0, line.indexOf(' '))), step: line.slice(line.indexOf(' ') + 1) }));
 }
 
+const STARTS = ['the first start', 'a start again on the same data folder, as a restart does'];
+
 // Starts the watcher, then the host once the watcher listens; gives the
 // corner's colours from the first frame until the page has been painted for
 // a while, and the host's timeline.
-async function watchStart(desktop, scratch) {
+async function watchStart(desktop, scratch, start) {
   const config = path.join(scratch, 'config');
   mkdirSync(path.join(config, 'gtk-3.0'), { recursive: true });
   writeFileSync(path.join(config, 'gtk-3.0', 'settings.ini'), `[Settings]\n${desktop.settings}\n`);
-  const timeline = path.join(scratch, 'timeline');
+  const timeline = path.join(scratch, `timeline-${start}`);
 
   const watcher = spawn(watcherBinary, ['Veskor'], { stdio: ['ignore', 'pipe', 'inherit'] });
   let watched = '';
@@ -101,32 +100,39 @@ async function watchStart(desktop, scratch) {
 for (const desktop of DESKTOPS) {
   describe(`first frames with ${desktop.how}`, () => {
     const scratch = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-frames-'));
-    let frames;
-    let marks;
+    const watched = [];
     before(async () => {
-      ({ frames, marks } = await watchStart(desktop, scratch));
+      for (const start of STARTS.keys()) watched.push(await watchStart(desktop, scratch, start));
     });
     after(() => rmSync(scratch, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 }));
 
-    it(`shows the ${desktop.name} page background in the first frame, before the page`, () => {
-      assert.ok(frames.length > 0, 'the watcher saw the window');
-      const committed = marks.find((m) => m.step.startsWith('page load committed'));
-      assert.ok(committed, `the timeline has the first page load: ${JSON.stringify(marks)}`);
-      assert.deepEqual(frames[0].rgb, desktop.firstFrame, `frames ${JSON.stringify(frames)}`);
-      assert.ok(frames[0].at < committed.at, `first frame at ${frames[0].at} is before the page load at ${committed.at}`);
-    });
+    for (const [start, startName] of STARTS.entries()) {
+      describe(startName, () => {
+        let frames;
+        let marks;
+        before(() => ({ frames, marks } = watched[start]));
 
-    it('keeps that colour until the page takes over', () => {
-      const committed = marks.find((m) => m.step.startsWith('page load committed'));
-      for (const frame of frames.filter((f) => f.at < committed.at)) {
-        assert.ok(desktop.matches(frame.rgb), `a ${desktop.name} frame: ${JSON.stringify(frames)} ${JSON.stringify(marks)}`);
-      }
-    });
+        it(`shows the ${desktop.name} page background in the first frame, before the page`, () => {
+          assert.ok(frames.length > 0, 'the watcher saw the window');
+          const committed = marks.find((m) => m.step.startsWith('page load committed'));
+          assert.ok(committed, `the timeline has the first page load: ${JSON.stringify(marks)}`);
+          assert.deepEqual(frames[0].rgb, desktop.firstFrame, `frames ${JSON.stringify(frames)}`);
+          assert.ok(frames[0].at < committed.at, `first frame at ${frames[0].at} is before the page load at ${committed.at}`);
+        });
 
-    it('never shows the other theme until the page has painted', { todo: desktop.pageTodo }, () => {
-      for (const frame of frames) {
-        assert.ok(desktop.matches(frame.rgb), `a ${desktop.name} frame: ${JSON.stringify(frames)} ${JSON.stringify(marks)}`);
-      }
-    });
+        it('keeps that colour until the page takes over', () => {
+          const committed = marks.find((m) => m.step.startsWith('page load committed'));
+          for (const frame of frames.filter((f) => f.at < committed.at)) {
+            assert.ok(desktop.matches(frame.rgb), `a ${desktop.name} frame: ${JSON.stringify(frames)} ${JSON.stringify(marks)}`);
+          }
+        });
+
+        it('never shows the other theme until the page has painted', () => {
+          for (const frame of frames) {
+            assert.ok(desktop.matches(frame.rgb), `a ${desktop.name} frame: ${JSON.stringify(frames)} ${JSON.stringify(marks)}`);
+          }
+        });
+      });
+    }
   });
 }

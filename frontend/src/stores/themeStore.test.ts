@@ -1,8 +1,10 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeDarkSchemeQuery } from '../test-support/fakeDarkSchemeQuery';
 import { THEME_STORAGE_KEY } from '../theme/themePreference';
 
 const isDark = () => document.documentElement.classList.contains('dark');
+
+afterEach(() => document.documentElement.removeAttribute('data-desktop-theme'));
 
 // A fresh store per test: init runs once per page.
 async function freshStore() {
@@ -55,6 +57,27 @@ describe('useThemeStore', () => {
 
     system.setSystemDark(false);
     expect(store.getState()).toMatchObject({ theme: 'system', resolvedTheme: 'light' });
+    expect(isDark()).toBe(false);
+  });
+
+  it('starts from the desktop theme the host marked, then follows the media query', async () => {
+    document.documentElement.setAttribute('data-desktop-theme', 'dark');
+    // The engine reports the desktop's dark scheme only after the page started.
+    const system = installFakeDarkSchemeQuery(false);
+    const store = await freshStore();
+    store.getState().init();
+    expect(store.getState()).toMatchObject({ theme: 'system', resolvedTheme: 'dark' });
+    expect(isDark()).toBe(true);
+
+    system.setSystemDark(true);
+    expect(store.getState().resolvedTheme).toBe('dark');
+
+    // The desktop turns light later: a choice of "system" then follows the
+    // media query, not the mark the page started with.
+    system.setSystemDark(false);
+    store.getState().setTheme('dark');
+    store.getState().setTheme('system');
+    expect(store.getState().resolvedTheme).toBe('light');
     expect(isDark()).toBe(false);
   });
 

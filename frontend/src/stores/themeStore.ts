@@ -5,6 +5,7 @@ import {
   readStoredTheme,
   resolveTheme,
   storeTheme,
+  systemPrefersDark,
   type ResolvedTheme,
   type ThemeChoice,
 } from '../theme/themePreference';
@@ -20,6 +21,10 @@ interface ThemeState {
 }
 
 let initialised = false;
+// The system preference in force: the desktop's theme when the page started,
+// then each change the media query reports.
+let systemDark: boolean | null = null;
+const currentSystemDark = () => systemDark ?? systemPrefersDark();
 
 export const useThemeStore = create<ThemeState>()((set, get) => ({
   theme: 'system',
@@ -29,12 +34,14 @@ export const useThemeStore = create<ThemeState>()((set, get) => ({
     if (initialised) return;
     initialised = true;
 
+    systemDark = systemPrefersDark();
     const theme = readStoredTheme();
-    const resolvedTheme = resolveTheme(theme);
+    const resolvedTheme = resolveTheme(theme, systemDark);
     applyThemeClass(resolvedTheme);
     set({ theme, resolvedTheme });
 
     darkSchemeQuery()?.addEventListener('change', (event) => {
+      systemDark = event.matches;
       if (get().theme !== 'system') return;
       const resolved: ResolvedTheme = event.matches ? 'dark' : 'light';
       applyThemeClass(resolved);
@@ -44,7 +51,7 @@ export const useThemeStore = create<ThemeState>()((set, get) => ({
 
   setTheme: (theme) => {
     storeTheme(theme);
-    const resolvedTheme = resolveTheme(theme);
+    const resolvedTheme = resolveTheme(theme, currentSystemDark());
     applyThemeClass(resolvedTheme);
     set({ theme, resolvedTheme });
   },

@@ -1,8 +1,10 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeDarkSchemeQuery } from '../test-support/fakeDarkSchemeQuery';
 import { THEME_STORAGE_KEY } from './themePreference';
 
 const isDark = () => document.documentElement.classList.contains('dark');
+
+afterEach(() => document.documentElement.removeAttribute('data-desktop-theme'));
 
 async function runPreRenderStep() {
   vi.resetModules();
@@ -29,6 +31,29 @@ describe('theme step before the first render', () => {
     await runPreRenderStep();
     expect(isDark()).toBe(dark);
   });
+
+  // The host marks the desktop's theme on <html> before the page loads; the
+  // engine's media query may still report light at that moment.
+  const markedCases: { stored: string | null; desktop: string; systemDark: boolean; dark: boolean }[] = [
+    { stored: null, desktop: 'dark', systemDark: false, dark: true },
+    { stored: 'system', desktop: 'dark', systemDark: false, dark: true },
+    { stored: null, desktop: 'light', systemDark: true, dark: false },
+    { stored: 'light', desktop: 'dark', systemDark: true, dark: false },
+    { stored: 'dark', desktop: 'light', systemDark: false, dark: true },
+    // A mark the page does not know leaves the media query to decide.
+    { stored: null, desktop: 'dusk', systemDark: true, dark: true },
+  ];
+
+  it.each(markedCases)(
+    'stored $stored, desktop marked $desktop, media query dark $systemDark: dark class $dark',
+    async ({ stored, desktop, systemDark, dark }) => {
+      if (stored !== null) window.localStorage.setItem(THEME_STORAGE_KEY, stored);
+      document.documentElement.setAttribute('data-desktop-theme', desktop);
+      installFakeDarkSchemeQuery(systemDark);
+      await runPreRenderStep();
+      expect(isDark()).toBe(dark);
+    },
+  );
 
   it('falls back to the system preference when storage refuses access', async () => {
     vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {

@@ -9,6 +9,7 @@ export type ResolvedTheme = 'light' | 'dark';
 export const THEME_STORAGE_KEY = 'veskor_theme';
 const DARK_SCHEME_QUERY = '(prefers-color-scheme: dark)';
 const DARK_CLASS = 'dark';
+const DESKTOP_THEME_ATTRIBUTE = 'data-desktop-theme';
 
 /** The stored choice; anything other than "light" or "dark" (or no storage) reads as "system". */
 export function readStoredTheme(): ThemeChoice {
@@ -38,7 +39,25 @@ export function darkSchemeQuery(): MediaQueryList | null {
   }
 }
 
+/**
+ * The desktop's theme as the host marked it on <html> before the page loaded
+ * (`data-desktop-theme`), or null where no host marked it (a plain browser).
+ */
+export function markedDesktopTheme(): ResolvedTheme | null {
+  const marked = document.documentElement.getAttribute(DESKTOP_THEME_ATTRIBUTE);
+  return marked === 'dark' || marked === 'light' ? marked : null;
+}
+
+/**
+ * Whether the system prefers dark when the page starts. The host's mark comes
+ * first: the stylesheet painted the page in that theme before this code ran,
+ * and the mark is there from the start, where the engine's media query
+ * depends on when the engine passed the desktop's scheme on. Later changes
+ * come from the media query's change events.
+ */
 export function systemPrefersDark(): boolean {
+  const marked = markedDesktopTheme();
+  if (marked) return marked === 'dark';
   return darkSchemeQuery()?.matches ?? false;
 }
 
@@ -54,7 +73,8 @@ export function applyThemeClass(resolved: ResolvedTheme): void {
 /**
  * Puts the class `dark` on <html> when the stored choice resolves to dark.
  * Runs before the first render so a dark page never flashes light; it only
- * adds the class, the theme store owns it afterwards.
+ * adds the class, the theme store owns it afterwards. Until the page has
+ * rendered, the stylesheet shows the colour of the desktop's theme.
  */
 export function applyStoredThemeBeforeRender(): void {
   try {

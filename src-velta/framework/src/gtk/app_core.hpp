@@ -96,6 +96,9 @@ void connect_file_drops(AppCore& core, WindowSlot& slot);
 void enable_automation(AppCore& core);
 // The desktop's theme as the toolkit's settings (or GTK_THEME) tell it.
 std::optional<Theme> toolkit_theme(GtkSettings* settings);
+// Marks the desktop's theme on the root element of every page of the view
+// (data-desktop-theme), from before the page's own first style and script.
+void mark_desktop_theme(WebKitWebView* view, GtkSettings* settings);
 // Framework commands ("plugin:app|..." and "plugin:event|...").
 bool handle_builtin_command(AppCore& core, std::string_view plugin, std::string_view command, Invoke& call);
 

@@ -159,6 +159,7 @@ void create_window_now(AppCore& core, const WindowConfig& cfg) {
       auto c = to_gdk(*background);
       webkit_web_view_set_background_color(view, &c);
     }
+    mark_desktop_theme(view, gtk_widget_get_settings(window));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
     slot->window = window;

@@ -76,7 +76,11 @@ Services::Services(ServiceOptions options)
           entry.project_id = document->project_id;
           if (auto project = projects_.get(document->project_id)) entry.project_name = project->name;
         }
-        processing_log_.record(std::move(entry));
+        // Had before the findings' transaction, which it cannot take inside.
+        auto key = processing_log_.signing_key();
+        return [this, entry = std::move(entry), key = std::move(key)](storage::Connection& connection) {
+          processing_log_.append(connection, entry, key);
+        };
       });
 }
 

@@ -381,6 +381,9 @@ TEST_F(DataProtectionApi, CompressedAnswersAreRecordedToo) {
     EXPECT_EQ(entries[0]["details"]["total_replacements"], 1) << encoding;
     EXPECT_EQ(entries[1]["operation"], "document_created") << encoding;
     EXPECT_EQ(entries[1]["document_id"], id) << encoding;
+    EXPECT_EQ(entries[1]["document_filename"], "pasted-text.txt") << encoding;
+    EXPECT_EQ(entries[1]["project_name"], "Default Project") << encoding;
+    EXPECT_EQ(entries[1]["details"], Json({{"char_count", 17}, {"mime_type", "text/plain"}})) << encoding;
   }
 }
 

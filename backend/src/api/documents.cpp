@@ -1,6 +1,7 @@
 #include "api/documents.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "api/answers.hpp"
@@ -8,6 +9,7 @@
 #include "api/request_body.hpp"
 #include "documents/sample_letters.hpp"
 #include "extraction/extract.hpp"
+#include "processing_log/operation_recorder.hpp"
 #include "server/errors.hpp"
 #include "util/utf16.hpp"
 #include "util/utf8.hpp"
@@ -67,12 +69,32 @@ bool text_fits(const std::string& text, httplib::Response& res) {
   return false;
 }
 
-// Stores the document and answers its record, or the reason it was not stored.
-// `stored` hears of the new document before the answer is sent.
-void store_and_answer(documents::DocumentStore& store, const documents::NewDocument& document,
+// What an intake needs to store a document and log its creation.
+struct Intake {
+  documents::DocumentStore& store;
+  projects::ProjectStore& projects;
+  security::StorageKeyService& keys;
+  processing_log::ProcessingLog& log;
+  batches::BatchStore* batches;
+};
+
+// Stores the document together with its processing-log entry and answers
+// its record, or the reason it was not stored. `along` writes in the same
+// transaction.
+void store_and_answer(Intake& intake, const documents::NewDocument& document,
                       httplib::Response& res, const documents::DocumentStore::AlongWithRow& along = nullptr) {
+  // Both are had before the transaction: each takes a database session.
+  const auto signing_key = intake.log.signing_key();
+  const auto project = intake.projects.get(document.project_id);
+  std::optional<std::string> project_name;
+  if (project) project_name = project->name;
   try {
-    const documents::Document made = store.create(document, along);
+    const documents::Document made = intake.store.create(
+        document, [&](storage::Connection& connection, const documents::Document& row) {
+          if (along) along(connection, row);
+          intake.log.append(connection, processing_log::document_created_entry(row, project_name),
+                            signing_key);
+        });
     send_json(res, 201, to_json(made));
   } catch (const documents::UnknownProject&) {
     send_error(res, 404, kErrorProjectNotFound, "The project does not exist.",
@@ -91,8 +113,7 @@ std::string form_value(const httplib::Request& req, const char* name) {
   return req.has_file(name) ? req.get_file_value(name).content : std::string();
 }
 
-void paste(const httplib::Request& req, httplib::Response& res, documents::DocumentStore& store,
-           projects::ProjectStore& projects, security::StorageKeyService& keys) {
+void paste(const httplib::Request& req, httplib::Response& res, Intake& intake) {
   auto body = json_object_body(req, res);
   if (!body) return;
   const auto text = body->find("text");
@@ -111,7 +132,7 @@ void paste(const httplib::Request& req, httplib::Response& res, documents::Docum
     if (!given.empty()) filename = given;
   }
   const auto project_id = project_of(*body, res);
-  if (!project_id || !intake_allowed(*project_id, projects, keys, res)) return;
+  if (!project_id || !intake_allowed(*project_id, intake.projects, intake.keys, res)) return;
   if (!text_fits(*text, res)) return;
   documents::NewDocument document;
   document.project_id = *project_id;
@@ -119,11 +140,10 @@ void paste(const httplib::Request& req, httplib::Response& res, documents::Docum
   document.original_bytes = document.text;
   document.filename = filename;
   document.mime_type = kPlainText;
-  store_and_answer(store, document, res);
+  store_and_answer(intake, document, res);
 }
 
-void sample(const httplib::Request& req, httplib::Response& res, documents::DocumentStore& store,
-            projects::ProjectStore& projects, security::StorageKeyService& keys) {
+void sample(const httplib::Request& req, httplib::Response& res, Intake& intake) {
   auto body = json_object_body(req, res);
   if (!body) return;
   std::string lang = "en";
@@ -134,7 +154,7 @@ void sample(const httplib::Request& req, httplib::Response& res, documents::Docu
     lang = value->get<std::string>();
   }
   const auto project_id = project_of(*body, res);
-  if (!project_id || !intake_allowed(*project_id, projects, keys, res)) return;
+  if (!project_id || !intake_allowed(*project_id, intake.projects, intake.keys, res)) return;
   const documents::SampleLetter letter = documents::sample_letter(lang);
   documents::NewDocument document;
   document.project_id = *project_id;
@@ -142,19 +162,18 @@ void sample(const httplib::Request& req, httplib::Response& res, documents::Docu
   document.original_bytes = letter.text;
   document.filename = letter.filename;
   document.mime_type = kPlainText;
-  store_and_answer(store, document, res);
+  store_and_answer(intake, document, res);
 }
 
-void upload(const httplib::Request& req, httplib::Response& res, documents::DocumentStore& store,
-            projects::ProjectStore& projects, security::StorageKeyService& keys,
-            batches::BatchStore* batches) {
+void upload(const httplib::Request& req, httplib::Response& res, Intake& intake) {
+  batches::BatchStore* batches = intake.batches;
   if (!req.is_multipart_form_data() || !req.has_file("file")) {
     return send_error(res, 400, kErrorInvalidRequestBody,
                       "The request must be multipart form data with the file in `file`.");
   }
   std::string project_id = form_value(req, "project_id");
   if (project_id.empty()) project_id = projects::kDefaultProjectId;
-  if (!intake_allowed(project_id, projects, keys, res)) return;
+  if (!intake_allowed(project_id, intake.projects, intake.keys, res)) return;
   const std::string batch_item_id = form_value(req, "batch_item_id");
   if (!batch_item_id.empty()) {
     const auto item_project = batches ? batches->item_project(batch_item_id) : std::nullopt;
@@ -181,10 +200,10 @@ void upload(const httplib::Request& req, httplib::Response& res, documents::Docu
   }
   if (!extracted.extraction_method.empty())
     document.extraction_method = extracted.extraction_method;
-  if (batch_item_id.empty()) return store_and_answer(store, document, res);
+  if (batch_item_id.empty()) return store_and_answer(intake, document, res);
   // The item is marked in the document's own transaction: a crash never
   // leaves a stored document whose item still waits for its upload.
-  store_and_answer(store, document, res, [&](storage::Connection& connection, const documents::Document& made) {
+  store_and_answer(intake, document, res, [&](storage::Connection& connection, const documents::Document& made) {
     batches->mark_uploaded(connection, batch_item_id, made.id);
   });
 }
@@ -197,16 +216,17 @@ void send_extraction_error(httplib::Response& res, const extraction::ExtractionE
 
 void register_documents_routes(httplib::Server& server, documents::DocumentStore& store,
                                projects::ProjectStore& projects,
-                               security::StorageKeyService& keys, batches::BatchStore* batches) {
-  server.Post("/api/documents/paste", [&](const httplib::Request& req, httplib::Response& res) {
-    paste(req, res, store, projects, keys);
+                               security::StorageKeyService& keys,
+                               processing_log::ProcessingLog& log, batches::BatchStore* batches) {
+  auto intake = std::make_shared<Intake>(Intake{store, projects, keys, log, batches});
+  server.Post("/api/documents/paste", [intake](const httplib::Request& req, httplib::Response& res) {
+    paste(req, res, *intake);
   });
-  server.Post("/api/documents/sample", [&](const httplib::Request& req, httplib::Response& res) {
-    sample(req, res, store, projects, keys);
+  server.Post("/api/documents/sample", [intake](const httplib::Request& req, httplib::Response& res) {
+    sample(req, res, *intake);
   });
-  server.Post("/api/documents/upload", [&store, &projects, &keys, batches](const httplib::Request& req,
-                                                                           httplib::Response& res) {
-    upload(req, res, store, projects, keys, batches);
+  server.Post("/api/documents/upload", [intake](const httplib::Request& req, httplib::Response& res) {
+    upload(req, res, *intake);
   });
 
   server.Get(kDocumentPath, [&store](const httplib::Request& req, httplib::Response& res) {

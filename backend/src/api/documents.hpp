@@ -5,6 +5,7 @@
 #include <string>
 
 #include "batches/batch_store.hpp"
+#include "processing_log/processing_log.hpp"
 #include "documents/document_store.hpp"
 #include "extraction/extracted_document.hpp"
 #include "projects/project_store.hpp"
@@ -36,6 +37,7 @@ namespace veskor::backend::api {
 // `batches` may be null (no batch items are then known).
 void register_documents_routes(httplib::Server& server, documents::DocumentStore& documents,
                                projects::ProjectStore& projects, security::StorageKeyService& keys,
+                               processing_log::ProcessingLog& log,
                                batches::BatchStore* batches = nullptr);
 
 inline constexpr const char* kErrorBatchItemNotFound = "BATCH_ITEM_NOT_FOUND";

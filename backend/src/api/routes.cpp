@@ -37,7 +37,8 @@ ApiRoutes routes(Services& services) {
     register_projects_routes(server, s.projects(), s.storage_key(), s.anonymization());
     // The detection routes before the document routes, as they always were.
     register_detections_routes(server, s.documents(), s.detections());
-    register_documents_routes(server, s.documents(), s.projects(), s.storage_key(), &s.batches().store());
+    register_documents_routes(server, s.documents(), s.projects(), s.storage_key(), s.processing_log(),
+                              &s.batches().store());
     register_mapping_routes(server, s.projects(), s.anonymization());
     register_anonymization_routes(server, s.anonymization());
     register_detection_runs_routes(server, s.detection_runs());

@@ -4,6 +4,7 @@
 
 #include "detection_runs/detection_job.hpp"
 #include "detection_runs/review_carry_over.hpp"
+#include "storage/deferred_checkpoint.hpp"
 
 namespace veskor::backend::detection_runs {
 namespace {
@@ -72,7 +73,12 @@ RunPlan DocumentRuns::plan(const documents::Document& document) {
   Json inputs = detection_inputs(settings_.record(), job.rules);
   std::optional<Json> earlier_quality = document.quality;
   const std::string restore = status_to_restore(document.status);
-  documents_.set_status(id, documents::kStatusDetecting);
+  {
+    // Lost in a crash, this status would be undone at the next start anyway
+    // (see reset_interrupted_detections); the run's result is stored in full.
+    storage::DeferredCheckpoint deferred;
+    documents_.set_status(id, documents::kStatusDetecting);
+  }
 
   DetectionJobHooks hooks;
   std::function<void()> merge_hook;
@@ -92,9 +98,9 @@ RunPlan DocumentRuns::plan(const documents::Document& document) {
     finished.detection_inputs = inputs;
     finished.quality = run_quality(earlier_quality, findings.rule_budget_exhausted);
     finished.rule_hits = findings.rule_hits;
+    if (completed) finished.along = completed(id, findings);
     auto stored = detections_.finish_detection(id, finished);
     if (!stored) throw std::runtime_error("the document no longer exists");
-    if (completed) completed(id, findings);
     return stored->size();
   };
   hooks.fail = [this, id] { documents_.set_status(id, documents::kStatusError); };

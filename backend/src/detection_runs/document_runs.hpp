@@ -56,9 +56,12 @@ class DocumentRuns {
     std::lock_guard lock(commit_hold_mutex_);
     merge_hook_ = std::move(hook);
   }
-  // Called on the run's thread once a run's findings are stored, with the
-  // document's id and the findings (the processing log counts them).
-  using Completed = std::function<void(const std::string& document_id, const DetectionFindings& findings)>;
+  // Called on the run's thread before a run's findings are stored, with the
+  // document's id and the findings (the processing log counts them). What it
+  // answers writes inside the transaction that stores the findings, so the
+  // record and the findings are stored together or not at all.
+  using Completed = std::function<documents::AlongFinish(const std::string& document_id,
+                                                         const DetectionFindings& findings)>;
   void set_on_completed(Completed completed) {
     std::lock_guard lock(commit_hold_mutex_);
     on_completed_ = std::move(completed);

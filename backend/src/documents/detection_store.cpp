@@ -361,6 +361,7 @@ std::optional<std::vector<StoredDetection>> DetectionStore::finish_detection(
       .bind(5, document_id)
       .run();
   rules::add_hits(connection, run.rule_hits);
+  if (run.along) run.along(connection);
   transaction.commit();
   return stored;
 }

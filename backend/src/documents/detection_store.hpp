@@ -83,6 +83,9 @@ struct BulkChange {
   std::vector<StoredDetection> propagated;
 };
 
+// Writes that belong with a run's stored findings, in the same transaction.
+using AlongFinish = std::function<void(storage::Connection&)>;
+
 // What a completed detection run stores (see DetectionStore::finish_detection).
 struct FinishedDetection {
   // Makes the detections to store from the document's detections at the
@@ -92,6 +95,7 @@ struct FinishedDetection {
   nlohmann::json detection_inputs;  // the document's `detection_inputs`
   nlohmann::json quality;           // the document's `quality`
   std::map<std::string, std::size_t> rule_hits;  // rule id -> matches
+  AlongFinish along;  // may be empty
 };
 
 // The Detection record: `id`, `start`, `end`, `original_start`,

@@ -20,7 +20,6 @@ struct Route {
 
 const std::vector<Route>& routes() {
   static const std::vector<Route> table = {
-      {"POST", std::regex(R"(/api/documents/(paste|sample|upload))"), "document_created"},
       {"POST", std::regex(R"(/api/documents/([^/]+)/anonymize)"), "document_anonymized"},
       {"GET", std::regex(R"(/api/documents/([^/]+)/export)"), "document_exported"},
       {"POST", std::regex(R"(/api/anonymization/deanonymize)"), "text_deanonymized"},
@@ -100,14 +99,7 @@ std::optional<LogEntry> entry_for_request(
   entry.operation = operation;
   Json details = Json::object();
 
-  if (operation == "document_created") {
-    entry.document_id = text_field(answer, "id");
-    entry.document_filename = text_field(answer, "filename");
-    entry.project_id = text_field(answer, "project_id");
-    if (auto mime = text_field(answer, "mime_type")) details["mime_type"] = *mime;
-    copy_counts(details, answer, {"char_count", "page_count", "size_bytes"});
-    if (!entry.document_id) return std::nullopt;  // a batch answer records per document elsewhere
-  } else if (operation == "document_anonymized") {
+  if (operation == "document_anonymized") {
     entry.document_id = match[1].str();
     entry.project_id = text_field(answer, "project_id");
     // An answer that is not a JSON object (such as one already compressed
@@ -155,6 +147,20 @@ std::optional<LogEntry> entry_for_request(
     entry.project_name = project_name(*entry.project_id);
   }
   if (!details.empty()) entry.details_json = details.dump();
+  return entry;
+}
+
+LogEntry document_created_entry(const documents::Document& document,
+                                std::optional<std::string> project_name) {
+  Json details = {{"mime_type", document.mime_type}, {"char_count", document.char_count}};
+  if (document.page_count) details["page_count"] = *document.page_count;
+  LogEntry entry;
+  entry.operation = "document_created";
+  entry.document_id = document.id;
+  entry.document_filename = document.filename;
+  entry.project_id = document.project_id;
+  entry.project_name = std::move(project_name);
+  entry.details_json = details.dump();
   return entry;
 }
 

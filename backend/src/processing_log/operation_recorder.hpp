@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/document_store.hpp"
 #include "processing_log/processing_log.hpp"
 #include "projects/project_store.hpp"
 
@@ -23,6 +24,11 @@ namespace veskor::backend::processing_log {
 std::optional<LogEntry> entry_for_request(
     const httplib::Request& req, const httplib::Response& res,
     const std::function<std::optional<std::string>(const std::string&)>& project_name);
+
+// The entry of a stored new document (pasted, a sample or uploaded); it is
+// written in the document's own transaction, so both are stored or neither.
+LogEntry document_created_entry(const documents::Document& document,
+                                std::optional<std::string> project_name);
 
 // The entry of a completed detection run (its answer is a stream, so it is
 // recorded where the run stores its findings): the number of findings and

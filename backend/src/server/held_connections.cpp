@@ -27,6 +27,11 @@ thread_local ConnectionState* current_connection = nullptr;
 // Between two polls of an idle connection the worker looks whether the
 // server is stopping.
 constexpr milliseconds kIdleSlice{50};
+// Requests one connection serves before it is closed. The library's five
+// make a client that works through many small requests open a new
+// connection every few of them; an idle connection ends after its time-out
+// whatever this number.
+constexpr std::size_t kRequestsPerConnection = 1000;
 // After an answer that left a body unread: how long the rest is read and
 // dropped, so closing does not reset the connection before the client has
 // the answer.
@@ -178,6 +183,7 @@ HeldConnectionsServer::HeldConnectionsServer(ConnectionLimits limits) : limits_(
   set_read_timeout(read_ms / 1000, (read_ms % 1000) * 1000);
   set_write_timeout(write_ms / 1000, (write_ms % 1000) * 1000);
   set_payload_max_length(limits_.max_body_bytes);
+  set_keep_alive_max_count(kRequestsPerConnection);
 }
 
 bool HeldConnectionsServer::widen_backlog() {

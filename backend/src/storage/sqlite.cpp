@@ -1,5 +1,8 @@
 #include "storage/sqlite.hpp"
 
+#include "storage/deferred_checkpoint.hpp"
+#include "storage/statement_cache.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +28,18 @@ void create_private_file(const std::filesystem::path& file) {
   ::close(fd);
 }
 
+// Called by SQLite after each commit in write-ahead-log mode: copies the log
+// back into the database file, as wal_autocheckpoint = 1 would, unless the
+// committing thread defers it.
+int checkpoint_after_commit(void*, sqlite3* db, const char* database_name, int frames) {
+  if (frames > 0 && !DeferredCheckpoint::active()) {
+    // A checkpoint that cannot run now (a reader holds the log) is retried
+    // after the next commit, as SQLite's own automatic one is.
+    sqlite3_wal_checkpoint_v2(db, database_name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  return SQLITE_OK;
+}
+
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -37,9 +52,32 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(sqlite3* db, std::string_view sql, std::shared_ptr<StatementCache> cache)
+    : db_(db), cache_(std::move(cache)) {
+  stmt_ = cache_ ? cache_->take(sql) : nullptr;
+  if (stmt_ != nullptr) return;
+  if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw SqliteError("statement too long");
+  }
+  // Only a statement of one whole text is kept: its text is the cache's key.
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &stmt_, &tail) != SQLITE_OK) {
+    fail(db_, "prepare");
+  }
+  if (stmt_ == nullptr || tail != sql.data() + sql.size()) cache_.reset();
+}
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+Statement::~Statement() {
+  if (cache_) {
+    cache_->give_back(stmt_);
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), cache_(std::move(other.cache_)) {
   other.stmt_ = nullptr;
 }
 
@@ -116,27 +154,36 @@ Connection Connection::open(const std::filesystem::path& file) {
   if (rc != SQLITE_OK) fail(db, "open " + file.string());
   sqlite3_extended_result_codes(db, 1);
   // Write-ahead log with synchronous = NORMAL, copied back into the database
-  // file after every commit (wal_autocheckpoint = 1 page): a commit waits for
+  // file after every commit (see checkpoint_after_commit): a commit waits for
   // two syncs (log, then database file) where a rollback journal with
   // synchronous = FULL needs more, and every committed change is still in the
   // one database file right after its commit, so a copy of that file alone is
-  // complete. A killed process loses nothing it committed (the log is replayed
-  // on the next open); a power cut can lose the last commit, never corrupt
-  // the file.
+  // complete (but for changes a DeferredCheckpoint leaves in the log, which a
+  // crash may lose anyway). A killed process loses nothing it committed (the
+  // log is replayed on the next open); a power cut can lose the last commit,
+  // never corrupt the file.
   connection.execute_fixed(
       "PRAGMA foreign_keys = ON;"
       "PRAGMA journal_mode = WAL;"
       "PRAGMA synchronous = NORMAL;"
-      "PRAGMA wal_autocheckpoint = 1;"
       // Deleted rows are overwritten with zeros, not left readable in free pages.
       "PRAGMA secure_delete = ON;");
   sqlite3_busy_timeout(db, 5000);
+  sqlite3_wal_hook(db, checkpoint_after_commit, nullptr);
   return connection;
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::Connection(sqlite3* db) : db_(db), cache_(std::make_shared<StatementCache>()) {}
 
-Connection::Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+Connection::~Connection() {
+  if (cache_) cache_->close();
+  sqlite3_close_v2(db_);
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(other.db_), cache_(std::move(other.cache_)) {
+  other.db_ = nullptr;
+}
 
 void Connection::execute_fixed(const char* sql) {
   char* message = nullptr;

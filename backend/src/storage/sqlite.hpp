@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -18,11 +19,15 @@ class SqliteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class StatementCache;
+
 // One prepared statement. Values reach SQL only through the bind calls;
-// parameter indexes start at 1, column indexes at 0.
+// parameter indexes start at 1, column indexes at 0. One that came from a
+// connection's cache goes back to it, reset and unbound, when it ends.
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
+  Statement(sqlite3* db, std::string_view sql, std::shared_ptr<StatementCache> cache);
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement(const Statement&) = delete;
@@ -49,6 +54,7 @@ class Statement {
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  std::shared_ptr<StatementCache> cache_;
 };
 
 // An open database file. Not safe for concurrent use; see Database.
@@ -63,7 +69,9 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   Connection& operator=(Connection&&) = delete;
 
-  Statement prepare(std::string_view sql) { return Statement(db_, sql); }
+  // The statement for `sql`, compiled once per connection and kept for the
+  // next call with the same text.
+  Statement prepare(std::string_view sql) { return Statement(db_, sql, cache_); }
 
   // Runs fixed SQL text written into this program (schema changes, pragmas).
   // Never pass text that holds outside input; use prepare() and bind for that.
@@ -73,8 +81,9 @@ class Connection {
   std::int64_t changes() const;
 
  private:
-  explicit Connection(sqlite3* db) : db_(db) {}
+  explicit Connection(sqlite3* db);
   sqlite3* db_ = nullptr;
+  std::shared_ptr<StatementCache> cache_;
 };
 
 // BEGIN IMMEDIATE on construction; rolled back on destruction unless committed.

@@ -58,7 +58,7 @@ std::size_t ipv6_reach_back(std::string_view text, std::size_t hit, std::size_t 
   return at;
 }
 
-// The street types of the street expression, as they end the word before the blank.
+// The street types, as they end the word before the blank.
 constexpr std::array<std::string_view, 22> kStreetTypes = {
     "straße", "Straße", "strasse", "Strasse", "str.", "Str.", "weg",  "Weg",  "gasse",    "Gasse",    "platz",
     "Platz",  "allee",  "Allee",   "ring",    "Ring", "damm", "Damm", "ufer", "Ufer", "chaussee", "Chaussee"};
@@ -157,6 +157,8 @@ std::size_t organisation_reach_back(std::string_view text, std::size_t hit, std:
 }
 
 }  // namespace
+
+std::span<const std::string_view> street_type_words() { return kStreetTypes; }
 
 const MatchAnchor kEmailAnchor{next_at_sign, email_reach_back};
 const MatchAnchor kIpv6Anchor{next_colon, ipv6_reach_back};

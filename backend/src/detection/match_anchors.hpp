@@ -5,6 +5,9 @@
 // the characters the expression allows before it. Bytes beyond ASCII count as
 // letters in a walk, so it goes at least as far back as the expression could.
 
+#include <span>
+#include <string_view>
+
 #include "detection/anchored_search.hpp"
 
 namespace veskor::backend::detection {
@@ -19,6 +22,10 @@ extern const MatchAnchor kIpv6Anchor;
 // after it; the hit is the first blank. Before it: letters, dots and hyphens
 // with at most two blanks between them.
 extern const MatchAnchor kStreetAnchor;
+
+// The street type words, as they end a street's name; the street expression
+// is built from the same list, so the anchor finds every street it matches.
+std::span<const std::string_view> street_type_words();
 
 // An organisation holds a blank before a legal-form word ("GmbH", "Ltd",
 // "e. V.", "University", ...); the hit is that blank. Before it: at most seven

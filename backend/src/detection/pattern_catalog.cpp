@@ -161,6 +161,18 @@ const std::string kNotAStreetLead =
     R"((?!(?:Adresse|Anschrift|Wohnung|Filiale|Praxis|Kanzlei|Niederlassung|Zentrale|Geschäftsstelle|Ecke|Nähe|Höhe|)"
     R"(Liegenschaft|Immobilie|Hausnummer|Lieferadresse|Rechnungsadresse|Postanschrift|Absender|Empfänger|Mieter|)"
     R"(Vermieter|Eigentümer|Inhaber|Nummer|Zimmer|Kläger|Beklagter|Bewohner|Partner|Mitarbeiter|Arbeitgeber|Auftraggeber)\b))";
+// The street type words as alternatives of an expression ("str." -> "str\.").
+const std::string kStreetType = [] {
+  std::string alternatives;
+  for (const std::string_view word : street_type_words()) {
+    if (!alternatives.empty()) alternatives += '|';
+    for (const char c : word) {
+      if (c == '.') alternatives += '\\';
+      alternatives += c;
+    }
+  }
+  return "(?:" + alternatives + ")";
+}();
 const std::string kHouseNumber = R"([0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?)";
 // US states for "Washington, DC 20500".
 const std::string kUsStates =
@@ -210,7 +222,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
       {"ADDRESS",
        R"((?<![\p{L}.-])(?:)" + kNotAName + R"((?:[\p{Lu}][\p{L}.]{0,40}-|)" + kNotAStreetLead +
            R"((?:[\p{Lu}][\p{L}]{0,40}er|Alte|Neue|Große|Kleine|Hohe|Lange|Obere|Untere|Hintere|Vordere|Breite|St\.|Sankt|Bad)\h)){0,2})"
-           R"([\p{L}]{0,40}(?:straße|Straße|strasse|Strasse|str\.|Str\.|weg|Weg|gasse|Gasse|platz|Platz|allee|Allee|ring|Ring|damm|Damm|ufer|Ufer|chaussee|Chaussee)\h+[0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?(?![\w]))",
+           R"([\p{L}]{0,40})" + kStreetType + R"(\h+[0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?(?![\w]))",
        street, &kStreetAnchor},
       {"ADDRESS",
        R"((?<![\w.,])(?:(?:Flat|Apartment|Apt\.?|Unit|Suite)\h[0-9]{1,4}[A-Z]?,\h)?[0-9]{1,5}[A-Za-z]?\h+(?:[\p{Lu}][\p{Ll}]+\h){1,3})"

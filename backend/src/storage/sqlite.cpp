@@ -42,15 +42,7 @@ int checkpoint_after_commit(void*, sqlite3* db, const char* database_name, int f
 
 }  // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-  if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    throw SqliteError("statement too long");
-  }
-  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-      SQLITE_OK) {
-    fail(db_, "prepare");
-  }
-}
+Statement::Statement(sqlite3* db, std::string_view sql) : Statement(db, sql, nullptr) {}
 
 Statement::Statement(sqlite3* db, std::string_view sql, std::shared_ptr<StatementCache> cache)
     : db_(db), cache_(std::move(cache)) {
@@ -61,7 +53,7 @@ Statement::Statement(sqlite3* db, std::string_view sql, std::shared_ptr<Statemen
   }
   // Only a statement of one whole text is kept: its text is the cache's key.
   const char* tail = nullptr;
-  if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+  if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), cache_ ? SQLITE_PREPARE_PERSISTENT : 0,
                          &stmt_, &tail) != SQLITE_OK) {
     fail(db_, "prepare");
   }

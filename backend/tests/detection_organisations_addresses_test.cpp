@@ -116,6 +116,28 @@ TEST(DetectionOrganisations, LegalFormsWrittenWithoutAPeriod) {
                                });
 }
 
+TEST(DetectionOrganisations, BanksInsurersAndUtilitiesByTheirKindOrNameEnding) {
+  expect_found("ORGANIZATION",
+               {
+                   {"die Kreissparkasse Ludwigsburg zahlt aus", "Kreissparkasse Ludwigsburg"},
+                   {"über die Volksbank Mittelhessen überwiesen", "Volksbank Mittelhessen"},
+                   {"Ihre Krankenkasse, die AOK Nordost, hat", "AOK Nordost"},
+                   {"die Techniker Krankenkasse hat zugestimmt", "Techniker Krankenkasse"},
+                   {"Die Stadtwerke München und andere", "Stadtwerke München"},
+                   {"die IHK Frankfurt am Main bestätigt", "IHK Frankfurt am Main"},
+                   {"die Industrie- und Handelskammer zu Köln prüft", "Industrie- und Handelskammer zu Köln"},
+                   {"Kontakt bei der Deutschen Rentenversicherung Westfalen.", "Deutschen Rentenversicherung Westfalen"},
+                   {"Head of Client Services, Harbourside Insurance Group", "Harbourside Insurance Group"},
+                   {"a loan from Barclays Bank and others", "Barclays Bank"},
+                   {"funded by the Greenfield Foundation since 2010", "Greenfield Foundation"},
+                   {"advised by Northwind Partners in May", "Northwind Partners"},
+               });
+  // The same endings after common words only name no one.
+  expect_none("ORGANIZATION", {"The Working Group met on Monday", "a grant from the Research Foundation",
+                               "donations to a Food Bank nearby", "Dear Partners, thank you", "Our Peer Group agreed",
+                               "Ihre Bank und Ihre Krankenkasse", "Private Insurance is optional"});
+}
+
 TEST(DetectionAddresses, StreetsWithoutAStreetTypeWord) {
   expect_found("ADDRESS", {
                               {"wohnhaft Am Gierlichshof 45c\n53229 Bonn", "Am Gierlichshof 45c"},

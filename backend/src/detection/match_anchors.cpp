@@ -95,11 +95,12 @@ std::size_t street_reach_back(std::string_view text, std::size_t hit, std::size_
 }
 
 // How every legal-form word of the organisation expression begins, by first byte.
-constexpr std::array<std::string_view, 31> kLegalFormStarts = {
+constexpr std::array<std::string_view, 41> kLegalFormStarts = {
     "GmbH", "gGmbH", "AG",   "SE",      "UG",       "e.",   "KG",     "OHG",   "PartG",        "eG",
     "Inc",  "Co",    "Ltd",  "Limited", "LLC",      "LLP",  "PLC",    "plc",   "S.A.",         "N.V.",
     "B.V.", "City",  "Borough", "District", "Town", "Parish", "Crown", "Magistrates'", "University", "Hospital",
-    "Infirmary"};
+    "Infirmary", "Group", "Holdings", "Partners", "Associates", "Foundation", "Trust", "Bank", "Insurance",
+    "Solicitors", "Krankenkasse"};
 
 struct LegalFormIndex {
   // For each first byte, the range of kLegalFormStarts sorted by first byte.

@@ -3,10 +3,13 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "detection/checksums.hpp"
 #include "detection/date_check.hpp"
+#include "detection/gazetteer/context_words.hpp"
+#include "detection/gazetteer/name_lists.hpp"
 #include "detection/match_anchors.hpp"
 
 namespace veskor::backend::detection {
@@ -70,7 +73,45 @@ double postcode_city(std::string_view) { return 0.7; }
 double plate(std::string_view) { return 0.55; }
 double salutation_name(std::string_view) { return kHeuristic; }
 double title_name(std::string_view) { return 0.55; }
-double organisation(std::string_view) { return 0.7; }
+// Name endings that are ordinary words too ("Working Group", "Research
+// Foundation"): before them the name needs a word that is no common word.
+constexpr std::array<std::string_view, 10> kWordEndings = {"Group", "Holdings", "Partners",  "Associates", "Foundation",
+                                                           "Trust", "Bank",     "Insurance", "Solicitors", "Krankenkasse"};
+bool is_word_ending(std::string_view word) {
+  return std::find(kWordEndings.begin(), kWordEndings.end(), word) != kWordEndings.end();
+}
+// A capitalised word that says nothing of whose name it is: a function word,
+// a common word, or a name that is also a common word on every list knowing it.
+bool generic_word(std::string_view word) {
+  const auto& lists = gazetteer::name_lists();
+  if (gazetteer::is_stop_word(word) || lists.common_word(word)) return true;
+  bool common = false;
+  for (const gazetteer::Mark mark : {lists.given(word), lists.family(word), lists.place(word)}) {
+    if (mark == gazetteer::Mark::plain) return false;
+    common = common || mark == gazetteer::Mark::common_word;
+  }
+  return common;
+}
+// The words of a match, split at blanks (a no-break space too) and "&".
+std::vector<std::string_view> words_of(std::string_view s) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    const bool nbsp = i + 1 < s.size() && s[i] == '\xC2' && s[i + 1] == '\xA0';
+    if (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '&' && !nbsp) continue;
+    if (i > start) words.push_back(s.substr(start, i - start));
+    if (nbsp) ++i;
+    start = i + 1;
+  }
+  return words;
+}
+double organisation(std::string_view s) {
+  const auto words = words_of(s);
+  if (words.empty() || !is_word_ending(words.back())) return 0.7;
+  const bool named = std::any_of(words.begin(), words.end() - 1,
+                                 [](std::string_view w) { return !is_word_ending(w) && !generic_word(w); });
+  return named ? 0.7 : 0.0;
+}
 double authority(std::string_view) { return 0.8; }
 double authority_abbreviation(std::string_view) { return 0.75; }
 double street_without_suffix(std::string_view) { return 0.65; }
@@ -116,7 +157,9 @@ const std::string kAuthorityWithSeat =
     R"(Verwaltungsgerichtshof(?:e?s)?|Finanzamt(?:e?s)?|Jobcenters?|Landratsamt(?:e?s)?|Stadtverwaltung|Gemeindeverwaltung|)"
     R"(Kreisverwaltung|Polizeipräsidium(?:s)?|Polizeidirektion|Bezirksamt(?:e?s)?|Standesamt(?:e?s)?|Bürgeramt(?:e?s)?|)"
     R"(Ausländerbehörde|(?:General)?[Ss]taatsanwaltschaft|Regierungspräsidium(?:s)?|Handwerkskammer|Agentur\hfür\hArbeit|)"
-    R"(Universität(?:\hzu)?|Technische\hUniversität|Deutsche\hRentenversicherung)";
+    R"(Universität(?:\hzu)?|Technische\hUniversität|Deutsche[nr]?\hRentenversicherung|Stadtwerken?|IHK|)"
+    R"(Industrie-\hund\hHandelskammer(?:\hzu)?|Sparkasse|Kreissparkasse|Stadtsparkasse|Volksbank|Raiffeisenbank|Sparda-Bank|)"
+    R"(VR[\h-]Bank|AOK|BKK)";
 // Courts and authorities that need no seat: there is one of each.
 const std::string kAuthorityAlone =
     R"(Bundes(?:gerichtshof|verwaltungsgericht|verfassungsgericht|finanzhof|arbeitsgericht|sozialgericht|patentgericht|)"
@@ -254,7 +297,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?<![\w&])(?:)" + kNotAName + kOrganisationWord + R"(\h+(?:&\h+)?)(?:)" + kNotAName + R"([\p{Lu}0-9][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-9'-]+){0,3}\h+(?:&\h+)?){0,3}(?:(?:GmbH|AG|SE)\h&\hCo\.?\hKG(?:aA)?|gGmbH|GmbH|AG|UG\h\(haftungsbeschränkt\)|UG|e\.\h?V\.|KGaA|KG|OHG|)"
        R"(PartG(?:\hmbB)?|eG|SE|Inc\.?|Co\.,?\hLtd\.?|Ltd\.?|Limited|LLC|LLP|Corp\.?|PLC|plc|S\.A\.|N\.V\.|B\.V\.|)"
        R"((?:City|County|Borough|District|Town|Parish)\hCouncil|County\hCourt|Crown\hCourt|Magistrates'\hCourt|)"
-       R"(University|Hospital|Infirmary)(?![\p{L}]))",
+       R"(University|Hospital|Infirmary|Group|Holdings|Partners|Associates|Foundation|Trust|Bank|Insurance|Solicitors|Krankenkasse)(?![\p{L}]))",
        organisation, &kOrganisationAnchor},
       {"ORGANIZATION",
        R"((?<![\p{L}-])(?:(?:)" + kAuthorityWithSeat + R"()\h+)" + kSeat + R"(|)" + kAuthorityAlone + R"(|)" +

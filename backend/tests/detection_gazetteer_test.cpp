@@ -71,6 +71,8 @@ TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
       {"Die Mieterin Sabine Kowalczyk zahlt pünktlich.", "PERSON", "Sabine Kowalczyk"},
       {"Rückfrage an M. Becker weitergeleitet", "PERSON", "M. Becker"},
       {"Kontoinhaber: Aylin Yıldırım", "PERSON", "Aylin Yıldırım"},
+      // A family name that is also a town, after a label.
+      {"Account holder: Jürgen Weißenfels", "PERSON", "Jürgen Weißenfels"},
       {"Name: Ole Gunnarsson", "PERSON", "Ole Gunnarsson"},
       {"gez. Mark Brandt", "PERSON", "Mark Brandt"},
       {"Dear Anna,\nthank you", "PERSON", "Anna"},

@@ -94,15 +94,18 @@ double full_name_confidence(std::string_view text, const NameLists& lists, Mark 
   switch (family_mark(lists, word)) {
     case Mark::plain: confidence = given == Mark::plain ? 0.9 : 0.85; break;
     case Mark::common_word: confidence = given == Mark::plain ? 0.85 : 0.7; break;
-    case Mark::none:
-      // An unknown word: no given name, no place, no German abstract noun.
-      if (given_mark(lists, word) != Mark::none || lists.place(word) == Mark::plain || has_noun_ending(word) ||
-          lists.common_word(word)) {
+    case Mark::none: {
+      // An unknown word: no given name, no German abstract noun, and no place
+      // unless a cue says a person follows ("Kontoinhaber: Jürgen Weißenfels").
+      const bool place = lists.place(word) == Mark::plain;
+      if (given_mark(lists, word) != Mark::none || (place && (cue == NameCue::none || given != Mark::plain)) ||
+          has_noun_ending(word) || lists.common_word(word)) {
         break;
       }
       if (given == Mark::plain) confidence = particle ? 0.8 : 0.7;
       else if (cue != NameCue::none) confidence = 0.7;
       break;
+    }
   }
   if (confidence > 0 && cue != NameCue::none) confidence = std::max(confidence, 0.85);
   return confidence;

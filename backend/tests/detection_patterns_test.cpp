@@ -34,6 +34,13 @@ TEST(DetectionPatterns, FindsEachTypeInASentence) {
       {"Telefon: 0711 1234567 (Zentrale)", "PHONE", "0711 1234567"},
       {"Call +49 30 12345678 today", "PHONE", "+49 30 12345678"},
       {"Fax (0711) 123456-0 bitte", "PHONE", "(0711) 123456-0"},
+      {"Ring 020 7946 0123 today", "PHONE", "020 7946 0123"},
+      {"Telefon 0662 842611 (Salzburg)", "PHONE", "0662 842611"},
+      {"Call (415) 867-5309 today", "PHONE", "(415) 867-5309"},
+      {"Phone: 415-867-5309.", "PHONE", "415-867-5309"},
+      {"Phone: (555) 123-4567.", "PHONE", "(555) 123-4567"},
+      {"or call 001-893-752-4519x314 now", "PHONE", "001-893-752-4519x314"},
+      {"Office 1-415-867-5309 ext. 12", "PHONE", "1-415-867-5309 ext. 12"},
       {"IBAN: DE89 3704 0044 0532 0130 00.", "IBAN", "DE89 3704 0044 0532 0130 00"},
       {"Karte 4111 1111 1111 1111 belastet", "CREDIT_CARD", "4111 1111 1111 1111"},
       {"Server 192.168.10.4 antwortet", "IP_ADDRESS", "192.168.10.4"},
@@ -85,6 +92,9 @@ TEST(DetectionPatterns, RejectsLookalikesThatFailTheirRule) {
       {"Sehr geehrte Damen und Herren,", "PERSON", ""},
       {"Im Jahr 2024 2024 12 Fälle", "PHONE", ""},  // no trunk 0, no country code
       {"Seite 12 von 30", "PHONE", ""},
+      {"Bestand 415 867 5309 Stück", "PHONE", ""},  // digit groups without the dash
+      {"SSN 123-45-6789 on file", "PHONE", ""},
+      {"Order 4158-675-309 shipped", "PHONE", ""},
       {"Die GmbH wurde gegründet", "ORGANIZATION", ""},
   };
   for (const Finding& c : cases) EXPECT_FALSE(has_type(run_pattern_stage(c.sentence), c.type)) << c.sentence;

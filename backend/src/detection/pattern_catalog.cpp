@@ -319,7 +319,7 @@ const std::string& iban_shape_expression() {
 
 const std::string& phone_candidate_expression() {
   static const std::string expression =
-      R"((?<![\w+/.,:])(?:\+\h?|\(\+?)?[0-9][0-9 ()/-]{4,22}[0-9](?![\w:]|[.,][0-9]))";
+      R"((?<![\w+/.,:])(?:\+\h?|\(\+?)?[0-9][0-9 ()/-]{4,22}[0-9](?:\h?(?:x|ext\.?)\h?[0-9]{1,6})?(?![\w:]|[.,][0-9]))";
   return expression;
 }
 

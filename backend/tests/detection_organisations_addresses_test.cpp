@@ -180,9 +180,15 @@ TEST(DetectionAddresses, EnglishAddressForms) {
                               {"Bill to: 88 Elm Street, Apt 4B, Boston, MA 02110", "88 Elm Street, Apt 4B"},
                               {"Our office: 350 Fifth Avenue, Suite 300, New York", "350 Fifth Avenue, Suite 300"},
                               {"Contract sent to Flat 3, 42 Marchmont Road, Edinburgh", "Flat 3, 42 Marchmont Road"},
+                              {"Address: 0487 Hopkins Ports Suite 167, New Lisa", "0487 Hopkins Ports Suite 167"},
+                              {"lives at 8475 Melissa Crossroad Apt. 212, Lake", "8475 Melissa Crossroad Apt. 212"},
+                              {"at 6019 Davis Mission, East Jessica, TX 78253", "6019 Davis Mission"},
+                              {"seen at 112 Green Junction, Suite 300, Anytown", "112 Green Junction, Suite 300"},
+                              {"Send it to 45 Oak Court by Friday", "45 Oak Court"},
                           });
   expect_none("ADDRESS", {"We sold 300 Units last year", "Windows 11, Office 365 und das iPhone 15 Pro",
-                          "The train leaves at 10:15 from Platform 3", "Chapter 12 Street Fighting Men"});
+                          "The train leaves at 10:15 from Platform 3", "Chapter 12 Street Fighting Men",
+                          "Since 1998 Lake View has grown", "In 2019 Oak Court Estates opened"});
 }
 
 }  // namespace

@@ -217,6 +217,11 @@ const std::string kStreetType = [] {
   return "(?:" + alternatives + ")";
 }();
 const std::string kHouseNumber = R"([0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?)";
+// A year after "in", "since" and the like starts no house number ("Since 1998
+// Lake View has grown").
+const std::string kNotAYearOfASentence =
+    R"((?:(?!(?:1[89]|20)[0-9]{2}\h)|(?<!\bin\h|\bIn\h|\bsince\h|\bSince\h|\buntil\h|\bUntil\h|\bfrom\h|\bFrom\h|)"
+    R"(\bof\h|\bby\h|\bthe\h|\bThe\h|\bseit\h|\bSeit\h|\bim\h|\bIm\h)))";
 // US states for "Washington, DC 20500".
 const std::string kUsStates =
     R"((?:AL|AK|AZ|AR|CA|CO|CT|DE|DC|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|NM|NY|)"
@@ -268,9 +273,14 @@ std::span<const BuiltinPattern> builtin_patterns() {
            R"([\p{L}]{0,40})" + kStreetType + R"(\h+[0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?(?![\w]))",
        street, &kStreetAnchor},
       {"ADDRESS",
-       R"((?<![\w.,])(?:(?:Flat|Apartment|Apt\.?|Unit|Suite)\h[0-9]{1,4}[A-Z]?,\h)?[0-9]{1,5}[A-Za-z]?\h+(?:[\p{Lu}][\p{Ll}]+\h){1,3})"
+       R"((?<![\w.,])(?:(?:Flat|Apartment|Apt\.?|Unit|Suite)\h[0-9]{1,4}[A-Z]?,\h)?)" + kNotAYearOfASentence +
+           R"([0-9]{1,5}[A-Za-z]?\h+(?:[\p{Lu}][\p{Ll}]+\h){1,3})"
        R"((?:Street|St\.?|Road|Rd\.?|Avenue|Ave\.?|Lane|Ln\.?|Drive|Dr\.|Boulevard|Blvd\.?|Way|Close|Crescent|Terrace|)"
-       R"(Place|Square|Parkway|Highway|Gardens|Grove|Mews|Row|Walk)(?:\h(?:NW|NE|SW|SE|N|S|E|W)(?![\w]))?)"
+       R"(Place|Square|Parkway|Highway|Gardens|Grove|Mews|Row|Walk|Court|Ct\.?|Circle|Cir\.?|Trail|Plaza|Ridges?|)"
+       R"(Ports?|Mission|Isle|Junction|Crossroads?|Crossing|Heights|Loop|Pike|Estates?|Harbou?r|Landing|Meadows?|Manor|)"
+       R"(Greens|Glen|Haven|Inlet|Knolls?|Lakes?|Pines|Shoals?|Shores?|Springs?|Turnpike|Vista|Wells|Expressway|)"
+       R"(Freeway|Causeway|Cove|Creek|Crest|Brook|Bypass|Bluffs?|Canyon|Forks?|Fords?|Mills?|Hills?|Valley|Village|)"
+       R"(Views?|Stravenue|Throughway|Underpass|Viaduct|Wharf)(?:\h(?:NW|NE|SW|SE|N|S|E|W)(?![\w]))?)"
        R"((?:,?\h(?:Apt\.?|Apartment|Suite|Ste\.|Unit|Flat|Floor)\h[0-9]{1,4}[A-Z]?)?(?![\w]))",
        street},
       {"ADDRESS",

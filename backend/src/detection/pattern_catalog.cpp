@@ -302,7 +302,10 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?<![\w])[A-ZÄÖÜ]{1,3}[- ](?!(?:II|IV|VI|IX|XI|XV|XX)\b)[A-Z]{1,2}\h?[0-9]{1,4}[EH]?(?![\w/])(?!,\h?[0-9]))",
        plate},
       {"PERSON", R"(\b(?:Herrn?|Frau|Mrs?\.?|Ms\.?|Miss)(?:\h+(?:Dr\.?|Prof\.?)){0,4}\h+(?<v>)" + kName + ")", salutation_name},
-      {"PERSON", R"((?<![\w])(?:Dr\.|Prof\.)(?:\h+(?:Dr\.?|Prof\.?|med\.|jur\.|rer\.\hnat\.)){0,4}\h+(?<v>)" + kName + ")", title_name},
+      {"PERSON",
+       R"((?<![\w])(?:Dr\.(?:-Ing\.)?|Prof\.|Dipl\.-\p{Lu}\p{Ll}{1,7}\.)(?:\h+(?:Dr\.?(?:-Ing\.)?|Prof\.?|med\.(?:\hdent\.)?|)"
+       R"(jur\.|iur\.|phil\.|habil\.|vet\.|rer\.\hnat\.|h\.\h?c\.)){0,4}\h+(?<v>)" + kName + ")",
+       title_name},
       {"ORGANIZATION",
        R"((?<![\w&])(?:)" + kNotAName + kOrganisationWord + R"(\h+(?:&\h+)?)(?:)" + kNotAName + R"([\p{Lu}0-9][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-9'-]+){0,3}\h+(?:&\h+)?){0,3}(?:(?:GmbH|AG|SE)\h&\hCo\.?\hKG(?:aA)?|gGmbH|GmbH|AG|UG\h\(haftungsbeschränkt\)|UG|e\.\h?V\.|KGaA|KG|OHG|)"
        R"(PartG(?:\hmbB)?|eG|SE|Inc\.?|Co\.,?\hLtd\.?|Ltd\.?|Limited|LLC|LLP|Corp\.?|PLC|plc|S\.A\.|N\.V\.|B\.V\.|)"

@@ -127,6 +127,14 @@ TEST(DetectionGazetteer, FindsCitiesAndCountries) {
       {"Das Grundstück liegt in Freiburg im Breisgau.", "LOCATION", "Freiburg im Breisgau"},
       {"Die Stadt Münster untersagte den Betrieb.", "ORGANIZATION", "Stadt Münster"},
       {"Bescheid des Landkreises Göttingen", "ORGANIZATION", "Landkreises Göttingen"},
+      // Countries that are rare given names, states and the countries of the UK.
+      {"She moved to France last year.", "LOCATION", "France"},
+      {"Der Betrieb sitzt in Nordrhein-Westfalen.", "LOCATION", "Nordrhein-Westfalen"},
+      {"Sie zog nach Bayern.", "LOCATION", "Bayern"},
+      {"We moved from West Yorkshire to Scotland.", "LOCATION", "Scotland"},
+      {"He grew up in Texas.", "LOCATION", "Texas"},
+      // A country or region that is also a popular given name, after its town.
+      {"We stayed in Atlanta, Georgia, for a week.", "LOCATION", "Georgia"},
   };
   for (const Case& c : cases) {
     const auto found = run_pattern_stage(c.sentence);

@@ -24,6 +24,8 @@ const HOME_COUNTRIES = new Set(['DE', 'AT', 'CH', 'LI', 'LU']); // every place o
 const FREQUENT_SURNAMES = 5000;          // rarer surnames that are common words are left out
 const PLACE_CLASHES_POPULATION = 100000; // a given name that is also a place this big needs more evidence;
                                          // a place this big stays a plain place when it is also a name
+const POPULAR_GIVEN_NAME = 10000;        // a country or region that is a given name this popular ("Georgia",
+                                         // "Jordan") needs more evidence; a rarer one ("France") does not
 
 // ---------------------------------------------------------------- word lists
 function readLines(file) {
@@ -59,6 +61,7 @@ function isCommonWord(w) {
 const nameShape = /^\p{Lu}[\p{Ll}'’-]*\p{Ll}$|^\p{Lu}\p{Ll}*(?:[-'’]\p{Lu}\p{Ll}+)+$/u;
 
 // ---------------------------------------------------------------- given names
+const popularGivenNames = new Set();
 function givenNames() {
   const db = path.join(sourcesDir, 'ssa', 'us-name-data.sqlite');
   const out = execFileSync('sqlite3', ['-separator', '\t', db,
@@ -66,11 +69,12 @@ function givenNames() {
   { maxBuffer: 64 << 20, encoding: 'utf8' });
   const names = [];
   for (const line of out.split('\n')) {
-    const [raw] = line.split('\t');
+    const [raw, births] = line.split('\t');
     if (!raw || raw.length < 2) continue;
     const name = raw[0].toUpperCase() + raw.slice(1).toLowerCase();
     if (!nameShape.test(name)) continue;
     names.push(name);
+    if (Number(births) >= POPULAR_GIVEN_NAME) popularGivenNames.add(name);
   }
   // German given names with umlauts: a capitalised word of the German word
   // list whose form without umlauts is a name in the SSA files at all
@@ -161,6 +165,23 @@ function shortForms(name) {
   const match = /^(.+?) (?:am|an der|im|in der|ob der|vor der|bei|auf der) \p{Lu}/u.exec(name);
   return match ? [match[1]] : [];
 }
+// States and the countries of the United Kingdom, in German and English:
+// the places of addresses and letters that are neither cities nor states of
+// the ISO list.
+const regions = [
+  'Baden-Württemberg', 'Bayern', 'Bavaria', 'Brandenburg', 'Hessen', 'Hesse', 'Mecklenburg-Vorpommern',
+  'Niedersachsen', 'Lower Saxony', 'Nordrhein-Westfalen', 'North Rhine-Westphalia', 'Rheinland-Pfalz',
+  'Rhineland-Palatinate', 'Saarland', 'Sachsen', 'Saxony', 'Sachsen-Anhalt', 'Saxony-Anhalt',
+  'Schleswig-Holstein', 'Thüringen', 'Thuringia', 'Burgenland', 'Kärnten', 'Carinthia', 'Niederösterreich',
+  'Lower Austria', 'Oberösterreich', 'Upper Austria', 'Steiermark', 'Styria', 'Tirol', 'Tyrol', 'Vorarlberg',
+  'England', 'Scotland', 'Schottland', 'Wales', 'Northern Ireland', 'Nordirland', 'Alabama', 'Alaska',
+  'Arizona', 'Arkansas', 'California', 'Kalifornien', 'Colorado', 'Connecticut', 'Delaware', 'Florida',
+  'Georgia', 'Hawaii', 'Idaho', 'Illinois', 'Indiana', 'Iowa', 'Kansas', 'Kentucky', 'Louisiana', 'Maine',
+  'Maryland', 'Massachusetts', 'Michigan', 'Minnesota', 'Mississippi', 'Missouri', 'Montana', 'Nebraska',
+  'Nevada', 'New Hampshire', 'New Jersey', 'New Mexico', 'North Carolina', 'North Dakota', 'Ohio', 'Oklahoma',
+  'Oregon', 'Pennsylvania', 'Rhode Island', 'South Carolina', 'South Dakota', 'Tennessee', 'Texas', 'Utah',
+  'Vermont', 'Virginia', 'Washington', 'West Virginia', 'Wisconsin', 'Wyoming',
+];
 async function countries() {
   const names = [];
   for (const lang of ['de', 'en']) {
@@ -201,10 +222,13 @@ for (const city of cities) {
   for (const name of [city.name, ...shortForms(city.name)]) addPlace(name, big && !isCommonWord(name));
 }
 for (const name of exonyms) addPlace(name, !isCommonWord(name));
-for (const name of countryNames) {
-  // Countries are places even when the English word list has them in lower
-  // case ("turkey", "china"); those that are given names need more evidence.
-  const mark = givenSet.has(name) || calendarWords.has(name) || isGermanNoun(name) ? 'w' : 's';
+for (const name of [...countryNames, ...regions]) {
+  // Countries and regions are places even when the English word list has them
+  // in lower case ("turkey"); those that are popular given names, or given
+  // names that are also common words ("China", "Island"), need more evidence.
+  const weak = popularGivenNames.has(name) || (givenSet.has(name) && isCommonWord(name)) ||
+    calendarWords.has(name) || isGermanNoun(name);
+  const mark = weak ? 'w' : 's';
   if (name.length >= 3 && /^\p{Lu}/u.test(name)) placeMarks.set(name, mark);
   bigPlaces.add(name);
 }

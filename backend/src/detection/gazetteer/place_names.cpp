@@ -99,10 +99,13 @@ std::optional<Candidate> place_at(std::string_view text, const NameLists& lists,
   }
   const bool after_preposition =
       before && is_place_preposition(before->in(text)) && blank_gap(text, before->end, first.begin);
+  // "Lyon, France", "Cardiff, Wales": the country or region after its town.
+  const bool after_town = before && text.substr(before->end, first.begin - before->end) == ", " &&
+                          before->capitalised() && lists.place(before->in(text)) == Mark::plain;
   double confidence = 0.0;
   if (after_postcode(text, first.begin)) confidence = 0.85;
   else if (mark == Mark::plain) confidence = after_preposition ? 0.85 : 0.8;
-  else if (after_preposition) confidence = 0.65;
+  else if (after_preposition || after_town) confidence = 0.65;
   if (confidence <= 0) return std::nullopt;
   return Candidate{ByteSpan{first.begin, end}, "LOCATION", confidence};
 }

@@ -77,6 +77,10 @@ TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
       {"gez. Mark Brandt", "PERSON", "Mark Brandt"},
       {"Dear Anna,\nthank you", "PERSON", "Anna"},
       {"Guten Tag Herr M., wir melden uns.", "PERSON", "M."},
+      // Initials where a court decision hides the name.
+      {"In dem Rechtsstreit des Herrn K. S., wohnhaft in Mannheim", "PERSON", "K. S."},
+      {"Die Zeugin R. bekundete, sie habe", "PERSON", "R."},
+      {"vertreten durch den Geschäftsführer T., Beklagte", "PERSON", "T."},
   };
   for (const Case& c : cases) {
     const auto found = run_pattern_stage(c.sentence);

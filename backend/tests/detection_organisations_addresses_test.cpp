@@ -96,6 +96,13 @@ TEST(DetectionOrganisations, CourtAbbreviationsAsWholeWordsAndWithTheirSeat) {
   expect_none("ORGANIZATION", {"Die BGHZ-Sammlung und der ABGH-Bericht", "Der Ag-Gehalt im Wasser steigt",
                                "die AG der Aktionäre tagt", "LG und AG sind Abkürzungen",
                                "Das Landgericht hat die Klage abgewiesen", "Im Amtsgericht war es kalt"});
+  // After a judge's title the court is followed by the judge's name, not its seat.
+  for (const std::string sentence : {"durch die Richterin am Oberlandesgericht Schulze-Berndt und",
+                                     "und den Richter am Landgericht Hoffmann für Recht erkannt"}) {
+    const auto found = run_pattern_stage(sentence);
+    EXPECT_EQ(findings_of_type(found, "ORGANIZATION"), "") << sentence;
+    EXPECT_NE(findings_of_type(found, "PERSON"), "") << sentence;
+  }
   const auto company = run_pattern_stage("Vertrag mit der Siemens AG München bis Mai");
   EXPECT_FALSE(has(company, "ORGANIZATION", "AG München")) << findings_of_type(company, "ORGANIZATION");
 }

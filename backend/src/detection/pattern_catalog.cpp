@@ -73,6 +73,12 @@ double postcode_city(std::string_view) { return 0.7; }
 double plate(std::string_view) { return 0.55; }
 double salutation_name(std::string_view) { return kHeuristic; }
 double title_name(std::string_view) { return 0.55; }
+// The name after a judge's title; a town there is the court's seat.
+double judge_name(std::string_view s) {
+  const auto& lists = gazetteer::name_lists();
+  const std::string_view first = s.substr(0, s.find(' '));
+  return lists.place(first) == gazetteer::Mark::plain && lists.family(first) == gazetteer::Mark::none ? 0.0 : 0.7;
+}
 // Name endings that are ordinary words too ("Working Group", "Research
 // Foundation"): before them the name needs a word that is no common word.
 constexpr std::array<std::string_view, 10> kWordEndings = {"Group", "Holdings", "Partners",  "Associates", "Foundation",
@@ -302,6 +308,11 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?<![\w])[A-ZÄÖÜ]{1,3}[- ](?!(?:II|IV|VI|IX|XI|XV|XX)\b)[A-Z]{1,2}\h?[0-9]{1,4}[EH]?(?![\w/])(?!,\h?[0-9]))",
        plate},
       {"PERSON", R"(\b(?:Herrn?|Frau|Mrs?\.?|Ms\.?|Miss)(?:\h+(?:Dr\.?|Prof\.?)){0,4}\h+(?<v>)" + kName + ")", salutation_name},
+      // "Richterin am Landgericht Schulze": a judge's title, then the name.
+      {"PERSON",
+       R"((?<![\w])(?:Vorsitzende[rn]?\h)?Richter(?:in)?\ham\h(?:Amts|Land|Oberlandes|Verwaltungs|Sozial|Arbeits|Finanz)gericht)"
+       R"(\h+(?:(?:Dr\.|Prof\.)\h+){0,2}(?<v>)" + kName + ")",
+       judge_name},
       {"PERSON",
        R"((?<![\w])(?:Dr\.(?:-Ing\.)?|Prof\.|Dipl\.-\p{Lu}\p{Ll}{1,7}\.)(?:\h+(?:Dr\.?(?:-Ing\.)?|Prof\.?|med\.(?:\hdent\.)?|)"
        R"(jur\.|iur\.|phil\.|habil\.|vet\.|rer\.\hnat\.|h\.\h?c\.)){0,4}\h+(?<v>)" + kName + ")",
@@ -313,7 +324,8 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"(University|Hospital|Infirmary|Group|Holdings|Partners|Associates|Foundation|Trust|Bank|Insurance|Solicitors|Krankenkasse)(?![\p{L}]))",
        organisation, &kOrganisationAnchor},
       {"ORGANIZATION",
-       R"((?<![\p{L}-])(?:(?:)" + kAuthorityWithSeat + R"()\h+)" + kSeat + R"(|)" + kAuthorityAlone + R"(|)" +
+       R"((?<![\p{L}-])(?:(?<!Richter\ham\h)(?<!Richterin\ham\h)(?:)" + kAuthorityWithSeat + R"()\h+)" + kSeat +
+           R"(|)" + kAuthorityAlone + R"(|)" +
            kEnglishAuthority + R"()(?![\p{L}]))",
        authority},
       {"ORGANIZATION", R"((?<![\p{L}0-9-])(?:)" + kAbbreviationAlone + R"()(?![\p{L}0-9]))", authority_abbreviation},

@@ -52,6 +52,15 @@ bool is_name_particle(std::string_view word) {
   return words.contains(word);
 }
 
+bool is_party_role(std::string_view word) {
+  static const WordSet words = make({"Kläger", "Klägerin", "Klägers", "Beklagte", "Beklagter", "Beklagten",
+                                     "Zeuge", "Zeugin", "Zeugen", "Geschäftsführer", "Geschäftsführerin",
+                                     "Antragsteller", "Antragstellerin", "Antragsgegner", "Antragsgegnerin",
+                                     "Angeklagte", "Angeklagter", "Angeklagten", "Betroffene", "Betroffener",
+                                     "Betroffenen", "Erblasser", "Erblasserin", "Schuldner", "Schuldnerin"});
+  return words.contains(word);
+}
+
 bool is_title_word(std::string_view word) {
   static const WordSet words = make({"Herr", "Herrn", "Frau", "Dr", "Prof", "Professor", "Professorin", "Dipl",
                                      "Ing", "med", "jur", "rer", "nat", "Mr", "Mrs", "Ms", "Miss", "Mx", "Sir",

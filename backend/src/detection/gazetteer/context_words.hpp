@@ -17,6 +17,9 @@ bool is_calendar_word(std::string_view word);
 bool is_name_particle(std::string_view word);
 // Titles and salutations before a name ("Herr", "Frau", "Dr", "Prof", "Mr").
 bool is_title_word(std::string_view word);
+// The role of a party or witness in a court decision ("Kläger", "Zeugin"),
+// which is followed by the person's initial where the decision hides the name.
+bool is_party_role(std::string_view word);
 // Salutations that may stand before an initial ("Herr M.", "Mrs. K.").
 bool is_salutation(std::string_view word);
 // Greetings that start a letter ("Dear", "Hallo", "Liebe").

@@ -210,9 +210,14 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
       const Mark family = family_mark(lists, words[1].in(text));
       if (family != Mark::none) return person(first.begin, words[1].end, family == Mark::plain ? 0.8 : 0.7);
     }
-    // "Herr M.": an initial alone after a salutation.
-    if (cue == NameCue::salutation && (count == 1 || !name_shaped(text, words[1]))) {
-      return person(first.begin, first.end + 1, 0.6);
+    // "Herr M.", "Herrn K. S.", "der Zeuge H.": initials alone after a
+    // salutation or a party's role.
+    const bool role = before && before->end < first.begin && is_party_role(before->in(text)) &&
+                      blank_gap(text, before->end, first.begin);
+    if (cue == NameCue::salutation || role) {
+      std::size_t last = 0;
+      while (last + 1 < count && is_initial(text, words[last + 1])) ++last;
+      if (last + 1 == count || !name_shaped(text, words[last + 1])) return person(first.begin, words[last].end + 1, 0.6);
     }
     return std::nullopt;
   }

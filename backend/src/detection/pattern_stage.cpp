@@ -141,8 +141,8 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
       scan(patterns[task - 2], per_pattern[task - 2]);
     }
   });
-  // Every list is joined into one of its exact size and freed as soon as it
-  // is copied: the candidates of a long text take more room than its bytes.
+  // Each list is freed as soon as it is joined into `found`, which is sized
+  // exactly, so a long text's candidates are not held twice over.
   std::size_t total = names.size();
   std::size_t date_count = 0;
   for (std::size_t i = 0; i < patterns.size(); ++i) {

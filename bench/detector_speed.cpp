@@ -56,6 +56,9 @@ void operator delete[](void* block, std::size_t) noexcept { veskor::bench::uncou
 namespace {
 
 constexpr double kTargetMegabytesPerSecond = 20.0;
+// The most the detector may hold at once beyond the text, findings included,
+// as a multiple of the text's size.
+constexpr double kTargetPeakRatio = 2.0;
 
 std::string repeated(const std::string& piece, std::size_t bytes) {
   std::string out;
@@ -119,10 +122,10 @@ int main() {
                 r.findings, r.seconds, speed, speed / kTargetMegabytesPerSecond, kTargetMegabytesPerSecond,
                 r.seconds / mixed_seconds);
     const double working = static_cast<double>(r.peak_bytes - r.findings_bytes);
-    std::printf("  memory beyond the text: peak %.1f MB (%.2fx the text), of it the findings answered %.1f MB; "
-                "working memory %.1f MB (%.2fx the text)\n",
-                r.peak_bytes / 1e6, r.peak_bytes / megabytes / 1e6, r.findings_bytes / 1e6, working / 1e6,
-                working / input.text.size());
+    std::printf("  memory beyond the text: peak %.1f MB (%.2fx the text, the target is %.0fx), of it the findings "
+                "answered %.1f MB; working memory %.1f MB (%.2fx the text)\n",
+                r.peak_bytes / 1e6, r.peak_bytes / megabytes / 1e6, kTargetPeakRatio, r.findings_bytes / 1e6,
+                working / 1e6, working / input.text.size());
   }
   // Linear in the length: the mixed letters at a quarter, half and full size.
   std::printf("mixed letters by length:\n");

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "detection/optional_text.hpp"
+#include "detection/shared_name.hpp"
 
 namespace veskor::backend::detection {
 
@@ -15,20 +17,22 @@ inline constexpr std::string_view kRuleSource = "rule";
 
 // One finding as the detection stream carries it. Offsets count UTF-16 code
 // units, as the web page does; `original_*` equal `start`/`end` because this
-// stage looks at the text exactly as stored.
+// stage looks at the text exactly as stored. A text holds many of them, so the
+// type and source point to shared copies and the fields most findings leave
+// unset take a pointer each.
 struct Detection {
   std::size_t start = 0;
   std::size_t end = 0;
   std::size_t original_start = 0;
   std::size_t original_end = 0;
   std::string text;
-  std::string pii_type;
+  SharedName pii_type;
   double confidence = 0.0;
-  std::string source;
+  SharedName source;
   // Set when a user rule produced the detection.
-  std::optional<std::string> rule_id;
+  OptionalText rule_id;
   // JSON text, such as {"custom_label":"MANDANT"} for a custom rule type.
-  std::optional<std::string> metadata_json;
+  OptionalText metadata_json;
 };
 
 }  // namespace veskor::backend::detection

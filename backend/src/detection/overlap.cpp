@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "detection/free_list.hpp"
+
 namespace veskor::backend::detection {
 
 namespace {
@@ -62,22 +64,25 @@ std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
   });
   // Accepted findings never overlap one another, so each covers bytes of its
   // own, and no two begin at the same byte.
-  Coverage covered(text_end);
   std::vector<bool> accepted(candidates.size());
-  for (const std::uint32_t i : ranked) {
-    const ByteSpan span = candidates[i].span;
-    accepted[i] = span.end > span.begin && covered.claim(span.begin, span.end);
+  {
+    Coverage covered(text_end);
+    for (const std::uint32_t i : ranked) {
+      const ByteSpan span = candidates[i].span;
+      accepted[i] = span.end > span.begin && covered.claim(span.begin, span.end);
+    }
   }
-  ranked = {};
-  // The accepted ones, in place, by start.
-  std::size_t kept = 0;
+  free_list(ranked);
+  // The accepted ones by start, in a list of their exact size (it lives on
+  // while they are turned into detections).
+  std::vector<Candidate> kept;
+  kept.reserve(static_cast<std::size_t>(std::count(accepted.begin(), accepted.end(), true)));
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (accepted[i]) candidates[kept++] = candidates[i];
+    if (accepted[i]) kept.push_back(candidates[i]);
   }
-  candidates.resize(kept);
-  std::sort(candidates.begin(), candidates.end(),
-            [](const Candidate& a, const Candidate& b) { return a.span.begin < b.span.begin; });
-  return candidates;
+  free_list(candidates);
+  std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.span.begin < b.span.begin; });
+  return kept;
 }
 
 }  // namespace veskor::backend::detection

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "detection/anchored_search.hpp"
+#include "detection/free_list.hpp"
 #include "detection/gazetteer/gazetteer_candidates.hpp"
 #include "detection/pattern_catalog.hpp"
 #include "detection/pcre_regex.hpp"
@@ -140,22 +141,30 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
       scan(patterns[task - 2], per_pattern[task - 2]);
     }
   });
+  // Each list is freed as soon as it is joined into `found`, which is sized
+  // exactly, so a long text's candidates are not held twice over.
   std::size_t total = names.size();
-  for (const auto& list : per_pattern) total += list.size();
+  std::size_t date_count = 0;
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    total += per_pattern[i].size();
+    if (patterns[i].pattern->pii_type == "DATE") date_count += per_pattern[i].size();
+  }
   std::vector<Candidate> found;
   found.reserve(total);
   std::vector<ByteSpan> dates;
+  dates.reserve(date_count);
   for (std::size_t i = 0; i < patterns.size(); ++i) {
     const bool is_date = patterns[i].pattern->pii_type == "DATE";
     for (const Candidate& candidate : per_pattern[i]) {
       found.push_back(candidate);
       if (is_date) dates.push_back(candidate.span);
     }
-    per_pattern[i] = {};
+    free_list(per_pattern[i]);
   }
+  free_list(per_pattern);
   const std::size_t names_from = found.size();
   found.insert(found.end(), names.begin(), names.end());
-  names = {};
+  free_list(names);
   // Family names standing alone follow from the people found so far, never
   // from phone numbers.
   add_name_mentions(text, found, threads > 1 ? threads - 1 : 1);
@@ -165,10 +174,18 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
   std::vector<std::size_t> reach(dates.size());
   for (std::size_t i = 0; i < dates.size(); ++i) reach[i] = std::max(dates[i].end, i > 0 ? reach[i - 1] : 0);
   std::vector<Candidate> phones;
-  for (const auto& [shape, number] : phone_checks.valid() ? phone_checks.get() : check_phones()) {
-    if (!touches_a_date(shape, dates, reach)) phones.push_back(number);
+  {
+    const auto checked = phone_checks.valid() ? phone_checks.get() : check_phones();
+    phones.reserve(checked.size());
+    for (const auto& [shape, number] : checked) {
+      if (!touches_a_date(shape, dates, reach)) phones.push_back(number);
+    }
   }
+  free_list(dates);
+  free_list(reach);
+  found.reserve(found.size() + phones.size());
   found.insert(found.begin() + static_cast<std::ptrdiff_t>(names_from), phones.begin(), phones.end());
+  free_list(phones);
   drop_version_numbers(text, found);
   // Digits inside something shaped like an IBAN belong to it, even when its
   // check digits fail: they are no card, phone or tax number of their own.
@@ -181,20 +198,29 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
 }
 
 std::vector<Detection> to_detections(std::string_view text, const std::vector<Candidate>& candidates) {
+  static const SharedName pattern_source(kPatternSource);
+  // The type names are literals of the catalog: each is looked up in the
+  // shared names once per call, not once per finding.
+  std::vector<std::pair<const char*, SharedName>> types;
+  auto type_of = [&](std::string_view type) -> const SharedName& {
+    for (const auto& [literal, name] : types) {
+      if (literal == type.data() && name.size() == type.size()) return name;
+    }
+    return types.emplace_back(type.data(), SharedName(type)).second;
+  };
   util::Utf16Offsets offsets(text);
-  std::vector<Detection> detections;
-  detections.reserve(candidates.size());
-  for (const Candidate& candidate : candidates) {
-    Detection detection;
+  std::vector<Detection> detections(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& candidate = candidates[i];
+    Detection& detection = detections[i];
     detection.start = offsets.at(candidate.span.begin);
     detection.end = offsets.at(candidate.span.end);
     detection.original_start = detection.start;
     detection.original_end = detection.end;
-    detection.text = std::string(text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin));
-    detection.pii_type = std::string(candidate.pii_type);
+    detection.text.assign(text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin));
+    detection.pii_type = type_of(candidate.pii_type);
     detection.confidence = candidate.confidence;
-    detection.source = std::string(kPatternSource);
-    detections.push_back(std::move(detection));
+    detection.source = pattern_source;
   }
   return detections;
 }

@@ -362,6 +362,9 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
   run_tasks(mentions.size(), threads, [&](std::size_t k) {
     add_mentions_between(text, lists, known, people, bounds[k], bounds[k + 1], mentions[k]);
   });
+  std::size_t more = 0;
+  for (const auto& part : mentions) more += part.size();
+  found.reserve(found.size() + more);
   for (const auto& part : mentions) found.insert(found.end(), part.begin(), part.end());
 }
 

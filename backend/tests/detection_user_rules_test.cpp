@@ -152,7 +152,9 @@ TEST(DetectionUserRulesSafety, SingleByteEscapeIsRefused) {
     std::optional<CompiledRule> out;
     const auto error = compile_user_rule(rule("r", "always_flag", "regex", c.pattern), out);
     EXPECT_EQ(error.has_value(), c.refused) << c.pattern;
-    if (c.refused) EXPECT_EQ(error->reason_key, "bad_pattern") << c.pattern;
+    if (c.refused) {
+      EXPECT_EQ(error->reason_key, "bad_pattern") << c.pattern;
+    }
   }
 }
 

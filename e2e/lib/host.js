@@ -80,7 +80,9 @@ export async function startHost({ env = {}, binary = hostBinary, cleanup = () =>
         // the host may already be gone
       }
       driver.kill('SIGTERM');
-      rmSync(dataDir, { recursive: true, force: true });
+      // The web process may still write its cache while it exits: retry while
+      // the folder fills up again under the removal.
+      rmSync(dataDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
       cleanup();
     },
   };

@@ -74,11 +74,12 @@ describe('the guided tour, whole, with the keyboard', () => {
       await press(client, KEY.right);
     }
     await waitFor(async () => (await progress(client)) === null, { message: 'the tour ended' });
+    // The marker and the completion are stored one after the other.
     const settings = await waitFor(async () => {
       const answer = await backend(client, 'GET', '/settings');
-      return answer.body.onboarding_tour_version === '2' ? answer.body : null;
-    }, { message: 'the tour marker stored' });
-    assert.equal(settings.onboarding_completed, 'true');
+      return answer.body.onboarding_tour_version === '2' && answer.body.onboarding_completed === 'true' ? answer.body : null;
+    }, { message: 'the tour marker and the completion stored' });
+    assert.equal(settings.onboarding_tour_version, '2');
   });
 });
 

@@ -74,7 +74,7 @@ Services::Services(ServiceOptions options)
         processing_log::LogEntry entry = processing_log::detection_entry(id, types);
         if (auto document = documents_.find(id)) {
           entry.project_id = document->project_id;
-          if (auto project = projects_.get(document->project_id)) entry.project_name = project->name;
+          entry.project_name = projects_.name_of(document->project_id);
         }
         // Had before the findings' transaction, which it cannot take inside.
         auto key = processing_log_.signing_key();

@@ -92,7 +92,9 @@ class DataProtectionApi : public ::testing::Test {
   }
 
   Json log_entries() { return get("/api/processing-log?limit=500", 200)["entries"]; }
+  // The database file alone, once the commits so far have reached it.
   std::string database_bytes() {
+    services_.services().database().session().connection().wait_for_checkpoint();
     std::ifstream in(services_.data_dir() / "veskor.db", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }

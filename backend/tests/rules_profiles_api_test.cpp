@@ -36,7 +36,7 @@ class RulesProfilesApi : public DocumentsApi {
 TEST_F(RulesProfilesApi, RuleTermsAreStoredSealed) {
   const auto added = rules_.add(term_rule("Mandantin Quellwasser", "always_flag", "PERSON"));
   const auto imported = rules_.add_all({{term_rule("Kanzlei Tiefenbrunn", "never_flag", std::nullopt), true}});
-  services_.services().database().session().connection().execute_fixed("PRAGMA wal_checkpoint(TRUNCATE)");
+  services_.services().database().session().connection().checkpoint_and_truncate_log();
   EXPECT_EQ(files_holding(services_.data_dir(), "Quellwasser"), std::vector<std::string>{});
   EXPECT_EQ(files_holding(services_.data_dir(), "Tiefenbrunn"), std::vector<std::string>{});
 
@@ -58,7 +58,7 @@ TEST_F(RulesProfilesApi, RuleTermsAreStoredSealed) {
   EXPECT_EQ(rules_.get("old-rule")->rule.term, "Altmandant Sonnenberg");
 
   services_.services().database().session().connection().execute_fixed("VACUUM");
-  services_.services().database().session().connection().execute_fixed("PRAGMA wal_checkpoint(TRUNCATE)");
+  services_.services().database().session().connection().checkpoint_and_truncate_log();
   EXPECT_EQ(files_holding(services_.data_dir(), "Sonnenberg"), std::vector<std::string>{});
   // The sealed term still finds its rule's matches.
   const auto enabled = rules_.enabled_rules();

@@ -52,7 +52,7 @@ bool intake_allowed(const std::string& project_id, projects::ProjectStore& proje
     send_key_problem(res, security::KeyProblem::KeyRecoveryRequired);
     return false;
   }
-  if (!projects.get(project_id)) {
+  if (!projects.name_of(project_id)) {
     send_error(res, 404, kErrorProjectNotFound, "The project does not exist.",
                {{"project_id", project_id}});
     return false;
@@ -85,9 +85,7 @@ void store_and_answer(Intake& intake, const documents::NewDocument& document,
                       httplib::Response& res, const documents::DocumentStore::AlongWithRow& along = nullptr) {
   // Both are had before the transaction: each takes a database session.
   const auto signing_key = intake.log.signing_key();
-  const auto project = intake.projects.get(document.project_id);
-  std::optional<std::string> project_name;
-  if (project) project_name = project->name;
+  const std::optional<std::string> project_name = intake.projects.name_of(document.project_id);
   try {
     const documents::Document made = intake.store.create(
         document, [&](storage::Connection& connection, const documents::Document& row) {

@@ -7,6 +7,7 @@
 #include "log.hpp"
 #include "security/libsecret_key_store.hpp"
 #include "api/routes.hpp"
+#include "server/allocator_tuning.hpp"
 #include "server/http_server.hpp"
 #include "services.hpp"
 #include "settings/machine_facts.hpp"
@@ -40,6 +41,7 @@ int run_serve(const ServeCommand& command) {
     log_line("the process that started this service is already gone; not starting");
     return 1;
   }
+  keep_freed_memory_for_reuse();
 
   ServerConfig config;
   config.host = command.host;

@@ -59,24 +59,18 @@ bool DetectionRun::cancel() {
 }
 
 DetectionRunRegistry::~DetectionRunRegistry() {
-  std::vector<std::shared_ptr<DetectionRun>> runs;
   {
     std::lock_guard lock(mutex_);
     for (auto& [document, run] : active_) run->cancel();
-    runs = with_threads_;
   }
-  for (auto& run : runs) {
-    if (run->thread_.joinable()) run->thread_.join();
-  }
+  workers_.stop();
 }
 
 std::variant<std::shared_ptr<DetectionRun>, DetectionRunRegistry::Conflict> DetectionRunRegistry::start(
     std::string_view document_id, bool force, const std::function<RunPlan()>& prepare) {
-  std::vector<std::thread> to_join;
   std::shared_ptr<DetectionRun> run;
   {
     std::lock_guard lock(mutex_);
-    reap_threads_locked(to_join);
     if (auto it = active_.find(document_id); it != active_.end() && it->second->active()) {
       if (!force) return Conflict{it->second->id()};
       it->second->cancel();
@@ -87,8 +81,7 @@ std::variant<std::shared_ptr<DetectionRun>, DetectionRunRegistry::Conflict> Dete
     run->on_cancel_ = std::move(plan.on_cancel);
     runs_[run->id()] = run;
     active_[run->document_id()] = run;
-    with_threads_.push_back(run);
-    run->thread_ = std::thread([this, run, work = std::move(plan.work)] {
+    workers_.run([this, run, work = std::move(plan.work)] {
       try {
         if (work) work(*run);
       } catch (const std::exception& e) {
@@ -99,10 +92,8 @@ std::variant<std::shared_ptr<DetectionRun>, DetectionRunRegistry::Conflict> Dete
       run->settle([] {});
       run->log().close();
       finished(run);
-      run->thread_done_ = true;
     });
   }
-  for (std::thread& thread : to_join) thread.join();
   return run;
 }
 
@@ -153,14 +144,6 @@ void DetectionRunRegistry::forget_oldest_locked() {
     gone_.erase(gone_order_.front());
     gone_order_.pop_front();
   }
-}
-
-void DetectionRunRegistry::reap_threads_locked(std::vector<std::thread>& out) {
-  std::erase_if(with_threads_, [&](const std::shared_ptr<DetectionRun>& run) {
-    if (!run->thread_done_) return false;
-    out.push_back(std::move(run->thread_));
-    return true;
-  });
 }
 
 }  // namespace veskor::backend::detection_runs

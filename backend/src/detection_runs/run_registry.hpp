@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "detection_runs/event_log.hpp"
+#include "detection_runs/run_workers.hpp"
 
 namespace veskor::backend::detection_runs {
 
-// One detection run of one document, worked on a thread of its own. It ends
+// One detection run of one document, worked on a thread of its own (one
+// reused from an earlier run, see RunWorkers). It ends
 // exactly once: settled (its work stored its outcome, or recorded its
 // failure) or cancelled (what the run would have stored is never stored).
 class DetectionRun {
@@ -55,8 +57,6 @@ class DetectionRun {
   mutable std::mutex state_mutex_;
   State state_ = State::Running;
   std::function<void()> on_cancel_;
-  std::thread thread_;
-  std::atomic<bool> thread_done_{false};
 };
 
 // What start() runs: `work` on the run's thread; `on_cancel` when the run is
@@ -115,7 +115,6 @@ class DetectionRunRegistry {
  private:
   void finished(const std::shared_ptr<DetectionRun>& run);
   void forget_oldest_locked();
-  void reap_threads_locked(std::vector<std::thread>& out);
 
   const Limits limits_;
   std::mutex mutex_;
@@ -124,8 +123,8 @@ class DetectionRunRegistry {
   std::deque<std::string> retained_;                                         // finished, oldest first
   std::deque<std::string> gone_order_;
   std::set<std::string, std::less<>> gone_;
-  std::vector<std::shared_ptr<DetectionRun>> with_threads_;
   std::atomic<std::uint64_t> counter_{0};
+  RunWorkers workers_;  // last: its threads use the members above
 };
 
 }  // namespace veskor::backend::detection_runs

@@ -184,10 +184,7 @@ void install_operation_recorder(httplib::Server& server, ProcessingLog& log,
                                                     httplib::Response& res) {
     // The answer is final here: a failure to record must not end the service.
     try {
-      auto entry = entry_for_request(req, res, [&projects](const std::string& id) {
-        auto project = projects.get(id);
-        return project ? std::optional<std::string>(project->name) : std::nullopt;
-      });
+      auto entry = entry_for_request(req, res, [&projects](const std::string& id) { return projects.name_of(id); });
       if (entry) log.record(std::move(*entry));
     } catch (const std::exception& e) {
       log_line(std::string("the processing log could not record an operation: ") + e.what());

@@ -80,6 +80,14 @@ std::optional<Project> ProjectStore::get(std::string_view id) {
   return read_project(query);
 }
 
+std::optional<std::string> ProjectStore::name_of(std::string_view id) {
+  auto session = database_.session();
+  storage::Statement query = session.connection().prepare("SELECT name FROM projects WHERE id = ?1");
+  query.bind(1, id);
+  if (!query.step()) return std::nullopt;
+  return query.column_text(0);
+}
+
 Project ProjectStore::create(const std::string& name) {
   Project project;
   project.id = util::random_uuid();

@@ -49,6 +49,9 @@ class ProjectStore {
   // "default" first, then the others in the order they were created.
   std::vector<Project> list();
   std::optional<Project> get(std::string_view id);
+  // The project's name, when it exists; cheaper than get(), which counts the
+  // project's documents.
+  std::optional<std::string> name_of(std::string_view id);
   Project create(const std::string& name);
   std::optional<Project> rename(std::string_view id, const std::string& name);
 

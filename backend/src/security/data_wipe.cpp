@@ -28,7 +28,7 @@ void compact_database(storage::Database& database) {
   session.connection().execute_fixed("VACUUM");
   // The write-ahead log still holds the pages as they were before; copying it
   // into the rebuilt file and cutting it to nothing leaves no old page behind.
-  session.connection().execute_fixed("PRAGMA wal_checkpoint(TRUNCATE)");
+  session.connection().checkpoint_and_truncate_log();
 }
 
 std::optional<KeyProblem> delete_all_data(storage::Database& database, StorageKeyService& keys,

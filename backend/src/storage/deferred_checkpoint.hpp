@@ -1,9 +1,9 @@
 #pragma once
 
-// Commits that need not reach the database file at once. After every commit
-// the write-ahead log is copied back into the database file (two syncs);
-// while a DeferredCheckpoint lives on a thread, the commits that thread makes
-// stay in the log only, and the next commit without one copies them along.
+// Commits that need not reach the database file at once. Shortly after every
+// commit the write-ahead log is copied back into the database file; while a
+// DeferredCheckpoint lives on a thread, the commits that thread makes stay in
+// the log only, and the next commit without one copies them along.
 // For changes a crash may lose: a killed process still replays them from the
 // log; a copy of the database file alone does not have them yet.
 

@@ -1,5 +1,6 @@
 #include "storage/sqlite.hpp"
 
+#include "storage/background_checkpointer.hpp"
 #include "storage/deferred_checkpoint.hpp"
 #include "storage/statement_cache.hpp"
 
@@ -28,14 +29,12 @@ void create_private_file(const std::filesystem::path& file) {
   ::close(fd);
 }
 
-// Called by SQLite after each commit in write-ahead-log mode: copies the log
-// back into the database file, as wal_autocheckpoint = 1 would, unless the
-// committing thread defers it.
-int checkpoint_after_commit(void*, sqlite3* db, const char* database_name, int frames) {
+// Called by SQLite after each commit in write-ahead-log mode: asks the
+// connection's checkpointer to copy the log back into the database file,
+// unless the committing thread defers that.
+int checkpoint_after_commit(void* checkpointer, sqlite3*, const char*, int frames) {
   if (frames > 0 && !DeferredCheckpoint::active()) {
-    // A checkpoint that cannot run now (a reader holds the log) is retried
-    // after the next commit, as SQLite's own automatic one is.
-    sqlite3_wal_checkpoint_v2(db, database_name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    static_cast<BackgroundCheckpointer*>(checkpointer)->request();
   }
   return SQLITE_OK;
 }
@@ -146,14 +145,13 @@ Connection Connection::open(const std::filesystem::path& file) {
   if (rc != SQLITE_OK) fail(db, "open " + file.string());
   sqlite3_extended_result_codes(db, 1);
   // Write-ahead log with synchronous = NORMAL, copied back into the database
-  // file after every commit (see checkpoint_after_commit): a commit waits for
-  // two syncs (log, then database file) where a rollback journal with
-  // synchronous = FULL needs more, and every committed change is still in the
-  // one database file right after its commit, so a copy of that file alone is
-  // complete (but for changes a DeferredCheckpoint leaves in the log, which a
-  // crash may lose anyway). A killed process loses nothing it committed (the
-  // log is replayed on the next open); a power cut can lose the last commit,
-  // never corrupt the file.
+  // file within milliseconds of every commit by a checkpointer of its own
+  // (see checkpoint_after_commit): a commit waits for no sync, and shortly
+  // after it every committed change is in the one database file, so a copy of
+  // that file alone is complete (but for changes a DeferredCheckpoint leaves
+  // in the log, which a crash may lose anyway). A killed process loses nothing
+  // it committed (the log is replayed on the next open); a power cut can lose
+  // the last commits, never corrupt the file.
   connection.execute_fixed(
       "PRAGMA foreign_keys = ON;"
       "PRAGMA journal_mode = WAL;"
@@ -161,19 +159,22 @@ Connection Connection::open(const std::filesystem::path& file) {
       // Deleted rows are overwritten with zeros, not left readable in free pages.
       "PRAGMA secure_delete = ON;");
   sqlite3_busy_timeout(db, 5000);
-  sqlite3_wal_hook(db, checkpoint_after_commit, nullptr);
+  connection.checkpointer_ = std::make_unique<BackgroundCheckpointer>(file);
+  sqlite3_wal_hook(db, checkpoint_after_commit, connection.checkpointer_.get());
   return connection;
 }
 
 Connection::Connection(sqlite3* db) : db_(db), cache_(std::make_shared<StatementCache>()) {}
 
 Connection::~Connection() {
+  // Stopped first: the last connection to close copies the whole log itself.
+  checkpointer_.reset();
   if (cache_) cache_->close();
   sqlite3_close_v2(db_);
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(other.db_), cache_(std::move(other.cache_)) {
+    : db_(other.db_), cache_(std::move(other.cache_)), checkpointer_(std::move(other.checkpointer_)) {
   other.db_ = nullptr;
 }
 
@@ -183,6 +184,21 @@ void Connection::execute_fixed(const char* sql) {
     const std::string text = message ? message : sqlite3_errmsg(db_);
     sqlite3_free(message);
     throw SqliteError("execute: " + text);
+  }
+}
+
+void Connection::wait_for_checkpoint() {
+  if (checkpointer_) checkpointer_->flush();
+}
+
+void Connection::checkpoint_and_truncate_log() {
+  std::unique_lock<std::mutex> hold;
+  if (checkpointer_) hold = checkpointer_->hold();
+  int log_frames = 0;
+  int copied_frames = 0;
+  if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log_frames, &copied_frames) !=
+      SQLITE_OK) {
+    fail(db_, "checkpoint");
   }
 }
 

@@ -20,6 +20,7 @@ class SqliteError : public std::runtime_error {
 };
 
 class StatementCache;
+class BackgroundCheckpointer;
 
 // One prepared statement. Values reach SQL only through the bind calls;
 // parameter indexes start at 1, column indexes at 0. One that came from a
@@ -80,10 +81,19 @@ class Connection {
   // Rows changed by the last INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
 
+  // Waits until the changes committed so far (but for deferred ones) are in
+  // the database file; they get there shortly after their commit anyway.
+  void wait_for_checkpoint();
+
+  // Copies the whole write-ahead log into the database file and cuts the log
+  // to nothing, waiting for readers; throws SqliteError when it cannot.
+  void checkpoint_and_truncate_log();
+
  private:
   explicit Connection(sqlite3* db);
   sqlite3* db_ = nullptr;
   std::shared_ptr<StatementCache> cache_;
+  std::unique_ptr<BackgroundCheckpointer> checkpointer_;
 };
 
 // BEGIN IMMEDIATE on construction; rolled back on destruction unless committed.

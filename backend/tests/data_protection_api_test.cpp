@@ -301,7 +301,7 @@ TEST_F(DataProtectionApi, DestroyingAMappingRemovesItsBytesAndLeavesACertificate
           << c.lang << ": " << line << "\n" << read.document().text;
     }
     // The head is never cut at an arbitrary place: each half stands whole.
-    for (const std::string half : {head.substr(0, 32), head.substr(32)}) {
+    for (const std::string& half : {head.substr(0, 32), head.substr(32)}) {
       EXPECT_NE(read.document().text.find(half), std::string::npos)
           << c.lang << "\n" << read.document().text;
     }

@@ -120,7 +120,9 @@ TEST_F(DocumentIntake, UploadExtractsEachFormatAndKeepsTheOriginal) {
     EXPECT_NE(doc["text"].get<std::string>().find(c.expected_text), std::string::npos)
         << c.filename << ": " << doc["text"];
     EXPECT_TRUE(doc["extraction_method"].is_string()) << c.filename;
-    if (c.expected_mime == "application/pdf") EXPECT_EQ(doc["page_count"], 1);
+    if (c.expected_mime == "application/pdf") {
+      EXPECT_EQ(doc["page_count"], 1);
+    }
     const auto original =
         services_.services().documents().original_bytes(doc["id"].get<std::string>());
     ASSERT_TRUE(original);

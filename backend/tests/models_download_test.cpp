@@ -145,7 +145,9 @@ TEST_F(ModelsDownload, OneFailedModelDoesNotStopTheOthersAndPresentOnesAreSkippe
   // A second run fetches only what is missing.
   answer = stream_request(client, "POST", "/api/models/download", auth_);
   for (const auto& e : answer.events) {
-    if (e.data.contains("model_name")) EXPECT_EQ(e.data["model_name"], "b.bin");
+    if (e.data.contains("model_name")) {
+      EXPECT_EQ(e.data["model_name"], "b.bin");
+    }
   }
 }
 

@@ -94,13 +94,18 @@ std::size_t street_reach_back(std::string_view text, std::size_t hit, std::size_
   return at;
 }
 
-// How every legal-form word of the organisation expression begins, by first byte.
-constexpr std::array<std::string_view, 41> kLegalFormStarts = {
+// The name endings that are ordinary words too, last in the list below.
+constexpr std::size_t kNameEndingCount = 10;
+// How every legal-form word of the organisation expression begins, by first
+// byte; the name endings are whole words.
+constexpr std::array<std::string_view, 31 + kNameEndingCount> kLegalFormStarts = {
     "GmbH", "gGmbH", "AG",   "SE",      "UG",       "e.",   "KG",     "OHG",   "PartG",        "eG",
     "Inc",  "Co",    "Ltd",  "Limited", "LLC",      "LLP",  "PLC",    "plc",   "S.A.",         "N.V.",
     "B.V.", "City",  "Borough", "District", "Town", "Parish", "Crown", "Magistrates'", "University", "Hospital",
-    "Infirmary", "Group", "Holdings", "Partners", "Associates", "Foundation", "Trust", "Bank", "Insurance",
-    "Solicitors", "Krankenkasse"};
+    "Infirmary",
+    // name endings
+    "Group", "Holdings", "Partners", "Associates", "Foundation", "Trust", "Bank", "Insurance", "Solicitors",
+    "Krankenkasse"};
 
 struct LegalFormIndex {
   // For each first byte, the range of kLegalFormStarts sorted by first byte.
@@ -160,6 +165,10 @@ std::size_t organisation_reach_back(std::string_view text, std::size_t hit, std:
 }  // namespace
 
 std::span<const std::string_view> street_type_words() { return kStreetTypes; }
+
+std::span<const std::string_view> name_ending_words() {
+  return std::span<const std::string_view>(kLegalFormStarts).last(kNameEndingCount);
+}
 
 const MatchAnchor kEmailAnchor{next_at_sign, email_reach_back};
 const MatchAnchor kIpv6Anchor{next_colon, ipv6_reach_back};

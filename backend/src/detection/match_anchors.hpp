@@ -32,4 +32,8 @@ std::span<const std::string_view> street_type_words();
 // words of letters, digits and punctuation inside names, apart by blanks or "&".
 extern const MatchAnchor kOrganisationAnchor;
 
+// The endings of an organisation's name that are ordinary words too ("Group",
+// "Bank", "Krankenkasse"); the organisation expression takes them from here.
+std::span<const std::string_view> name_ending_words();
+
 }  // namespace veskor::backend::detection

@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <array>
+#include <span>
 #include <vector>
 
 #include "detection/checksums.hpp"
@@ -81,10 +81,9 @@ double judge_name(std::string_view s) {
 }
 // Name endings that are ordinary words too ("Working Group", "Research
 // Foundation"): before them the name needs a word that is no common word.
-constexpr std::array<std::string_view, 10> kWordEndings = {"Group", "Holdings", "Partners",  "Associates", "Foundation",
-                                                           "Trust", "Bank",     "Insurance", "Solicitors", "Krankenkasse"};
 bool is_word_ending(std::string_view word) {
-  return std::find(kWordEndings.begin(), kWordEndings.end(), word) != kWordEndings.end();
+  const auto endings = name_ending_words();
+  return std::find(endings.begin(), endings.end(), word) != endings.end();
 }
 // A capitalised word that says nothing of whose name it is: a function word,
 // a common word, or a name that is also a common word on every list knowing it.
@@ -210,10 +209,10 @@ const std::string kNotAStreetLead =
     R"((?!(?:Adresse|Anschrift|Wohnung|Filiale|Praxis|Kanzlei|Niederlassung|Zentrale|Geschäftsstelle|Ecke|Nähe|Höhe|)"
     R"(Liegenschaft|Immobilie|Hausnummer|Lieferadresse|Rechnungsadresse|Postanschrift|Absender|Empfänger|Mieter|)"
     R"(Vermieter|Eigentümer|Inhaber|Nummer|Zimmer|Kläger|Beklagter|Bewohner|Partner|Mitarbeiter|Arbeitgeber|Auftraggeber)\b))";
-// The street type words as alternatives of an expression ("str." -> "str\.").
-const std::string kStreetType = [] {
+// Words as alternatives of an expression ("str." -> "str\.").
+std::string alternatives_of(std::span<const std::string_view> words) {
   std::string alternatives;
-  for (const std::string_view word : street_type_words()) {
+  for (const std::string_view word : words) {
     if (!alternatives.empty()) alternatives += '|';
     for (const char c : word) {
       if (c == '.') alternatives += '\\';
@@ -221,7 +220,9 @@ const std::string kStreetType = [] {
     }
   }
   return "(?:" + alternatives + ")";
-}();
+}
+const std::string kStreetType = alternatives_of(street_type_words());
+const std::string kNameEnding = alternatives_of(name_ending_words());
 const std::string kHouseNumber = R"([0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?)";
 // A year after "in", "since" and the like starts no house number ("Since 1998
 // Lake View has grown").
@@ -321,7 +322,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?<![\w&])(?:)" + kNotAName + kOrganisationWord + R"(\h+(?:&\h+)?)(?:)" + kNotAName + R"([\p{Lu}0-9][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-9'-]+){0,3}\h+(?:&\h+)?){0,3}(?:(?:GmbH|AG|SE)\h&\hCo\.?\hKG(?:aA)?|gGmbH|GmbH|AG|UG\h\(haftungsbeschränkt\)|UG|e\.\h?V\.|KGaA|KG|OHG|)"
        R"(PartG(?:\hmbB)?|eG|SE|Inc\.?|Co\.,?\hLtd\.?|Ltd\.?|Limited|LLC|LLP|Corp\.?|PLC|plc|S\.A\.|N\.V\.|B\.V\.|)"
        R"((?:City|County|Borough|District|Town|Parish)\hCouncil|County\hCourt|Crown\hCourt|Magistrates'\hCourt|)"
-       R"(University|Hospital|Infirmary|Group|Holdings|Partners|Associates|Foundation|Trust|Bank|Insurance|Solicitors|Krankenkasse)(?![\p{L}]))",
+       R"(University|Hospital|Infirmary|)" + kNameEnding + R"()(?![\p{L}]))",
        organisation, &kOrganisationAnchor},
       {"ORGANIZATION",
        R"((?<![\p{L}-])(?:(?<!Richter\ham\h)(?<!Richterin\ham\h)(?:)" + kAuthorityWithSeat + R"()\h+)" + kSeat +

@@ -31,7 +31,8 @@ void restart_peak() { peak.store(held.load()); }
 
 void* counted(void* block) {
   if (block == nullptr) throw std::bad_alloc();
-  const std::size_t now = held.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
+  const std::size_t size = malloc_usable_size(block);
+  const std::size_t now = held.fetch_add(size) + size;
   std::size_t top = peak.load();
   while (now > top && !peak.compare_exchange_weak(top, now)) {
   }

@@ -75,11 +75,10 @@ describe('the guided tour, whole, with the keyboard', () => {
     }
     await waitFor(async () => (await progress(client)) === null, { message: 'the tour ended' });
     // The marker and the completion are stored one after the other.
-    const settings = await waitFor(async () => {
+    await waitFor(async () => {
       const answer = await backend(client, 'GET', '/settings');
       return answer.body.onboarding_tour_version === '2' && answer.body.onboarding_completed === 'true' ? answer.body : null;
     }, { message: 'the tour marker and the completion stored' });
-    assert.equal(settings.onboarding_tour_version, '2');
   });
 });
 

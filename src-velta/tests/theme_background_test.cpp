@@ -29,10 +29,11 @@ TEST(ThemeBackground, LightIsThePageWhiteDarkAndUnknownAreThePageDark) {
   for (const auto& [theme, expected] : cases) expect_colour(theme_background(theme), expected, "theme case");
 }
 
-// "H S% L%" of the stylesheet's `--background` in the block that starts with
-// `selector {`.
+// "H S% L%" of the stylesheet's `--background` in the block whose selector
+// list starts with `selector` (`selector {`, or `selector,` ending its line).
 std::string background_hsl(const std::string& css, const std::string& selector) {
-  const auto block = css.find(selector + " {");
+  auto block = css.find(selector + " {");
+  if (block == std::string::npos) block = css.find(selector + ",\n");
   if (block == std::string::npos) return "";
   const std::string rest = css.substr(block, css.find('}', block) - block);
   std::smatch match;

@@ -45,19 +45,20 @@ int status_of_extraction_error(const std::string& code) {
   return 422;
 }
 
-// The checks every intake makes before any work: the storage key and the project.
-bool intake_allowed(const std::string& project_id, projects::ProjectStore& projects,
-                    security::StorageKeyService& keys, httplib::Response& res) {
+// The checks every intake makes before any work: the storage key and the
+// project. Answers the project's name, or none when the intake is refused.
+std::optional<std::string> intake_allowed(const std::string& project_id, projects::ProjectStore& projects,
+                                          security::StorageKeyService& keys, httplib::Response& res) {
   if (keys.key_recovery_needed()) {
     send_key_problem(res, security::KeyProblem::KeyRecoveryRequired);
-    return false;
+    return std::nullopt;
   }
-  if (!projects.name_of(project_id)) {
+  std::optional<std::string> name = projects.name_of(project_id);
+  if (!name) {
     send_error(res, 404, kErrorProjectNotFound, "The project does not exist.",
                {{"project_id", project_id}});
-    return false;
   }
-  return true;
+  return name;
 }
 
 bool text_fits(const std::string& text, httplib::Response& res) {
@@ -81,11 +82,10 @@ struct Intake {
 // Stores the document together with its processing-log entry and answers
 // its record, or the reason it was not stored. `along` writes in the same
 // transaction.
-void store_and_answer(Intake& intake, const documents::NewDocument& document,
+void store_and_answer(Intake& intake, const documents::NewDocument& document, const std::string& project_name,
                       httplib::Response& res, const documents::DocumentStore::AlongWithRow& along = nullptr) {
-  // Both are had before the transaction: each takes a database session.
+  // Had before the transaction: it takes a database session.
   const auto signing_key = intake.log.signing_key();
-  const std::optional<std::string> project_name = intake.projects.name_of(document.project_id);
   try {
     const documents::Document made = intake.store.create(
         document, [&](storage::Connection& connection, const documents::Document& row) {
@@ -130,15 +130,16 @@ void paste(const httplib::Request& req, httplib::Response& res, Intake& intake) 
     if (!given.empty()) filename = given;
   }
   const auto project_id = project_of(*body, res);
-  if (!project_id || !intake_allowed(*project_id, intake.projects, intake.keys, res)) return;
-  if (!text_fits(*text, res)) return;
+  if (!project_id) return;
+  const auto project_name = intake_allowed(*project_id, intake.projects, intake.keys, res);
+  if (!project_name || !text_fits(*text, res)) return;
   documents::NewDocument document;
   document.project_id = *project_id;
   document.text = text->get<std::string>();
   document.original_bytes = document.text;
   document.filename = filename;
   document.mime_type = kPlainText;
-  store_and_answer(intake, document, res);
+  store_and_answer(intake, document, *project_name, res);
 }
 
 void sample(const httplib::Request& req, httplib::Response& res, Intake& intake) {
@@ -152,7 +153,9 @@ void sample(const httplib::Request& req, httplib::Response& res, Intake& intake)
     lang = value->get<std::string>();
   }
   const auto project_id = project_of(*body, res);
-  if (!project_id || !intake_allowed(*project_id, intake.projects, intake.keys, res)) return;
+  if (!project_id) return;
+  const auto project_name = intake_allowed(*project_id, intake.projects, intake.keys, res);
+  if (!project_name) return;
   const documents::SampleLetter letter = documents::sample_letter(lang);
   documents::NewDocument document;
   document.project_id = *project_id;
@@ -160,7 +163,7 @@ void sample(const httplib::Request& req, httplib::Response& res, Intake& intake)
   document.original_bytes = letter.text;
   document.filename = letter.filename;
   document.mime_type = kPlainText;
-  store_and_answer(intake, document, res);
+  store_and_answer(intake, document, *project_name, res);
 }
 
 void upload(const httplib::Request& req, httplib::Response& res, Intake& intake) {
@@ -171,7 +174,8 @@ void upload(const httplib::Request& req, httplib::Response& res, Intake& intake)
   }
   std::string project_id = form_value(req, "project_id");
   if (project_id.empty()) project_id = projects::kDefaultProjectId;
-  if (!intake_allowed(project_id, intake.projects, intake.keys, res)) return;
+  const auto project_name = intake_allowed(project_id, intake.projects, intake.keys, res);
+  if (!project_name) return;
   const std::string batch_item_id = form_value(req, "batch_item_id");
   if (!batch_item_id.empty()) {
     const auto item_project = batches ? batches->item_project(batch_item_id) : std::nullopt;
@@ -198,10 +202,11 @@ void upload(const httplib::Request& req, httplib::Response& res, Intake& intake)
   }
   if (!extracted.extraction_method.empty())
     document.extraction_method = extracted.extraction_method;
-  if (batch_item_id.empty()) return store_and_answer(intake, document, res);
+  if (batch_item_id.empty()) return store_and_answer(intake, document, *project_name, res);
   // The item is marked in the document's own transaction: a crash never
   // leaves a stored document whose item still waits for its upload.
-  store_and_answer(intake, document, res, [&](storage::Connection& connection, const documents::Document& made) {
+  store_and_answer(intake, document, *project_name, res, [&](storage::Connection& connection,
+                                                              const documents::Document& made) {
     batches->mark_uploaded(connection, batch_item_id, made.id);
   });
 }

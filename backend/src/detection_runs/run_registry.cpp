@@ -69,6 +69,7 @@ DetectionRunRegistry::~DetectionRunRegistry() {
 std::variant<std::shared_ptr<DetectionRun>, DetectionRunRegistry::Conflict> DetectionRunRegistry::start(
     std::string_view document_id, bool force, const std::function<RunPlan()>& prepare) {
   std::shared_ptr<DetectionRun> run;
+  std::function<void()> job;
   {
     std::lock_guard lock(mutex_);
     if (auto it = active_.find(document_id); it != active_.end() && it->second->active()) {
@@ -81,7 +82,7 @@ std::variant<std::shared_ptr<DetectionRun>, DetectionRunRegistry::Conflict> Dete
     run->on_cancel_ = std::move(plan.on_cancel);
     runs_[run->id()] = run;
     active_[run->document_id()] = run;
-    workers_.run([this, run, work = std::move(plan.work)] {
+    job = [this, run, work = std::move(plan.work)] {
       try {
         if (work) work(*run);
       } catch (const std::exception& e) {
@@ -92,8 +93,10 @@ std::variant<std::shared_ptr<DetectionRun>, DetectionRunRegistry::Conflict> Dete
       run->settle([] {});
       run->log().close();
       finished(run);
-    });
+    };
   }
+  // Handed over outside the lock: handing over may join threads that ended.
+  workers_.run(std::move(job));
   return run;
 }
 

@@ -5,7 +5,16 @@
 /** The most event handling between two paints. */
 export const PAINT_EVERY_MS = 10;
 
-/** Resolves after the page's next paint (on the next task where frames are missing), or at once on abort. */
+/**
+ * The longest wait for a paint: a hidden or minimised window runs no frames,
+ * and the stream must not stop being read until it is shown again.
+ */
+export const PAINT_WAIT_LIMIT_MS = 100;
+
+/**
+ * Resolves after the page's next paint (on the next task where frames are
+ * missing), after PAINT_WAIT_LIMIT_MS when no frame comes, or at once on abort.
+ */
 export function afterNextPaint(signal: AbortSignal): Promise<void> {
   return new Promise((resolve) => {
     if (signal.aborted) {
@@ -14,9 +23,11 @@ export function afterNextPaint(signal: AbortSignal): Promise<void> {
     }
     let frame: number | null = null;
     let timer: ReturnType<typeof setTimeout> | null = null;
+    let limit: ReturnType<typeof setTimeout> | null = null;
     const done = () => {
       if (frame !== null) cancelAnimationFrame(frame);
       if (timer !== null) clearTimeout(timer);
+      if (limit !== null) clearTimeout(limit);
       signal.removeEventListener('abort', done);
       resolve();
     };
@@ -27,6 +38,7 @@ export function afterNextPaint(signal: AbortSignal): Promise<void> {
         frame = null;
         timer = setTimeout(done, 0);
       });
+      limit = setTimeout(done, PAINT_WAIT_LIMIT_MS);
     } else {
       timer = setTimeout(done, 0);
     }

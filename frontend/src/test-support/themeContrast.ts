@@ -49,7 +49,7 @@ export function contrast(a: Rgba, b: Rgba): number {
 function readThemeTokens(): Record<Theme, Record<string, string>> {
   const tokens: Record<Theme, Record<string, string>> = { light: {}, dark: {} };
   parseCss(path.join(srcDir, 'index.css')).walkRules((rule) => {
-    const theme = rule.selector === ':root' ? 'light' : rule.selector === '.dark' ? 'dark' : null;
+    const theme = rule.selectors.includes(':root') ? 'light' : rule.selectors.includes('.dark') ? 'dark' : null;
     if (!theme) return;
     rule.walkDecls(/^--/, (decl) => {
       tokens[theme][decl.prop] = decl.value;

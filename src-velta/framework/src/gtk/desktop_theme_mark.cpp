@@ -25,12 +25,9 @@ void replace_mark(WebKitWebView* view, GtkSettings* settings) {
   auto* manager = webkit_web_view_get_user_content_manager(view);
   if (auto* old = static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(view), kMarkScript)))
     webkit_user_content_manager_remove_script(manager, old);
-  const std::optional<Theme> theme = toolkit_theme(settings);
-  if (!theme) {
-    g_object_set_data(G_OBJECT(view), kMarkScript, nullptr);
-    return;
-  }
-  auto* script = webkit_user_script_new(mark_source(*theme).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  // The settings are never null here, so the toolkit always answers a theme.
+  const Theme theme = toolkit_theme(settings).value_or(Theme::Light);
+  auto* script = webkit_user_script_new(mark_source(theme).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   g_object_set_data_full(G_OBJECT(view), kMarkScript, script,

@@ -56,6 +56,13 @@ TEST(DetectionGazetteer, ListsKnowNamesAndMarkCommonWords) {
   EXPECT_EQ(lists.place("Essen"), Mark::common_word);
   EXPECT_TRUE(lists.starts_long_place("Bad"));
   EXPECT_EQ(lists.given("Tisch"), Mark::none);
+  // Given names of German registry lists that the US lists lack, in their own spelling.
+  EXPECT_EQ(lists.given("Uwe"), Mark::plain);
+  EXPECT_EQ(lists.given("Hüseyin"), Mark::plain);
+  EXPECT_EQ(lists.given("Lasse"), Mark::common_word);  // also a German verb form
+  // Family names and patronymics the registry counts as second given names are none.
+  EXPECT_EQ(lists.given("Georgieva"), Mark::none);
+  EXPECT_EQ(lists.given("Aleksandrovna"), Mark::none);
 }
 
 TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
@@ -71,6 +78,10 @@ TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
       {"Die Mieterin Sabine Kowalczyk zahlt pünktlich.", "PERSON", "Sabine Kowalczyk"},
       {"Rückfrage an M. Becker weitergeleitet", "PERSON", "M. Becker"},
       {"Kontoinhaber: Aylin Yıldırım", "PERSON", "Aylin Yıldırım"},
+      // Given names common in German offices that only the German registry lists know.
+      {"Die Unterlagen hat Uwe Hartmann geprüft.", "PERSON", "Uwe Hartmann"},
+      {"Die Vertretung übernimmt Friederike Brandt ab Montag.", "PERSON", "Friederike Brandt"},
+      {"Ansprechpartner ist Ömer Çelik aus dem Vertrieb.", "PERSON", "Ömer Çelik"},
       // A family name that is also a town, after a label.
       {"Account holder: Jürgen Weißenfels", "PERSON", "Jürgen Weißenfels"},
       {"Name: Ole Gunnarsson", "PERSON", "Ole Gunnarsson"},

@@ -89,7 +89,20 @@ function givenNames() {
       /chen$|lein$|in$/.test(word) || calendarWords.has(word) || germanLower.has(plain.toLowerCase());
     if (!inflected && allNames.has(plain.toLowerCase())) names.push(word);
   }
-  return names;
+  return [...names, ...cologneGivenNames()];
+}
+
+// The names given in Cologne (see fetch_sources.sh): the German given names
+// the US files lack ("Uwe", "Moritz", "Friederike") and those of the other
+// languages spoken in German offices, in their own spelling ("Hüseyin",
+// "Ayşe", "Ömer"). Left out: family names given as a second name, which the
+// registry lists among given names (patronymics "Aleksandrovna", "Iliev",
+// family names "Georgieva", "Jansson"), and the name of God.
+const NOT_GIVEN_NAMES = new Set(['Allah']);
+const familyNameForm = /^(?=.{5,}).*(?:ovna|evna|ovič|evič|ova|eva|ov|ev|sson)$/u;
+function cologneGivenNames() {
+  return readLines(path.join(sourcesDir, 'koeln', 'given_names.txt'))
+    .filter((name) => nameShape.test(name) && !familyNameForm.test(name) && !NOT_GIVEN_NAMES.has(name));
 }
 
 // ---------------------------------------------------------------- family names

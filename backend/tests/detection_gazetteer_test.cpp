@@ -82,6 +82,9 @@ TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
       {"Die Unterlagen hat Uwe Hartmann geprüft.", "PERSON", "Uwe Hartmann"},
       {"Die Vertretung übernimmt Friederike Brandt ab Montag.", "PERSON", "Friederike Brandt"},
       {"Ansprechpartner ist Ömer Çelik aus dem Vertrieb.", "PERSON", "Ömer Çelik"},
+      // Family names that are given names as well.
+      {"Das Gespräch mit Ali Yavuz fand gestern statt.", "PERSON", "Ali Yavuz"},
+      {"Rückruf von Hüseyin Demir erbeten.", "PERSON", "Hüseyin Demir"},
       // A family name that is also a town, after a label.
       {"Account holder: Jürgen Weißenfels", "PERSON", "Jürgen Weißenfels"},
       {"Name: Ole Gunnarsson", "PERSON", "Ole Gunnarsson"},

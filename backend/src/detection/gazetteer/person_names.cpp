@@ -95,10 +95,16 @@ double full_name_confidence(std::string_view text, const NameLists& lists, Mark 
     case Mark::plain: confidence = given == Mark::plain ? 0.9 : 0.85; break;
     case Mark::common_word: confidence = given == Mark::plain ? 0.85 : 0.7; break;
     case Mark::none: {
-      // An unknown word: no given name, no German abstract noun, and no place
-      // unless a cue says a person follows ("Kontoinhaber: Jürgen Weißenfels").
+      // An unknown word: no German abstract noun, and no place unless a cue
+      // says a person follows ("Kontoinhaber: Jürgen Weißenfels"). A given
+      // name counts only when it is no common word and a plain given name or
+      // a cue comes first: many family names are given names as well, Turkish
+      // ones above all ("Ali Yavuz", "Emine Bayram").
       const bool place = lists.place(word) == Mark::plain;
-      if (given_mark(lists, word) != Mark::none || (place && (cue == NameCue::none || given != Mark::plain)) ||
+      const Mark as_given = given_mark(lists, word);
+      const bool given_as_family =
+          as_given == Mark::plain && (given == Mark::plain || cue != NameCue::none);
+      if ((as_given != Mark::none && !given_as_family) || (place && (cue == NameCue::none || given != Mark::plain)) ||
           has_noun_ending(word) || lists.common_word(word)) {
         break;
       }

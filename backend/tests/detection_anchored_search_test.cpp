@@ -1,6 +1,7 @@
 // The built-in expressions searched only near their anchors must find what a
 // scan over the whole text finds, on text shaped to strain the anchors: blank
-// runs and no-break spaces, legal forms of several words, matches that touch.
+// runs and no-break spaces, legal forms of several words, matches that touch,
+// joins of partners' names at the text's ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +32,8 @@ TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
       "Die Siemens AG München, Foo Bar Baz Qux GmbH, Leeds City Council, Example\u00a0GmbH, X AG AG",
       "Rückfragen. Die Bühler e.V. und die Müller UG (haftungsbeschränkt) sowie die University Hospital",
       "Straße 1 Weg 2 GmbH 3 AG : @ \u3000Ltd \u2003GmbH",
+      "Hill, Smith and Jones; Müller & Partner, Weber  &  Söhne, Baker & McKenzie, O'Brien and Sons,"
+      " Müller &\u00a0Schmidt, Lutz\tund Meier, Ünal & Öztürk, and Jones & und Meier & a",
   };
   for (const BuiltinPattern& pattern : builtin_patterns()) {
     if (pattern.anchor == nullptr) continue;

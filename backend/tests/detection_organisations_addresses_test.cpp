@@ -145,6 +145,24 @@ TEST(DetectionOrganisations, BanksInsurersAndUtilitiesByTheirKindOrNameEnding) {
                                "Ihre Bank und Ihre Krankenkasse", "Private Insurance is optional"});
 }
 
+TEST(DetectionOrganisations, FirmsNamedAfterTheirPartners) {
+  expect_found("ORGANIZATION", {
+                                   {"Die Kanzlei Müller & Partner vertritt uns.", "Müller & Partner"},
+                                   {"Rechtsanwälte Schmidt & Kollegen, Bonn", "Schmidt & Kollegen"},
+                                   {"Die Kanzlei Müller, Schmidt & Partner vertritt uns.", "Müller, Schmidt & Partner"},
+                                   {"She works at Hill, Smith and Jones since 2019.", "Hill, Smith and Jones"},
+                                   {"Employer: Martinez, Thompson and Hall", "Martinez, Thompson and Hall"},
+                                   {"He works for Garcia and Sons.", "Garcia and Sons"},
+                                   {"We retained Baker & McKenzie last year.", "Baker & McKenzie"},
+                                   {"Procter & Gamble reported growth.", "Procter & Gamble"},
+                               });
+  // Two people, people after a salutation, authors with a year, words that are names too.
+  expect_none("ORGANIZATION", {"Smith and Jones agreed to the terms.", "Liebe Grüße, Anna & Peter",
+                               "Die Herren Müller, Schmidt und Meier waren anwesend.",
+                               "As shown by Smith, Jones and Brown (2019), the effect holds.",
+                               "Brown, Green and Blue are colours.", "Salt & Pepper", "Research & Development"});
+}
+
 TEST(DetectionAddresses, StreetsWithoutAStreetTypeWord) {
   expect_found("ADDRESS", {
                               {"wohnhaft Am Gierlichshof 45c\n53229 Bonn", "Am Gierlichshof 45c"},

@@ -1,5 +1,6 @@
 #include "detection/match_anchors.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -162,6 +163,45 @@ std::size_t organisation_reach_back(std::string_view text, std::size_t hit, std:
   return at;
 }
 
+// The word before the last partner of a firm's name: "&", "and" or "und"
+// between a name's last letter and a capital letter, a space on each side;
+// the hit is the space before it.
+std::size_t next_partner_join(std::string_view text, std::size_t from) {
+  for (std::size_t i = std::max<std::size_t>(from + 1, 2); i + 2 < text.size(); ++i) {
+    const char c = text[i];
+    if ((c != '&' && c != 'a' && c != 'u') || text[i - 1] != ' ') continue;
+    const unsigned char last = byte(text, i - 2);
+    if (!(last >= 'a' && last <= 'z') && !(last >= 0x80 && last <= 0xBF)) continue;  // a letter of a name
+    const std::string_view rest = text.substr(i);
+    const std::size_t join = rest.starts_with("& ") ? 2 : rest.starts_with("and ") || rest.starts_with("und ") ? 4 : 0;
+    if (join == 0 || i + join >= text.size()) continue;
+    const unsigned char next = byte(text, i + join);
+    if ((next >= 'A' && next <= 'Z') || next >= 0xC3) return i - 1;
+  }
+  return kNone;
+}
+
+// Before the join: at most four names, apart by blanks and commas.
+std::size_t partner_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
+  constexpr int kGaps = 4;
+  std::size_t at = hit;
+  int gaps = 0;
+  bool in_gap = true;  // the hit is a blank
+  while (at > floor) {
+    const unsigned char c = byte(text, at - 1);
+    if (ascii_letter(c) || beyond_ascii(c) || c == '\'' || c == '-') {
+      in_gap = false;
+    } else if (c == ' ' || c == '\t' || c == ',') {
+      if (!in_gap && ++gaps > kGaps) break;
+      in_gap = true;
+    } else {
+      break;
+    }
+    --at;
+  }
+  return at;
+}
+
 }  // namespace
 
 std::span<const std::string_view> street_type_words() { return kStreetTypes; }
@@ -174,5 +214,6 @@ const MatchAnchor kEmailAnchor{next_at_sign, email_reach_back};
 const MatchAnchor kIpv6Anchor{next_colon, ipv6_reach_back};
 const MatchAnchor kStreetAnchor{next_street_type, street_reach_back};
 const MatchAnchor kOrganisationAnchor{next_legal_form, organisation_reach_back};
+const MatchAnchor kPartnerFirmAnchor{next_partner_join, partner_reach_back};
 
 }  // namespace veskor::backend::detection

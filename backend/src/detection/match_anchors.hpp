@@ -32,6 +32,12 @@ std::span<const std::string_view> street_type_words();
 // words of letters, digits and punctuation inside names, apart by blanks or "&".
 extern const MatchAnchor kOrganisationAnchor;
 
+// A firm named after its partners holds "&", "and" or "und" between spaces,
+// after a name's last letter and before its last partner's capital ("Hill,
+// Smith and Jones", "Müller & Partner"); the hit is the space before that
+// word. Before it: at most four names apart by blanks and commas.
+extern const MatchAnchor kPartnerFirmAnchor;
+
 // The endings of an organisation's name that are ordinary words too ("Group",
 // "Bank", "Krankenkasse"); the organisation expression takes them from here.
 std::span<const std::string_view> name_ending_words();

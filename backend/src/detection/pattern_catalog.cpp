@@ -117,6 +117,51 @@ double organisation(std::string_view s) {
                                  [](std::string_view w) { return !is_word_ending(w) && !generic_word(w); });
   return named ? 0.7 : 0.0;
 }
+// A firm named after its partners ("Hill, Smith and Jones", "Müller &
+// Schmidt", "Weber & Partner"): every name a family name of the lists. Names
+// that are common words too need a name beside them that is none ("Brown,
+// Green and Blue"); two names joined by "&" one that is no given name ("Anna
+// & Peter" are two people); "and" and "und" join three names or a partners'
+// word.
+bool partners_word(std::string_view word) {
+  return word == "Partner" || word == "Partners" || word == "Kollegen" || word == "Sons" || word == "Söhne";
+}
+// The lists hold "McKenzie" as "Mckenzie".
+gazetteer::Mark family_as_listed(const gazetteer::NameLists& lists, std::string_view word) {
+  const gazetteer::Mark mark = lists.family(word);
+  if (mark != gazetteer::Mark::none || word.size() < 4 || !(word.starts_with("Mc") || word.starts_with("Mac"))) {
+    return mark;
+  }
+  std::string listed(word);
+  for (std::size_t i = 1; i < listed.size(); ++i) {
+    if (listed[i] >= 'A' && listed[i] <= 'Z') listed[i] = static_cast<char>(listed[i] - 'A' + 'a');
+  }
+  return lists.family(listed);
+}
+double partner_firm(std::string_view s) {
+  const auto& lists = gazetteer::name_lists();
+  const bool ampersand = s.find('&') != std::string_view::npos;
+  std::size_t names = 0;
+  bool plain = false;
+  bool no_given_name = false;
+  bool partners_last = false;
+  for (std::string_view word : words_of(s)) {
+    if (word.ends_with(',')) word.remove_suffix(1);
+    if (word == "and" || word == "und") continue;
+    if (partners_word(word)) {
+      partners_last = true;
+      continue;
+    }
+    const gazetteer::Mark family = family_as_listed(lists, word);
+    if (family == gazetteer::Mark::none) return 0.0;
+    ++names;
+    plain = plain || family == gazetteer::Mark::plain;
+    no_given_name = no_given_name || lists.given(word) == gazetteer::Mark::none;
+  }
+  if (partners_last) return names > 0 ? 0.7 : 0.0;
+  if (names == 2 && ampersand) return no_given_name ? 0.7 : 0.0;
+  return names >= 3 && plain ? 0.7 : 0.0;
+}
 double authority(std::string_view) { return 0.8; }
 double authority_abbreviation(std::string_view) { return 0.75; }
 double street_without_suffix(std::string_view) { return 0.65; }
@@ -130,6 +175,8 @@ const std::string kNotAName =
 const std::string kNameWord = R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+)?)";
 const std::string kName = kNotAName + kNameWord + R"((?:\h+(?:von|van|de|zu|von\h+der)\h+)" +
                           kNameWord + R"(|\h+)" + kNotAName + kNameWord + R"()?)";
+// A partner's name in a firm's name: "McKenzie" and "O'Brien" too.
+const std::string kPartnerName = R"((?:Mc|Mac|O')?[\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+)?)";
 // A word of an organisation's name: dots only inside it ("Ing.-Büro" is
 // not one, "Rückfragen." ends a sentence and is not part of the name).
 const std::string kOrganisationWord = R"([\p{Lu}][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-9'-]+){0,3})";
@@ -324,6 +371,14 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?:City|County|Borough|District|Town|Parish)\hCouncil|County\hCourt|Crown\hCourt|Magistrates'\hCourt|)"
        R"(University|Hospital|Infirmary|)" + kNameEnding + R"()(?![\p{L}]))",
        organisation, &kOrganisationAnchor},
+      // Firms named after their partners; not people after a salutation ("Herren Müller, Schmidt und Meier")
+      // nor authors cited with a year ("Smith, Jones and Brown (2019)").
+      {"ORGANIZATION",
+       R"((?<![\p{L}0-9&,'-])(?<!\bHerren\h|\bHerrn\h|\bHerr\h|\bFrau\h|\bFrauen\h|\bEheleute\h|\bMr\h|\bMrs\h|\bMs\h|)"
+       R"(\bMr\.\h|\bMrs\.\h|\bMs\.\h)(?:)" + kNotAName + kPartnerName + R"(,\h+){0,3})" + kNotAName + kPartnerName +
+           R"(\x20(?:&|and|und)\x20(?:Partners?|Kollegen|Sons|Söhne|)" + kPartnerName +
+           R"()(?![\p{L}0-9'-])(?!,?\h*\(?(?:19|20)[0-9]{2}\b))",
+       partner_firm, &kPartnerFirmAnchor},
       {"ORGANIZATION",
        R"((?<![\p{L}-])(?:(?<!Richter\ham\h)(?<!Richterin\ham\h)(?:)" + kAuthorityWithSeat + R"()\h+)" + kSeat +
            R"(|)" + kAuthorityAlone + R"(|)" +

@@ -155,6 +155,8 @@ TEST(DetectionOrganisations, FirmsNamedAfterTheirPartners) {
                                    {"He works for Garcia and Sons.", "Garcia and Sons"},
                                    {"We retained Baker & McKenzie last year.", "Baker & McKenzie"},
                                    {"Procter & Gamble reported growth.", "Procter & Gamble"},
+                                   {"He works for O'Brien and Sons.", "O'Brien and Sons"},
+                                   {"Die Kanzlei Müller-Schmidt & Partner berät.", "Müller-Schmidt & Partner"},
                                });
   // Two people, people after a salutation, authors with a year, words that are names too.
   expect_none("ORGANIZATION", {"Smith and Jones agreed to the terms.", "Liebe Grüße, Anna & Peter",

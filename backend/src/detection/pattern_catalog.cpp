@@ -126,15 +126,23 @@ double organisation(std::string_view s) {
 bool partners_word(std::string_view word) {
   return word == "Partner" || word == "Partners" || word == "Kollegen" || word == "Sons" || word == "Söhne";
 }
-// The lists hold "McKenzie" as "Mckenzie".
+// A family name's mark as the lists hold it: "McKenzie" as "Mckenzie",
+// "O'Brien" as "Obrien"; a double name when both its parts are family names.
 gazetteer::Mark family_as_listed(const gazetteer::NameLists& lists, std::string_view word) {
   const gazetteer::Mark mark = lists.family(word);
-  if (mark != gazetteer::Mark::none || word.size() < 4 || !(word.starts_with("Mc") || word.starts_with("Mac"))) {
-    return mark;
+  if (mark != gazetteer::Mark::none) return mark;
+  if (const std::size_t dash = word.find('-'); dash != std::string_view::npos) {
+    const gazetteer::Mark first = family_as_listed(lists, word.substr(0, dash));
+    const gazetteer::Mark second = family_as_listed(lists, word.substr(dash + 1));
+    if (first == gazetteer::Mark::none || second == gazetteer::Mark::none) return gazetteer::Mark::none;
+    return first == gazetteer::Mark::plain || second == gazetteer::Mark::plain ? gazetteer::Mark::plain
+                                                                              : gazetteer::Mark::common_word;
   }
-  std::string listed(word);
-  for (std::size_t i = 1; i < listed.size(); ++i) {
-    if (listed[i] >= 'A' && listed[i] <= 'Z') listed[i] = static_cast<char>(listed[i] - 'A' + 'a');
+  if (!word.starts_with("Mc") && !word.starts_with("Mac") && !word.starts_with("O'")) return mark;
+  std::string listed;
+  for (const char c : word) {
+    if (c == '\'') continue;
+    listed += listed.empty() || c < 'A' || c > 'Z' ? c : static_cast<char>(c - 'A' + 'a');
   }
   return lists.family(listed);
 }

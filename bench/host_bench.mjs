@@ -64,8 +64,13 @@ async function hostStartup() {
   } finally {
     child.kill('SIGKILL');
     await ended;
-    // The engine's helper processes may still be writing as they go.
-    rmSync(scratch, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    // The engine's helper processes may still be writing as they go; a
+    // folder they keep filling is left behind rather than ending the run.
+    try {
+      rmSync(scratch, { recursive: true, force: true, maxRetries: 100, retryDelay: 100 });
+    } catch (error) {
+      console.warn(`could not remove ${scratch}: ${error.message}`);
+    }
   }
 }
 

@@ -67,7 +67,7 @@ async function hostStartup() {
     // The engine's helper processes may still be writing as they go; a
     // folder they keep filling is left behind rather than ending the run.
     try {
-      rmSync(scratch, { recursive: true, force: true, maxRetries: 100, retryDelay: 100 });
+      rmSync(scratch, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     } catch (error) {
       console.warn(`could not remove ${scratch}: ${error.message}`);
     }

@@ -34,6 +34,7 @@ TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
       "Straße 1 Weg 2 GmbH 3 AG : @ \u3000Ltd \u2003GmbH",
       "Hill, Smith and Jones; Müller & Partner, Weber  &  Söhne, Baker & McKenzie, O'Brien and Sons,"
       " Müller &\u00a0Schmidt, Lutz\tund Meier, Ünal & Öztürk, and Jones & und Meier & a",
+      "Hill,\u00a0 Smith,\u00a0 Moore,\u00a0 Brown and Jones; Herren Müller, Schmidt, Weber & Meier; Dr. Weber & Partner",
   };
   for (const BuiltinPattern& pattern : builtin_patterns()) {
     if (pattern.anchor == nullptr) continue;

@@ -157,12 +157,21 @@ TEST(DetectionOrganisations, FirmsNamedAfterTheirPartners) {
                                    {"Procter & Gamble reported growth.", "Procter & Gamble"},
                                    {"He works for O'Brien and Sons.", "O'Brien and Sons"},
                                    {"Die Kanzlei Müller-Schmidt & Partner berät.", "Müller-Schmidt & Partner"},
+                                   {"Die Kanzlei Dr. Weber & Partner berät.", "Dr. Weber & Partner"},
+                                   {"Die Kanzleien Müller & Partner, Schmidt & Kollegen und andere.", "Schmidt & Kollegen"},
                                });
-  // Two people, people after a salutation, authors with a year, words that are names too.
+  // Two people, people after a salutation or title, lists of people and places, colleagues, authors with a
+  // year, words that are names too.
   expect_none("ORGANIZATION", {"Smith and Jones agreed to the terms.", "Liebe Grüße, Anna & Peter",
                                "Die Herren Müller, Schmidt und Meier waren anwesend.",
+                               "Die Herren Müller, Schmidt, Weber und Meier waren anwesend.",
+                               "Sehr geehrte Herren Müller, Schmidt & Meier,",
+                               "Die Studie von Prof. Müller & Schmidt zeigt das.", "Anwesend: Meier, Schulz und Weber",
+                               "We have offices in Paris, London and Berlin.", "Berlin & Hamburg",
+                               "Wie Weber und Kollegen zeigten, gilt das.",
                                "As shown by Smith, Jones and Brown (2019), the effect holds.",
-                               "Brown, Green and Blue are colours.", "Salt & Pepper", "Research & Development"});
+                               "Brown, Green and Blue are colours.", "Das Foto ist in Black & White gehalten.",
+                               "Salt & Pepper", "Research & Development"});
 }
 
 TEST(DetectionAddresses, StreetsWithoutAStreetTypeWord) {

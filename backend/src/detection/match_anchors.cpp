@@ -181,22 +181,27 @@ std::size_t next_partner_join(std::string_view text, std::size_t from) {
   return kNone;
 }
 
-// Before the join: at most four names, apart by blanks and commas.
+// Before the join: at most four names and a salutation or title ("Dr."),
+// apart by commas and blanks of any kind (a no-break space too).
 std::size_t partner_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
   constexpr int kGaps = 4;
   std::size_t at = hit;
   int gaps = 0;
   bool in_gap = true;  // the hit is a blank
   while (at > floor) {
-    const unsigned char c = byte(text, at - 1);
-    if (ascii_letter(c) || beyond_ascii(c) || c == '\'' || c == '-') {
-      in_gap = false;
-    } else if (c == ' ' || c == '\t' || c == ',') {
+    const std::size_t blank = blank_before(text, at);
+    const bool separator = blank > 0 || byte(text, at - 1) == ',';
+    if (separator) {
+      const std::size_t length = blank > 0 ? blank : 1;
+      if (at - length < floor) break;
       if (!in_gap && ++gaps > kGaps) break;
       in_gap = true;
-    } else {
-      break;
+      at -= length;
+      continue;
     }
+    const unsigned char c = byte(text, at - 1);
+    if (!ascii_letter(c) && !beyond_ascii(c) && c != '\'' && c != '-' && c != '.') break;
+    in_gap = false;
     --at;
   }
   return at;

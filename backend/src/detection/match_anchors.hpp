@@ -35,7 +35,8 @@ extern const MatchAnchor kOrganisationAnchor;
 // A firm named after its partners holds "&", "and" or "und" between spaces,
 // after a name's last letter and before its last partner's capital ("Hill,
 // Smith and Jones", "Müller & Partner"); the hit is the space before that
-// word. Before it: at most four names apart by blanks and commas.
+// word. Before it: at most four names and a salutation or title, apart by
+// blanks and commas.
 extern const MatchAnchor kPartnerFirmAnchor;
 
 // The endings of an organisation's name that are ordinary words too ("Group",

@@ -118,11 +118,13 @@ double organisation(std::string_view s) {
   return named ? 0.7 : 0.0;
 }
 // A firm named after its partners ("Hill, Smith and Jones", "Müller &
-// Schmidt", "Weber & Partner"): every name a family name of the lists. Names
-// that are common words too need a name beside them that is none ("Brown,
-// Green and Blue"); two names joined by "&" one that is no given name ("Anna
-// & Peter" are two people); "and" and "und" join three names or a partners'
-// word.
+// Schmidt", "Weber & Partner"): every name a family name of the lists and no
+// place ("Paris, London and Berlin"), one of them no common word too ("Black
+// & White"). Two names joined by "&" need one that is no given name ("Anna &
+// Peter" are two people); three names need "&" or "and" (German lists of
+// people read "Meier, Schulz und Weber"); "Kollegen" follows "&" only ("Weber
+// und Kollegen zeigten" are colleagues). Names after a salutation are people,
+// after a title too unless a partners' word follows ("Dr. Weber & Partner").
 bool partners_word(std::string_view word) {
   return word == "Partner" || word == "Partners" || word == "Kollegen" || word == "Sons" || word == "Söhne";
 }
@@ -149,26 +151,40 @@ gazetteer::Mark family_as_listed(const gazetteer::NameLists& lists, std::string_
 double partner_firm(std::string_view s) {
   const auto& lists = gazetteer::name_lists();
   const bool ampersand = s.find('&') != std::string_view::npos;
+  const bool und = s.find(" und ") != std::string_view::npos;
   std::size_t names = 0;
   bool plain = false;
   bool no_given_name = false;
-  bool partners_last = false;
-  for (std::string_view word : words_of(s)) {
+  bool title = false;
+  std::string_view partners;
+  const auto words = words_of(s);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string_view word = words[i];
+    if (i == 0 && (word == "Dr." || word == "Dres." || word == "Prof.")) {
+      title = true;
+      continue;
+    }
+    if (i == 0 && (word == "Herren" || word == "Herrn" || word == "Herr" || word == "Frau" || word == "Frauen" ||
+                   word == "Eheleute" || word.starts_with("Mr") || word.starts_with("Ms"))) {
+      return 0.0;
+    }
     if (word.ends_with(',')) word.remove_suffix(1);
     if (word == "and" || word == "und") continue;
     if (partners_word(word)) {
-      partners_last = true;
+      partners = word;
       continue;
     }
     const gazetteer::Mark family = family_as_listed(lists, word);
-    if (family == gazetteer::Mark::none) return 0.0;
+    if (family == gazetteer::Mark::none || lists.place(word) == gazetteer::Mark::plain) return 0.0;
     ++names;
     plain = plain || family == gazetteer::Mark::plain;
     no_given_name = no_given_name || lists.given(word) == gazetteer::Mark::none;
   }
-  if (partners_last) return names > 0 ? 0.7 : 0.0;
-  if (names == 2 && ampersand) return no_given_name ? 0.7 : 0.0;
-  return names >= 3 && plain ? 0.7 : 0.0;
+  if (names == 0) return 0.0;
+  if (!partners.empty()) return partners != "Kollegen" || ampersand ? 0.7 : 0.0;
+  if (title || !plain) return 0.0;
+  if (names == 2) return ampersand && no_given_name ? 0.7 : 0.0;
+  return und ? 0.0 : 0.7;
 }
 double authority(std::string_view) { return 0.8; }
 double authority_abbreviation(std::string_view) { return 0.75; }
@@ -183,6 +199,9 @@ const std::string kNotAName =
 const std::string kNameWord = R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+)?)";
 const std::string kName = kNotAName + kNameWord + R"((?:\h+(?:von|van|de|zu|von\h+der)\h+)" +
                           kNameWord + R"(|\h+)" + kNotAName + kNameWord + R"()?)";
+// Salutations and titles before names: they make the names people's, or,
+// for a title, a firm's only with a partners' word ("Dr. Weber & Partner").
+const std::string kPartnerPrefix = R"((?:Herren|Herrn|Herr|Frau|Frauen|Eheleute|Mr\.?|Mrs\.?|Ms\.?|Dr\.|Dres\.|Prof\.))";
 // A partner's name in a firm's name: "McKenzie" and "O'Brien" too.
 const std::string kPartnerName = R"((?:Mc|Mac|O')?[\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+)?)";
 // A word of an organisation's name: dots only inside it ("Ing.-Büro" is
@@ -379,11 +398,11 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?:City|County|Borough|District|Town|Parish)\hCouncil|County\hCourt|Crown\hCourt|Magistrates'\hCourt|)"
        R"(University|Hospital|Infirmary|)" + kNameEnding + R"()(?![\p{L}]))",
        organisation, &kOrganisationAnchor},
-      // Firms named after their partners; not people after a salutation ("Herren Müller, Schmidt und Meier")
-      // nor authors cited with a year ("Smith, Jones and Brown (2019)").
+      // Firms named after their partners; not authors cited with a year ("Smith, Jones and Brown (2019)").
+      // A salutation or title before the names is taken into the match, which the check then refuses, so
+      // that no match begins within such a list ("Herren Müller, Schmidt & Meier").
       {"ORGANIZATION",
-       R"((?<![\p{L}0-9&,'-])(?<!\bHerren\h|\bHerrn\h|\bHerr\h|\bFrau\h|\bFrauen\h|\bEheleute\h|\bMr\h|\bMrs\h|\bMs\h|)"
-       R"(\bMr\.\h|\bMrs\.\h|\bMs\.\h)(?:)" + kNotAName + kPartnerName + R"(,\h+){0,3})" + kNotAName + kPartnerName +
+       R"((?<![\p{L}0-9&,'.-])(?:)" + kPartnerPrefix + R"(\h+)?(?:)" + kNotAName + kPartnerName + R"(,\h+){0,3})" + kNotAName + kPartnerName +
            R"(\x20(?:&|and|und)\x20(?:Partners?|Kollegen|Sons|Söhne|)" + kPartnerName +
            R"()(?![\p{L}0-9'-])(?!,?\h*\(?(?:19|20)[0-9]{2}\b))",
        partner_firm, &kPartnerFirmAnchor},

@@ -36,6 +36,34 @@ std::size_t next_byte(std::string_view text, std::size_t from, char wanted) {
   return found == nullptr ? kNone : static_cast<const char*>(found) - text.data();
 }
 
+// Walks back from the blank at `hit` over at most `max_gaps` gaps and the
+// words between them, no further than `floor`: a gap is a run of blanks of
+// any kind (a no-break space too) and of the bytes `gap` accepts, a word a
+// run of the bytes `word` accepts. Answers where the walk stopped.
+std::size_t walk_back_words(std::string_view text, std::size_t hit, std::size_t floor, int max_gaps,
+                            bool (*word)(unsigned char), bool (*gap)(unsigned char)) {
+  std::size_t at = hit;
+  int gaps = 0;
+  bool in_gap = true;  // the hit is a blank
+  while (at > floor) {
+    const std::size_t blank = blank_before(text, at);
+    const unsigned char c = byte(text, at - 1);
+    if (blank > 0 || gap(c)) {
+      const std::size_t length = blank > 0 ? blank : 1;
+      if (at - length < floor) break;
+      if (!in_gap && ++gaps > max_gaps) break;
+      in_gap = true;
+      at -= length;
+    } else if (word(c)) {
+      in_gap = false;
+      --at;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
 std::size_t next_at_sign(std::string_view text, std::size_t from) { return next_byte(text, from, '@'); }
 std::size_t next_colon(std::string_view text, std::size_t from) { return next_byte(text, from, ':'); }
 
@@ -143,24 +171,13 @@ std::size_t next_legal_form(std::string_view text, std::size_t from) {
   return kNone;
 }
 
+bool organisation_word_byte(unsigned char c) {
+  return ascii_letter(c) || ascii_digit(c) || beyond_ascii(c) || c == '\'' || c == '-' || c == '.' || c == ',';
+}
+bool ampersand(unsigned char c) { return c == '&'; }
+
 std::size_t organisation_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
-  constexpr int kGaps = 6;
-  std::size_t at = hit;
-  int gaps = 0;
-  bool in_gap = true;  // the hit is a blank
-  while (at > floor) {
-    const unsigned char c = byte(text, at - 1);
-    if (ascii_letter(c) || ascii_digit(c) || beyond_ascii(c) || c == '\'' || c == '-' || c == '.' || c == ',') {
-      in_gap = false;
-    } else if (c == ' ' || c == '\t' || c == '&') {
-      if (!in_gap && ++gaps > kGaps) break;
-      in_gap = true;
-    } else {
-      break;
-    }
-    --at;
-  }
-  return at;
+  return walk_back_words(text, hit, floor, 6, organisation_word_byte, ampersand);
 }
 
 // The word before the last partner of a firm's name: "&", "and" or "und"
@@ -181,30 +198,15 @@ std::size_t next_partner_join(std::string_view text, std::size_t from) {
   return kNone;
 }
 
+bool partner_word_byte(unsigned char c) {
+  return ascii_letter(c) || beyond_ascii(c) || c == '\'' || c == '-' || c == '.';
+}
+bool comma(unsigned char c) { return c == ','; }
+
 // Before the join: at most four names and a salutation or title ("Dr."),
-// apart by commas and blanks of any kind (a no-break space too).
+// apart by commas and blanks.
 std::size_t partner_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
-  constexpr int kGaps = 4;
-  std::size_t at = hit;
-  int gaps = 0;
-  bool in_gap = true;  // the hit is a blank
-  while (at > floor) {
-    const std::size_t blank = blank_before(text, at);
-    const bool separator = blank > 0 || byte(text, at - 1) == ',';
-    if (separator) {
-      const std::size_t length = blank > 0 ? blank : 1;
-      if (at - length < floor) break;
-      if (!in_gap && ++gaps > kGaps) break;
-      in_gap = true;
-      at -= length;
-      continue;
-    }
-    const unsigned char c = byte(text, at - 1);
-    if (!ascii_letter(c) && !beyond_ascii(c) && c != '\'' && c != '-' && c != '.') break;
-    in_gap = false;
-    --at;
-  }
-  return at;
+  return walk_back_words(text, hit, floor, 4, partner_word_byte, comma);
 }
 
 }  // namespace

@@ -159,13 +159,17 @@ TEST(DetectionOrganisations, FirmsNamedAfterTheirPartners) {
                                    {"Die Kanzlei Müller-Schmidt & Partner berät.", "Müller-Schmidt & Partner"},
                                    {"Die Kanzlei Dr. Weber & Partner berät.", "Dr. Weber & Partner"},
                                    {"Die Kanzleien Müller & Partner, Schmidt & Kollegen und andere.", "Schmidt & Kollegen"},
+                                   // Family names that begin like a salutation.
+                                   {"Die Kanzlei Mraz & Partner berät.", "Mraz & Partner"},
+                                   {"We retained Mrozek & Partners last year.", "Mrozek & Partners"},
                                });
   // Two people, people after a salutation or title, lists of people and places, colleagues, authors with a
   // year, words that are names too.
   expect_none("ORGANIZATION", {"Smith and Jones agreed to the terms.", "Liebe Grüße, Anna & Peter",
                                "Die Herren Müller, Schmidt und Meier waren anwesend.",
                                "Die Herren Müller, Schmidt, Weber und Meier waren anwesend.",
-                               "Sehr geehrte Herren Müller, Schmidt & Meier,",
+                               "Sehr geehrte Herren Müller, Schmidt & Meier,", "Dear Mr. Smith & Partner,",
+                               "Dear Mrs Baker & Partners,",
                                "Die Studie von Prof. Müller & Schmidt zeigt das.", "Anwesend: Meier, Schulz und Weber",
                                "We have offices in Paris, London and Berlin.", "Berlin & Hamburg",
                                "Wie Weber und Kollegen zeigten, gilt das.",

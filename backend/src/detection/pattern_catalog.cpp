@@ -165,7 +165,8 @@ double partner_firm(std::string_view s) {
       continue;
     }
     if (i == 0 && (word == "Herren" || word == "Herrn" || word == "Herr" || word == "Frau" || word == "Frauen" ||
-                   word == "Eheleute" || word.starts_with("Mr") || word.starts_with("Ms"))) {
+                   word == "Eheleute" || word == "Mr" || word == "Mr." || word == "Mrs" || word == "Mrs." ||
+                   word == "Ms" || word == "Ms.")) {
       return 0.0;
     }
     if (word.ends_with(',')) word.remove_suffix(1);

@@ -1,7 +1,8 @@
 // Measures the real host and compares it with the bare WebKitGTK window
 // (bench/minimal_window) in the same session:
 //  - command-channel round trip of a trivial command against the bare
-//    window's custom-scheme POST echo, both driven from their page the same way;
+//    window's custom-scheme POST echo, both driven from their page the same
+//    way, in alternating blocks;
 //  - start-up: process start to the embedded page's scripts having run, both
 //    programs started directly (as a user starts them), median of a few
 //    alternating runs, with the host's own timeline of its steps;
@@ -15,6 +16,10 @@ import path from 'node:path';
 import { invoke, startHost, waitFor } from '../e2e/lib/host.js';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2000);
+// The round trips run in alternating blocks, the host's and the bare window's,
+// so that both see the same load of the machine; a block in one long stretch
+// of each compared two different moments of a shared machine.
+const BLOCKS = Number(process.env.BENCH_BLOCKS ?? 4);
 const STARTUP_RUNS = Number(process.env.BENCH_STARTUP_RUNS ?? 5);
 const [minimalWindow, distDir] = process.argv.slice(2);
 const hostBinary = process.env.VESKOR_HOST_BINARY;
@@ -76,6 +81,8 @@ async function hostStartup() {
 
 const host = await startHost();
 let ipcMs;
+let ipcBlocks = [];
+const echoBlocks = [];
 let hostRss;
 try {
   await waitFor(async () => (await host.client.getTitle()) === 'Veskor', { message: 'the embedded page' });
@@ -83,23 +90,33 @@ try {
   hostRss = rssKib(pid);
 
   await invoke(host.client, 'plugin:app|version'); // warm up
-  ipcMs = await host.client.executeAsyncScript(
-    `const [rounds, done] = arguments;
-     (async () => {
-       // Whole loops: the page clock is too coarse for single calls.
-       const t = performance.now();
-       for (let i = 0; i < rounds; i++) await window.__VELTA_IPC__.invoke('plugin:app|version');
-       done((performance.now() - t) / rounds);
-     })();`,
-    [ROUNDS],
-  );
+  const perBlock = Math.ceil(ROUNDS / BLOCKS);
+  const hostBlocks = [];
+  for (let block = 0; block < BLOCKS; block += 1) {
+    hostBlocks.push(
+      await host.client.executeAsyncScript(
+        `const [rounds, done] = arguments;
+         (async () => {
+           // Whole loops: the page clock is too coarse for single calls.
+           const t = performance.now();
+           for (let i = 0; i < rounds; i++) await window.__VELTA_IPC__.invoke('plugin:app|version');
+           done((performance.now() - t) / rounds);
+         })();`,
+        [perBlock],
+      ),
+    );
+    echoBlocks.push(runMinimalWindow([String(perBlock)]));
+  }
+  ipcMs = hostBlocks.reduce((sum, ms) => sum + ms, 0) / BLOCKS;
+  ipcBlocks = hostBlocks;
 } finally {
   await host.stop();
 }
 // The next starts must not find this one still holding the single-instance name.
 const hostRunning = () => spawnSync('pgrep', ['-f', `^${hostBinary}`]).status === 0;
 await waitFor(() => !hostRunning(), { timeout: 30000, message: 'the driven host to end' });
-const echo = runMinimalWindow([String(ROUNDS)]);
+const echoMs = echoBlocks.reduce((sum, run) => sum + run.echo_ms, 0) / BLOCKS;
+const memoryBaseline = echoBlocks[0].rss_kib;
 
 const hostRuns = [];
 const minimalRuns = [];
@@ -113,6 +130,9 @@ const typical = hostRuns.find((r) => r.startup === hostStart);
 
 console.log('host start-up timeline (ms after spawn, the median run):');
 for (const mark of typical.marks) console.log(`  ${mark.at.toFixed(0).padStart(6)}  ${mark.step}`);
-console.log(`command round trip: ${ipcMs.toFixed(3)} ms vs bare custom-scheme POST echo ${echo.echo_ms.toFixed(3)} ms (mean of ${ROUNDS}) -> ratio ${(ipcMs / echo.echo_ms).toFixed(2)}`);
+console.log(`command round trip per block (host/bare ms): ${ipcBlocks.map((ms, i) => `${ms.toFixed(3)}/${echoBlocks[i].echo_ms.toFixed(3)}`).join(', ')}`);
+console.log(
+  `command round trip: ${ipcMs.toFixed(3)} ms vs bare custom-scheme POST echo ${echoMs.toFixed(3)} ms (mean of ${BLOCKS} alternating blocks of ${Math.ceil(ROUNDS / BLOCKS)}) -> ratio ${(ipcMs / echoMs).toFixed(2)}`,
+);
 console.log(`start-up from spawn to page scripts run: host ${hostStart.toFixed(0)} ms vs minimal window ${minimalStart.toFixed(0)} ms (median of ${STARTUP_RUNS}) -> ratio ${(hostStart / minimalStart).toFixed(2)}`);
-console.log(`resident memory: host ${hostRss} KiB vs minimal window ${echo.rss_kib} KiB -> ratio ${(hostRss / echo.rss_kib).toFixed(2)}`);
+console.log(`resident memory: host ${hostRss} KiB vs minimal window ${memoryBaseline} KiB -> ratio ${(hostRss / memoryBaseline).toFixed(2)}`);

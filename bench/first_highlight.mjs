@@ -2,6 +2,8 @@
 // in the real host's web view, for a document of about 100 pages; against
 // the stand-in backend's own time from the start request to its first batch
 // of detections, asked directly over HTTP (the same document, same machine).
+// It also prints what no page can beat on this machine: the page's own read of
+// the first batch plus one repaint of the text in view.
 // Runs inside a session bus with an unlocked secret service and an X display
 // (bench/run.sh sets them up). Usage: node bench/first_highlight.mjs
 import { longDocument } from '../e2e/lib/main_road_documents.js';
@@ -58,6 +60,50 @@ const ARM = `
   const tick = (now) => { fh.gaps.push(Math.round(now - last)); last = now; if (fh.painted === null) requestAnimationFrame(tick); };
   requestAnimationFrame(tick);`;
 
+// The page's own request for a run, read up to the first batch, while nothing else happens on the page.
+const PAGE_FIRST_BATCH = `
+  const [url, headers, done] = arguments;
+  (async () => {
+    const started = performance.now();
+    const res = await fetch(url, { method: 'POST', headers: { Accept: 'text/event-stream', ...headers } });
+    const reader = res.body.getReader();
+    const decoder = new TextDecoder();
+    let buffered = '';
+    let firstBatch = null;
+    for (;;) {
+      const { done: ended, value } = await reader.read();
+      if (ended) break;
+      buffered += decoder.decode(value, { stream: true });
+      if (firstBatch === null && /event: ?detections_batch/.test(buffered)) firstBatch = performance.now() - started;
+      if (/event: ?complete/.test(buffered)) break;
+    }
+    await reader.cancel().catch(() => {});
+    done(firstBatch);
+  })();`;
+
+// Frames in which the whole text in view is painted again: its colour changes
+// at the start of a frame, and the next frame's start says how long that one took.
+const REPAINT = `
+  const [count, done] = arguments;
+  const column = document.querySelector('[data-testid=document-scroll] > div');
+  const times = [];
+  let changedAt = null;
+  const step = (now) => {
+    if (changedAt !== null) times.push(now - changedAt);
+    if (times.length >= count) {
+      column.style.color = '';
+      done(times);
+      return;
+    }
+    // An idle frame between two changes, so each repaint starts on its own frame.
+    requestAnimationFrame((next) => {
+      column.style.color = column.style.color ? '' : 'rgb(200, 0, 0)';
+      changedAt = next;
+      requestAnimationFrame(step);
+    });
+  };
+  requestAnimationFrame(step);`;
+
 const host = await startRoadHost();
 try {
   const { client } = host;
@@ -91,6 +137,16 @@ try {
     await find(client, { role: 'button', name: 'Anonymize' }, { timeout: 120000 });
   }
 
+  // What the page cannot go below on this machine: its own read of the first
+  // batch (the engine's network path, with the main thread idle) and one
+  // repaint of the text in view (a change of the body's colour, frame to frame).
+  const pageFirstBatch = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    pageFirstBatch.push(await client.executeAsyncScript(PAGE_FIRST_BATCH, [`/api/documents/${probe.id}/detect?force=true`, identity]));
+  }
+  const repaints = await client.executeAsyncScript(REPAINT, [ROUNDS * 2]);
+  const floor = median(pageFirstBatch) + median(repaints);
+
   console.log(`document: ${PAGES} pages, ${text.length} characters; ${ROUNDS} rounds, medians`);
   console.log(`page rounds (DOM/painted ms): ${page.map((p) => `${p.mark.toFixed(0)}/${p.painted.toFixed(0)}`).join(', ')}`);
   console.log(`stand-in rounds (first batch ms): ${direct.map((d) => d.firstBatch.toFixed(0)).join(', ')}`);
@@ -102,6 +158,9 @@ try {
   );
   console.log(
     `ratio page first highlight / stand-in first batch: ${(median(page.map((p) => p.painted)) / median(direct.map((d) => d.firstBatch))).toFixed(2)}`,
+  );
+  console.log(
+    `floor on this machine: the page's own read of the first batch ${median(pageFirstBatch).toFixed(0)} ms + one repaint of the text in view ${median(repaints).toFixed(0)} ms = ${floor.toFixed(0)} ms -> ratio ${(floor / median(direct.map((d) => d.firstBatch))).toFixed(2)}`,
   );
 } finally {
   await host.stop();

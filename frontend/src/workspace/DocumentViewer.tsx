@@ -34,6 +34,7 @@ import { useRuleLabels } from '../viewer/useRuleLabels';
 import { ViewerHeader } from '../viewer/ViewerHeader';
 import '../viewer/highlights.css';
 import { useBackgroundShown } from './useBackgroundShown';
+import { useHeldHeight } from './useHeldHeight';
 
 /** After a run completes, the first mark is brought into view this long later. */
 const FIRST_MARK_DELAY_MS = 100;
@@ -170,6 +171,8 @@ export function DocumentViewer() {
     useDetectionStore.getState().setPendingSelection({ start, end, text, anchorX, anchorY } satisfies PendingSelection);
   }, []);
   const onDetectionClick = useCallback((item: Detection) => setSelectedId(item.id), []);
+  // Held from a run's start until its review is shown (that comes a background render after the run's end).
+  const runStrip = useHeldHeight(detection.isDetecting || (runComplete && !complete));
 
   if (!document_.text) return null;
 
@@ -242,20 +245,23 @@ export function DocumentViewer() {
         {reviewStarted && (
           <ReviewToolbar customLabels={detectionLabels} />
         )}
-        {detection.isDetecting && <ProgressBanner stage={detection.stage} stageMessage={detection.stageMessage} />}
-        <DetectionWarningsBanner />
-        {complete && !detection.isDetecting && drifted && <RedetectBanner onRedetect={detect} />}
-        {complete && !detection.isDetecting && detection.detections.length > 0 && (
-          <AnonymizeBar
-            detections={detection.detections}
-            enabledTypes={detection.enabledTypes}
-            confidenceThreshold={detection.confidenceThreshold}
-            disabledLabels={detection.disabledLabels}
-            isAnonymizing={isAnonymizing}
-            onAnonymize={() => void onAnonymize()}
-          />
-        )}
-        {detection.stage === 'error' && detection.error && <DetectionErrorBanner message={detection.error} />}
+        {/* The run's strip: while a run goes, it keeps the height it had, so the text stays in place. */}
+        <div ref={runStrip.ref} data-testid="run-strip" className="flex flex-col" style={{ minHeight: runStrip.minHeight }}>
+          {detection.isDetecting && <ProgressBanner stage={detection.stage} stageMessage={detection.stageMessage} />}
+          <DetectionWarningsBanner />
+          {complete && !detection.isDetecting && drifted && <RedetectBanner onRedetect={detect} />}
+          {complete && !detection.isDetecting && detection.detections.length > 0 && (
+            <AnonymizeBar
+              detections={detection.detections}
+              enabledTypes={detection.enabledTypes}
+              confidenceThreshold={detection.confidenceThreshold}
+              disabledLabels={detection.disabledLabels}
+              isAnonymizing={isAnonymizing}
+              onAnonymize={() => void onAnonymize()}
+            />
+          )}
+          {detection.stage === 'error' && detection.error && <DetectionErrorBanner message={detection.error} />}
+        </div>
         <DocumentWarningsBanner warnings={document_.warnings} extractionMethod={document_.extractionMethod} />
         {/* One body before and during the review: starting a run keeps its elements and scroll position. */}
         <div className="flex min-h-0 flex-1 flex-col" data-tour={reviewStarted ? 'document-body' : undefined}>

@@ -161,7 +161,7 @@ TEST(DetectionOrganisations, FirmsNamedAfterTheirPartners) {
                                    {"Die Kanzleien Müller & Partner, Schmidt & Kollegen und andere.", "Schmidt & Kollegen"},
                                    // Family names that begin like a salutation.
                                    {"Die Kanzlei Mraz & Partner berät.", "Mraz & Partner"},
-                                   {"We retained Mrozek & Partners last year.", "Mrozek & Partners"},
+                                   {"Die Kanzlei Mrozek & Kollegen berät.", "Mrozek & Kollegen"},
                                });
   // Two people, people after a salutation or title, lists of people and places, colleagues, authors with a
   // year, words that are names too.

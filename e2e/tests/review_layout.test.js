@@ -1,4 +1,6 @@
-// The review's layout in the real host: pressing Re-detect moves the text
+// The review's layout in the real host: the first run only ever moves the
+// text down (the review's toolbar and strips come, and the anonymize strip
+// may be higher than the progress strip), and pressing Re-detect moves it
 // neither when the run starts (the anonymize strip gives way to the progress
 // strip) nor when it ends (and back).
 import assert from 'node:assert/strict';
@@ -6,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { GERMAN_LETTER, longDocument } from '../lib/main_road_documents.js';
-import { detect, missingTool, openListed, startRoadHost, uploadText } from '../lib/main_road_flows.js';
+import { missingTool, openListed, startRoadHost, uploadText } from '../lib/main_road_flows.js';
 import { backend, click, find } from '../lib/main_road_page.js';
 
 // Notes the text's top edge after every change of the page until told to stop.
@@ -22,6 +24,20 @@ const WATCH_TEXT_TOP = `
   const observer = new MutationObserver(note);
   observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
   watch.stop = () => { observer.disconnect(); note(); return watch; };`;
+
+// Waits for the run's end and its review (the strip lets go of its height), then two frames
+// more, and stops the watch.
+async function runSettled(client) {
+  await find(client, { role: 'button', name: 'Anonymize' }, { timeout: 60000 });
+  await waitFor(
+    () => client.executeScript('return document.querySelector(\'[data-testid="run-strip"]\').style.minHeight === "";', []),
+    { message: 'the strip to let go of its height' },
+  );
+  return client.executeAsyncScript(
+    'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(window.__textTop.stop())));',
+    [],
+  );
+}
 
 const missing = missingTool();
 
@@ -43,21 +59,29 @@ describe('the text during a new run', { skip: missing ? `${missing} is missing` 
     ['a long document', 'contract.txt', longDocument(3), null],
     ['a letter whose findings all stay below the threshold', 'strict.txt', GERMAN_LETTER, '0.99'],
   ]) {
-    it(`stays in place while ${name} is detected again`, async () => {
+    it(`moves only down when ${name} is first detected and stays in place when it is detected again`, async () => {
       if (threshold !== null) assert.equal((await backend(client, 'PUT', '/settings', { default_threshold: threshold })).status, 200);
+      // Opening reloads the page, which then reads the settings again.
       await uploadText(client, filename, text);
       await openListed(client, filename);
-      await detect(client);
+
       await client.executeScript(WATCH_TEXT_TOP, []);
+      await click(client, { role: 'button', name: 'Detect PII' });
+      const first = await runSettled(client);
+      assert.ok(
+        first.tops.every((top, index) => index === 0 || top > first.tops[index - 1]),
+        `the text's top moved up during the first run: ${first.tops.join(' -> ')} px`,
+      );
+
+      await client.executeScript(WATCH_TEXT_TOP, []);
+      assert.equal(
+        await client.executeScript('return window.__textTop.excluded;', []),
+        threshold !== null,
+        'the anonymize strip says what stays in clear text exactly when the threshold is above the findings',
+      );
       await click(client, { role: 'button', name: 'Re-detect' });
-      await find(client, { role: 'button', name: 'Anonymize' }, { timeout: 60000 });
-      // The strip's last change lands with the run's end; a moment later nothing moves any more.
-      await waitFor(async () => !(await client.executeScript('return document.querySelector(\'[role="status"] .animate-spin\') !== null', [])), {
-        message: 'the run to end',
-      });
-      const watch = await client.executeScript('return window.__textTop.stop();', []);
-      assert.equal(watch.excluded, threshold !== null, 'the anonymize strip says what stays in clear text exactly when the threshold is above the findings');
-      assert.equal(watch.tops.length, 1, `the text's top moved: ${watch.tops.join(' -> ')} px`);
+      const again = await runSettled(client);
+      assert.equal(again.tops.length, 1, `the text's top moved: ${again.tops.join(' -> ')} px`);
     });
   }
 });

@@ -11,12 +11,12 @@ const STAGE_NAMES = new Set(['queue', 'patterns', 'ner', 'slm']);
 /**
  * The run's progress, in the strip the anonymize bar takes once the run is
  * done and as high as it is (a small button's height inside the same
- * padding), so the text below moves neither when a run starts nor when it ends.
+ * padding); in a strip held higher it fills the room, leaving no blank band.
  */
 export function ProgressBanner({ stage, stageMessage }: { stage: string; stageMessage: string }) {
   const { t } = useTranslation();
   return (
-    <div className="flex min-h-8 box-content items-center gap-2 border-b bg-muted/40 px-6 py-2 text-sm" role="status">
+    <div className="box-content flex min-h-8 flex-1 items-center gap-2 border-b bg-muted/40 px-6 py-2 text-sm" role="status">
       <Loader2 className="size-4 animate-spin" aria-hidden="true" />
       {STAGE_NAMES.has(stage) && (
         <span className="font-medium">

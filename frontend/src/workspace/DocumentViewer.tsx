@@ -34,7 +34,7 @@ import { useRuleLabels } from '../viewer/useRuleLabels';
 import { ViewerHeader } from '../viewer/ViewerHeader';
 import '../viewer/highlights.css';
 import { useBackgroundShown } from './useBackgroundShown';
-import { useHeldHeight } from './useHeldHeight';
+import { RunStrip } from './RunStrip';
 
 /** After a run completes, the first mark is brought into view this long later. */
 const FIRST_MARK_DELAY_MS = 100;
@@ -171,8 +171,6 @@ export function DocumentViewer() {
     useDetectionStore.getState().setPendingSelection({ start, end, text, anchorX, anchorY } satisfies PendingSelection);
   }, []);
   const onDetectionClick = useCallback((item: Detection) => setSelectedId(item.id), []);
-  // Held from a run's start until its review is shown (that comes a background render after the run's end).
-  const runStrip = useHeldHeight(detection.isDetecting || (runComplete && !complete));
 
   if (!document_.text) return null;
 
@@ -245,8 +243,8 @@ export function DocumentViewer() {
         {reviewStarted && (
           <ReviewToolbar customLabels={detectionLabels} />
         )}
-        {/* The run's strip: while a run goes, it keeps the height it had, so the text stays in place. */}
-        <div ref={runStrip.ref} data-testid="run-strip" className="flex flex-col" style={{ minHeight: runStrip.minHeight }}>
+        {/* Held from a run's start until its review shows (a background render after the run's end). */}
+        <RunStrip hold={detection.isDetecting || (runComplete && !complete)}>
           {detection.isDetecting && <ProgressBanner stage={detection.stage} stageMessage={detection.stageMessage} />}
           <DetectionWarningsBanner />
           {complete && !detection.isDetecting && drifted && <RedetectBanner onRedetect={detect} />}
@@ -261,7 +259,7 @@ export function DocumentViewer() {
             />
           )}
           {detection.stage === 'error' && detection.error && <DetectionErrorBanner message={detection.error} />}
-        </div>
+        </RunStrip>
         <DocumentWarningsBanner warnings={document_.warnings} extractionMethod={document_.extractionMethod} />
         {/* One body before and during the review: starting a run keeps its elements and scroll position. */}
         <div className="flex min-h-0 flex-1 flex-col" data-tour={reviewStarted ? 'document-body' : undefined}>

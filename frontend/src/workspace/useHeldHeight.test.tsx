@@ -57,13 +57,30 @@ describe('useHeldHeight', () => {
     expect(minOf(container)).toBe('60');
   });
 
-  it('holds nothing for a strip never measured, and measures a strip that appears later', () => {
+  it('holds the most a strip reached during the hold, and starts the next hold from its last height', () => {
+    // A first run: the strip was empty, then shows the progress strip, then nothing for one render.
+    const { container, rerender } = render(<Strip hold={false} />);
+    act(() => resize(0));
+    rerender(<Strip hold />);
+    expect(minOf(container)).toBe('0');
+    act(() => resize(49));
+    expect(minOf(container)).toBe('49');
+    act(() => resize(0));
+    expect(minOf(container)).toBe('49');
+
+    // The review's strip is as high as the held one: the observer has nothing new to say after the hold.
+    rerender(<Strip hold={false} />);
+    act(() => resize(49));
+    rerender(<Strip hold />);
+    expect(minOf(container)).toBe('49');
+  });
+
+  it('holds nothing before the strip was ever measured, and stops observing a strip that goes', () => {
     const { container, rerender } = render(<Strip hold={false} shown={false} />);
     rerender(<Strip hold shown />);
     expect(minOf(container)).toBe('none');
-    rerender(<Strip hold={false} shown />);
-    act(() => resize(49));
-    rerender(<Strip hold shown />);
-    expect(minOf(container)).toBe('49');
+    expect(observers.filter((o) => !o.disconnected)).toHaveLength(1);
+    rerender(<Strip hold shown={false} />);
+    expect(observers.filter((o) => !o.disconnected)).toHaveLength(0);
   });
 });

@@ -3,7 +3,7 @@
 // the stand-in backend's own time from the start request to its first batch
 // of detections, asked directly over HTTP (the same document, same machine).
 // It also prints what no page can beat on this machine: the page's own read of
-// the first batch plus one repaint of the text in view.
+// the first batch plus one frame that repaints the text in view.
 // Runs inside a session bus with an unlocked secret service and an X display
 // (bench/run.sh sets them up). Usage: node bench/first_highlight.mjs
 import { longDocument } from '../e2e/lib/main_road_documents.js';
@@ -66,6 +66,7 @@ const PAGE_FIRST_BATCH = `
   (async () => {
     const started = performance.now();
     const res = await fetch(url, { method: 'POST', headers: { Accept: 'text/event-stream', ...headers } });
+    if (!res.ok || !res.body) throw new Error('the detect request answered ' + res.status);
     const reader = res.body.getReader();
     const decoder = new TextDecoder();
     let buffered = '';
@@ -78,11 +79,12 @@ const PAGE_FIRST_BATCH = `
       if (/event: ?complete/.test(buffered)) break;
     }
     await reader.cancel().catch(() => {});
-    done(firstBatch);
-  })();`;
+    done(firstBatch === null ? { error: 'the run ended without a detections batch' } : firstBatch);
+  })().catch((error) => done({ error: String(error) }));`;
 
 // Frames in which the whole text in view is painted again: its colour changes
-// at the start of a frame, and the next frame's start says how long that one took.
+// at the start of a frame, and the next frame's start says how long that one
+// took (at least the display's frame interval).
 const REPAINT = `
   const [count, done] = arguments;
   const column = document.querySelector('[data-testid=document-scroll] > div');
@@ -138,11 +140,14 @@ try {
   }
 
   // What the page cannot go below on this machine: its own read of the first
-  // batch (the engine's network path, with the main thread idle) and one
-  // repaint of the text in view (a change of the body's colour, frame to frame).
+  // batch (the engine's network path, with the main thread idle) and one frame
+  // that repaints the text in view (a change of the body's colour, from that
+  // frame's start to the next one's; never below the display's frame interval).
   const pageFirstBatch = [];
   for (let round = 0; round < ROUNDS; round += 1) {
-    pageFirstBatch.push(await client.executeAsyncScript(PAGE_FIRST_BATCH, [`/api/documents/${probe.id}/detect?force=true`, identity]));
+    const read = await client.executeAsyncScript(PAGE_FIRST_BATCH, [`/api/documents/${probe.id}/detect?force=true`, identity]);
+    if (typeof read !== 'number') throw new Error(`the page's own read of a run failed: ${read.error}`);
+    pageFirstBatch.push(read);
   }
   const repaints = await client.executeAsyncScript(REPAINT, [ROUNDS * 2]);
   const floor = median(pageFirstBatch) + median(repaints);
@@ -160,7 +165,7 @@ try {
     `ratio page first highlight / stand-in first batch: ${(median(page.map((p) => p.painted)) / median(direct.map((d) => d.firstBatch))).toFixed(2)}`,
   );
   console.log(
-    `floor on this machine: the page's own read of the first batch ${median(pageFirstBatch).toFixed(0)} ms + one repaint of the text in view ${median(repaints).toFixed(0)} ms = ${floor.toFixed(0)} ms -> ratio ${(floor / median(direct.map((d) => d.firstBatch))).toFixed(2)}`,
+    `floor on this machine: the page's own read of the first batch ${median(pageFirstBatch).toFixed(0)} ms + one frame that repaints the text in view ${median(repaints).toFixed(0)} ms = ${floor.toFixed(0)} ms -> ratio ${(floor / median(direct.map((d) => d.firstBatch))).toFixed(2)}`,
   );
 } finally {
   await host.stop();

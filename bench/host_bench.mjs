@@ -1,8 +1,8 @@
 // Measures the real host and compares it with the bare WebKitGTK window
 // (bench/minimal_window) in the same session:
 //  - command-channel round trip of a trivial command against the bare
-//    window's custom-scheme POST echo, both driven from their page the same
-//    way, in alternating blocks;
+//    window's custom-scheme POST echo: both windows under WebDriver at once,
+//    driven from their page the same way, in alternating blocks;
 //  - start-up: process start to the embedded page's scripts having run, both
 //    programs started directly (as a user starts them), median of a few
 //    alternating runs, with the host's own timeline of its steps;
@@ -13,7 +13,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { invoke, startHost, waitFor } from '../e2e/lib/host.js';
+import { startHost, waitFor } from '../e2e/lib/host.js';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2000);
 // The round trips run in alternating blocks, the host's and the bare window's,
@@ -30,9 +30,9 @@ function rssKib(pid) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-function runMinimalWindow(args) {
+function runMinimalWindow() {
   const spawned = Date.now();
-  const run = spawnSync(minimalWindow, [distDir, ...args], { env: process.env, encoding: 'utf8', timeout: 300000 });
+  const run = spawnSync(minimalWindow, [distDir], { env: process.env, encoding: 'utf8', timeout: 300000 });
   const line = run.stdout.split('\n').find((l) => l.startsWith('{'));
   if (!line) throw new Error(`the minimal window printed nothing: ${run.stderr}`);
   return { ...JSON.parse(line), fromSpawn: JSON.parse(line).dcl_epoch_ms - spawned };
@@ -79,50 +79,67 @@ async function hostStartup() {
   }
 }
 
+// One block of timed calls from a page, after 100 calls of warm-up: the host's
+// commands, or the bare window's echoes made the way the host's command client
+// makes a call (JSON POST with the same headers, answer read as text and parsed).
+const TIMED_BLOCK = `const [rounds, call, done] = arguments;
+  const echo = async () => {
+    const response = await fetch('echo://localhost/plugin%3Aapp%7Cversion', { method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'Velta-Invoke': '1' }, body: JSON.stringify({}) });
+    response.headers.get('Velta-Answer');
+    const text = await response.text();
+    return text === '' ? null : JSON.parse(text);
+  };
+  const once = call === 'echo' ? echo : () => window.__VELTA_IPC__.invoke(call);
+  (async () => {
+    for (let i = 0; i < 100; i++) await once();
+    // Whole loops: the page clock is too coarse for single calls.
+    const t = performance.now();
+    for (let i = 0; i < rounds; i++) await once();
+    done((performance.now() - t) / rounds);
+  })().catch((error) => done(String(error)));`;
+
+async function timedBlock(client, rounds, call) {
+  const ms = await client.executeAsyncScript(TIMED_BLOCK, [rounds, call]);
+  if (typeof ms !== 'number' || !(ms > 0)) throw new Error(`a block of ${call} calls failed: ${ms}`);
+  return ms;
+}
+
+// Both windows run under the same driver at once, so their blocks alternate on
+// one machine state, each driven from its page the same way.
 const host = await startHost();
-let ipcMs;
-let ipcBlocks = [];
-const echoBlocks = [];
+const bare = await startHost({ binary: minimalWindow, env: { MINIMAL_WINDOW_DIST: distDir } });
 let hostRss;
+const hostBlocks = [];
+const echoBlocks = [];
 try {
   await waitFor(async () => (await host.client.getTitle()) === 'Veskor', { message: 'the embedded page' });
+  await waitFor(
+    () => bare.client.executeScript("return location.protocol === 'bench:' && document.readyState === 'complete';", []),
+    { message: "the bare window's page" },
+  );
   const pid = Number(execFileSync('pgrep', ['-n', '-f', hostBinary]).toString().trim());
   hostRss = rssKib(pid);
-
-  await invoke(host.client, 'plugin:app|version'); // warm up
   const perBlock = Math.ceil(ROUNDS / BLOCKS);
-  const hostBlocks = [];
   for (let block = 0; block < BLOCKS; block += 1) {
-    hostBlocks.push(
-      await host.client.executeAsyncScript(
-        `const [rounds, done] = arguments;
-         (async () => {
-           // Whole loops: the page clock is too coarse for single calls.
-           const t = performance.now();
-           for (let i = 0; i < rounds; i++) await window.__VELTA_IPC__.invoke('plugin:app|version');
-           done((performance.now() - t) / rounds);
-         })();`,
-        [perBlock],
-      ),
-    );
-    echoBlocks.push(runMinimalWindow([String(perBlock)]));
+    hostBlocks.push(await timedBlock(host.client, perBlock, 'plugin:app|version'));
+    echoBlocks.push(await timedBlock(bare.client, perBlock, 'echo'));
   }
-  ipcMs = hostBlocks.reduce((sum, ms) => sum + ms, 0) / BLOCKS;
-  ipcBlocks = hostBlocks;
 } finally {
+  await bare.stop();
   await host.stop();
 }
+const ipcMs = hostBlocks.reduce((sum, ms) => sum + ms, 0) / BLOCKS;
+const echoMs = echoBlocks.reduce((sum, ms) => sum + ms, 0) / BLOCKS;
 // The next starts must not find this one still holding the single-instance name.
 const hostRunning = () => spawnSync('pgrep', ['-f', `^${hostBinary}`]).status === 0;
 await waitFor(() => !hostRunning(), { timeout: 30000, message: 'the driven host to end' });
-const echoMs = echoBlocks.reduce((sum, run) => sum + run.echo_ms, 0) / BLOCKS;
-const memoryBaseline = echoBlocks[0].rss_kib;
 
 const hostRuns = [];
 const minimalRuns = [];
 for (let run = 0; run < STARTUP_RUNS; run += 1) {
   hostRuns.push(await hostStartup());
-  minimalRuns.push(runMinimalWindow([]));
+  minimalRuns.push(runMinimalWindow());
 }
 const hostStart = median(hostRuns.map((r) => r.startup));
 const minimalStart = median(minimalRuns.map((r) => r.fromSpawn));
@@ -130,7 +147,8 @@ const typical = hostRuns.find((r) => r.startup === hostStart);
 
 console.log('host start-up timeline (ms after spawn, the median run):');
 for (const mark of typical.marks) console.log(`  ${mark.at.toFixed(0).padStart(6)}  ${mark.step}`);
-console.log(`command round trip per block (host/bare ms): ${ipcBlocks.map((ms, i) => `${ms.toFixed(3)}/${echoBlocks[i].echo_ms.toFixed(3)}`).join(', ')}`);
+const memoryBaseline = minimalRuns[0].rss_kib;
+console.log(`command round trip per block (host/bare ms): ${hostBlocks.map((ms, i) => `${ms.toFixed(3)}/${echoBlocks[i].toFixed(3)}`).join(', ')}`);
 console.log(
   `command round trip: ${ipcMs.toFixed(3)} ms vs bare custom-scheme POST echo ${echoMs.toFixed(3)} ms (mean of ${BLOCKS} alternating blocks of ${Math.ceil(ROUNDS / BLOCKS)}) -> ratio ${(ipcMs / echoMs).toFixed(2)}`,
 );

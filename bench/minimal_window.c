@@ -2,12 +2,16 @@
  * bare WebKitGTK window that loads the same built web interface from a plain
  * custom scheme (files read from a folder, no compression) and answers POSTs
  * to a second custom scheme by echoing their body, the least a command
- * channel can do. It prints one JSON line: milliseconds from process start to
- * the page's scripts having run (DOMContentLoaded), its resident memory at
- * that moment, and, given a number of rounds, the mean milliseconds of one
- * echo round trip made from the page the way the host's command client makes
- * a call (JSON POST with the same headers, answer read as text and parsed).
- * Usage: minimal_window <dist folder> [echo rounds] */
+ * channel can do.
+ *
+ * `minimal_window <dist folder>` prints one JSON line and ends: milliseconds
+ * from process start to the page's scripts having run (DOMContentLoaded) and
+ * its resident memory at that moment.
+ *
+ * Started by WebKitWebDriver as `minimal_window --automation` (the dist folder
+ * then comes from MINIMAL_WINDOW_DIST), it serves the same page under an
+ * automation session and prints nothing: the driver times the echoes from the
+ * page the same way it times the host's commands (bench/host_bench.mjs). */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <stdio.h>
@@ -110,51 +114,14 @@ static long rss_kib(void) {
   return kib;
 }
 
-static int echo_rounds;
 static double startup_ms;
 static double dcl_epoch_ms;
 static long startup_rss_kib;
 
-static void report(double echo_ms) {
-  printf("{\"startup_ms\":%.1f,\"dcl_epoch_ms\":%.1f,\"rss_kib\":%ld,\"echo_ms\":%.4f}\n", startup_ms, dcl_epoch_ms,
-         startup_rss_kib, echo_ms);
+static void report(void) {
+  printf("{\"startup_ms\":%.1f,\"dcl_epoch_ms\":%.1f,\"rss_kib\":%ld}\n", startup_ms, dcl_epoch_ms, startup_rss_kib);
   fflush(stdout);
   gtk_main_quit();
-}
-
-static void on_echo_timing(GObject *view, GAsyncResult *result, gpointer data) {
-  (void)data;
-  GError *error = NULL;
-  JSCValue *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (!value) {
-    fprintf(stderr, "the echo rounds failed: %s\n", error ? error->message : "?");
-    g_clear_error(&error);
-    report(-1);
-    return;
-  }
-  report(jsc_value_to_double(value));
-  g_object_unref(value);
-}
-
-static void run_echo_rounds(WebKitWebView *view) {
-  /* Whole loops: the page clock is too coarse for single calls. */
-  const char *body =
-      "const post = async () => {"
-      "  const response = await fetch('echo://localhost/plugin%3Aapp%7Cversion', { method: 'POST',"
-      "    headers: { 'Content-Type': 'application/json', 'Velta-Invoke': '1' }, body: JSON.stringify({}) });"
-      "  response.headers.get('Velta-Answer');"
-      "  const text = await response.text();"
-      "  return text === '' ? null : JSON.parse(text);"
-      "};"
-      "await post();"
-      "const t = performance.now();"
-      "for (let i = 0; i < rounds; i++) await post();"
-      "return (performance.now() - t) / rounds;";
-  GVariantBuilder args;
-  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&args, "{sv}", "rounds", g_variant_new_int32(echo_rounds));
-  webkit_web_view_call_async_javascript_function(view, body, -1, g_variant_builder_end(&args), NULL, NULL, NULL,
-                                                 on_echo_timing, NULL);
 }
 
 static void on_timing(GObject *view, GAsyncResult *result, gpointer data) {
@@ -164,8 +131,7 @@ static void on_timing(GObject *view, GAsyncResult *result, gpointer data) {
   dcl_epoch_ms = dcl;
   startup_ms = dcl - process_start_epoch_ms();
   startup_rss_kib = rss_kib();
-  if (echo_rounds > 0) run_echo_rounds(WEBKIT_WEB_VIEW(view));
-  else report(0);
+  report();
 }
 
 static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
@@ -177,15 +143,42 @@ static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
   webkit_web_view_evaluate_javascript(view, script, -1, NULL, NULL, NULL, on_timing, NULL);
 }
 
+static GtkWidget *the_view;
+
+static WebKitWebView *on_create_web_view(WebKitAutomationSession *session, gpointer data) {
+  (void)session;
+  (void)data;
+  return WEBKIT_WEB_VIEW(the_view);
+}
+
+static void on_automation_started(WebKitWebContext *context, WebKitAutomationSession *session, gpointer data) {
+  (void)context;
+  (void)data;
+  WebKitApplicationInfo *info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "minimal_window");
+  webkit_application_info_set_version(info, 1, 0, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), NULL);
+}
+
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: minimal_window <dist folder> [echo rounds]\n");
+    fprintf(stderr, "usage: minimal_window <dist folder> | minimal_window --automation\n");
     return 2;
   }
-  root = argv[1];
-  echo_rounds = argc > 2 ? atoi(argv[2]) : 0;
+  const gboolean automation = strcmp(argv[1], "--automation") == 0;
+  root = automation ? getenv("MINIMAL_WINDOW_DIST") : argv[1];
+  if (!root) {
+    fprintf(stderr, "minimal_window --automation needs MINIMAL_WINDOW_DIST\n");
+    return 2;
+  }
   gtk_init(&argc, &argv);
   WebKitWebContext *context = webkit_web_context_new();
+  if (automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), NULL);
+  }
   webkit_web_context_register_uri_scheme(context, "bench", serve, NULL, NULL);
   webkit_web_context_register_uri_scheme(context, "echo", echo, NULL, NULL);
   WebKitSecurityManager *security = webkit_web_context_get_security_manager(context);
@@ -194,9 +187,12 @@ int main(int argc, char **argv) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "echo");
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-  GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, NULL));
+  GtkWidget *view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation", automation, NULL));
+  the_view = view;
   gtk_container_add(GTK_CONTAINER(window), view);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load), NULL);
+  if (automation) g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  else g_signal_connect(view, "load-changed", G_CALLBACK(on_load), NULL);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/index.html");
   gtk_widget_show_all(window);
   gtk_main();

@@ -245,6 +245,30 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
       if (size == 0) return dispatch(std::move(call));
     }
   }
+  // The engine's own body stream can be polled: what it already holds is read
+  // now, without a wait for another turn of the main loop; the rest, if any,
+  // comes in by the asynchronous reads below.
+  if (G_IS_POLLABLE_INPUT_STREAM(call->body) && g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(call->body))) {
+    auto* pollable = G_POLLABLE_INPUT_STREAM(call->body);
+    char chunk[16 * 1024];
+    for (;;) {
+      GError* error = nullptr;
+      gssize size = g_pollable_input_stream_read_nonblocking(pollable, chunk, sizeof chunk, nullptr, &error);
+      if (size < 0) {
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+          g_clear_error(&error);
+          break;
+        }
+        std::string reason = error ? error->message : "read failed";
+        g_clear_error(&error);
+        return finish(call->request, call->allow_origin,
+                      Answer::fail("the command arguments could not be read: " + reason));
+      }
+      if (size == 0) return dispatch(std::move(call));
+      call->buffer.append(chunk, std::size_t(size));
+      if (call->announced_length && call->buffer.size() >= *call->announced_length) return dispatch(std::move(call));
+    }
+  }
   auto* stream = call->body;
   g_input_stream_read_bytes_async(stream, kReadChunk, G_PRIORITY_DEFAULT, nullptr, on_body_read, call.release());
 }

@@ -51,6 +51,7 @@ class FileServer {
     });
     // Sends slowly, so a reader can leave in the middle.
     server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      ++slow_requests_;
       res.set_content_provider(full_.size(), "application/octet-stream", [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const std::size_t n = std::min<std::size_t>(1024, full_.size() - offset);
@@ -66,8 +67,11 @@ class FileServer {
     thread_.join();
   }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  // How many requests for the slow file arrived.
+  int slow_requests() const { return slow_requests_.load(); }
 
  private:
+  std::atomic<int> slow_requests_{0};
   std::string full_;
   httplib::Server server_;
   int port_ = 0;
@@ -164,10 +168,16 @@ TEST_F(ModelsDownload, AReaderThatLeavesCancelsWithoutAPartialFile) {
     return received.find("model_progress") == std::string::npos;  // leave after the first event
   };
   client.send(req);
+  // The reader may leave before the download has begun: the partial file exists from before the
+  // file server hears of the download until the download gives up, so its absence counts after that.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (files_.slow_requests() == 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   while (!files_in_dir().empty() && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  EXPECT_EQ(files_.slow_requests(), 1);
   EXPECT_EQ(files_in_dir(), std::vector<std::string>{});
 }
 

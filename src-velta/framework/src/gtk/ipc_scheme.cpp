@@ -226,28 +226,9 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   call->body = webkit_uri_scheme_request_get_http_body(request);
   if (!call->body) return dispatch(std::move(call));
-  // A body the engine hands over in memory is read at once: reading it never
-  // waits, and the command runs in this turn of the main loop.
-  if (G_IS_MEMORY_INPUT_STREAM(call->body)) {
-    GError* error = nullptr;
-    for (;;) {
-      GBytes* chunk = g_input_stream_read_bytes(call->body, kReadChunk, nullptr, &error);
-      if (!chunk) {
-        std::string reason = error ? error->message : "read failed";
-        g_clear_error(&error);
-        return finish(call->request, call->allow_origin,
-                      Answer::fail("the command arguments could not be read: " + reason));
-      }
-      gsize size = 0;
-      auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
-      call->buffer.append(bytes, size);
-      g_bytes_unref(chunk);
-      if (size == 0) return dispatch(std::move(call));
-    }
-  }
-  // The engine's own body stream can be polled: what it already holds is read
-  // now, without a wait for another turn of the main loop; the rest, if any,
-  // comes in by the asynchronous reads below.
+  // What the body stream already holds is read at once (all of it for a body
+  // held in memory, which can be polled too), so the command runs in this turn
+  // of the main loop; the rest, if any, comes in by the asynchronous reads below.
   if (G_IS_POLLABLE_INPUT_STREAM(call->body) && g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(call->body))) {
     auto* pollable = G_POLLABLE_INPUT_STREAM(call->body);
     char chunk[16 * 1024];

@@ -252,5 +252,113 @@ TEST_F(FileRestoreApi, ExactFileAndRefusals) {
   EXPECT_EQ(bracketless["restored_text"], "Gruss an Max Mustermann.");
 }
 
+// RTF whose paragraphs are split like the DOCX runs, the tail in a bold
+// group of its own, so a placeholder spans two groups.
+std::string make_rtf_groups(const Paragraphs& paragraphs) {
+  Paragraphs lines;
+  for (const std::string& p : paragraphs) {
+    const std::size_t cut = split_point(p);
+    lines.push_back(p.substr(0, cut) + "{\\b " + p.substr(cut) + "}");
+  }
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 " + joined(lines, "\\par\n") + "\\par}";
+}
+
+// The ways a model rewrites a placeholder ("[PERSON_1]"), each one a
+// written form that must come back as the original value.
+const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>>& rewrites() {
+  static const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>> all = {
+      {"lower case", [](std::string p) {
+         for (char& c : p) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+         return p;
+       }},
+      {"title case", [](std::string p) {
+         for (std::size_t i = 2; i < p.size(); ++i) p[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
+         return p;
+       }},
+      {"blanks inside", [](const std::string& p) { return "[ " + p.substr(1, p.size() - 2) + " ]"; }},
+      {"blank for underscore", [](std::string p) { p[p.rfind('_')] = ' '; return p; }},
+      {"hyphen", [](std::string p) { p[p.rfind('_')] = '-'; return p; }},
+      {"markdown escapes", [](const std::string& p) {
+         return "\\" + replace_all(p.substr(0, p.size() - 1), "_", "\\_") + "\\]";
+       }},
+      {"leading zeros", [](std::string p) { return p.insert(p.rfind('_') + 1, "00"); }},
+      {"bold", [](const std::string& p) { return "**" + p + "**"; }},
+  };
+  return all;
+}
+
+// A written form per line; the rewrite of a bold one keeps its wrapper.
+struct Answer {
+  Paragraphs written;
+  Paragraphs restored;
+};
+
+// Every rewrite of a person's placeholder, a placeholder whose label the
+// user renamed and one with a custom label, then placeholders the mapping
+// does not hold (the same number twice, written two ways).
+TEST_F(FileRestoreApi, WrittenFormsRestoreInEveryFormat) {
+  const std::string letter = "Anna Meier und Jonas Berg, Az. 4 O 117-25";
+  const Json document = upload("letter.txt", letter + "\n");
+  put("/api/projects/default/entity-labels", {{"pii_type", "PERSON"}, {"surface", "Jonas Berg"}, {"label", "Klient"}},
+      200);
+  const std::size_t case_at = letter.find("4 O");
+  post("/api/documents/" + std::string(document["id"]) + "/detections",
+       {{"start", case_at}, {"end", letter.size()}, {"text", "4 O 117-25"}, {"pii_type", "OTHER"},
+        {"custom_label", "Akten_Zeichen"}},
+       201);
+  const Json result = mark_and_anonymize(document, {{"Anna Meier", "PERSON"}, {"Jonas Berg", "PERSON"}});
+  const std::vector<std::pair<std::string, std::string>> named = {
+      {placeholder_of(result, "Anna Meier"), "Anna Meier"},
+      {placeholder_of(result, "Jonas Berg"), "Jonas Berg"},
+      {placeholder_of(result, "4 O 117-25"), "4 O 117-25"}};
+  ASSERT_EQ(named[1].first, "[KLIENT_1]");
+  ASSERT_EQ(named[2].first, "[AKTEN_ZEICHEN_1]");
+
+  Answer answer;
+  for (const auto& [placeholder, original] : named) {
+    for (const auto& [how, rewrite] : rewrites()) {
+      const std::string written = rewrite(placeholder);
+      const bool bold = written.starts_with("**");
+      answer.written.push_back(std::string(how) + ": " + written);
+      answer.restored.push_back(std::string(how) + ": " + (bold ? "**" + original + "**" : original));
+    }
+  }
+  for (const std::string left : {"[PERSON_9]", "[person 9]", "\\[Klient\\_7\\]"}) {
+    answer.written.push_back("offen: " + left);
+    answer.restored.push_back("offen: " + left);
+  }
+  const Json unmatched = {"[PERSON_9]", "[person 9]", "\\[Klient\\_7\\]"};
+
+  std::vector<Format> all = formats();
+  all.push_back({"rtf split over groups", "rtf", make_rtf_groups, "rtf"});
+  for (const Format& format : all) {
+    SCOPED_TRACE(format.name);
+    // In RTF and PDF strings a backslash is written doubled.
+    const bool doubled = std::string(format.extension) == "rtf" || std::string(format.extension) == "pdf";
+    auto make = [&](const Paragraphs& paragraphs) {
+      Paragraphs escaped;
+      for (const std::string& p : paragraphs) escaped.push_back(doubled ? replace_all(p, "\\", "\\\\") : p);
+      return format.make(escaped);
+    };
+    const std::string answer_name = std::string("answer.") + format.extension;
+    const Json restored = restore_file(answer_name, make(answer.written));
+    const std::string expected = text_of(make(answer.restored), answer_name);
+
+    EXPECT_EQ(restored["replacements_made"], named.size() * rewrites().size());
+    EXPECT_EQ(restored["unmatched_placeholders"], unmatched);
+    ASSERT_TRUE(restored["download"].is_object()) << restored.dump();
+    const std::string reread =
+        text_of(decoded(restored["download"]["file_base64"]), std::string("restored.") + format.restored_format);
+    if (std::string(format.name) == "pdf") {
+      EXPECT_EQ(squeezed(restored["restored_text"]), squeezed(expected));
+      EXPECT_EQ(squeezed(reread), squeezed(expected));
+    } else {
+      EXPECT_EQ(restored["restored_text"], expected);
+      EXPECT_EQ(reread, expected);
+      EXPECT_EQ(restored["warnings"], Json::array());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veskor::backend

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ TEST(TextRestore, ReplacesKnownPlaceholdersAndCountsExactly) {
       {"repeated", "[PERSON_1] [PERSON_1]\n[PERSON_1]", "Anna Meier Anna Meier\nAnna Meier", 3, {}},
       {"unknown, listed once in order", "[PERSON_9] [EMAIL_1] [ORG_2] [PERSON_9]",
        "[PERSON_9] anna@example.org [ORG_2] [PERSON_9]", 1, {"[PERSON_9]", "[ORG_2]"}},
-      {"not a placeholder", "[person_1] [PERSON_] PERSON_1", "[person_1] [PERSON_] PERSON_1", 0, {}},
+      {"not a placeholder", "[PERSON_] PERSON_1 [PERSON1] [Anlage 2]", "[PERSON_] PERSON_1 [PERSON1] [Anlage 2]", 0,
+       {}},
       {"multibyte around", "\xF0\x9F\x98\x80[CITY_1]\xC3\xA4", "\xF0\x9F\x98\x80K\xC3\xB6ln\xC3\xA4", 1, {}},
       {"empty", "", "", 0, {}},
   };
@@ -69,6 +71,119 @@ TEST(TextRestore, ReplacesKnownPlaceholdersAndCountsExactly) {
     EXPECT_EQ(r.unmatched_placeholders, c.unmatched) << c.name;
     EXPECT_EQ(static_cast<std::int64_t>(r.spans.size()), c.replacements) << c.name;
   }
+}
+
+// The project's mapping for the table of written forms: a label renamed by
+// the user ([KLIENT_1] superseding [PERSON_3]), a custom label with an
+// underscore of its own, and two custom labels ("KUNDE", "KUNDE_") whose
+// placeholders only differ in the underscores a model may rewrite.
+RestoreTable written_forms_table() {
+  anonymization::ProjectMapping mapping;
+  auto entry = [&](std::string placeholder, std::string original, std::optional<std::string> superseded_by = {}) {
+    anonymization::MappingRecord record;
+    record.placeholder = std::move(placeholder);
+    record.original_text = std::move(original);
+    record.superseded_by = std::move(superseded_by);
+    mapping.entries.push_back(std::move(record));
+  };
+  entry("[PERSON_1]", "Anna Meier");
+  entry("[PERSON_2]", "Jonas Berg");
+  entry("[PERSON_4]", "Eva Roth");
+  entry("[EMAIL_1]", "anna@example.org");
+  entry("[IBAN_1]", "DE89 3704 0044 0532 0130 00");
+  entry("[PERSON_3]", "Paul Lenz", "[KLIENT_1]");
+  entry("[KLIENT_1]", "Paul Lenz");
+  entry("[AKTEN_ZEICHEN_12]", "4 O 117/25");
+  entry("[KUNDE_1]", "Firma Alpha");
+  entry("[KUNDE__1]", "Firma Beta");
+  return RestoreTable(mapping);
+}
+
+// Each form a model may write, alone in a sentence: the value it restores
+// to, or nothing when it must come back unchanged and be named as unmatched,
+// or stay unchanged as ordinary text.
+struct WrittenForm {
+  std::string written;
+  std::optional<std::string> restored;  // nothing: left as written
+  bool named = false;                   // left and listed as unmatched
+};
+
+const std::vector<WrittenForm>& written_forms() {
+  static const std::vector<WrittenForm> forms = {
+      {"[PERSON_1]", "Anna Meier"},
+      {"[person_2]", "Jonas Berg"},
+      {"[Person_4]", "Eva Roth"},
+      {"[ EMAIL_1 ]", "anna@example.org"},
+      {"[PERSON 1]", "Anna Meier"},
+      {"[PERSON-1]", "Anna Meier"},
+      {"[\tperson \xC2\xA0 1 ]", "Anna Meier"},
+      {"\\[PERSON\\_1\\]", "Anna Meier"},
+      {"[PERSON\\_1]", "Anna Meier"},
+      {"[PERSON_01]", "Anna Meier"},
+      {"[Person - 004]", "Eva Roth"},
+      {"**[PERSON_1]**", "**Anna Meier**"},
+      {"*[iban_1]*", "*DE89 3704 0044 0532 0130 00*"},
+      {"_[Email 1]_", "_anna@example.org_"},
+      {"[Klient_1]", "Paul Lenz"},
+      {"[person 3]", "Paul Lenz"},
+      {"[Akten Zeichen 12]", "4 O 117/25"},
+      {"[akten-zeichen\\_012]", "4 O 117/25"},
+      {"[KUNDE_1]", "Firma Alpha"},
+      {"[KUNDE__1]", "Firma Beta"},
+      {"[kunde 1]", std::nullopt, true},
+      {"[PERSON_9]", std::nullopt, true},
+      {"[person 9]", std::nullopt, true},
+      {"\\[PERSON\\_9\\]", std::nullopt, true},
+      {"[Klient_2]", std::nullopt, true},
+      {"[ORG_7]", std::nullopt, true},
+      {"[PERSON_0]", std::nullopt, true},
+      {"[Anlage 2]", std::nullopt, false},
+      {"[PERSON_1", std::nullopt, false},
+      {"[PERSON1]", std::nullopt, false},
+      {"[_1]", std::nullopt, false},
+      {"[PERSON 1 2]", std::nullopt, false},
+  };
+  return forms;
+}
+
+TEST(TextRestore, WrittenFormsRestoreOrAreNamed) {
+  const RestoreTable table = written_forms_table();
+  for (const WrittenForm& form : written_forms()) {
+    SCOPED_TRACE(form.written);
+    const TextRestore r = restore_text("Sehr geehrte " + form.written + ", danke.", table);
+    if (form.restored) {
+      EXPECT_EQ(r.restored_text, "Sehr geehrte " + *form.restored + ", danke.");
+      EXPECT_EQ(r.replacements_made, 1);
+      EXPECT_TRUE(r.unmatched_placeholders.empty());
+    } else {
+      EXPECT_EQ(r.restored_text, "Sehr geehrte " + form.written + ", danke.");
+      EXPECT_EQ(r.replacements_made, 0);
+      EXPECT_EQ(r.unmatched_placeholders, form.named ? std::vector<std::string>{form.written.substr(
+                                                           form.written.find_first_not_of("*_"))}
+                                                     : std::vector<std::string>{});
+    }
+  }
+}
+
+TEST(TextRestore, AModelsAnswerIsRestoredWithNothingLeftUnnamed) {
+  const std::string answer =
+      "Sehr geehrter [person_2],\n[Person_4] schreibt an [ EMAIL_1 ]: **[PERSON_1]** zahlt auf [IBAN_1].\n"
+      "Gruss, \\[PERSON\\_1\\] und [PERSON_9] und [person 9] und [PERSON_9].";
+  const TextRestore r = restore_text(answer, written_forms_table());
+  EXPECT_EQ(r.restored_text,
+            "Sehr geehrter Jonas Berg,\nEva Roth schreibt an anna@example.org: **Anna Meier** zahlt auf "
+            "DE89 3704 0044 0532 0130 00.\nGruss, Anna Meier und [PERSON_9] und [person 9] und [PERSON_9].");
+  EXPECT_EQ(r.replacements_made, 6);
+  EXPECT_EQ(r.unmatched_placeholders, (std::vector<std::string>{"[PERSON_9]", "[person 9]"}));
+  ASSERT_EQ(r.spans.size(), 6u);
+  EXPECT_EQ(answer.substr(r.spans[5].begin, r.spans[5].end - r.spans[5].begin), "\\[PERSON\\_1\\]");
+}
+
+TEST(TextRestore, WrittenFormsRestoreAlongsideBracketlessOnes) {
+  const TextRestore r = restore_text("PERSON_1 an [person-2] und \\[EMAIL\\_1\\]", written_forms_table(),
+                                     {.allow_bracketless = true});
+  EXPECT_EQ(r.restored_text, "Anna Meier an Jonas Berg und anna@example.org");
+  EXPECT_EQ(r.replacements_made, 3);
 }
 
 TEST(TextRestore, SupersededPlaceholdersStillRestore) {

@@ -26,10 +26,13 @@ class Restorer {
     copied_ = end;
   }
 
-  void bracketed(std::size_t begin, std::size_t end) {
-    const std::string_view placeholder = text_.substr(begin, end - begin);
-    if (const std::string* original = table_.find(placeholder)) return known(begin, end, *original);
-    if (unmatched_seen_.emplace(placeholder).second) out_.unmatched_placeholders.emplace_back(placeholder);
+  void bracketed(const WrittenPlaceholder& written) {
+    const std::string_view as_written = text_.substr(written.begin, written.end - written.begin);
+    const RestoreTable::Named named = table_.named_by(written, as_written);
+    if (named.original) return known(written.begin, written.end, *named.original);
+    const bool shaped = named.ambiguous || table_.has_label(written.label()) ||
+                        placeholder_end_at(as_written, 0) == as_written.size();
+    if (shaped && unmatched_seen_.emplace(as_written).second) out_.unmatched_placeholders.emplace_back(as_written);
   }
 
   TextRestore finish() {
@@ -49,7 +52,8 @@ class Restorer {
 
 RestoreTable::RestoreTable(const anonymization::ProjectMapping& mapping) {
   originals_.reserve(mapping.entries.size());
-  for (const auto& entry : mapping.entries) originals_.emplace(entry.placeholder, entry.original_text);
+  placeholders_by_key_.reserve(mapping.entries.size());
+  for (const auto& entry : mapping.entries) add(entry.placeholder, entry.original_text);
 }
 
 const std::string* RestoreTable::find(std::string_view placeholder) const {
@@ -58,23 +62,37 @@ const std::string* RestoreTable::find(std::string_view placeholder) const {
 }
 
 void RestoreTable::add(std::string placeholder, std::string original) {
+  if (const auto written = written_placeholder_at(placeholder, 0); written && written->end == placeholder.size()) {
+    labels_.emplace(written->label());
+    const auto [held, made] = placeholders_by_key_.try_emplace(written->key, placeholder);
+    if (!made && held->second != placeholder) held->second.clear();
+  }
   originals_.insert_or_assign(std::move(placeholder), std::move(original));
+}
+
+RestoreTable::Named RestoreTable::named_by(const WrittenPlaceholder& written, std::string_view as_written) const {
+  if (const std::string* original = find(as_written)) return {original, false};
+  const auto held = placeholders_by_key_.find(written.key);
+  if (held == placeholders_by_key_.end()) return {};
+  if (held->second.empty()) return {nullptr, true};
+  return {find(held->second), false};
 }
 
 TextRestore restore_text(std::string_view text, const RestoreTable& table, const RestoreOptions& options) {
   Restorer restorer(text, table);
   if (!options.allow_bracketless) {
-    for_each_placeholder(text, [&](std::size_t begin, std::size_t end) { restorer.bracketed(begin, end); });
+    for_each_written_placeholder(text, [&](const WrittenPlaceholder& written) { restorer.bracketed(written); });
     return restorer.finish();
   }
   std::string key;
   std::size_t at = 0;
+  std::size_t floor = 0;  // the end of the last placeholder
   while (at < text.size()) {
     const char c = text[at];
     if (c == '[') {
-      if (const auto end = placeholder_end_at(text, at)) {
-        restorer.bracketed(at, *end);
-        at = *end;
+      if (const auto written = written_placeholder_at(text, at, floor)) {
+        restorer.bracketed(*written);
+        at = floor = written->end;
         continue;
       }
     } else if (c >= 'A' && c <= 'Z' && (at == 0 || !is_word_byte(static_cast<unsigned char>(text[at - 1])))) {
@@ -83,7 +101,7 @@ TextRestore restore_text(std::string_view text, const RestoreTable& table, const
         key.assign("[").append(text.substr(at, *end - at)).append("]");
         if (const std::string* original = table.find(key)) {
           restorer.known(at, *end, *original);
-          at = *end;
+          at = floor = *end;
           continue;
         }
       }

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "anonymization/project_mapping.hpp"
+#include "deanonymization/written_placeholder.hpp"
 
 namespace veskor::backend::deanonymization {
 
@@ -23,12 +25,30 @@ class RestoreTable {
   std::size_t size() const { return originals_.size(); }
   void add(std::string placeholder, std::string original);
 
+  // What a placeholder as written names: one entry (its original), several
+  // entries (ambiguous) or none.
+  struct Named {
+    const std::string* original = nullptr;
+    bool ambiguous = false;
+  };
+  Named named_by(const WrittenPlaceholder& written, std::string_view as_written) const;
+
+  // Whether some entry's placeholder carries this label ("PERSON").
+  bool has_label(std::string_view label) const { return labels_.contains(label); }
+
  private:
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> originals_;
+  template <typename Value>
+  using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+
+  Map<std::string> originals_;
+  // A written placeholder's key to the one placeholder it names; an empty
+  // placeholder when several entries share the key.
+  Map<std::string> placeholders_by_key_;
+  std::unordered_set<std::string, Hash, std::equal_to<>> labels_;
 };
 
 // One placeholder of the input that was replaced: its bytes in the input
@@ -42,8 +62,8 @@ struct RestoredSpan {
 struct TextRestore {
   std::string restored_text;
   std::int64_t replacements_made = 0;
-  // Placeholders of the input the table does not hold, each once, in the
-  // order they first appear.
+  // Placeholders of the input that name no entry of the table or more than
+  // one, as written, each once, in the order they first appear.
   std::vector<std::string> unmatched_placeholders;
   std::vector<RestoredSpan> spans;  // in input order
 };
@@ -55,8 +75,11 @@ struct RestoreOptions {
   bool allow_bracketless = false;
 };
 
-// Replaces every placeholder of the text the table holds by its original
-// value, in one pass.
+// Replaces every placeholder of the text that names exactly one entry of the
+// table by its original value, in one pass. A bracketed form that names none
+// is reported when it is placeholder-shaped: written the anonymizer's way
+// ("[ORG_7]"), ambiguous, or carrying a label the table's placeholders use
+// ("[person 9]"); other bracketed text ("[Anlage 2]") is ordinary text.
 TextRestore restore_text(std::string_view text, const RestoreTable& table, const RestoreOptions& options = {});
 
 }  // namespace veskor::backend::deanonymization

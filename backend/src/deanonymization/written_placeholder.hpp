@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veskor::backend::deanonymization {
+
+// A placeholder as a language model may have rewritten it, still inside
+// square brackets: any letter case ("[person_1]"), blanks inside the
+// brackets or in place of the underscore ("[ PERSON 1 ]"), a hyphen for the
+// underscore ("[PERSON-1]"), the Markdown escapes of brackets and underscore
+// ("\[PERSON\_1\]"), leading zeros ("[PERSON_01]"). The label is one or more
+// runs of ASCII letters, each run followed by separators (underscore, escaped
+// underscore, hyphen, blank); the number is one or more decimal digits. A
+// wrapper around the brackets ("**[PERSON_1]**") is not part of it.
+struct WrittenPlaceholder {
+  std::size_t begin = 0;  // the "[" or the backslash escaping it
+  std::size_t end = 0;    // one past the "]"
+  // The form the anonymizer writes: "[" + the label's letter runs upper-cased
+  // and joined by "_" + "_" + the number without leading zeros + "]".
+  std::string key;
+  // The label part of the key ("PERSON", "ID_CARD").
+  std::size_t label_size = 0;
+  std::string_view label() const { return std::string_view(key).substr(1, label_size); }
+};
+
+// The written placeholder whose "[" is at `open`, or nothing. `floor` is the
+// first byte the placeholder may take: a backslash before the "[" belongs to
+// it only at or after `floor`.
+std::optional<WrittenPlaceholder> written_placeholder_at(std::string_view text, std::size_t open,
+                                                         std::size_t floor = 0);
+
+// Calls `found(const WrittenPlaceholder&)` for every written placeholder of
+// the text, in order and without overlap.
+template <typename Found>
+void for_each_written_placeholder(std::string_view text, Found&& found) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find('[', at);
+    if (open == std::string_view::npos) return;
+    if (auto written = written_placeholder_at(text, open, at)) {
+      at = written->end;
+      found(*written);
+    } else {
+      at = open + 1;
+    }
+  }
+}
+
+}  // namespace veskor::backend::deanonymization

@@ -1,7 +1,10 @@
 // Restores arbitrary text against a table made from the placeholders the
-// text itself holds (every other one known), in both scanning modes, and
-// checks what every restore must keep: spans inside the text, in order, one
-// per replacement, and the text outside the spans copied unchanged.
+// text itself holds (every other one known, in the anonymizer's form and as
+// the key of a rewritten form), in both scanning modes, and checks what every
+// restore must keep: spans inside the text, in order, one per replacement,
+// and the text outside the spans copied unchanged. The scan of rewritten
+// forms must find them in order, without overlap, each with a key in the
+// anonymizer's form that reads back as itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 
 #include "deanonymization/placeholder_scan.hpp"
 #include "deanonymization/text_restore.hpp"
+#include "deanonymization/written_placeholder.hpp"
 
 using namespace veskor::backend::deanonymization;
 
@@ -37,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int n = 0;
   for_each_placeholder(text, [&](std::size_t begin, std::size_t end) {
     if (n++ % 2 == 0) table.add(std::string(text.substr(begin, end - begin)), "orig" + std::to_string(n));
+  });
+  std::size_t last_end = 0;
+  for_each_written_placeholder(text, [&](const WrittenPlaceholder& written) {
+    if (written.begin < last_end || written.end <= written.begin || written.end > text.size()) std::abort();
+    last_end = written.end;
+    const auto again = written_placeholder_at(written.key, 0);
+    if (!again || again->end != written.key.size() || again->key != written.key) std::abort();
+    if (placeholder_end_at(written.key, 0) != written.key.size()) std::abort();
+    if (n++ % 3 == 0) table.add(written.key, "key" + std::to_string(n));
   });
   check(text, restore_text(text, table));
   check(text, restore_text(text, table, {.allow_bracketless = true}));

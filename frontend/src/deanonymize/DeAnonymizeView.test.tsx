@@ -114,6 +114,42 @@ describe('text restore', () => {
     expect(screen.queryByText(/unmatched placeholder/)).toBeNull();
   });
 
+  it.each([
+    { name: 'everything restored: green, no notice', restored: 6, left: [], outcome: 'restored', header: '6 pseudonyms restored to original data.', notice: null },
+    {
+      name: 'one left: amber header, the notice names it',
+      restored: 5,
+      left: ['[PERSON_9]'],
+      outcome: 'partial',
+      header: '5 pseudonyms restored to original data.',
+      notice: ['1 unmatched placeholder', '[PERSON_9]: not found in the mapping.'],
+    },
+    {
+      name: 'nothing restored, rewritten forms left as written',
+      restored: 0,
+      left: ['[person 9]', '\\[KUNDE\\_1\\]'],
+      outcome: 'partial',
+      header: '0 pseudonyms restored to original data.',
+      notice: ['2 unmatched placeholders', '[person 9], \\[KUNDE\\_1\\]: not found in the mapping.'],
+    },
+  ])('header and notice follow the counts: $name', async ({ restored, left, outcome, header, notice }) => {
+    api.answer(TEXT_ROUTE, answer({ replacements_made: restored, unmatched_placeholders: left }));
+    view();
+    paste('[person_2] [PERSON_9]');
+    fireEvent.click(restoreButton());
+    expect(await screen.findByText(header)).toBeTruthy();
+    const shown = screen.getByTestId('deanonymize-header');
+    expect(shown.dataset.outcome).toBe(outcome);
+    expect(shown.className.includes('green')).toBe(outcome === 'restored');
+    expect(shown.className.includes('amber')).toBe(outcome === 'partial');
+    if (notice) {
+      expect(screen.getByText(notice[0])).toBeTruthy();
+      expect(screen.getByText(notice[1])).toBeTruthy();
+    } else {
+      expect(screen.queryByText(/unmatched placeholder/)).toBeNull();
+    }
+  });
+
   it.each(['', '  \n\t '])('keeps the button disabled for %j', (text) => {
     view();
     paste(text);

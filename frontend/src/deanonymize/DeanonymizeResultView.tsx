@@ -12,11 +12,19 @@ import { restoreWarningText } from './restoreWarnings';
 const RESTORED_TEXT_FILE_NAME = 'restored_text.txt';
 // A restored answer holds original values: the saved file is readable by its owner only.
 const OWNER_ONLY = { ownerOnly: true };
+const RESTORED_TONE =
+  'border-green-300 bg-green-50 text-green-900 dark:border-green-800 dark:bg-green-950 dark:text-green-100';
+const PARTIAL_TONE =
+  'border-amber-300 bg-amber-50 text-amber-900 dark:border-amber-800 dark:bg-amber-950 dark:text-amber-100';
 
 export function DeanonymizeResultView({ outcome, onStartOver }: { outcome: RestoreOutcome; onStartOver: () => void }) {
   const { t } = useTranslation();
   const { copyToClipboard } = useClipboard();
   const download = outcome.fileDownload;
+  // Green only when nothing placeholder-shaped was left: the backend names
+  // every placeholder it could not restore.
+  const left = outcome.unmatchedPlaceholders.length;
+  const allRestored = left === 0;
 
   const tellSaved = async (saving: Promise<SaveOutcome>) => {
     if ((await saving).saved) toast.success(t('deanonymize.downloaded'));
@@ -24,8 +32,16 @@ export function DeanonymizeResultView({ outcome, onStartOver }: { outcome: Resto
 
   return (
     <div className="mx-auto flex w-full max-w-6xl flex-col gap-4 p-6">
-      <div className="flex flex-wrap items-center gap-3 rounded-md border border-green-300 bg-green-50 p-3 text-green-900 dark:border-green-800 dark:bg-green-950 dark:text-green-100">
-        <CheckCircle2 aria-hidden="true" className="size-5 flex-none" />
+      <div
+        data-testid="deanonymize-header"
+        data-outcome={allRestored ? 'restored' : 'partial'}
+        className={`flex flex-wrap items-center gap-3 rounded-md border p-3 ${allRestored ? RESTORED_TONE : PARTIAL_TONE}`}
+      >
+        {allRestored ? (
+          <CheckCircle2 aria-hidden="true" className="size-5 flex-none" />
+        ) : (
+          <AlertTriangle aria-hidden="true" className="size-5 flex-none" />
+        )}
         <span className="flex-1 font-medium">{t('deanonymize.restoredCount', { count: outcome.replacementsMade })}</span>
         <Button size="sm" variant="outline" onClick={() => void copyToClipboard(outcome.restoredText)}>
           <Copy aria-hidden="true" className="size-4" />
@@ -69,11 +85,11 @@ export function DeanonymizeResultView({ outcome, onStartOver }: { outcome: Resto
           ))}
         </div>
       )}
-      {outcome.unmatchedPlaceholders.length > 0 && (
+      {left > 0 && (
         <div role="alert" className="flex items-start gap-2 rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900 dark:border-amber-800 dark:bg-amber-950 dark:text-amber-100">
           <AlertTriangle aria-hidden="true" className="mt-0.5 size-4 flex-none" />
           <p>
-            <strong>{t('deanonymize.unmatched', { count: outcome.unmatchedPlaceholders.length })}</strong>{' '}
+            <strong>{t('deanonymize.unmatched', { count: left })}</strong>{' '}
             {t('deanonymize.unmatchedDetail', { placeholders: outcome.unmatchedPlaceholders.join(', ') })}
           </p>
         </div>

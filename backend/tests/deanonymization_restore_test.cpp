@@ -76,7 +76,8 @@ TEST(TextRestore, ReplacesKnownPlaceholdersAndCountsExactly) {
 // The project's mapping for the table of written forms: a label renamed by
 // the user ([KLIENT_1] superseding [PERSON_3]), a custom label with an
 // underscore of its own, and two custom labels ("KUNDE", "KUNDE_") whose
-// placeholders only differ in the underscores a model may rewrite.
+// placeholders only differ in the underscores a model may rewrite, and a
+// label renamed to one that differs only in an underscore.
 RestoreTable written_forms_table() {
   anonymization::ProjectMapping mapping;
   auto entry = [&](std::string placeholder, std::string original, std::optional<std::string> superseded_by = {}) {
@@ -96,6 +97,8 @@ RestoreTable written_forms_table() {
   entry("[AKTEN_ZEICHEN_12]", "4 O 117/25");
   entry("[KUNDE_1]", "Firma Alpha");
   entry("[KUNDE__1]", "Firma Beta");
+  entry("[ZEUGE_1]", "Karl Ott", "[ZEUGE__1]");
+  entry("[ZEUGE__1]", "Karl Ott");
   return RestoreTable(mapping);
 }
 
@@ -131,6 +134,7 @@ const std::vector<WrittenForm>& written_forms() {
       {"[KUNDE_1]", "Firma Alpha"},
       {"[KUNDE__1]", "Firma Beta"},
       {"[kunde 1]", std::nullopt, true},
+      {"[zeuge 1]", "Karl Ott"},
       {"[PERSON_9]", std::nullopt, true},
       {"[person 9]", std::nullopt, true},
       {"\\[PERSON\\_9\\]", std::nullopt, true},

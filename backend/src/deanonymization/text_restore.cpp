@@ -64,8 +64,13 @@ const std::string* RestoreTable::find(std::string_view placeholder) const {
 void RestoreTable::add(std::string placeholder, std::string original) {
   if (const auto written = written_placeholder_at(placeholder, 0); written && written->end == placeholder.size()) {
     labels_.emplace(written->label());
+    // Two entries sharing a key make it ambiguous, unless they stand for the
+    // same value (a label renamed to one that differs only in underscores).
     const auto [held, made] = placeholders_by_key_.try_emplace(written->key, placeholder);
-    if (!made && held->second != placeholder) held->second.clear();
+    if (!made && !held->second.empty() && held->second != placeholder) {
+      const std::string* other = find(held->second);
+      if (!other || *other != original) held->second.clear();
+    }
   }
   originals_.insert_or_assign(std::move(placeholder), std::move(original));
 }

@@ -45,8 +45,8 @@ class RestoreTable {
   using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
 
   Map<std::string> originals_;
-  // A written placeholder's key to the one placeholder it names; an empty
-  // placeholder when several entries share the key.
+  // A written placeholder's key to the placeholder it names; an empty
+  // placeholder when entries with different values share the key.
   Map<std::string> placeholders_by_key_;
   std::unordered_set<std::string, Hash, std::equal_to<>> labels_;
 };

@@ -13,83 +13,75 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-class Reader {
- public:
-  Reader(std::string_view text, std::size_t at) : text_(text), at_(at) {}
+// The length of the blank at `at` (a space, a tab or a no-break space), or 0.
+std::size_t blank_at(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  if (text[at] == ' ' || text[at] == '\t') return 1;
+  if (text[at] == '\xC2' && at + 1 < text.size() && text[at + 1] == '\xA0') return 2;
+  return 0;
+}
 
-  std::size_t at() const { return at_; }
-  bool more() const { return at_ < text_.size(); }
-  char peek() const { return text_[at_]; }
-  void advance() { ++at_; }
+std::size_t skip_blanks(std::string_view text, std::size_t at) {
+  while (const std::size_t blank = blank_at(text, at)) at += blank;
+  return at;
+}
 
-  bool take(std::string_view what) {
-    if (text_.substr(at_, what.size()) != what) return false;
-    at_ += what.size();
-    return true;
-  }
-
-  // A space, a tab or a no-break space.
-  bool take_blank() { return take(" ") || take("\t") || take("\xC2\xA0"); }
-  void skip_blanks() {
-    while (take_blank()) {
+// Past the run of separators at `at` (underscore, escaped underscore,
+// hyphen, blank) between label words or before the number.
+std::size_t skip_separators(std::string_view text, std::size_t at) {
+  while (at < text.size()) {
+    if (text[at] == '_' || text[at] == '-') {
+      ++at;
+    } else if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '_') {
+      at += 2;
+    } else if (const std::size_t blank = blank_at(text, at)) {
+      at += blank;
+    } else {
+      break;
     }
   }
-
-  // A run of separators between label words or before the number; answers
-  // whether there was one.
-  bool take_separators() {
-    const std::size_t from = at_;
-    while (take("_") || take("\\_") || take("-") || take_blank()) {
-    }
-    return at_ > from;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t at_;
-};
+  return at;
+}
 
 }  // namespace
 
 std::optional<WrittenPlaceholder> written_placeholder_at(std::string_view text, std::size_t open, std::size_t floor) {
   if (open >= text.size() || text[open] != '[') return std::nullopt;
-  const std::size_t limit = open + kMaxWritten;
-  Reader read(text.substr(0, std::min(text.size(), limit)), open + 1);
-  read.skip_blanks();
+  const std::string_view near = text.substr(0, std::min(text.size(), open + kMaxWritten));
+  std::size_t at = skip_blanks(near, open + 1);
 
   WrittenPlaceholder out;
   out.key.push_back('[');
   // Letter runs, each closed by separators, up to the first digit.
   while (true) {
-    if (!read.more() || !is_letter(read.peek())) return std::nullopt;
+    if (at >= near.size() || !is_letter(near[at])) return std::nullopt;
     if (out.key.size() > 1) out.key.push_back('_');
-    while (read.more() && is_letter(read.peek())) {
-      out.key.push_back(upper(read.peek()));
-      read.advance();
-    }
-    if (!read.take_separators()) return std::nullopt;
-    if (read.more() && is_digit(read.peek())) break;
+    for (; at < near.size() && is_letter(near[at]); ++at) out.key.push_back(upper(near[at]));
+    const std::size_t word_end = at;
+    at = skip_separators(near, at);
+    if (at == word_end) return std::nullopt;
+    if (at < near.size() && is_digit(near[at])) break;
   }
   out.label_size = out.key.size() - 1;
   out.key.push_back('_');
 
-  const std::size_t digits = read.at();
-  while (read.more() && read.peek() == '0') read.advance();
-  const std::size_t significant = read.at();
-  while (read.more() && is_digit(read.peek())) read.advance();
-  if (significant == read.at()) {
-    out.key.push_back('0');  // the number was all zeros
+  while (at + 1 < near.size() && near[at] == '0' && is_digit(near[at + 1])) ++at;  // leading zeros
+  const std::size_t digits = at;
+  while (at < near.size() && is_digit(near[at])) ++at;
+  out.key.append(near.substr(digits, at - digits));
+  at = skip_blanks(near, at);
+  if (at < near.size() && near[at] == ']') {
+    at += 1;
+  } else if (at + 1 < near.size() && near[at] == '\\' && near[at + 1] == ']') {
+    at += 2;
   } else {
-    out.key.append(text.substr(significant, read.at() - significant));
+    return std::nullopt;
   }
-  if (read.at() == digits) return std::nullopt;
-  read.skip_blanks();
-  if (!read.take("]") && !read.take("\\]")) return std::nullopt;
   out.key.push_back(']');
 
   const bool escaped = open > floor && text[open - 1] == '\\';
   out.begin = escaped ? open - 1 : open;
-  out.end = read.at();
+  out.end = at;
   return out;
 }
 

@@ -66,6 +66,11 @@ TEST_F(TextRestoreApi, PlaceholdersSupersededByALabelOverrideStillRestore) {
   EXPECT_EQ(restored["restored_text"], "Anna Meier und Anna Meier");
   EXPECT_EQ(restored["replacements_made"], 2);
   EXPECT_EQ(restored["unmatched_placeholders"], Json::array());
+  // Both labels as a model rewrites them.
+  const Json rewritten = restore_text("[person-1], [ Klient_01 ] und \\[KLIENT\\_1\\]; [klient 2]");
+  EXPECT_EQ(rewritten["restored_text"], "Anna Meier, Anna Meier und Anna Meier; [klient 2]");
+  EXPECT_EQ(rewritten["replacements_made"], 3);
+  EXPECT_EQ(rewritten["unmatched_placeholders"], Json::array({"[klient 2]"}));
   // The superseded text is no longer the document's current result.
   EXPECT_EQ(restore_text("Brief von [PERSON_1]")["exact_restore"], false);
   EXPECT_EQ(restore_text("Brief von [KLIENT_1]")["exact_restore"], true);

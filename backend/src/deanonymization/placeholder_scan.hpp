@@ -6,11 +6,13 @@
 
 namespace veskor::backend::deanonymization {
 
-// Placeholders look like "[" + label + "_" + number + "]": the label starts
-// with an upper-case letter A-Z and goes on with upper-case letters and
-// underscores, the number is one or more decimal digits ("[PERSON_1]",
-// "[ID_CARD_12]"). Text is scanned from the start for the next such form;
-// matches never overlap. All of it is ASCII, so the scan works on UTF-8 bytes.
+// Placeholders as the anonymizer writes them: "[" + label + "_" + number +
+// "]", the label starts with an upper-case letter A-Z and goes on with
+// upper-case letters and underscores, the number is one or more decimal
+// digits ("[PERSON_1]", "[ID_CARD_12]"). Text is scanned from the start for
+// the next such form; matches never overlap. All of it is ASCII, so the scan
+// works on UTF-8 bytes. The forms a model rewrites them to are found by
+// written_placeholder.hpp.
 
 // Where the placeholder that opens with the "[" at `open` ends (one past its
 // "]"), or nothing when no placeholder starts there.

@@ -30,8 +30,7 @@ class Restorer {
     const std::string_view as_written = text_.substr(written.begin, written.end - written.begin);
     const RestoreTable::Named named = table_.named_by(written, as_written);
     if (named.original) return known(written.begin, written.end, *named.original);
-    const bool shaped = named.ambiguous || table_.has_label(written.label()) ||
-                        placeholder_end_at(as_written, 0) == as_written.size();
+    const bool shaped = named.ambiguous || written.underscored || table_.has_label(written.label());
     if (shaped && unmatched_seen_.emplace(as_written).second) out_.unmatched_placeholders.emplace_back(as_written);
   }
 

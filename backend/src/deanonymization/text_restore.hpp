@@ -77,9 +77,10 @@ struct RestoreOptions {
 
 // Replaces every placeholder of the text that names exactly one entry of the
 // table by its original value, in one pass. A bracketed form that names none
-// is reported when it is placeholder-shaped: written the anonymizer's way
-// ("[ORG_7]"), ambiguous, or carrying a label the table's placeholders use
-// ("[person 9]"); other bracketed text ("[Anlage 2]") is ordinary text.
+// is reported when it is placeholder-shaped: ambiguous, with an underscore
+// before its number ("[ORG_7]", "[kunde_3]"), or carrying a label the
+// table's placeholders use ("[person 9]"); other bracketed text
+// ("[Anlage 2]") is ordinary text.
 TextRestore restore_text(std::string_view text, const RestoreTable& table, const RestoreOptions& options = {});
 
 }  // namespace veskor::backend::deanonymization

@@ -27,12 +27,16 @@ std::size_t skip_blanks(std::string_view text, std::size_t at) {
 }
 
 // Past the run of separators at `at` (underscore, escaped underscore,
-// hyphen, blank) between label words or before the number.
-std::size_t skip_separators(std::string_view text, std::size_t at) {
+// hyphen, blank) between label words or before the number; `underscored`
+// tells whether the run held an underscore.
+std::size_t skip_separators(std::string_view text, std::size_t at, bool& underscored) {
+  underscored = false;
   while (at < text.size()) {
     if (text[at] == '_' || text[at] == '-') {
+      underscored = underscored || text[at] == '_';
       ++at;
     } else if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '_') {
+      underscored = true;
       at += 2;
     } else if (const std::size_t blank = blank_at(text, at)) {
       at += blank;
@@ -58,7 +62,7 @@ std::optional<WrittenPlaceholder> written_placeholder_at(std::string_view text, 
     if (out.key.size() > 1) out.key.push_back('_');
     for (; at < near.size() && is_letter(near[at]); ++at) out.key.push_back(upper(near[at]));
     const std::size_t word_end = at;
-    at = skip_separators(near, at);
+    at = skip_separators(near, at, out.underscored);
     if (at == word_end) return std::nullopt;
     if (at < near.size() && is_digit(near[at])) break;
   }

@@ -23,6 +23,9 @@ struct WrittenPlaceholder {
   std::string key;
   // The label part of the key ("PERSON", "ID_CARD").
   std::size_t label_size = 0;
+  // An underscore (plain or escaped) stands before the number, as in the
+  // anonymizer's own form.
+  bool underscored = false;
   std::string_view label() const { return std::string_view(key).substr(1, label_size); }
 };
 

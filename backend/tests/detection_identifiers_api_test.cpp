@@ -1,7 +1,8 @@
 // A German and an English letter with social security, identity document and
 // bank account numbers and people named in several ways, pasted, detected and
 // anonymized over HTTP: every identifier is found and replaced, and the
-// mentions of one person share one placeholder.
+// mentions of one person share one placeholder. A CSV file's name columns
+// mark their cells as names.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -108,6 +109,24 @@ TEST_F(DetectionIdentifiersApi, EnglishLetter) {
   // "Ms Nishiyama" before the whole name is the same person.
   EXPECT_EQ(anonymized.rfind("Dear Ms [PERSON_1],", 0), 0u) << anonymized;
   EXPECT_NE(anonymized.find("My name is [PERSON_1] and my friend is [PERSON_2]."), std::string::npos) << anonymized;
+}
+
+TEST_F(DetectionIdentifiersApi, CsvWithNameColumns) {
+  const std::string csv =
+      "id,firstname,lastname,email\n"
+      "1,Oscar,Tim,oscar@example.org\n"
+      "2,Joe,Tom,joe@example.org\n";
+  const std::string id = body_of(upload("people.csv", "text/csv", csv), 201)["id"];
+  const Findings found = detect_and_read(id);
+  const std::string anonymized = anonymize(id);
+  expect_found_and_replaced(found, anonymized,
+                            {{"PERSON", "Oscar"},
+                             {"PERSON", "Tim"},
+                             {"PERSON", "Joe"},
+                             {"PERSON", "Tom"},
+                             {"EMAIL", "oscar@example.org"},
+                             {"EMAIL", "joe@example.org"}});
+  EXPECT_EQ(anonymized.substr(0, anonymized.find('\n')), "id,firstname,lastname,email");
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ TEST(DetectionNameOrders, FindsNamesInEveryWrittenOrder) {
       // Family name first, with a comma.
       {"Authors: Allison, Timothy B.; Mattmann, Chris A.", {"Allison, Timothy B.", "Mattmann, Chris A."}},
       {"Antragsteller Schröder, Maximilian wohnt in Köln.", {"Schröder, Maximilian"}},
+      // A family name that is a place too, and a given name that is a word too, with a second given name.
+      {"Interview notes: Rodriguez, Maria Elena (applicant)", {"Rodriguez, Maria Elena"}},
       // Initials before the family name.
       {"T. B. Allison wrote the report.", {"T. B. Allison"}},
       {"Maximilian Schröder … Herr Schröder … M. Schröder", {"Maximilian Schröder", "Schröder", "M. Schröder"}},
@@ -47,6 +49,7 @@ TEST(DetectionNameOrders, CommasAndIntroductionsAloneMakeNoName) {
       "Hamburg, Juni 2024",
       "I am German. I am Happy to help.",
       "Yes, Mark the box.",
+      "Smith, Mark the box.",
       "Meanwhile, Paris, London and Berlin wait.",
       "The answer is Yes. It is Monday.",
   };

@@ -224,32 +224,39 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
                                            NameCue cue) {
   const std::string_view family = first.in(text);
   if (!name_shaped(text, first) || lists.common_word(family) || is_greeting(family) || is_street_word(family) ||
-      has_noun_ending(family) || lists.place(family) == Mark::plain) {
+      has_noun_ending(family)) {
     return std::nullopt;
   }
+  // "Rodriguez" and "Berlin" are places and family names: "Berlin, Anna" is
+  // a place and a person, "Rodriguez, Maria Elena" a person.
+  const bool place = lists.place(family) == Mark::plain;
   WordCursor ahead(text, first.end + 1);
   const std::optional<Word> given = ahead.next();
-  if (!given || !blank_gap(text, first.end + 1, given->begin) || !given->capitalised() ||
-      given_mark(lists, given->in(text)) != Mark::plain) {
-    return std::nullopt;
-  }
+  if (!given || !blank_gap(text, first.end + 1, given->begin) || !given->capitalised()) return std::nullopt;
+  const Mark first_given = given_mark(lists, given->in(text));
+  if (first_given == Mark::none) return std::nullopt;
   std::array<Word, kMaxNameWords> words;
   const std::size_t count = words_ahead(text, *given, words);
   std::size_t last = 0;
   bool initial = false;
+  bool second_given = false;
   for (std::size_t i = 1; i < count; ++i) {
     if (is_initial(text, words[i])) {
       initial = true;
-    } else if (!name_shaped(text, words[i]) || given_mark(lists, words[i].in(text)) != Mark::plain ||
-               family_mark(lists, words[i].in(text)) == Mark::plain) {
+    } else if (!name_shaped(text, words[i]) || given_mark(lists, words[i].in(text)) != Mark::plain) {
       // A family name after the given name makes "Place, Anna Schmidt" a name of its own.
       if (name_shaped(text, words[i]) && family_mark(lists, words[i].in(text)) != Mark::none) return std::nullopt;
       break;
+    } else {
+      second_given = true;
     }
     last = i;
   }
   const Mark known = family_mark(lists, family);
   if (known != Mark::plain && !initial && cue != NameCue::label) return std::nullopt;
+  // A place, or a given name that is a common word too ("Mark"), needs more.
+  if ((place || first_given != Mark::plain) && !initial && !second_given && cue != NameCue::label)
+    return std::nullopt;
   const std::size_t end = words[last].end + (is_initial(text, words[last]) ? 1 : 0);
   return person(first.begin, end, known == Mark::plain ? 0.85 : 0.75);
 }

@@ -28,6 +28,9 @@ TEST(DetectionColumnCues, HeadersNameTheTypeOfTheirColumn) {
       {"Anschrift", "ADDRESS"},    {"IBAN", "IBAN"},          {"City", "LOCATION"},      {"Date of birth", "DATE"},
       {"Company name", ""},        {"filename", ""},          {"Dateiname", ""},         {"Firmenname", ""},
       {"username", ""},            {"Amount", ""},            {"his name", ""},
+      // Paths of nested records.
+      {"fieldA.children.0.name", "PERSON"}, {"fieldA.address.1", "ADDRESS"}, {"fieldA.title", ""},
+      {"0.1", ""},
   };
   for (const auto& [header, type] : cases) EXPECT_EQ(type_of_column_header(header), type) << header;
 }
@@ -57,6 +60,21 @@ TEST(DetectionColumnCues, MarksTheCellsUnderTheirHeaders) {
   EXPECT_TRUE(found.count({"PERSON", "Krah"}));
   EXPECT_TRUE(found.count({"ADDRESS", "Lindenallee 14, 50668 Köln"}));
   EXPECT_TRUE(found.count({"IBAN", "DE89 3704 0044 0532 0130 00"}));
+}
+
+TEST(DetectionColumnCues, NestedRecordPathsAsHeaders) {
+  // Columns of records flattened from nested data, with blanks after the commas.
+  const std::string csv =
+      "fieldA.title, fieldA.children.0.name, fieldA.children.0.id,fieldA.children.1.name, "
+      "fieldA.children.1.employee.0.name,fieldA.children.1.employee.1.name, fieldA.address.0,fieldA.address.1, "
+      "description\n"
+      "Food Factory, Oscar, 0023, Tikka, Tim, Joe, 3 Lame Road, Grantstown, A fresh new food factory\n"
+      "Kindom Garden, Ceil, 54, Pillow, Amst, Tom, 24 Shaker Street, HelloTown, Awesome castle\n";
+  const Findings people = of_types(csv, {"PERSON"});
+  const Findings expected = {{"PERSON", "Oscar"}, {"PERSON", "Tikka"}, {"PERSON", "Tim"},  {"PERSON", "Joe"},
+                             {"PERSON", "Ceil"},  {"PERSON", "Pillow"}, {"PERSON", "Amst"}, {"PERSON", "Tom"}};
+  EXPECT_EQ(people, expected);
+  EXPECT_TRUE(of_types(csv, {"ADDRESS"}).count({"ADDRESS", "3 Lame Road"}));
 }
 
 TEST(DetectionColumnCues, ProseAndOtherTablesMarkNothing) {

@@ -50,6 +50,8 @@ TEST(DetectionNameOrders, CommasAndIntroductionsAloneMakeNoName) {
       "I am German. I am Happy to help.",
       "Yes, Mark the box.",
       "Smith, Mark the box.",
+      // Cells of a row without a header, items of a list.
+      "Food Factory, Oscar, 0023, Tikka, Tim, Joe, 3 Lame Road",
       "Meanwhile, Paris, London and Berlin wait.",
       "The answer is Yes. It is Monday.",
   };

@@ -151,6 +151,21 @@ std::optional<Table> header_row(std::string_view text, std::size_t begin, std::s
 }  // namespace
 
 std::string_view type_of_column_header(std::string_view header) {
+  // A path of a nested record ("fieldA.children.0.name", "contact.address.1"):
+  // its last part that is no index.
+  if (header.find('.') != std::string_view::npos && header.find(' ') == std::string_view::npos) {
+    std::string_view rest = header;
+    while (!rest.empty()) {
+      const std::size_t dot = rest.rfind('.');
+      const std::string_view part = dot == std::string_view::npos ? rest : rest.substr(dot + 1);
+      if (!part.empty() && part.find_first_not_of("0123456789") != std::string_view::npos) {
+        if (part.size() < header.size()) return type_of_column_header(part);
+        break;
+      }
+      if (dot == std::string_view::npos) break;
+      rest = rest.substr(0, dot);
+    }
+  }
   const std::string name = folded(header);
   for (const Header& known : kHeaders) {
     if (known.name == name) return known.type;

@@ -258,6 +258,13 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
   if ((place || first_given != Mark::plain) && !initial && !second_given && cue != NameCue::label)
     return std::nullopt;
   const std::size_t end = words[last].end + (is_initial(text, words[last]) ? 1 : 0);
+  // Between commas on both sides the words are cells of a row or items of a
+  // list ("Tikka, Tim, Joe, 3 Lame Road"), each a value of its own.
+  std::size_t before = first.begin;
+  while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+  std::size_t after = end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  if (before > 0 && text[before - 1] == ',' && after < text.size() && text[after] == ',') return std::nullopt;
   return person(first.begin, end, known == Mark::plain ? 0.85 : 0.75);
 }
 

@@ -52,6 +52,35 @@ def luhn_valid(number: str) -> bool:
     return total % 10 == 0
 
 
+def pension_number(body: str) -> str:
+    """German pension insurance number: the letter as two digits, weights 2,1,2,5,7,1,2,1,2,1,2,1."""
+    letter = ord(body[8]) - ord("A") + 1
+    digits = body[:8] + f"{letter:02d}" + body[9:11]
+    weights = [2, 1, 2, 5, 7, 1, 2, 1, 2, 1, 2, 1]
+    total = sum((int(d) * w) // 10 + (int(d) * w) % 10 for d, w in zip(digits, weights))
+    return body + str(total % 10)
+
+
+def austrian_number(serial: str, date: str) -> str:
+    weights = [3, 7, 9, 5, 8, 4, 2, 1, 6]
+    total = sum(int(d) * w for d, w in zip(serial + date, weights))
+    assert total % 11 != 10
+    return serial + str(total % 11) + date
+
+
+def aba(body: str) -> str:
+    total = sum(int(d) * w for d, w in zip(body, [3, 7, 1] * 3))
+    return body + str((10 - total % 10) % 10)
+
+
+def id_card(serial: str) -> str:
+    total = 0
+    for i, ch in enumerate(serial):
+        value = int(ch) if ch.isdigit() else ord(ch) - ord("A") + 10
+        total += value * [7, 3, 1][i % 3]
+    return serial + str(total % 10)
+
+
 N = {
     "TAX1": tax_id("4712389404"),
     "TAX2": tax_id("8630957128"),
@@ -62,7 +91,17 @@ N = {
     "IBAN4": iban("GB", "NWBK60161331926819"),
     "IBAN5": iban("DE", "200411330123456789", grouped=False),
     "IBAN6": iban("AT", "1904300234573201"),
+    "PEN1": pension_number("15070649C10"),
+    "PEN2": pension_number("53220981K51"),
+    "PEN3": pension_number("24011272W08"),
+    "AT1": austrian_number("123", "010180"),
+    "AT2": austrian_number("432", "150272"),
+    "ABA1": aba("02100002"),
+    "ABA2": aba("11100061"),
+    "ID1": id_card("T22000129"),
 }
+N["PEN2_SPACED"] = f"{N['PEN2'][:2]} {N['PEN2'][2:8]} {N['PEN2'][8]} {N['PEN2'][9:]}"
+N["AT2_SPACED"] = f"{N['AT2'][:4]} {N['AT2'][4:]}"
 # An IBAN whose check digits are off by one, and a card number failing Luhn.
 _good = iban("DE", "760700120750007700", grouped=False)
 N["BAD_IBAN1"] = _good[:2] + f"{(int(_good[2:4]) + 1) % 100:02d}" + _good[4:]
@@ -354,6 +393,75 @@ EN_RECORDS = [
     "Donor: [[PERSON|Jennifer Miller]], [[ADDRESS|12 High Street]], [[ADDRESS|Oxford OX1 4AW]]; gift aid declared [[DATE|01/04/2024]]; reference [[EMAIL|jmiller@example.co.uk]].",
 ]
 
+EN_PERSONS = [
+    "Authors: [[PERSON|Allison, Timothy B.]]; [[PERSON|Mattmann, Chris A.]]; [[PERSON|Okafor, Chidi]]",
+    "My name is [[PERSON|Tomomi Nishiyama]] and my friend is [[PERSON|Bonifacy Kaczmarek]].",
+    "Hello, I am [[PERSON|Priya Raghunathan]] from the accounts team.",
+    "The report was prepared by [[PERSON|T. B. Allison]] and reviewed by [[PERSON|J. K. Mensah]].",
+    "Dear Mr [[PERSON|Nguyen]],\n\nthank you for meeting [[PERSON|Lucia Fernández]] last week. Ms [[PERSON|Fernández]] will send the draft.",
+    "Present: [[PERSON|Ahmed Al-Farsi]] (chair), [[PERSON|Siobhan O'Connell]], [[PERSON|Wei Zhang]], [[PERSON|Olusegun Adeyemi]].",
+    "Thank you for your patience.\n\nYours sincerely,\n[[PERSON|Marek Nowak]]",
+    "Please forward the file to [[PERSON|Kwame Asante]] or to his assistant, [[PERSON|Hannah Lindqvist]].",
+    "According to [[PERSON|Giuseppe Romano]], the shipment left [[LOCATION|Genoa]] on [[DATE|4 June 2024]].",
+    "Interview notes: [[PERSON|Rodriguez, Maria Elena]] (applicant); interviewer [[PERSON|Patel, Sanjay]].",
+    "I'm [[PERSON|Fatima Haddad]]; my colleague is [[PERSON|Dmitri Volkov]].",
+    "Contact: [[PERSON|Sophie Dubois]], [[PHONE|+44 20 7946 0321]].",
+    "Witness statement of [[PERSON|Emeka Nwosu]]. Mr [[PERSON|Nwosu]] states that he saw [[PERSON|Ingrid Johansson]] leave the building.",
+    "cc: [[PERSON|Yuki Tanaka]], [[PERSON|Rahul Mehta]], [[PERSON|Aisha Bello]]",
+    "Minutes taken by [[PERSON|K. Schultz]]; approved by Dr. [[PERSON|Ana Souza]].",
+]
+
+EN_IDENTITY = [
+    "My social security number is [[SSN|536-22-1984]].",
+    "SSN: [[SSN|536 22 1984]]",
+    "Employee [[PERSON|Laura Chen]], SSN [[SSN|219099999]], start date [[DATE|March 1, 2024]].",
+    "Name: [[PERSON|Carlos Mendoza]] | SSN: [[SSN|401-35-2277]] | DOB: [[DATE|07/14/1982]]",
+    "Social Security No. [[SSN|078-05-1121]] belongs to [[PERSON|Grace Okonkwo]].",
+    "Please confirm the social security numbers [[SSN|321-54-8765]] and [[SSN|123-45-6780]] on the W-2 forms.",
+    "Taxpayer SSN [[SSN|245 67 1190]]; spouse SSN [[SSN|245 67 1191]].",
+    "The applicant's Social Security number is [[SSN|587-31-0042]], and her daughter's is [[SSN|587-31-0043]].",
+    "SSN (last updated [[DATE|2023-05-02]]): [[SSN|612-48-3305]]",
+    "Record for [[PERSON|James Walker]]: ss# [[SSN|456-78-9123]], [[SSN|SSN 301-12-4455]] on the old card.".replace("[[SSN|SSN 301-12-4455]]", "SSN [[SSN|301-12-4455]]"),
+    "Your National Insurance number is [[SSN|AB 12 34 56 C]]; keep it safe.",
+    "National Insurance number [[SSN|QQ 12 34 56 C]] (specimen), NI number: [[SSN|JG103728A]].",
+    "My passport number is [[ID_CARD|533401372]], issued [[DATE|12 May 2019]].",
+    "Driver's license no. [[ID_CARD|D1234567]]; ID card number [[ID_CARD|T22000129]].",
+    "Please pay into account number [[BANK_ACCOUNT|12345678]], routing number [[BANK_ACCOUNT|{ABA1}]].",
+    "Sort code [[BANK_ACCOUNT|20-00-00]], account [[BANK_ACCOUNT|73849261]].",
+    "ABA routing number [[BANK_ACCOUNT|{ABA2}]], checking account [[BANK_ACCOUNT|000123456789]].",
+    "Call me at [[PHONE|(949) 666 - 6666]] or phone [[PHONE|9498888888]].",
+]
+
+DE_IDENTITY = [
+    "Versicherungsnummer [[SSN|65 170839 J 003]]",
+    "RV-Nr.: [[SSN|12010185M007]]",
+    "Ihre Rentenversicherungsnummer lautet [[SSN|{PEN1}]].",
+    "Bitte geben Sie bei Rückfragen die Versicherungsnummer [[SSN|{PEN2_SPACED}]] an.",
+    "Die Versicherte [[PERSON|Aylin Doğan]] (Versicherungsnummer [[SSN|{PEN3}]]) beantragt Rehabilitation.",
+    "Sozialversicherungsnummer: [[SSN|{AT1}]]",
+    "SV-Nr. [[SSN|{AT2_SPACED}]], ausgestellt von der ÖGK.",
+    "Personalausweisnummer [[ID_CARD|L01X00T47]], Reisepassnummer [[ID_CARD|C01X00T47]]",
+    "Ausweis-Nr. [[ID_CARD|{ID1}]] (vorgelegt am [[DATE|12.03.2025]])",
+    "Kontonummer [[BANK_ACCOUNT|532013000]], BLZ [[BANK_ACCOUNT|370 400 44]]",
+    "Der Antragsteller [[PERSON|Schröder, Maximilian]] (Versicherungsnummer [[SSN|{PEN1}]]) wohnt in [[LOCATION|Leipzig]].",
+    "Sehr geehrter Herr [[PERSON|Yılmaz]],\n\nIhre Versicherungsnummer [[SSN|{PEN2}]] ist seit dem [[DATE|1. Juli 2024]] gespeichert.",
+]
+
+PLACES = [
+    "We flew from [[LOCATION|Frankfurt]] to [[LOCATION|Toronto]] and then drove to [[LOCATION|Montreal]].",
+    "Sie wohnt seit 2019 in [[LOCATION|Regensburg]], ihr Bruder in [[LOCATION|Graz]].",
+    "The conference moved from [[LOCATION|Lisbon]] to [[LOCATION|Barcelona]], [[LOCATION|Spain]].",
+    "Born in [[LOCATION|Lagos]], [[LOCATION|Nigeria]], she studied in [[LOCATION|Edinburgh]].",
+    "Die Lieferung aus [[LOCATION|Polen]] kam über [[LOCATION|Görlitz]] nach [[LOCATION|Dresden]].",
+    "Offices in [[LOCATION|Mumbai]], [[LOCATION|Singapore]] and [[LOCATION|Sydney]].",
+    "Er zog von [[LOCATION|Hamburg]] nach [[LOCATION|Zürich]] und später nach [[LOCATION|Wien]].",
+    "Our supplier in [[LOCATION|Shenzhen]] ships via [[LOCATION|Rotterdam]].",
+    "Die Familie stammt aus der [[LOCATION|Türkei]] und lebt heute in [[LOCATION|Duisburg]].",
+    "He visited [[LOCATION|Kraków]] and [[LOCATION|Warsaw]] in [[DATE|May 2023]].",
+    "The claimant resides in [[LOCATION|Bristol]], [[LOCATION|England]].",
+    "Treffpunkt ist [[LOCATION|Freiburg im Breisgau]], danach geht es nach [[LOCATION|Basel]].",
+]
+
 LOOKALIKES = [
     ("version", "Das Update auf Version 1.2.3.4 behebt den Fehler; danach läuft 2.10.0.1 stabil."),
     ("version", "Release 10.4.12.1 replaces build 3.2.1.0 and firmware 4.0.2.17."),
@@ -370,6 +478,10 @@ LOOKALIKES = [
     ("noun", "Im Jahr 2020 stieg die Zahl der Anträge. Am Montag 12 Uhr endet die Frist. An die 3 Beteiligten geht eine Kopie."),
     ("noun", "Die Ag-Konzentration im Wasser und die AG der Aktionäre sind Themen der Sitzung; LG und AG sind Abkürzungen."),
     ("noun", "Auf dem Weg zur Arbeit las er die Zeitung. Im Übrigen gilt das Gesetz."),
+    ("order_number", "Order 4711-0815-22 shipped; invoice 2024-10-1234; Bestellnummer 123-45-67890."),
+    ("order_number", "Auftrag 65170839-003 vom Lager; Los 2024-118-M7; Charge 4711 0815."),
+    ("invalid_ssn", "The numbers 000-12-3456, 666-12-3456 and 912-34-5678 are never issued."),
+    ("phone_like", "Bestand 415 867 5309 Stück; Tabelle 100 200 3000; Seiten 536 bis 540."),
 ]
 
 
@@ -412,4 +524,8 @@ if __name__ == "__main__":
     write("en_letters", EN_LETTERS)
     write("de_court", DE_COURT)
     write("en_records", EN_RECORDS)
+    write("en_persons", EN_PERSONS)
+    write("en_identity", EN_IDENTITY)
+    write("de_identity", DE_IDENTITY)
+    write("places", PLACES)
     write("lookalikes", LOOKALIKES)

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "anonymization/person_identity.hpp"
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/surface.hpp"
 #include "anonymization/surface_occurrences.hpp"
@@ -296,6 +297,17 @@ AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_
   MappingIndex index(mapping);
   mapping.clear_document(document_id);
 
+  // The people known by their whole names: the project's, then this document's.
+  PersonIdentities people;
+  for (const MappingRecord& entry : mapping.entries) {
+    if (entry.pii_type == "PERSON" && !entry.superseded_by) people.add_known(entry.original_text);
+  }
+  for (const Span& span : spans) {
+    if (span.lead->pii_type == "PERSON") {
+      people.add_known(text.substr(span.byte_start, span.byte_end - span.byte_start));
+    }
+  }
+
   AnonymizationOutcome outcome;
   std::unordered_map<std::string, std::size_t> entry_of_entity;
   std::map<std::string, std::size_t> cluster_of_placeholder;
@@ -303,13 +315,17 @@ AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_
   for (const Span& span : spans) {
     const std::string surface(text.substr(span.byte_start, span.byte_end - span.byte_start));
     const std::string& pii_type = span.lead->pii_type;
-    const std::string key = entity_key(pii_type, surface);
+    // A person's mention ("Herr Schröder") is the entity of the whole name it stands for.
+    std::string entity_surface = surface;
+    if (pii_type == "PERSON") {
+      if (std::optional<std::string> whole = people.whole_name_of(surface)) entity_surface = std::move(*whole);
+    }
+    const std::string key = entity_key(pii_type, entity_surface);
     auto known = entry_of_entity.find(key);
     if (known == entry_of_entity.end()) {
       // The first occurrence in this document decides the entity's label.
-      const std::string label = label_for(*span.lead, surface, overrides);
-      known =
-          entry_of_entity.emplace(key, index.entry_for_entity(key, pii_type, surface, label)).first;
+      const std::string label = label_for(*span.lead, entity_surface, overrides);
+      known = entry_of_entity.emplace(key, index.entry_for_entity(key, pii_type, entity_surface, label)).first;
     }
     MappingRecord& entry = mapping.entries[known->second];
     const std::string placeholder = entry.placeholder;

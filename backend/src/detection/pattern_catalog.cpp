@@ -10,6 +10,7 @@
 #include "detection/date_check.hpp"
 #include "detection/gazetteer/context_words.hpp"
 #include "detection/gazetteer/name_lists.hpp"
+#include "detection/identity_patterns.hpp"
 #include "detection/match_anchors.hpp"
 
 namespace veskor::backend::detection {
@@ -319,7 +320,8 @@ const std::string kMonths =
 }  // namespace
 
 std::span<const BuiltinPattern> builtin_patterns() {
-  static const std::vector<BuiltinPattern> patterns = {
+  static const std::vector<BuiltinPattern> patterns = [] {
+    std::vector<BuiltinPattern> list = {
       {"EMAIL", R"((?<![\w.+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}(?![\w-]))",
        email, &kEmailAnchor},
       {"URL", R"(\b(?:https?://|www\.)[^\s<>"']{0,2000}[^\s<>"'.,;:!?)\]])", url},
@@ -418,6 +420,9 @@ std::span<const BuiltinPattern> builtin_patterns() {
            R"((?![\p{L}]))",
        authority_abbreviation},
   };
+    for (BuiltinPattern& pattern : identity_patterns()) list.push_back(std::move(pattern));
+    return list;
+  }();
   return patterns;
 }
 

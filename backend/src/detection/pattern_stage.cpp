@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "detection/anchored_search.hpp"
+#include "detection/column_cues.hpp"
 #include "detection/free_list.hpp"
 #include "detection/gazetteer/gazetteer_candidates.hpp"
 #include "detection/pattern_catalog.hpp"
@@ -96,6 +97,19 @@ bool inside_a_shape(ByteSpan span, const std::vector<ByteSpan>& shapes) {
   return span.begin >= shape.begin && span.end <= shape.end;
 }
 
+// Whether `span` overlaps one of `cells` (sorted, apart from one another)
+// without lying inside it: a finding that runs over a table cell's edge.
+bool crosses_a_cell(ByteSpan span, const std::vector<ByteSpan>& cells) {
+  auto after = std::lower_bound(cells.begin(), cells.end(), span.end,
+                                [](ByteSpan cell, std::size_t end) { return cell.begin < end; });
+  while (after != cells.begin()) {
+    const ByteSpan& cell = *--after;
+    if (cell.end <= span.begin) return false;
+    if (span.begin < cell.begin || span.end > cell.end) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<Candidate> find_pattern_candidates(std::string_view text) {
@@ -132,18 +146,21 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
   std::vector<std::vector<Candidate>> per_pattern(patterns.size());
   std::vector<ByteSpan> iban_shapes;
   std::vector<Candidate> names;
-  run_tasks(patterns.size() + 2, threads > 1 ? threads - 1 : 1, [&](std::size_t task) {
+  std::vector<Candidate> cells;
+  run_tasks(patterns.size() + 3, threads > 1 ? threads - 1 : 1, [&](std::size_t task) {
     if (task == 0) {
       add_listed_names(text, names);
     } else if (task == 1) {
       iban_shape().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { iban_shapes.push_back(groups[0]); });
+    } else if (task == 2) {
+      add_column_cells(text, cells);
     } else {
-      scan(patterns[task - 2], per_pattern[task - 2]);
+      scan(patterns[task - 3], per_pattern[task - 3]);
     }
   });
   // Each list is freed as soon as it is joined into `found`, which is sized
   // exactly, so a long text's candidates are not held twice over.
-  std::size_t total = names.size();
+  std::size_t total = names.size() + cells.size();
   std::size_t date_count = 0;
   for (std::size_t i = 0; i < patterns.size(); ++i) {
     total += per_pattern[i].size();
@@ -162,6 +179,17 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
     free_list(per_pattern[i]);
   }
   free_list(per_pattern);
+  // Cells under a column header that names their type; what runs over a
+  // cell's edge ("Uwe<tab>Krah" in two columns) is no finding.
+  std::vector<ByteSpan> cell_spans;
+  cell_spans.reserve(cells.size());
+  for (const Candidate& cell : cells) cell_spans.push_back(cell.span);
+  if (!cell_spans.empty()) {
+    std::erase_if(found, [&](const Candidate& candidate) { return crosses_a_cell(candidate.span, cell_spans); });
+    std::erase_if(names, [&](const Candidate& candidate) { return crosses_a_cell(candidate.span, cell_spans); });
+  }
+  found.insert(found.end(), cells.begin(), cells.end());
+  free_list(cells);
   const std::size_t names_from = found.size();
   found.insert(found.end(), names.begin(), names.end());
   free_list(names);
@@ -186,6 +214,11 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
   found.reserve(found.size() + phones.size());
   found.insert(found.begin() + static_cast<std::ptrdiff_t>(names_from), phones.begin(), phones.end());
   free_list(phones);
+  if (!cell_spans.empty()) {
+    // Phone numbers and mentions of family names joined since.
+    std::erase_if(found, [&](const Candidate& candidate) { return crosses_a_cell(candidate.span, cell_spans); });
+  }
+  free_list(cell_spans);
   drop_version_numbers(text, found);
   // Digits inside something shaped like an IBAN belong to it, even when its
   // check digits fail: they are no card, phone or tax number of their own.

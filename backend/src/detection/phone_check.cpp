@@ -40,13 +40,24 @@ bool north_american_layout(std::string_view s) {
   };
   if (s.starts_with("001-") || s.starts_with("001 ")) i = 4;
   else if (s.starts_with("1-") || s.starts_with("1 ")) i = 2;
+  // A dash between groups may stand between blanks ("(949) 666 - 6666").
+  const auto dash = [&] {
+    const std::size_t at = i;
+    take(' ');
+    if (take('-')) {
+      take(' ');
+      return true;
+    }
+    i = at;
+    return false;
+  };
   if (take('(')) {
     if (!digits(3) || !take(')')) return false;
     take(' ');
-  } else if (!digits(3) || !(take('-') || take(' '))) {
+  } else if (!digits(3) || !(dash() || take(' '))) {
     return false;
   }
-  return digits(3) && take('-') && digits(4) && i == s.size();
+  return digits(3) && dash() && digits(4) && i == s.size();
 }
 
 }  // namespace
@@ -82,6 +93,14 @@ double phone_number_confidence(std::string_view candidate) {
   // The layout alone is strong evidence; a number in use is stronger.
   if (util->Parse(text, "US", &parsed) != i18n::phonenumbers::PhoneNumberUtil::NO_PARSING_ERROR) return 0.0;
   return util->IsValidNumber(parsed) ? 0.8 : 0.7;
+}
+
+double cued_phone_number_confidence(std::string_view number) {
+  const auto* util = i18n::phonenumbers::PhoneNumberUtil::GetInstance();
+  i18n::phonenumbers::PhoneNumber parsed;
+  if (util->Parse(std::string(number), "US", &parsed) != i18n::phonenumbers::PhoneNumberUtil::NO_PARSING_ERROR)
+    return 0.0;
+  return util->IsValidNumber(parsed) ? 0.8 : 0.0;
 }
 
 }  // namespace veskor::backend::detection

@@ -11,4 +11,9 @@ namespace veskor::backend::detection {
 // with their country code.
 double phone_number_confidence(std::string_view candidate);
 
+// A North American number of ten digits written without any separator
+// ("9498888888"), taken only after a cue word such as "phone" or "call":
+// the confidence when it is a number in use, else 0.
+double cued_phone_number_confidence(std::string_view number);
+
 }  // namespace veskor::backend::detection

@@ -187,6 +187,87 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
   }
 }
 
+// The last word of a phrase that introduces a name ("My name is", "I am",
+// "Ich heiße", "my friend is"), before the words before it are looked at.
+bool may_introduce(std::string_view word) {
+  return word == "is" || word == "am" || word == "I'm" || word == "ist" || word == "bin" || word == "heiße" ||
+         word == "heisse" || word == "heißt" || word == "heisst";
+}
+
+// Who a sentence says the name belongs to: "my name is", "my friend is",
+// "mein Name ist", "meine Kollegin ist".
+bool is_relation_word(std::string_view word) {
+  static constexpr std::array<std::string_view, 36> kWords = {
+      "name",    "Name",     "friend",  "colleague", "husband",   "wife",      "partner",  "son",      "daughter",
+      "brother", "sister",   "mother",  "father",    "client",    "lawyer",    "manager",  "doctor",   "neighbour",
+      "neighbor", "Freund",  "Freundin", "Kollege",  "Kollegin",  "Mann",      "Frau",     "Partnerin", "Sohn",
+      "Tochter", "Bruder",   "Schwester", "Mutter",  "Vater",     "Mandant",   "Mandantin", "Anwalt",   "Anwältin"};
+  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+}
+
+bool introduces_name(std::string_view text, const Word& before) {
+  const std::string_view word = before.in(text);
+  if (!may_introduce(word)) return false;
+  if (word == "I'm" || word.starts_with("hei")) return true;
+  const std::optional<Word> previous = word_before(text, before.begin);
+  if (!previous || !blank_gap(text, previous->end, before.begin)) return false;
+  const std::string_view p = previous->in(text);
+  if (word == "am") return p == "I";
+  if (word == "bin") return p == "Ich" || p == "ich";
+  return is_relation_word(p);
+}
+
+// "Allison, Timothy B.", "Schröder, Maximilian": the family name, a comma and
+// the given names with initials. The family name is no common word, greeting
+// or place; unknown to the lists it needs an initial or a label with it.
+std::optional<Candidate> family_name_first(std::string_view text, const NameLists& lists, const Word& first,
+                                           NameCue cue) {
+  const std::string_view family = first.in(text);
+  if (!name_shaped(text, first) || lists.common_word(family) || is_greeting(family) || is_street_word(family) ||
+      has_noun_ending(family)) {
+    return std::nullopt;
+  }
+  // "Rodriguez" and "Berlin" are places and family names: "Berlin, Anna" is
+  // a place and a person, "Rodriguez, Maria Elena" a person.
+  const bool place = lists.place(family) == Mark::plain;
+  WordCursor ahead(text, first.end + 1);
+  const std::optional<Word> given = ahead.next();
+  if (!given || !blank_gap(text, first.end + 1, given->begin) || !given->capitalised()) return std::nullopt;
+  const Mark first_given = given_mark(lists, given->in(text));
+  if (first_given == Mark::none) return std::nullopt;
+  std::array<Word, kMaxNameWords> words;
+  const std::size_t count = words_ahead(text, *given, words);
+  std::size_t last = 0;
+  bool initial = false;
+  bool second_given = false;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (is_initial(text, words[i])) {
+      initial = true;
+    } else if (!name_shaped(text, words[i]) || given_mark(lists, words[i].in(text)) != Mark::plain) {
+      // A family name after the given name makes "Place, Anna Schmidt" a name of its own.
+      if (name_shaped(text, words[i]) && family_mark(lists, words[i].in(text)) != Mark::none) return std::nullopt;
+      break;
+    } else {
+      second_given = true;
+    }
+    last = i;
+  }
+  const Mark known = family_mark(lists, family);
+  if (known != Mark::plain && !initial && cue != NameCue::label) return std::nullopt;
+  // A place, or a given name that is a common word too ("Mark"), needs more.
+  if ((place || first_given != Mark::plain) && !initial && !second_given && cue != NameCue::label)
+    return std::nullopt;
+  const std::size_t end = words[last].end + (is_initial(text, words[last]) ? 1 : 0);
+  // Between commas on both sides the words are cells of a row or items of a
+  // list ("Tikka, Tim, Joe, 3 Lame Road"), each a value of its own.
+  std::size_t before = first.begin;
+  while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+  std::size_t after = end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  if (before > 0 && text[before - 1] == ',' && after < text.size() && text[after] == ',') return std::nullopt;
+  return person(first.begin, end, known == Mark::plain ? 0.85 : 0.75);
+}
+
 }  // namespace
 
 NameCue cue_before(std::string_view text, const std::optional<Word>& before, const Word& first) {
@@ -202,6 +283,7 @@ NameCue cue_before(std::string_view text, const std::optional<Word>& before, con
   }
   if (!blank_gap(text, gap, first.begin)) return NameCue::none;
   if (is_greeting(word)) return NameCue::greeting;
+  if (introduces_name(text, *before)) return NameCue::introduction;
   if (is_title_word(word)) return NameCue::salutation;
   return NameCue::none;
 }
@@ -212,9 +294,13 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
     const NameCue cue = cue_before(text, before, first);
     std::array<Word, kMaxNameWords> words;
     const std::size_t count = words_ahead(text, first, words);
-    if (count >= 2 && name_shaped(text, words[1])) {
-      const Mark family = family_mark(lists, words[1].in(text));
-      if (family != Mark::none) return person(first.begin, words[1].end, family == Mark::plain ? 0.8 : 0.7);
+    // "M. Schröder", "T. B. Allison": initials, then a family name.
+    std::size_t family_at = 1;
+    while (family_at < count && is_initial(text, words[family_at])) ++family_at;
+    if (family_at < count && name_shaped(text, words[family_at])) {
+      const Mark family = family_mark(lists, words[family_at].in(text));
+      if (family != Mark::none)
+        return person(first.begin, words[family_at].end, family == Mark::plain ? 0.8 : 0.7);
     }
     // "Herr M.", "Herrn K. S.", "der Zeuge H.": initials alone after a
     // salutation or a party's role.
@@ -228,14 +314,20 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
     return std::nullopt;
   }
   if (!first.capitalised()) return std::nullopt;
+  if (first.end + 1 < text.size() && text[first.end] == ',') {
+    if (auto inverted = family_name_first(text, lists, first, cue_before(text, before, first))) return inverted;
+  }
   const Mark given = given_mark(lists, first.in(text));
-  // Without a given name only a label ("Name:", "gez.") makes a name.
+  // Without a given name only a label ("Name:", "gez.") or an introduction
+  // ("My name is") makes a name.
   if (given == Mark::none && (!before || before->end >= text.size() ||
-                              (text[before->end] != ':' && text[before->end] != '.'))) {
+                              (text[before->end] != ':' && text[before->end] != '.' &&
+                               !may_introduce(before->in(text))))) {
     return std::nullopt;
   }
   const NameCue cue = cue_before(text, before, first);
-  if (given == Mark::none && cue != NameCue::label) return std::nullopt;
+  const bool labelled = cue == NameCue::label || cue == NameCue::introduction;
+  if (given == Mark::none && !labelled) return std::nullopt;
   if (!name_shaped(text, first)) return std::nullopt;
 
   std::array<Word, kMaxNameWords> words;
@@ -255,7 +347,11 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
       if (confidence > 0) return person(first.begin, words[last].end, confidence);
     }
     // A given name alone after a greeting or a label: "Dear Anna,".
-    if (cue == NameCue::greeting || cue == NameCue::label) {
+    // Not after "I am", which far more often says what someone is ("I am German").
+    const bool said_who = cue != NameCue::introduction ||
+                          (given == Mark::plain && before->in(text) != "am" && before->in(text) != "I'm" &&
+                           before->in(text) != "bin");
+    if ((cue == NameCue::greeting || labelled) && said_who) {
       if (count == 1 || !name_shaped(text, words[1])) return person(first.begin, first.end, 0.75);
     }
     return std::nullopt;
@@ -338,6 +434,12 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
     while (auto word = cursor.next()) {
       last = word;
       ++words;
+    }
+    // "Allison, Timothy B.": the family name stands first.
+    if (words >= 2) {
+      WordCursor from_start(span);
+      const std::optional<Word> head = from_start.next();
+      if (head && head->end < span.size() && span[head->end] == ',') last = head;
     }
     if (words < 2 || !last->capitalised() || last->end - last->begin < 3) continue;
     const std::string_view family = last->in(span);

@@ -21,6 +21,7 @@ enum class NameCue {
   label,       // "Kontoinhaber:", "Name:", "gez."
   greeting,    // "Dear", "Hallo", "Liebe"
   salutation,  // "Herr", "Frau", "Mr.", "Dr."
+  introduction,  // "My name is", "I am", "Ich heiße", "my friend is"
 };
 
 // The cue that `before` (the word before `first`, if any) gives `first`.

@@ -1,0 +1,147 @@
+#include "anonymization/person_identity.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "anonymization/surface.hpp"
+
+namespace veskor::backend::anonymization {
+
+namespace {
+
+// The words of a surface, split at white space, commas kept apart as ",".
+std::vector<std::string> words_of(std::string_view surface) {
+  std::vector<std::string> words;
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) words.push_back(std::move(word));
+    word.clear();
+  };
+  for (const char c : surface) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      flush();
+    } else if (c == ',' || c == ';') {
+      flush();
+      words.emplace_back(",");
+    } else {
+      word += c;
+    }
+  }
+  flush();
+  return words;
+}
+
+bool is_title(std::string_view folded) {
+  static constexpr std::array<std::string_view, 16> kTitles = {
+      "herr", "herrn", "frau", "mr", "mrs", "ms", "miss", "mx", "dr", "prof", "sir", "dame", "fräulein", "dres",
+      "ing", "dipl"};
+  return std::find(kTitles.begin(), kTitles.end(), folded) != kTitles.end();
+}
+
+bool is_particle(std::string_view folded) {
+  static constexpr std::array<std::string_view, 14> kParticles = {
+      "von", "van", "de", "der", "den", "zu", "da", "di", "del", "la", "le", "vom", "ten", "ter"};
+  return std::find(kParticles.begin(), kParticles.end(), folded) != kParticles.end();
+}
+
+// A word folded to lower case, without the period of an abbreviation or an initial.
+std::string folded(std::string word) {
+  while (!word.empty() && word.back() == '.') word.pop_back();
+  return normalize_surface(word);
+}
+
+// One letter (a byte of ASCII or one UTF-8 character) is an initial.
+bool is_initial(std::string_view folded_word) {
+  if (folded_word.empty()) return false;
+  const auto lead = static_cast<unsigned char>(folded_word[0]);
+  const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return folded_word.size() == size;
+}
+
+std::string first_letter(std::string_view folded_word) {
+  if (folded_word.empty()) return {};
+  const auto lead = static_cast<unsigned char>(folded_word[0]);
+  const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return std::string(folded_word.substr(0, std::min(size, folded_word.size())));
+}
+
+bool same_person(const PersonName& a, const PersonName& b) { return a.family == b.family && a.given == b.given; }
+
+// Whether the initials and given names of a mention fit a whole name: each
+// written out given name equal, each initial the first letter of its given name.
+bool fits(const PersonName& mention, const PersonName& whole) {
+  if (mention.family != whole.family) return false;
+  if (mention.given.size() > whole.given.size()) return false;
+  for (std::size_t i = 0; i < mention.given.size(); ++i) {
+    const std::string& part = mention.given[i];
+    if (is_initial(part) ? first_letter(whole.given[i]) != part : whole.given[i] != part) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<PersonName> parse_person_name(std::string_view surface) {
+  std::vector<std::string> words;
+  for (std::string& word : words_of(surface)) words.push_back(word == "," ? word : folded(word));
+  while (!words.empty() && (is_title(words.front()) || words.front() == ",")) words.erase(words.begin());
+  while (!words.empty() && words.back() == ",") words.pop_back();
+  if (words.empty()) return std::nullopt;
+  PersonName name;
+  auto join = [](auto begin, auto end) {
+    std::string joined;
+    for (auto it = begin; it != end; ++it) joined += (joined.empty() ? "" : " ") + *it;
+    return joined;
+  };
+  const auto comma = std::find(words.begin(), words.end(), std::string(","));
+  if (comma != words.end()) {
+    // Family name first: "Allison, Timothy B."
+    name.family = join(words.begin(), comma);
+    for (auto it = comma + 1; it != words.end() && *it != ","; ++it) {
+      if (!is_title(*it)) name.given.push_back(*it);
+    }
+  } else {
+    // The family name is the last word with the particles before it ("von der Leyen").
+    std::size_t family_from = words.size() - 1;
+    while (family_from > 1 && is_particle(words[family_from - 1])) --family_from;
+    name.family = join(words.begin() + static_cast<std::ptrdiff_t>(family_from), words.end());
+    for (std::size_t i = 0; i < family_from; ++i) {
+      if (!is_title(words[i])) name.given.push_back(words[i]);
+    }
+  }
+  if (name.family.empty() || is_initial(name.family)) return std::nullopt;
+  name.whole = std::any_of(name.given.begin(), name.given.end(), [](const std::string& g) { return !is_initial(g); });
+  return name;
+}
+
+void PersonIdentities::add_known(std::string_view surface) {
+  std::optional<PersonName> name = parse_person_name(surface);
+  if (!name || !name->whole) return;
+  known_.push_back(Known{std::string(surface), std::move(*name)});
+}
+
+std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surface) const {
+  const std::optional<PersonName> name = parse_person_name(surface);
+  if (!name) return std::nullopt;
+  const std::string key = normalize_surface(surface);
+  if (name->whole) {
+    // The same given and family names in another order or spacing: the first surface known.
+    for (const Known& known : known_) {
+      if (same_person(known.name, *name)) {
+        if (normalize_surface(known.surface) == key) return std::nullopt;
+        return known.surface;
+      }
+    }
+    return std::nullopt;
+  }
+  const Known* match = nullptr;
+  for (const Known& known : known_) {
+    if (!fits(*name, known.name)) continue;
+    if (match != nullptr && !same_person(match->name, known.name)) return std::nullopt;  // two people fit
+    if (match == nullptr) match = &known;
+  }
+  if (match == nullptr) return std::nullopt;
+  return match->surface;
+}
+
+}  // namespace veskor::backend::anonymization

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veskor::backend::anonymization {
+
+// A person's name as written, split into its parts (folded to lower case):
+// the family name and the given names, some of which may be initials.
+// Salutations and titles ("Herr", "Mrs.", "Dr.") are left out; "Allison,
+// Timothy B." is read family name first.
+struct PersonName {
+  std::string family;
+  std::vector<std::string> given;  // initials as the letter alone
+  bool whole = false;              // at least one given name written out
+};
+
+std::optional<PersonName> parse_person_name(std::string_view surface);
+
+// The people of a project by their whole names, to give every mention of one
+// person the same entity: "Herr Schröder", "M. Schröder" and "Schröder" are
+// "Maximilian Schröder" when he is the only Schröder known by a whole name
+// with that initial, and "Schröder, Maximilian" is him too. With two people
+// of one family name, a mention that fits both stays an entity of its own.
+class PersonIdentities {
+ public:
+  // A name found or kept in the mapping; only whole names are remembered.
+  void add_known(std::string_view surface);
+
+  // The surface of the whole name `surface` stands for, when it names exactly
+  // one known person under another surface.
+  std::optional<std::string> whole_name_of(std::string_view surface) const;
+
+ private:
+  struct Known {
+    std::string surface;
+    PersonName name;
+  };
+  std::vector<Known> known_;
+};
+
+}  // namespace veskor::backend::anonymization

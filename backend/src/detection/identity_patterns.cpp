@@ -1,0 +1,91 @@
+#include "detection/identity_patterns.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "detection/identity_numbers.hpp"
+#include "detection/phone_check.hpp"
+
+namespace veskor::backend::detection {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+double german_pension(std::string_view s) { return german_pension_number_valid(s) ? 0.95 : 0.0; }
+double us_ssn_dashes(std::string_view s) { return us_social_security_number_valid(s) ? 0.85 : 0.0; }
+// Three, two and four digits apart by blanks are a phone number too ("030 12
+// 3456"): the phone number, more confident, wins such a stretch.
+double us_ssn_blanks(std::string_view s) { return us_social_security_number_valid(s) ? 0.75 : 0.0; }
+double us_ssn_cued(std::string_view s) { return us_social_security_number_valid(s) ? 0.95 : 0.0; }
+double uk_insurance(std::string_view s) { return uk_national_insurance_number_valid(s, false) ? 0.9 : 0.0; }
+double uk_insurance_cued(std::string_view s) { return uk_national_insurance_number_valid(s, true) ? 0.95 : 0.0; }
+double austrian_insurance(std::string_view s) { return austrian_social_insurance_number_valid(s) ? 0.85 : 0.0; }
+double austrian_insurance_cued(std::string_view s) { return austrian_social_insurance_number_valid(s) ? 0.95 : 0.0; }
+double document_number(std::string_view s) { return document_number_valid(s) ? 0.9 : 0.0; }
+// Driving licences differ by country and state; after their cue a run of
+// capitals and digits with at least three digits is the number.
+double licence_number(std::string_view s) { return std::count_if(s.begin(), s.end(), is_digit) >= 3 ? 0.85 : 0.0; }
+double machine_readable_line(std::string_view s) { return machine_readable_line_valid(s) ? 0.9 : 0.0; }
+double account_number(std::string_view s) {
+  return s.find_first_not_of("0 ") != std::string_view::npos ? 0.85 : 0.0;
+}
+double bank_code(std::string_view s) { return german_bank_code_valid(s) ? 0.85 : 0.0; }
+double routing_number(std::string_view s) { return aba_routing_number_valid(s) ? 0.9 : 0.0; }
+double sort_code(std::string_view) { return 0.85; }
+double cued_phone(std::string_view s) { return cued_phone_number_confidence(s); }
+
+// What may stand between a cue and its number: blanks, a colon, "#", a
+// period of an abbreviation, and "is", "lautet" and the like.
+const std::string kGap = R"([\h:#.]{0,4}(?:(?:is|was|reads|lautet|ist|lautete)[\h:]{1,3})?)";
+// The end of a number: no letter, digit or digit group right after it.
+const std::string kNumberEnd = R"((?![\w]|[.,-]?[0-9]))";
+
+const std::string kUsSsnCue = R"(\b(?i:social\hsecurity(?:\h(?:number|no\.?|\#))?|SSN|SS\hno\.?|SS\#))";
+const std::string kUkInsuranceCue =
+    R"(\b(?i:national\hinsurance(?:\h(?:number|no\.?|\#))?|NI\h(?:number|no\.?)|NINO))";
+const std::string kInsuranceCue =
+    R"(\b(?i:(?:renten|sozial)?versicherungs(?:nummer|-?nr\.?)|SV-?(?:nummer|nr\.?)|SVNR|VSNR|RV-?(?:nummer|nr\.?)|RVNR))";
+const std::string kDocumentCue =
+    R"(\b(?i:(?:personal)?ausweis(?:nummer|-?nr\.?)?|(?:reise)?pass(?:nummer|-nr\.?)|reisepass|)"
+    R"(dokumentennummer|passport(?:\h(?:number|no\.?|\#))?|(?:id|identity)\hcard(?:\h(?:number|no\.?|\#))?|)"
+    R"(identity\hdocument(?:\h(?:number|no\.?))?|document\hnumber))";
+const std::string kLicenceCue =
+    R"(\b(?i:driver'?s\hlicen[cs]e(?:\h(?:number|no\.?|\#))?|driving\hlicen[cs]e(?:\h(?:number|no\.?|\#))?|)"
+    R"(führerschein(?:nummer|-?nr\.?)?))";
+const std::string kGermanAccountCue = R"(\b(?i:kontonummer|konto-?nr\.?|kto\.?-?nr\.?|konto|kto\.))";
+const std::string kEnglishAccountCue =
+    R"(\b(?i:(?:bank\h)?account(?:\h(?:number|no\.?|\#))?|acct\.?(?:\h(?:number|no\.?|\#))?))";
+const std::string kRoutingCue =
+    R"(\b(?i:routing(?:\h(?:number|no\.?|\#))?|ABA(?:\h(?:routing\h)?(?:number|no\.?|\#))?|RTN|transit\hnumber))";
+const std::string kPhoneCue =
+    R"(\b(?i:phone|telephone|tel\.?|call|cell|mobile|fax|ph\.?)(?:\h(?i:number|no\.?|me\hat|us\hat|me|us))?)";
+
+}  // namespace
+
+std::vector<BuiltinPattern> identity_patterns() {
+  return {
+      {"SSN", R"((?<![\w])[0-9]{2}\h?[0-9]{6}\h?[A-Z]\h?[0-9]{2}\h?[0-9](?![\w]))", german_pension},
+      {"SSN", R"((?<![\w-])[0-9]{3}-[0-9]{2}-[0-9]{4})" + kNumberEnd, us_ssn_dashes},
+      {"SSN", R"((?<![\w-])(?<![0-9]\x20)[0-9]{3}\x20[0-9]{2}\x20[0-9]{4}(?![\w]|[.,-]?[0-9]|\h[0-9]))", us_ssn_blanks},
+      {"SSN", kUsSsnCue + kGap + R"((?<v>[0-9]{3}[-\x20]?[0-9]{2}[-\x20]?[0-9]{4}))" + kNumberEnd, us_ssn_cued},
+      {"SSN", R"((?<![\w])[A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D](?![\w]))", uk_insurance},
+      {"SSN", kUkInsuranceCue + kGap + R"((?<v>[A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])(?![\w]))",
+       uk_insurance_cued},
+      {"SSN", R"((?<![\w])(?<![0-9]\x20)[1-9][0-9]{3}\x20[0-9]{2}\x20?[0-9]{2}\x20?[0-9]{2}(?![\w]|[.,-]?[0-9]|\h[0-9]))",
+       austrian_insurance},
+      {"SSN", kInsuranceCue + kGap + R"((?<v>[1-9][0-9]{3}\x20?[0-9]{6}))" + kNumberEnd, austrian_insurance_cued},
+      {"ID_CARD", kDocumentCue + kGap + R"((?<v>[A-Z0-9]{9,10})(?![\w]))", document_number},
+      {"ID_CARD", kLicenceCue + kGap + R"((?<v>[A-Z0-9]{5,18})(?![\w]))", licence_number},
+      {"ID_CARD", R"((?<![A-Z0-9<])[A-Z0-9<]{30,44}(?![A-Z0-9<]))", machine_readable_line},
+      {"BANK_ACCOUNT", kGermanAccountCue + kGap + R"((?<v>[0-9]{5,10}))" + kNumberEnd, account_number},
+      {"BANK_ACCOUNT", R"(\bBLZ)" + kGap + R"((?<v>[1-8][0-9]{2}\h?[0-9]{3}\h?[0-9]{2}))" + kNumberEnd, bank_code},
+      {"BANK_ACCOUNT", kEnglishAccountCue + kGap + R"((?<v>[0-9]{5,17}))" + kNumberEnd, account_number},
+      {"BANK_ACCOUNT", kRoutingCue + kGap + R"((?<v>[0-9]{9}))" + kNumberEnd, routing_number},
+      {"BANK_ACCOUNT", R"(\b(?i:sort\hcode)[\h:.]{0,4}(?<v>[0-9]{2}-[0-9]{2}-[0-9]{2}))" + kNumberEnd, sort_code},
+      {"PHONE", kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?(?<v>(?:\+?1[\x20-]?)?[2-9][0-9]{9}))" + kNumberEnd,
+       cued_phone},
+  };
+}
+
+}  // namespace veskor::backend::detection

@@ -1,0 +1,133 @@
+// A German and an English letter with social security, identity document and
+// bank account numbers and people named in several ways, pasted, detected and
+// anonymized over HTTP: every identifier is found and replaced, and the
+// mentions of one person share one placeholder. A CSV file's name columns
+// mark their cells as names.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/documents_api.hpp"
+#include "support/sse_client.hpp"
+
+namespace veskor::backend::testing {
+namespace {
+
+using Findings = std::set<std::pair<std::string, std::string>>;
+
+// Made-up letters; the numbers are specimen numbers or invented ones that pass their check rules.
+const std::string kGermanLetter =
+    "Maximilian Schröder\n"
+    "Lindenallee 14\n"
+    "50668 Köln\n"
+    "\n"
+    "Sehr geehrter Herr Schröder,\n"
+    "\n"
+    "Ihre Versicherungsnummer 65 170839 J 003 und die Ihrer Frau (RV-Nr.: 12010185M007) liegen uns vor.\n"
+    "Zur Identifikation nennen Sie bitte Ihre Personalausweisnummer L01X00T47 oder die Reisepassnummer "
+    "C01X00T47. Die Erstattung geht auf die Kontonummer 532013000, BLZ 370 400 44. "
+    "M. Schröder hat den Antrag am 12.03.2025 unterschrieben.\n"
+    "\n"
+    "Mit freundlichen Grüßen\n"
+    "Jonas Weber\n";
+
+const std::string kEnglishLetter =
+    "Dear Ms Nishiyama,\n"
+    "\n"
+    "My name is Tomomi Nishiyama and my friend is Bonifacy Kaczmarek. My social security number is "
+    "536-22-1984 (SSN: 536 22 1984 on the older form), my National Insurance number QQ 12 34 56 C, "
+    "and my passport number is 533401372. Please pay into account number 12345678, routing number "
+    "021000021, or call (949) 666 - 6666; my phone 9498888888 works too.\n"
+    "Authors: Allison, Timothy B.; Mattmann, Chris A.\n";
+
+class DetectionIdentifiersApi : public DocumentsApi {
+ protected:
+  Findings detect_and_read(const std::string& id) {
+    httplib::Client client = server_.client();
+    const StreamAnswer answer = stream_request(client, "POST", "/api/documents/" + id + "/detect", auth_);
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    Findings found;
+    for (const Json& d : body_of(get("/api/documents/" + id + "/detections"), 200))
+      found.emplace(d["pii_type"].get<std::string>(), d["text"].get<std::string>());
+    return found;
+  }
+
+  std::string anonymize(const std::string& id) {
+    return body_of(post("/api/documents/" + id + "/anonymize", Json::object()), 200)["anonymized_text"];
+  }
+
+  static void expect_found_and_replaced(const Findings& found, const std::string& anonymized,
+                                        const Findings& expected) {
+    for (const auto& finding : expected) {
+      EXPECT_TRUE(found.count(finding)) << finding.first << " " << finding.second;
+      EXPECT_EQ(anonymized.find(finding.second), std::string::npos) << finding.second << " in\n" << anonymized;
+    }
+  }
+};
+
+TEST_F(DetectionIdentifiersApi, GermanLetter) {
+  const std::string id = paste(kGermanLetter)["id"];
+  const Findings found = detect_and_read(id);
+  const std::string anonymized = anonymize(id);
+  expect_found_and_replaced(found, anonymized,
+                            {{"PERSON", "Maximilian Schröder"},
+                             {"PERSON", "M. Schröder"},
+                             {"SSN", "65 170839 J 003"},
+                             {"SSN", "12010185M007"},
+                             {"ID_CARD", "L01X00T47"},
+                             {"ID_CARD", "C01X00T47"},
+                             {"BANK_ACCOUNT", "532013000"},
+                             {"BANK_ACCOUNT", "370 400 44"},
+                             {"PERSON", "Jonas Weber"}});
+  // Whole name, salutation with the family name and initial with the family name: one person.
+  EXPECT_EQ(anonymized.rfind("[PERSON_1]\n", 0), 0u) << anonymized;
+  EXPECT_NE(anonymized.find("Sehr geehrter Herr [PERSON_1],"), std::string::npos) << anonymized;
+  EXPECT_NE(anonymized.find("[PERSON_1] hat den Antrag"), std::string::npos) << anonymized;
+  EXPECT_NE(anonymized.find("\n[PERSON_2]\n"), std::string::npos) << anonymized;
+}
+
+TEST_F(DetectionIdentifiersApi, EnglishLetter) {
+  const std::string id = paste(kEnglishLetter)["id"];
+  const Findings found = detect_and_read(id);
+  const std::string anonymized = anonymize(id);
+  expect_found_and_replaced(found, anonymized,
+                            {{"PERSON", "Tomomi Nishiyama"},
+                             {"PERSON", "Bonifacy Kaczmarek"},
+                             {"PERSON", "Allison, Timothy B."},
+                             {"PERSON", "Mattmann, Chris A."},
+                             {"SSN", "536-22-1984"},
+                             {"SSN", "536 22 1984"},
+                             {"SSN", "QQ 12 34 56 C"},
+                             {"ID_CARD", "533401372"},
+                             {"BANK_ACCOUNT", "12345678"},
+                             {"BANK_ACCOUNT", "021000021"},
+                             {"PHONE", "(949) 666 - 6666"},
+                             {"PHONE", "9498888888"}});
+  // "Ms Nishiyama" before the whole name is the same person.
+  EXPECT_EQ(anonymized.rfind("Dear Ms [PERSON_1],", 0), 0u) << anonymized;
+  EXPECT_NE(anonymized.find("My name is [PERSON_1] and my friend is [PERSON_2]."), std::string::npos) << anonymized;
+}
+
+TEST_F(DetectionIdentifiersApi, CsvWithNameColumns) {
+  const std::string csv =
+      "id,firstname,lastname,email\n"
+      "1,Oscar,Tim,oscar@example.org\n"
+      "2,Joe,Tom,joe@example.org\n";
+  const std::string id = body_of(upload("people.csv", "text/csv", csv), 201)["id"];
+  const Findings found = detect_and_read(id);
+  const std::string anonymized = anonymize(id);
+  expect_found_and_replaced(found, anonymized,
+                            {{"PERSON", "Oscar"},
+                             {"PERSON", "Tim"},
+                             {"PERSON", "Joe"},
+                             {"PERSON", "Tom"},
+                             {"EMAIL", "oscar@example.org"},
+                             {"EMAIL", "joe@example.org"}});
+  EXPECT_EQ(anonymized.substr(0, anonymized.find('\n')), "id,firstname,lastname,email");
+}
+
+}  // namespace
+}  // namespace veskor::backend::testing

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "detection/identity_numbers.hpp"
+#include "detection/pattern_stage.hpp"
+#include "detection_test_numbers.hpp"
+
+namespace veskor::backend::detection {
+namespace {
+
+using testing_numbers::austrian_number_from;
+using testing_numbers::pension_number_from_body;
+using testing_numbers::routing_number_from_body;
+using testing_numbers::with_wrong_last_digit;
+
+bool has(const std::vector<Detection>& found, const std::string& type, const std::string& text) {
+  return std::any_of(found.begin(), found.end(),
+                     [&](const Detection& d) { return d.pii_type == type && d.text == text; });
+}
+
+std::string listing(const std::vector<Detection>& found) {
+  std::string out;
+  for (const Detection& d : found) out += std::string(d.pii_type) + "[" + d.text + "] ";
+  return out;
+}
+
+struct Finding {
+  std::string sentence;
+  std::string type;
+  std::string surface;
+};
+
+TEST(DetectionIdentityNumbers, FindsEachNumberAfterOrWithoutItsCue) {
+  const std::string pension = pension_number_from_body("15070649C10");
+  const std::string austrian = austrian_number_from("123", "010180");
+  const std::string routing = routing_number_from_body("02100002");
+  const Finding cases[] = {
+      // German pension insurance numbers, with and without blanks.
+      {"Versicherungsnummer 65 170839 J 003", "SSN", "65 170839 J 003"},
+      {"RV-Nr.: 12010185M007", "SSN", "12010185M007"},
+      {"Ihre Rentenversicherungsnummer " + pension + " bitte angeben", "SSN", pension},
+      // US social security numbers: dashes, blanks, or digits alone after a cue.
+      {"My social security number is 536-22-1984.", "SSN", "536-22-1984"},
+      {"SSN: 536 22 1984", "SSN", "536 22 1984"},
+      {"SSN 536221984 on file", "SSN", "536221984"},
+      {"Her Social Security No. 078051121 was", "SSN", "078051121"},
+      {"Employee 219-09-9999 joined", "SSN", "219-09-9999"},
+      // UK National Insurance numbers; the specimen prefix only after its cue.
+      {"National Insurance number QQ 12 34 56 C", "SSN", "QQ 12 34 56 C"},
+      {"NI No. AB123456C", "SSN", "AB123456C"},
+      {"his number JG 10 37 28 A is", "SSN", "JG 10 37 28 A"},
+      // Austrian social insurance numbers.
+      {"SV-Nummer " + austrian.substr(0, 4) + " " + austrian.substr(4) + " (ÖGK)", "SSN",
+       austrian.substr(0, 4) + " " + austrian.substr(4)},
+      {"Sozialversicherungsnummer: " + austrian, "SSN", austrian},
+      // Identity documents as printed, and a line of a machine-readable zone.
+      {"Personalausweisnummer L01X00T47", "ID_CARD", "L01X00T47"},
+      {"Reisepassnummer C01X00T47", "ID_CARD", "C01X00T47"},
+      {"Ausweis-Nr. L01X00T471 (mit Prüfziffer)", "ID_CARD", "L01X00T471"},
+      {"My passport number is 533401372.", "ID_CARD", "533401372"},
+      {"Passport No.: A12345678", "ID_CARD", "A12345678"},
+      {"ID card number T22000129 was shown", "ID_CARD", "T22000129"},
+      {"driver's licence number MORGA753116SM9IJ", "ID_CARD", "MORGA753116SM9IJ"},
+      {"Führerscheinnummer B072RRE2I55", "ID_CARD", "B072RRE2I55"},
+      {"IDD<<L01X00T471<<<<<<<<<<<<<<<\n6408125<2010315D<<<<<<<<<<<<<4", "ID_CARD", "IDD<<L01X00T471<<<<<<<<<<<<<<<"},
+      // Bank accounts: German account and bank code, English account and routing number.
+      {"Kontonummer 532013000, BLZ 370 400 44", "BANK_ACCOUNT", "532013000"},
+      {"Kontonummer 532013000, BLZ 370 400 44", "BANK_ACCOUNT", "370 400 44"},
+      {"Kto.-Nr. 1234567 bei der Sparkasse", "BANK_ACCOUNT", "1234567"},
+      {"account number 12345678, routing number " + routing, "BANK_ACCOUNT", "12345678"},
+      {"account number 12345678, routing number " + routing, "BANK_ACCOUNT", routing},
+      {"ABA: 021000021 (Chase)", "BANK_ACCOUNT", "021000021"},
+      {"sort code 20-00-00, account 73849261", "BANK_ACCOUNT", "20-00-00"},
+      // Phone numbers as written in English letters.
+      {"Call (949) 666 - 6666 today", "PHONE", "(949) 666 - 6666"},
+      {"please call 9498888888 after five", "PHONE", "9498888888"},
+      {"Phone: 2125551234", "PHONE", "2125551234"},
+  };
+  for (const Finding& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_TRUE(has(found, c.type, c.surface)) << c.sentence << " -> " << listing(found);
+  }
+}
+
+TEST(DetectionIdentityNumbers, LookalikesAreNoNumbersOfTheseTypes) {
+  const std::string austrian = austrian_number_from("123", "010180");
+  const std::string routing = routing_number_from_body("02100002");
+  const Finding cases[] = {
+      // Wrong check digits.
+      {"Versicherungsnummer 65 170839 J 004", "SSN", ""},
+      {"SV-Nummer " + with_wrong_last_digit(austrian.substr(0, 4)) + austrian.substr(4), "SSN", ""},
+      {"routing number " + with_wrong_last_digit(routing), "BANK_ACCOUNT", ""},
+      {"Personalausweisnummer L01X00T472", "ID_CARD", ""},
+      // Ranges no social security number uses.
+      {"Ref. 000-12-3456 and 666-12-3456", "SSN", ""},
+      {"ITIN 912-34-5678, 123-00-4567, 123-45-0000, Ref 12-345-6789", "SSN", ""},
+      {"NINO-like QQ123456C without its cue, GB 12 34 56 A too", "SSN", ""},
+      // Dates, phone numbers, order numbers and other figures.
+      {"Termin am 12.03.2024, Stand 2024-03-12, due 03/12/2024", "SSN", ""},
+      {"Call 415-867-5309 or 030 12 3456", "SSN", ""},
+      {"Bestellnummer 123-45-67890, Order 4711-0815, Artikel 2024 10 1234", "SSN", ""},
+      {"ISBN 978-3-16-148410-0, Rechnung 2024-10-1234-7", "SSN", ""},
+      {"Order no. 123456789 shipped on 12 March 2024", "ID_CARD", ""},
+      {"passport photo taken on 12.03.2024", "ID_CARD", ""},
+      {"Checksum 5D41402ABC4B2A76B9719D911017C5925D41402A", "ID_CARD", ""},
+      {"Konto am 12.03.2024 eröffnet, Konto 2024", "BANK_ACCOUNT", ""},
+      {"account opened in 2019, BLZ 099 999 99", "BANK_ACCOUNT", ""},
+      {"call me at 5 or phone 1234567890", "PHONE", ""},
+      {"Bestand 4158675309 Stück", "PHONE", ""},
+  };
+  for (const Finding& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_FALSE(std::any_of(found.begin(), found.end(), [&](const Detection& d) { return d.pii_type == c.type; }))
+        << c.sentence << " -> " << listing(found);
+  }
+  // The Berlin number written in groups stays a phone number.
+  EXPECT_TRUE(has(run_pattern_stage("Tel. 030 12 3456"), "PHONE", "030 12 3456"));
+}
+
+TEST(DetectionIdentityNumbers, CheckRulesAcceptOnlyWhatTheirIssuersGive) {
+  EXPECT_TRUE(german_pension_number_valid("65 170839 J 003"));
+  EXPECT_TRUE(german_pension_number_valid(pension_number_from_body("12010185M00")));
+  EXPECT_TRUE(german_pension_number_valid(pension_number_from_body("53671190A55")));  // day + 50
+  EXPECT_FALSE(german_pension_number_valid(pension_number_from_body("65173239J00")));  // day 32
+  EXPECT_FALSE(german_pension_number_valid(pension_number_from_body("65171339J00")));  // month 13
+  EXPECT_FALSE(german_pension_number_valid("65 170839 3 003"));
+
+  EXPECT_TRUE(us_social_security_number_valid("899-99-9999"));
+  EXPECT_FALSE(us_social_security_number_valid("900-12-3456"));
+
+  EXPECT_TRUE(uk_national_insurance_number_valid("AB 12 34 56 C", false));
+  for (const char* never : {"DA123456A", "AD123456A", "BG123456A", "TN123456A", "ZZ123456A", "AB123456E"})
+    EXPECT_FALSE(uk_national_insurance_number_valid(never, false)) << never;
+  EXPECT_TRUE(uk_national_insurance_number_valid("QQ123456C", true));
+  EXPECT_FALSE(uk_national_insurance_number_valid("QQ123456E", true));
+
+  EXPECT_TRUE(austrian_social_insurance_number_valid(austrian_number_from("432", "150272")));
+  EXPECT_FALSE(austrian_social_insurance_number_valid(austrian_number_from("432", "320272")));
+  EXPECT_FALSE(austrian_social_insurance_number_valid(austrian_number_from("032", "150272")));
+
+  EXPECT_TRUE(document_number_valid("L01X00T47"));
+  EXPECT_TRUE(document_number_valid("L01X00T471"));
+  EXPECT_FALSE(document_number_valid("L01X00T470"));
+  EXPECT_FALSE(document_number_valid("LAXX00T47"));  // A is no letter of the document alphabet
+  EXPECT_FALSE(document_number_valid("CFGHJKLMN"));  // no digits
+
+  EXPECT_TRUE(machine_readable_line_valid("P<D<<MUSTERMANN<<ERIKA<<<<<<<<<<<<<<<<<<<<<<"));
+  EXPECT_FALSE(machine_readable_line_valid("P<D<<MUSTERMANN<<ERIKA<<<<<<<<<<<<<<<<<<<<<"));
+
+  EXPECT_TRUE(aba_routing_number_valid("021000021"));
+  EXPECT_FALSE(aba_routing_number_valid("021000022"));
+  EXPECT_TRUE(german_bank_code_valid("370 400 44"));
+  EXPECT_FALSE(german_bank_code_valid("970 400 44"));
+}
+
+}  // namespace
+}  // namespace veskor::backend::detection

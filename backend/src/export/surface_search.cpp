@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "export/text_spans.hpp"
+#include "surfaces/surface_edges.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -44,12 +44,9 @@ std::string searchable(std::string_view text) {
 
 std::size_t count_whole_words(std::string_view text, std::string_view surface) {
   if (surface.empty()) return 0;
-  const bool word_start = word_char_at(surface, 0);
-  const bool word_end = word_char_before(surface, surface.size());
   std::size_t count = 0;
   for (std::size_t at = text.find(surface); at != std::string_view::npos; at = text.find(surface, at + 1)) {
-    if (word_start && word_char_before(text, at)) continue;
-    if (word_end && word_char_at(text, at + surface.size())) continue;
+    if (!surfaces::stands_apart(text, at, at + surface.size())) continue;
     ++count;
   }
   return count;

@@ -13,6 +13,7 @@
 
 #include "export/export_quality.hpp"
 #include "export/mime_parts.hpp"
+#include "extraction/extract.hpp"
 #include "documents_api.hpp"
 #include "zip_fixtures.hpp"
 #include "util/utf16.hpp"
@@ -92,9 +93,14 @@ inline void decoded_mime(GMimeObject* object, std::string& out) {
 }
 
 // Everything a file's bytes give away: the bytes, each package entry with
-// and without its tags, each MIME part decoded, each header decoded.
+// and without its tags, each MIME part decoded, each header decoded, and the
+// text of an RTF or PDF file as a reader gets it.
 inline std::string readable_bytes(const std::string& file, const std::string& format) {
   std::string out = file;
+  if (format == "rtf" || format == "pdf") {
+    const auto read = extraction::extract(file, "export." + format, "");
+    out += "\n" + (read.ok() ? read.document().text : std::string());
+  }
   if (format == "docx" || format == "odt" || format == "xlsx") {
     for (const std::string& name : zip_names(file)) {
       const std::string entry = testing::zip_entry(file, name);

@@ -7,6 +7,7 @@
 
 #include "export/export_types.hpp"
 #include "export/mime_parts.hpp"
+#include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
 #include "export/zip_package.hpp"
 #include "extraction/html_text.hpp"
@@ -24,6 +25,15 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 
 bool is_markup_entry(const std::string& name) {
   return is_xml_entry(name) || ends_with(name, ".vml");
+}
+
+bool is_picture_entry(const std::string& name) {
+  if (is_thumbnail_entry(name)) return true;
+  for (const char* suffix : {".png", ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".bmp", ".dib", ".tif", ".tiff", ".emf",
+                             ".wmf", ".emz", ".wmz", ".svg", ".svgz", ".webp", ".wdp", ".jxr", ".pct", ".pict", ".ico"}) {
+    if (ends_with(name, suffix)) return true;
+  }
+  return false;
 }
 
 bool is_plain_text_entry(const std::string& name) {
@@ -85,6 +95,10 @@ void read_package(std::string_view bytes, RawParts& out) {
     ZipPackage package(bytes);
     for (const std::string& name : package.names()) {
       if (name.empty() || name.back() == '/') continue;
+      if (is_picture_entry(name)) {
+        out.pictures.push_back(name);
+        continue;
+      }
       if (!is_markup_entry(name) && !is_plain_text_entry(name)) continue;
       std::string content;
       try {

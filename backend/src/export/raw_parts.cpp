@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "export/export_types.hpp"
+#include "export/link_targets.hpp"
 #include "export/mime_parts.hpp"
 #include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
@@ -119,21 +120,6 @@ void read_package(std::string_view bytes, RawParts& out) {
   } catch (const ExportFailure&) {
     out.unreadable.push_back("document package");
   }
-}
-
-// Percent escapes undone, as a link target reads to a person.
-std::string unescaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2])) {
-      out.push_back(static_cast<char>(g_ascii_xdigit_value(text[i + 1]) * 16 + g_ascii_xdigit_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
 }
 
 std::string header_lines(GMimeObject* object) {

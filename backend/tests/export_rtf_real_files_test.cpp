@@ -78,6 +78,8 @@ TEST(RealRtfFiles, NoExportKeepsAnAuthorOrOperatorName) {
     source.anonymized_text = anonymized;
 
     const ExportedFile file = export_document(source, ExportFormat::Rtf);
+    // The export reads the document as extraction does, so every name is placed where it stands.
+    EXPECT_EQ(std::count(file.warning_codes.begin(), file.warning_codes.end(), std::string(kWarnTextMapMismatch)), 0);
     for (const std::string& author : names) EXPECT_EQ(file.bytes.find(author), std::string::npos) << author;
     EXPECT_TRUE(author_names(file.bytes).empty());
     const auto again = extraction::extract(file.bytes, name, "");

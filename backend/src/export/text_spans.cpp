@@ -1,7 +1,5 @@
 #include "export/text_spans.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <set>
 

@@ -27,6 +27,7 @@ const std::vector<Glued> kGlued = {
     {"Vahid Foroutan", "Vahid Foroutan1*"}, {"M\u00fcller", "M\u00fcller\u00b2"},
     {"Schmidt", "Schmidt\u00ae"},           {"Weber", "Weber\u2020"},
     {"Nowak", "\u00b9Nowak"},                {"Lee", "Lee_3"},
+    {"Schulz", "Schulz\u2122"},
 };
 
 // The author line holds the glued form first; the contact line the value on
@@ -138,6 +139,8 @@ TEST(ExportCheck, AValueWithAnythingButALetterGluedToItIsFound) {
       {"Autoren: Max Mustermann\u00b2", false},
       {"Autoren: Max Mustermann\u00ae", false},
       {"Autoren: Max Mustermann_2", false},
+      {"Autoren: Max Mustermann\u2122", false},  // not the letters "TM"
+      {"Autoren: \uff2d\uff41\uff58 Mustermann", false},  // full-width letters are letters
       {"Autoren: \u00b9Max Mustermann", false},
       {"Autoren: 3Max Mustermann", false},
       {"Autoren: Max Mustermanns Akte", true},

@@ -31,7 +31,7 @@ bool is_markup_entry(const std::string& name) {
 bool is_picture_entry(const std::string& name) {
   if (is_thumbnail_entry(name)) return true;
   for (const char* suffix : {".png", ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".bmp", ".dib", ".tif", ".tiff", ".emf",
-                             ".wmf", ".emz", ".wmz", ".svg", ".svgz", ".webp", ".wdp", ".jxr", ".pct", ".pict", ".ico"}) {
+                             ".wmf", ".emz", ".wmz", ".svg", ".svgz", ".svm", ".webp", ".wdp", ".jxr", ".pct", ".pict", ".ico"}) {
     if (ends_with(name, suffix)) return true;
   }
   return false;

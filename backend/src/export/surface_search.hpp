@@ -6,8 +6,9 @@
 
 namespace veskor::backend::exporting {
 
-// Text as the quality check compares it: compatibility forms folded (NFKC),
-// case folded, soft hyphens dropped, every run of white space one space.
+// Text as the quality check compares it: compatibility forms folded (NFKC,
+// symbols such as "™" kept as they are), case folded, soft hyphens dropped,
+// every run of white space one space.
 // Invalid UTF-8 is read as Latin-1 first.
 std::string searchable(std::string_view text);
 

@@ -25,10 +25,6 @@ bool listed(const std::array<std::string_view, N>& names, const std::string& wor
   return false;
 }
 
-bool double_byte_page(const std::string& page) {
-  return page == "CP932" || page == "CP936" || page == "CP949" || page == "CP950";
-}
-
 constexpr const char* kReplacementChar = "\xEF\xBF\xBD";
 
 struct GroupState {
@@ -244,7 +240,7 @@ class RtfMapper {
 
   void emit_byte(unsigned char byte, const GroupState& state, std::size_t src_begin) {
     const std::string& page = state.codepage.empty() ? document_page_ : state.codepage;
-    if ((state.hidden && !reads_as_field(state)) || !double_byte_page(page)) {
+    if ((state.hidden && !reads_as_field(state)) || !extraction::is_double_byte_codepage(page)) {
       // One byte is one character: it becomes an atom of its own at once.
       flush();
       const std::string b(1, static_cast<char>(byte));

@@ -196,7 +196,8 @@ class RtfReader {
   void emit_byte(unsigned char byte, const GroupState& state) {
     select(state);
     const std::string& page = state.codepage.empty() ? document_page_ : state.codepage;
-    if (page != pending_page_) flush();
+    // A high surrogate that no low one follows is a character of its own.
+    if (page != pending_page_ || high_surrogate_) flush();
     pending_page_ = page;
     pending_.push_back(static_cast<char>(byte));
   }
@@ -230,10 +231,21 @@ class RtfReader {
 
   void flush_bytes() {
     if (pending_.empty()) return;
-    auto converted = convert_to_utf8(pending_, pending_page_);
-    if (!converted) converted = convert_to_utf8(pending_, "WINDOWS-1252");
-    sink() += converted ? *converted : std::string("\xEF\xBF\xBD");
+    if (is_double_byte_codepage(pending_page_)) {
+      sink() += converted_or_replacement(pending_);
+    } else {
+      // One byte a character: a byte the page does not define costs only itself.
+      auto converted = convert_to_utf8(pending_, pending_page_);
+      if (converted) sink() += *converted;
+      else for (const char byte : pending_) sink() += converted_or_replacement(std::string(1, byte));
+    }
     pending_.clear();
+  }
+
+  std::string converted_or_replacement(const std::string& bytes) const {
+    auto converted = convert_to_utf8(bytes, pending_page_);
+    if (!converted) converted = convert_to_utf8(bytes, "WINDOWS-1252");
+    return converted ? *converted : std::string("\xEF\xBF\xBD");
   }
 
   void flush() {

@@ -40,6 +40,10 @@ bool is_info_text_field(std::string_view word);
 // (\author, \operator); exports empty them.
 bool is_info_author_field(std::string_view word);
 
+// Whether a code page ("CP932", ...) writes a character in one or two bytes;
+// every other page writes one byte a character.
+bool is_double_byte_codepage(std::string_view page);
+
 // The code page ("CP1252", ...) of a font's \fcharsetN; empty when unknown.
 std::string codepage_of_charset(int charset);
 

@@ -7,11 +7,14 @@
 #include "anonymization/entity_label.hpp"
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/surface.hpp"
-#include "anonymization/surface_occurrences.hpp"
+#include "surfaces/surface_occurrences.hpp"
 #include "util/utf16.hpp"
 
 namespace veskor::backend::anonymization {
 namespace {
+
+using surfaces::SurfaceOccurrence;
+using surfaces::SurfaceOccurrences;
 
 // A detection of the `occurrence`-th (0-based) appearance of `surface` in an
 // ASCII `text`.
@@ -294,6 +297,13 @@ TEST(SurfaceOccurrences, FindsWholeWordsUnderTheMappingsFolding) {
       {"J\u00dcRGEN und J\u00fcrgen", "J\u00fcrgen", {{0, 6}, {11, 17}}},
       {"\U0001F600 Anna und Anna", "Anna", {{3, 7}, {12, 16}}},  // emoji: two units
       {"anna@example.org, ANNA@EXAMPLE.ORG", "anna@example.org", {{0, 16}, {18, 34}}},
+      // A digit, mark or symbol glued to a name ends it; a letter does not.
+      {"Vahid Foroutan1*, Ratul", "Vahid Foroutan", {{0, 14}}},
+      {"M\u00fcller\u00b2 und M\u00fcller\u00ae", "M\u00fcller", {{0, 6}, {12, 18}}},
+      {"\u00b9Schmidt_2", "Schmidt", {{1, 8}}},
+      {"Annabelle und Anna3", "Anna", {{14, 18}}},
+      {"Anna\u0301 und Anna", "Anna", {{10, 14}}},  // a combining mark belongs to its letter
+      {"123 12b 12\u00b2 12", "12", {{12, 14}}},    // a number runs on into a letter or digit
       {"nothing here", "Max", {}},
       {"   ", "  ", {}},
   };

@@ -72,6 +72,31 @@ TEST_F(ExportLeaks, OfficeHeadersFootersNotesAndCommentsLeaveNothingBehind) {
   for (const Row& row : rows) check(row);
 }
 
+// Values in an RTF document's information group and in hyperlink fields:
+// the information's text fields are anonymized like the body, its author and
+// operator emptied, and a link target loses the value in any encoding.
+TEST_F(ExportLeaks, RtfDocumentInformationAndHyperlinksLeaveNothingBehind) {
+  const std::vector<Row> rows = {
+      {"rtf: title, subject, keywords, comment, company", "akte.rtf", "application/rtf",
+       "{\\rtf1\\ansi{\\info{\\title Akte Max Mustermann}{\\subject Max Mustermann}{\\keywords Max Mustermann}"
+       "{\\doccomm f\\'fcr Max Mustermann}{\\*\\company Max Mustermann GmbH}}Herr Max Mustermann ruft an.\\par}",
+       "rtf", kName, 5},
+      {"rtf: author and operator", "akte.rtf", "application/rtf",
+       "{\\rtf1\\ansi{\\info{\\author Max Mustermann}{\\operator Max Mustermann}}Herr Max Mustermann ruft an.\\par}",
+       "rtf", kName},
+      {"rtf: a hyperlink's target, plain and encoded", "akte.rtf", "application/rtf",
+       "{\\rtf1\\ansi Herr {\\field{\\*\\fldinst HYPERLINK \"https://example.com/Max Mustermann?n=Max%20Mustermann\"}"
+       "{\\fldrslt Max Mustermann}} ruft an.\\par}",
+       "rtf", kName},
+  };
+  for (const Row& row : rows) {
+    check(row);
+    // Read through extraction, the instruction never shows as text.
+    const Json doc = body_of(upload(row.filename, row.mime, row.bytes), 201);
+    EXPECT_EQ(doc["text"].get<std::string>().find("HYPERLINK"), std::string::npos) << row.name;
+  }
+}
+
 // Values in e-mail transport headers.
 TEST_F(ExportLeaks, EmailTransportHeadersLeaveNothingBehind) {
   const std::string plain = "Content-Type: text/plain; charset=utf-8\r\n\r\nHerr Max Mustermann ruft an.\r\n";

@@ -177,7 +177,9 @@ std::vector<std::string> listing(const std::string& bytes) {
 
 TEST(OfficePartsExport, OdtWithEmptyStoredAndUnknownEntriesExportsThemUnchanged) {
   const Exported e = export_all(libreoffice_odt(), "a.odt", ExportFormat::Odt, {{"Meier", "[PERSON_1]"}, {"Erika", "[PERSON_2]"}});
-  const auto before = listing(e.bytes);
+  // Every entry but the page thumbnail, a picture of the original's first page, comes through.
+  auto before = listing(e.bytes);
+  std::erase_if(before, [](const std::string& entry) { return entry.rfind("Thumbnails/", 0) == 0; });
   const auto after = listing(e.file.bytes);
   ASSERT_EQ(after.size(), before.size());
   ASSERT_EQ(before[0], "mimetype stored 39");
@@ -187,7 +189,7 @@ TEST(OfficePartsExport, OdtWithEmptyStoredAndUnknownEntriesExportsThemUnchanged)
                            before[i].rfind("meta.xml", 0) == 0;
     if (!rewritten) EXPECT_EQ(after[i], before[i]);
   }
-  EXPECT_EQ(zip_entry(e.file.bytes, "Thumbnails/thumbnail.png"), zip_entry(e.bytes, "Thumbnails/thumbnail.png"));
+  EXPECT_TRUE(zip_entry(e.file.bytes, "Thumbnails/thumbnail.png").empty());
   EXPECT_EQ(e.reread.find("Meier"), std::string::npos) << e.reread;
   const std::string content = zip_entry(e.file.bytes, "content.xml");
   EXPECT_NE(content.find("text:style-name=\"Meier\""), std::string::npos) << "style names are markup";

@@ -10,8 +10,10 @@
 
 #include "export/export_quality.hpp"
 #include "export/exporter.hpp"
+#include "export/thumbnails.hpp"
 #include "extraction/extract.hpp"
 #include "support/shared_documents.hpp"
+#include "support/zip_fixtures.hpp"
 #include "util/utf16.hpp"
 
 namespace veskor::backend::exporting {
@@ -92,6 +94,13 @@ TEST_P(RealOfficeFiles, ExportWithoutTheReplacedWord) {
     const ExportQuality quality = check_export(source, GetParam().format, file);
     if (quality.verified()) {
       EXPECT_TRUE(occurrences(again.document().text, word).empty()) << word;
+    }
+    // No page thumbnail comes through, and a picture that does is named.
+    for (const std::string& entry : testing::zip_names(file.bytes)) {
+      EXPECT_FALSE(is_thumbnail_entry(entry)) << entry;
+      if (entry.ends_with(".png") || entry.ends_with(".jpeg") || entry.ends_with(".jpg") || entry.ends_with(".emf")) {
+        EXPECT_FALSE(quality.verified()) << entry << " passed unnamed";
+      }
     }
   }
   EXPECT_GT(exported, 0);

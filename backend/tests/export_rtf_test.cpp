@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,22 +78,61 @@ TEST(RtfExport, FormattingAroundTheFindingIsKept) {
             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Herr {\\b [PERSON_1]}\\par}");
 }
 
-TEST(RtfExport, HiddenDocumentInfoIsSearchedAndChecked) {
-  const std::string rtf = "{\\rtf1\\ansi{\\info{\\author Max Muster}{\\title Akte Muster}}Max Muster ruft an.\\par}";
+// The document information's text fields are part of the text: replaced by
+// position like the body, read by the check; the author and operator fields
+// are emptied whatever was found in them.
+TEST(RtfExport, DocumentInformationIsAnonymizedLikeTheBody) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\info{\\author Max Muster}{\\operator Erika Roth}{\\title Akte Muster}"
+      "{\\*\\company Kanzlei J\\'fcrgens}{\\doccomm f\\u252?r Max Muster}{\\version2}}Max Muster ruft an.\\par}";
   const std::string text = text_of(rtf);
-  ASSERT_EQ(text, "Max Muster ruft an.\n");
-  const std::vector<Replacement> replacements{replacement_of(text, "Max Muster", "[PERSON_1]")};
+  ASSERT_EQ(text, "Max Muster ruft an.\n\nMax Muster\nErika Roth\nAkte Muster\nKanzlei J\u00fcrgens\nf\u00fcr Max Muster\n");
+  std::vector<Replacement> replacements;
+  for (int nth : {0, 1, 2}) replacements.push_back(replacement_of(text, "Max Muster", "[PERSON_1]", nth));
+  replacements.push_back(replacement_of(text, "J\u00fcrgens", "[PERSON_2]"));
+  std::sort(replacements.begin(), replacements.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
   const std::string result = anonymized(text, replacements);
   const ExportSource source{rtf, "a.rtf", "application/rtf", text, result, replacements};
   const ExportedFile file = export_document(source, ExportFormat::Rtf);
-  EXPECT_EQ(file.bytes.find("Max Muster"), std::string::npos);
-  EXPECT_NE(file.bytes.find("{\\author [PERSON_1]}"), std::string::npos);
+  EXPECT_TRUE(file.warning_codes.empty());
+  EXPECT_EQ(file.bytes,
+            "{\\rtf1\\ansi{\\info{\\author }{\\operator }{\\title Akte Muster}"
+            "{\\*\\company Kanzlei [PERSON_2]}{\\doccomm f\\u252?r [PERSON_1]}{\\version2}}[PERSON_1] ruft an.\\par}");
+  EXPECT_EQ(text_of(file.bytes), "[PERSON_1] ruft an.\n\nAkte Muster\nKanzlei [PERSON_2]\nf\u00fcr [PERSON_1]\n");
   EXPECT_EQ(check_export(source, ExportFormat::Rtf, file).status, kQualityVerified);
 
   ExportedFile unchanged;
   unchanged.bytes = rtf;
   EXPECT_EQ(check_export(source, ExportFormat::Rtf, unchanged).unresolved_surfaces,
-            (std::vector<std::string>{"document text", "hidden text", "file content"}));
+            (std::vector<std::string>{"document text", "file content"}));
+}
+
+// A hyperlink field shows its result; its instruction (the link target) is
+// searched like an e-mail's link target, the value percent-encoded too, and
+// the check reads it with the escapes undone.
+TEST(RtfExport, HyperlinkInstructionsAreAnonymizedAndChecked) {
+  const std::string rtf =
+      "{\\rtf1\\ansi Profil: {\\field{\\*\\fldinst HYPERLINK \"https://example.com/?q=Max%20Muster&n=Max+Muster\"}"
+      "{\\fldrslt Max Muster}}, Mail {\\field{\\*\\fldinst HYPERLINK \"mailto:max.muster@example.com\"}"
+      "{\\fldrslt schreiben}}.\\par}";
+  const std::string text = text_of(rtf);
+  ASSERT_EQ(text, "Profil: Max Muster, Mail schreiben.\n");
+  const std::vector<Replacement> replacements{replacement_of(text, "Max Muster", "[PERSON_1]")};
+  const std::string result = anonymized(text, replacements);
+  ExportSource source{rtf, "a.rtf", "application/rtf", text, result, replacements};
+  source.confirmed_originals = {"max.muster@example.com"};
+  const ExportedFile file = export_document(source, ExportFormat::Rtf);
+  EXPECT_NE(file.bytes.find("q=%5BPERSON_1%5D&n=%5BPERSON_1%5D"), std::string::npos) << file.bytes;
+  EXPECT_EQ(text_of(file.bytes), "Profil: [PERSON_1], Mail schreiben.\n");
+  // The e-mail address was confirmed but never replaced: the check names the instruction.
+  const ExportQuality quality = check_export(source, ExportFormat::Rtf, file);
+  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"hidden text", "file content"}));
+
+  // An encoded value left in a link target is found with its escapes undone.
+  ExportSource plain{rtf, "a.rtf", "application/rtf", text, result, replacements};
+  ExportedFile left;
+  left.bytes = "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \"https://example.com/?q=Max%20Muster\"}{\\fldrslt [PERSON_1]}}}";
+  EXPECT_EQ(check_export(plain, ExportFormat::Rtf, left).unresolved_surfaces, std::vector<std::string>{"hidden text"});
 }
 
 TEST(RtfExport, DamagedRtfFailsWithAnError) {

@@ -63,6 +63,9 @@ TEST(ExtractionRtf, DecodesEscapesInTheirCodePage) {
       {"unicode escape with its fallback skipped", R"({\rtf1\ansi M\u252?ller\par})", "Müller\n"},
       {"fallback length set by \\uc", R"({\rtf1\ansi\uc2 Stra\u223\'73\'73e})", "Straße"},
       {"surrogate pair", R"({\rtf1 \u-10179?\u-8704?!})", "\xF0\x9F\x98\x80!"},
+      {"a high surrogate alone stands where it was", R"({\rtf1 \u-10179?x})", "\xEF\xBF\xBDx"},
+      {"a byte the code page lacks costs only itself", R"({\rtf1\ansi\ansicpg1252 Gr\'fc\'81e})",
+       "Gr\u00fc\xEF\xBF\xBD" "e"},
       {"Cyrillic code page", R"({\rtf1\ansi\ansicpg1251 \'cf\'e5\'f2\'f0})", "Петр"},
       {"font charset overrides the document page",
        R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fswiss Arial;}{\f1\fnil\fcharset204 Cyr;}}\f1 \'cf\f0 \'fc})", "Пü"},
@@ -81,7 +84,6 @@ TEST(ExtractionRtf, LeavesOutTablesPicturesAndHiddenDestinations) {
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
       "{\\colortbl;\\red255\\green0\\blue0;}"
       "{\\stylesheet{\\s0 Normal;}}"
-      "{\\info{\\author Secret Author}{\\title Hidden Title}}"
       "{\\*\\generator Some Writer 1.0;}"
       "{\\pict\\pngblip 89504e470d0a}"
       "{\\*\\unknowndestination invisible}"
@@ -90,6 +92,48 @@ TEST(ExtractionRtf, LeavesOutTablesPicturesAndHiddenDestinations) {
       " Ende\\par}";
   const std::string text = rtf_text(rtf);
   EXPECT_EQ(text, "Sichtbar Ende\n");
+}
+
+// The document information's text fields follow the body after an empty
+// line, one a line, as an office document's properties do; its other
+// entries (dates, counts) do not show.
+TEST(ExtractionRtf, DocumentInformationFieldsFollowTheBody) {
+  struct Case {
+    const char* label;
+    std::string rtf;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"author, operator and text fields",
+       "{\\rtf1\\ansi{\\info{\\title Akte Brummelstedt}{\\subject Scheidung}{\\author Xaveria Brummelstedt}"
+       "{\\operator Kanzlei Roth}{\\keywords Unterhalt}{\\doccomm Entwurf}{\\*\\company Roth & Partner}"
+       "{\\creatim\\yr2024\\mo5\\dy1}{\\version2}{\\nofpages1}}Text\\par}",
+       "Text\n\nAkte Brummelstedt\nScheidung\nXaveria Brummelstedt\nKanzlei Roth\nUnterhalt\nEntwurf\nRoth & Partner\n"},
+      {"escapes in a field", "{\\rtf1\\ansi{\\info{\\author J\\'fcrgen M\\u252?ller}}Text}",
+       "Text\nJ\u00fcrgen M\u00fcller\n"},
+      {"the Unicode version of a field, not its ANSI twin",
+       "{\\rtf1\\ansi{\\info{\\upr{\\title ???}{\\*\\ud{\\title \\u12478\\'3f\\u12523\\'3f}}}}Text}",
+       "Text\n\u30be\u30eb\n"},
+      {"empty fields and counts only", "{\\rtf1\\ansi{\\info{\\author }{\\version0}\\nofpages0}Text}", "Text"},
+      {"a line break of the source before the field name",
+       "{\\rtf1\\ansi{\\info{\\operator\nAnna Weber}}Text}", "Text\nAnna Weber\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rtf_text(c.rtf), c.expected) << c.label;
+}
+
+// A field's instruction (a hyperlink's target, a page number's code) is no
+// text; its result is, however the instruction is written.
+TEST(ExtractionRtf, FieldInstructionsAreNotTextAndTheirResultIs) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"duckduckgo.com/\"}{\\fldrslt Search}}}", "Search"},
+      {"{\\rtf1 {\\field{\\fldinst HYPERLINK \"duckduckgo.com/\"}{\\fldrslt Search}}}", "Search"},
+      {"{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"duckduckgo.com/\"}}{\\fldrslt{\\ul Search}}}}", "Search"},
+      {"{\\rtf1 {\\field{\r\n\\fldinst HYPERLINK \"duckduckgo.com/\"}{\\fldrslt Search}}}", "Search"},
+      {"{\\rtf1 {\\field{ \\fldinst HYPERLINK \"duckduckgo.com/\"}{\\fldrslt Search}}}", " Search"},
+      {"{\\rtf1 {\\field\\fldinst HYPERLINK \"duckduckgo.com/\"{\\fldrslt Search}}}", "Search"},
+      {"{\\rtf1 Seite {\\field{\\*\\fldinst { PAGE }}{\\fldrslt {10}}} von 12}", "Seite 10 von 12"},
+  };
+  for (const auto& [rtf, text] : cases) EXPECT_EQ(rtf_text(rtf), text) << rtf;
 }
 
 TEST(ExtractionRtf, LineBreaksOfTextEditAndAfterTheEndAreRead) {

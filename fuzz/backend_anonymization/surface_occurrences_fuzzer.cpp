@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "anonymization/surface_occurrences.hpp"
+#include "surfaces/surface_occurrences.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -19,17 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view all(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string_view surface = all.substr(0, std::min(split, all.size()));
   const std::string_view text = all.substr(surface.size());
-  using veskor::backend::anonymization::SurfaceOccurrences;
+  using veskor::backend::surfaces::SurfaceOccurrences;
   const SurfaceOccurrences occurrences(text);
   std::size_t previous_end = 0;
-  const std::string key = veskor::backend::anonymization::fold_surface(surface);
+  const std::string key = veskor::backend::surfaces::fold_surface(surface);
   for (const auto& place : occurrences.find(surface)) {
     if (place.byte_start < previous_end || place.byte_end > text.size() || place.byte_start >= place.byte_end ||
         place.start >= place.end) {
       std::abort();
     }
     const bool valid = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
-    if (valid && veskor::backend::anonymization::fold_surface(text.substr(place.byte_start, place.byte_end - place.byte_start)) !=
+    if (valid && veskor::backend::surfaces::fold_surface(text.substr(place.byte_start, place.byte_end - place.byte_start)) !=
         key) {
       std::abort();
     }

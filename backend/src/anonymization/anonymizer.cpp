@@ -11,11 +11,15 @@
 #include "anonymization/person_identity.hpp"
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/surface.hpp"
-#include "anonymization/surface_occurrences.hpp"
+#include "surfaces/surface_occurrences.hpp"
 #include "util/utf16.hpp"
 
 namespace veskor::backend::anonymization {
 namespace {
+
+using surfaces::fold_surface;
+using surfaces::SurfaceOccurrence;
+using surfaces::SurfaceOccurrences;
 
 bool contains(const std::vector<std::string>& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();

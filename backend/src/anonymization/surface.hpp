@@ -11,10 +11,6 @@ namespace veskor::backend::anonymization {
 // one space, then lower-cased. Invalid UTF-8 is compared byte for byte.
 std::string normalize_surface(std::string_view text);
 
-// Whether a character is one JavaScript's `\s` matches: white space and line
-// terminators.
-bool is_js_space(char32_t c);
-
 // `pii_type`, a vertical bar and the normalised surface.
 std::string entity_key(std::string_view pii_type, std::string_view surface);
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <tuple>
 
-#include "anonymization/surface_occurrences.hpp"
+#include "surfaces/surface_occurrences.hpp"
 
 namespace veskor::backend::documents {
 
@@ -26,7 +26,7 @@ std::vector<PropagationPlace> propagation_places(std::string_view text,
   };
   std::vector<Source> ordered;
   for (const StoredDetection* source : sources) {
-    std::string key = anonymization::fold_surface(source->text);
+    std::string key = surfaces::fold_surface(source->text);
     if (!key.empty()) ordered.push_back(Source{source, std::move(key)});
   }
   std::stable_sort(ordered.begin(), ordered.end(), [](const Source& a, const Source& b) {
@@ -35,12 +35,12 @@ std::vector<PropagationPlace> propagation_places(std::string_view text,
 
   std::vector<PropagationPlace> places;
   if (ordered.empty()) return places;
-  const anonymization::SurfaceOccurrences occurrences(text);
+  const surfaces::SurfaceOccurrences occurrences(text);
   std::set<std::tuple<std::string, std::string, std::string>> searched;
   for (const Source& source : ordered) {
     const StoredDetection& d = *source.detection;
     if (!searched.emplace(source.key, d.pii_type, d.custom_label.value_or("")).second) continue;
-    for (const anonymization::SurfaceOccurrence& place : occurrences.find(d.text)) {
+    for (const surfaces::SurfaceOccurrence& place : occurrences.find(d.text)) {
       const auto start = static_cast<std::int64_t>(place.start);
       const auto end = static_cast<std::int64_t>(place.end);
       if (lies_in_taken(start, end)) continue;

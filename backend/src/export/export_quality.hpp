@@ -27,8 +27,10 @@ struct ExportQuality {
 // text the file carries (package parts, MIME parts and headers, properties),
 // and looks for the original value of every replacement and every confirmed
 // finding (case and white space folded, whole words, placeholders not
-// searched). Verified only when no such value occurs anywhere and every part
-// could be read; otherwise the parts where one was found are named.
+// searched). Verified only when no such value occurs anywhere, every part
+// could be read and a package carries no picture (a picture, such as a page
+// thumbnail, may show what no reader sees); otherwise the parts where one was
+// found, and every picture, are named.
 ExportQuality check_export(const ExportSource& source, ExportFormat format, const ExportedFile& file);
 
 }  // namespace veskor::backend::exporting

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "export/link_targets.hpp"
 #include "export/mime_parts.hpp"
 #include "export/text_spans.hpp"
 #include "extraction/html_text.hpp"
@@ -16,39 +17,6 @@
 
 namespace veskor::backend::exporting {
 namespace {
-
-// The surfaces as a link target writes them too: percent-encoded, with a
-// space as "%20" or as "+" (the query form); each replaced by the placeholder
-// in the same encoding.
-std::string percent_encoded(std::string_view text, bool space_as_plus) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += c;
-    } else if (c == ' ' && space_as_plus) {
-      out += '+';
-    } else {
-      out += '%';
-      out += hex[byte >> 4];
-      out += hex[byte & 0x0F];
-    }
-  }
-  return out;
-}
-
-std::vector<SurfaceReplacement> with_url_forms(const std::vector<SurfaceReplacement>& surfaces) {
-  std::vector<SurfaceReplacement> out = surfaces;
-  for (const SurfaceReplacement& s : surfaces) {
-    for (const bool plus : {false, true}) {
-      std::string encoded = percent_encoded(s.surface, plus);
-      if (encoded == s.surface) continue;
-      out.push_back({std::move(encoded), percent_encoded(s.placeholder, plus)});
-    }
-  }
-  return out;
-}
 
 // Searches the surfaces in the values of all headers of an object.
 void replace_in_headers(GMimeObject* object, const std::vector<SurfaceReplacement>& surfaces,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
 #include "extraction/office_parts.hpp"
 #include "export/zip_package.hpp"
@@ -283,7 +284,9 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
   replace_in_other_parts(package, mapped.part_names(), surfaces, changed);
   file.unresolved_surfaces = embedded_entries(package);
   if (!file.unresolved_surfaces.empty()) add_warning(file, kWarnEmbeddedContent);
-  file.bytes = package.with_replaced(changed);
+  std::set<std::string> dropped;
+  drop_thumbnails(package, changed, dropped);
+  file.bytes = package.with_replaced(changed, dropped);
   return file;
 }
 

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "export/export_types.hpp"
+#include "export/link_targets.hpp"
 #include "export/mime_parts.hpp"
+#include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
 #include "export/zip_package.hpp"
 #include "extraction/html_text.hpp"
@@ -24,6 +26,15 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 
 bool is_markup_entry(const std::string& name) {
   return is_xml_entry(name) || ends_with(name, ".vml");
+}
+
+bool is_picture_entry(const std::string& name) {
+  if (is_thumbnail_entry(name)) return true;
+  for (const char* suffix : {".png", ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".bmp", ".dib", ".tif", ".tiff", ".emf",
+                             ".wmf", ".emz", ".wmz", ".svg", ".svgz", ".svm", ".webp", ".wdp", ".jxr", ".pct", ".pict", ".ico"}) {
+    if (ends_with(name, suffix)) return true;
+  }
+  return false;
 }
 
 bool is_plain_text_entry(const std::string& name) {
@@ -85,6 +96,10 @@ void read_package(std::string_view bytes, RawParts& out) {
     ZipPackage package(bytes);
     for (const std::string& name : package.names()) {
       if (name.empty() || name.back() == '/') continue;
+      if (is_picture_entry(name)) {
+        out.pictures.push_back(name);
+        continue;
+      }
       if (!is_markup_entry(name) && !is_plain_text_entry(name)) continue;
       std::string content;
       try {
@@ -105,21 +120,6 @@ void read_package(std::string_view bytes, RawParts& out) {
   } catch (const ExportFailure&) {
     out.unreadable.push_back("document package");
   }
-}
-
-// Percent escapes undone, as a link target reads to a person.
-std::string unescaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2])) {
-      out.push_back(static_cast<char>(g_ascii_xdigit_value(text[i + 1]) * 16 + g_ascii_xdigit_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
 }
 
 std::string header_lines(GMimeObject* object) {

@@ -16,12 +16,15 @@ struct RawParts {
   std::vector<PartText> parts;
   // Parts that hold text but could not be read (named to the user).
   std::vector<std::string> unreadable;
+  // Pictures of a package (page thumbnails included): the check cannot read
+  // what they show, so each is named to the user.
+  std::vector<std::string> pictures;
 };
 
 // - DOCX, ODT, XLSX: every XML part of the package (its text, with the runs
 //   of a paragraph joined, and every attribute value) and every other text
-//   entry as it stands; binary entries (images, embedded objects) are not
-//   text and are left to the writers' own check.
+//   entry as it stands; pictures are listed by name; other binary entries
+//   (embedded objects) are left to the writers' own check.
 // - EML: the headers of the message and of every part (decoded and as they
 //   stand), and the decoded content of every text-like part, nested
 //   messages included; HTML also as its readable text and with its

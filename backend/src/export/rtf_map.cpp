@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 
+#include "extraction/office_parts.hpp"
 #include "extraction/rtf_vocabulary.hpp"
 #include "extraction/text_encoding.hpp"
 #include "util/utf8.hpp"
@@ -24,16 +25,18 @@ bool listed(const std::array<std::string_view, N>& names, const std::string& wor
   return false;
 }
 
-bool double_byte_page(const std::string& page) {
-  return page == "CP932" || page == "CP936" || page == "CP949" || page == "CP950";
-}
-
 constexpr const char* kReplacementChar = "\xEF\xBF\xBD";
 
 struct GroupState {
   bool hidden = false;
   bool data = false;
   bool in_font_table = false;
+  bool in_info = false;       // inside the document information
+  bool field = false;         // inside one of its text fields
+  bool field_root = false;    // the group that holds the field
+  bool author = false;        // the field names who wrote or saved the document
+  bool ansi_version = false;  // \upr: the ANSI twin of a Unicode field
+  bool instruction = false;   // a field instruction (\fldinst), up to its result
   int skip_after_unicode = 1;
   std::string codepage;
 };
@@ -50,6 +53,7 @@ class RtfMapper {
         ++pos_;
         if (stack.size() >= kMaxDepth) return false;
         stack.push_back(stack.back());
+        stack.back().field_root = false;
         group_start_ = true;
         continue;
       }
@@ -57,6 +61,7 @@ class RtfMapper {
         ++pos_;
         flush();
         if (stack.size() <= 1) return false;
+        if (stack.back().field_root) finish_field();
         if (stack.back().hidden && !stack.back().data) map_.hidden.add_made_up("\n");
         stack.pop_back();
         if (stack.size() == 1) closed_ = true;
@@ -64,6 +69,10 @@ class RtfMapper {
       }
       if (closed_) {
         if (!extraction::is_trailing_filler(c)) return false;
+        ++pos_;
+        continue;
+      }
+      if (c == '\r' || c == '\n') {  // line breaks of the source are no text, and start nothing
         ++pos_;
         continue;
       }
@@ -75,7 +84,6 @@ class RtfMapper {
         continue;
       }
       const std::size_t start = pos_++;
-      if (c == '\r' || c == '\n') continue;
       emit_byte(static_cast<unsigned char>(c), state, start);
       if (state.in_font_table && c == ';') font_ = -1;
     }
@@ -83,7 +91,15 @@ class RtfMapper {
     return closed_ && stack.size() == 1;
   }
 
-  RtfMap take() { return std::move(map_); }
+  // The body, then the document information's text fields, one a line,
+  // after an empty line, as text extraction reads them.
+  RtfMap take() {
+    if (extraction::has_visible_text(info_.text())) {
+      map_.visible.add_made_up("\n");
+      map_.visible.append(info_);
+    }
+    return std::move(map_);
+  }
 
  private:
   // Consumes the fallback characters of a Unicode escape.
@@ -113,13 +129,16 @@ class RtfMapper {
         return true;
       }
       if (k.symbol == '*') {
-        if (first_in_group) state.hidden = true;
+        if (first_in_group) {
+          state.hidden = true;
+          group_start_ = true;  // the destination's name comes next
+        }
         return true;
       }
       if (k.symbol == '\\' || k.symbol == '{' || k.symbol == '}') emit_byte(static_cast<unsigned char>(k.symbol), state, start);
       else if (k.symbol == '~') emit_char("\xC2\xA0", state, start);
       else if (k.symbol == '_') emit_char("\xE2\x80\x91", state, start);
-      else if ((k.symbol == '\n' || k.symbol == '\r') && !state.hidden) {
+      else if ((k.symbol == '\n' || k.symbol == '\r') && !state.hidden && !state.instruction) {
         flush();
         map_.visible.add_made_up("\n");
       }
@@ -130,6 +149,22 @@ class RtfMapper {
       if (extraction::is_hidden_destination(k.word)) state.hidden = true;
       if (listed(kDataDestinations, k.word)) state.data = true;
       if (k.word == "fonttbl") state.in_font_table = true;
+      if (k.word == "info") state.in_info = true;
+      if (k.word == "upr") state.ansi_version = true;
+      if (k.word == "ud") state.ansi_version = false;
+      if (state.in_info && extraction::is_info_text_field(k.word)) {
+        flush();
+        state.field = true;
+        state.field_root = true;
+        state.author = extraction::is_info_author_field(k.word);
+      }
+    }
+    if (k.word == "fldinst") {
+      flush();
+      state.instruction = true;
+    } else if (k.word == "fldrslt") {
+      flush();
+      state.instruction = false;
     }
     if (state.in_font_table) {
       if (k.word == "f") font_ = static_cast<int>(k.param);
@@ -151,7 +186,7 @@ class RtfMapper {
       emit_code_unit(static_cast<char16_t>(k.param < 0 ? k.param + 65536 : k.param), state, start);
       return true;
     }
-    if (state.hidden) return true;
+    if (state.hidden || state.instruction) return true;
     if (k.word == "par" || k.word == "line" || k.word == "sect" || k.word == "page" || k.word == "row") {
       flush();
       map_.visible.add_made_up("\n");
@@ -176,9 +211,26 @@ class RtfMapper {
     atom.unicode_skip = state.skip_after_unicode;
     atom.after_bare_control = src_begin == bare_control_end_;
     const int index = static_cast<int>(map_.atoms.size());
-    if (!state.hidden) map_.visible.add(index, atom.text);
+    if (state.author) map_.author_atoms.push_back(index);
+    if (reads_as_field(state)) field_.add(index, atom.text);
+    else if (!state.hidden && !state.instruction) map_.visible.add(index, atom.text);
     else if (!state.data) map_.hidden.add(index, atom.text);
     map_.atoms.push_back(std::move(atom));
+  }
+
+  // Characters of a document information field that text extraction reads
+  // (the Unicode version where a field has two).
+  static bool reads_as_field(const GroupState& state) {
+    return state.field && !state.ansi_version && !state.instruction;
+  }
+
+  void finish_field() {
+    flush();
+    if (extraction::has_visible_text(field_.text())) {
+      info_.append(field_);
+      info_.add_made_up("\n");
+    }
+    field_ = TextMap();
   }
 
   void emit_char(const char* utf8, const GroupState& state, std::size_t src_begin) {
@@ -188,7 +240,7 @@ class RtfMapper {
 
   void emit_byte(unsigned char byte, const GroupState& state, std::size_t src_begin) {
     const std::string& page = state.codepage.empty() ? document_page_ : state.codepage;
-    if (state.hidden || !double_byte_page(page)) {
+    if ((state.hidden && !reads_as_field(state)) || !extraction::is_double_byte_codepage(page)) {
       // One byte is one character: it becomes an atom of its own at once.
       flush();
       const std::string b(1, static_cast<char>(byte));
@@ -197,7 +249,7 @@ class RtfMapper {
       add_atom(src_begin, converted ? *converted : std::string(kReplacementChar), state);
       return;
     }
-    if (page != pending_page_ || pending_.empty()) {
+    if (page != pending_page_ || pending_.empty() || reads_as_field(state) != reads_as_field(pending_state_)) {
       flush();
       pending_begin_ = src_begin;
       pending_state_ = state;
@@ -269,6 +321,8 @@ class RtfMapper {
   bool closed_ = false;
   std::size_t bare_control_end_ = std::string_view::npos;
   RtfMap map_;
+  TextMap field_;  // the document information field being read
+  TextMap info_;   // the fields read so far, one a line
   std::string pending_;
   std::string pending_page_;
   std::size_t pending_begin_ = 0;

@@ -22,13 +22,18 @@ struct RtfAtom {
 };
 
 // An RTF document read the way text extraction reads it, with every piece of
-// text tied to its atom (the targets of both maps index `atoms`). Text in
-// hidden destinations (document info, field instructions, bookmarks) goes to
-// `hidden`, one line per group; picture and object data are left out.
+// text tied to its atom (the targets of both maps index `atoms`): the body,
+// then the text fields of the document information. Text in other hidden
+// destinations (field instructions, bookmarks, the ANSI twin of a Unicode
+// field) goes to `hidden`, one line per group; picture and object data are
+// left out.
 struct RtfMap {
   std::vector<RtfAtom> atoms;
   TextMap visible;
   TextMap hidden;
+  // The atoms of the fields that name who wrote or saved the document
+  // (\author, \operator, in either version).
+  std::vector<int> author_atoms;
 };
 
 // Nothing when the input is not well-formed RTF.

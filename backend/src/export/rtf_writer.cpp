@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "export/link_targets.hpp"
 #include "export/rtf_map.hpp"
 
 namespace veskor::backend::exporting {
@@ -59,14 +60,19 @@ ExportedFile write_rtf(const ExportSource& source) {
   std::size_t unplaced = 0;
   std::vector<TargetEdit> edits = map->visible.edits_for(*spans, unplaced);
   if (unplaced > 0) file.warning_codes.emplace_back(kWarnReplacementUnplaced);
+  // Hidden text holds field instructions, whose link targets write a value
+  // percent-encoded.
   std::size_t hidden_unplaced = 0;
-  for (TargetEdit& edit : map->hidden.edits_for(find_surfaces(map->hidden.text(), surfaces), hidden_unplaced)) {
+  const auto hidden_spans = find_surfaces(map->hidden.text(), with_url_forms(surfaces));
+  for (TargetEdit& edit : map->hidden.edits_for(hidden_spans, hidden_unplaced)) {
     edits.push_back(std::move(edit));
   }
 
   std::vector<std::string> values;
   for (const RtfAtom& atom : map->atoms) values.push_back(atom.text);
   apply_edits(values, edits);
+  // Who wrote or saved the document goes, whatever was found there.
+  for (const int atom : map->author_atoms) values[static_cast<std::size_t>(atom)].clear();
 
   std::vector<std::size_t> changed;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -93,7 +99,8 @@ ExportedFile write_rtf(const ExportSource& source) {
 std::vector<PartText> rtf_text_outside_body(std::string_view bytes) {
   auto map = map_rtf(bytes);
   if (!map) throw ExportFailure(kExportFailed, "The RTF document is damaged or incomplete.");
-  return {{"hidden text", map->hidden.text()}};
+  const std::string& hidden = map->hidden.text();
+  return {{"hidden text", hidden + "\n" + unescaped(hidden)}};
 }
 
 }  // namespace veskor::backend::exporting

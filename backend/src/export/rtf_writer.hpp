@@ -9,10 +9,11 @@
 namespace veskor::backend::exporting {
 
 // The RTF document with the replacements written into its source: in the
-// text by position (a finding split by formatting keeps the formatting
-// words and loses only its characters), in hidden text (document info,
-// field instructions) by searching the surfaces. Everything else stays as it
-// was. Throws ExportFailure.
+// text (the body and the document information's text fields) by position (a
+// finding split by formatting keeps the formatting words and loses only its
+// characters), in hidden text (field instructions, percent-encoded forms
+// too) by searching the surfaces; the author and operator fields are
+// emptied. Everything else stays as it was. Throws ExportFailure.
 ExportedFile write_rtf(const ExportSource& source);
 
 // The text of the hidden destinations, which text extraction does not read.

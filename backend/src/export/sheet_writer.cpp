@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
 #include "export/zip_package.hpp"
 #include "extraction/office_parts.hpp"
@@ -347,7 +348,9 @@ ExportedFile write_xlsx(const ExportSource& source) {
   replace_in_other_parts(book.package, handled_parts(book), surfaces, changed);
   file.unresolved_surfaces = embedded_entries(book.package);
   if (!file.unresolved_surfaces.empty()) file.warning_codes.emplace_back(kWarnEmbeddedContent);
-  file.bytes = book.package.with_replaced(changed);
+  std::set<std::string> dropped;
+  drop_thumbnails(book.package, changed, dropped);
+  file.bytes = book.package.with_replaced(changed, dropped);
   return file;
 }
 

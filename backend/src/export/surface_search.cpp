@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "export/text_spans.hpp"
+#include "surfaces/surface_edges.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -13,6 +13,40 @@ struct GFree {
   void operator()(gchar* p) const { g_free(p); }
 };
 using GText = std::unique_ptr<gchar, GFree>;
+
+bool is_symbol(gunichar c) {
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_MATH_SYMBOL:
+    case G_UNICODE_CURRENCY_SYMBOL:
+    case G_UNICODE_MODIFIER_SYMBOL:
+    case G_UNICODE_OTHER_SYMBOL: return true;
+    default: return false;
+  }
+}
+
+// NFKC, but symbols stay as they are: "™" would become the letters "TM" and
+// glue to the name it follows.
+std::string compatibility_folded(const std::string& valid) {
+  std::string out;
+  std::string run;
+  auto fold_run = [&] {
+    if (run.empty()) return;
+    GText normal(g_utf8_normalize(run.data(), static_cast<gssize>(run.size()), G_NORMALIZE_NFKC));
+    if (normal) out += normal.get();
+    run.clear();
+  };
+  for (const gchar* p = valid.c_str(); *p; p = g_utf8_next_char(p)) {
+    const std::string_view character(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    if (is_symbol(g_utf8_get_char(p))) {
+      fold_run();
+      out += character;
+    } else {
+      run += character;
+    }
+  }
+  fold_run();
+  return out;
+}
 
 }  // namespace
 
@@ -23,9 +57,8 @@ std::string searchable(std::string_view text) {
                               nullptr, nullptr));
     valid = converted ? converted.get() : "";
   }
-  GText normal(g_utf8_normalize(valid.data(), static_cast<gssize>(valid.size()), G_NORMALIZE_NFKC));
-  if (!normal) return {};
-  GText folded(g_utf8_casefold(normal.get(), -1));
+  const std::string normal = compatibility_folded(valid);
+  GText folded(g_utf8_casefold(normal.c_str(), -1));
   std::string out;
   bool space = false;
   for (const gchar* p = folded.get(); *p; p = g_utf8_next_char(p)) {
@@ -44,12 +77,9 @@ std::string searchable(std::string_view text) {
 
 std::size_t count_whole_words(std::string_view text, std::string_view surface) {
   if (surface.empty()) return 0;
-  const bool word_start = word_char_at(surface, 0);
-  const bool word_end = word_char_before(surface, surface.size());
   std::size_t count = 0;
   for (std::size_t at = text.find(surface); at != std::string_view::npos; at = text.find(surface, at + 1)) {
-    if (word_start && word_char_before(text, at)) continue;
-    if (word_end && word_char_at(text, at + surface.size())) continue;
+    if (!surfaces::stands_apart(text, at, at + surface.size())) continue;
     ++count;
   }
   return count;

@@ -1,10 +1,9 @@
 #include "export/text_spans.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <set>
 
+#include "surfaces/surface_edges.hpp"
 #include "util/utf16.hpp"
 
 namespace veskor::backend::exporting {
@@ -63,31 +62,14 @@ std::vector<SurfaceReplacement> surfaces_of(const std::vector<Replacement>& repl
   return out;
 }
 
-bool word_char_before(std::string_view text, std::size_t offset) {
-  if (offset == 0 || offset > text.size()) return false;
-  std::size_t start = offset - 1;
-  while (start > 0 && !is_boundary(text, start)) --start;
-  const gunichar c = g_utf8_get_char_validated(text.data() + start, static_cast<gssize>(offset - start));
-  return c != static_cast<gunichar>(-1) && c != static_cast<gunichar>(-2) && g_unichar_isalnum(c);
-}
-
-bool word_char_at(std::string_view text, std::size_t offset) {
-  if (offset >= text.size()) return false;
-  const gunichar c = g_utf8_get_char_validated(text.data() + offset, static_cast<gssize>(text.size() - offset));
-  return c != static_cast<gunichar>(-1) && c != static_cast<gunichar>(-2) && g_unichar_isalnum(c);
-}
-
 std::vector<ByteSpan> find_surfaces(std::string_view text, const std::vector<SurfaceReplacement>& surfaces) {
   std::vector<ByteSpan> found;
   for (const SurfaceReplacement& s : surfaces) {
     if (s.surface.empty()) continue;
-    const bool word_start = word_char_at(s.surface, 0);
-    const bool word_end = word_char_before(s.surface, s.surface.size());
     for (std::size_t at = text.find(s.surface); at != std::string_view::npos; at = text.find(s.surface, at + 1)) {
       const std::size_t end = at + s.surface.size();
       if (!is_boundary(text, at) || !is_boundary(text, end)) continue;
-      if (word_start && word_char_before(text, at)) continue;
-      if (word_end && word_char_at(text, end)) continue;
+      if (!surfaces::stands_apart(text, at, end)) continue;
       found.push_back({at, end, s.placeholder});
     }
   }

@@ -31,14 +31,10 @@ std::optional<std::vector<ByteSpan>> byte_spans(std::string_view text, const std
 // The distinct non-empty surfaces of the replacements, longest first.
 std::vector<SurfaceReplacement> surfaces_of(const std::vector<Replacement>& replacements);
 
-// Whether a letter or digit touches `text` at the byte offset from the left
-// (`before`) or starts there (`at`). Offsets lie on character boundaries.
-bool word_char_before(std::string_view text, std::size_t offset);
-bool word_char_at(std::string_view text, std::size_t offset);
-
-// Every occurrence of a surface that stands as a whole word (no letter or
-// digit glued to an end that is itself a letter or digit), exact match,
-// non-overlapping, earlier and then longer first.
+// Every occurrence of a surface that stands apart from its neighbours (a
+// letter at an end of it runs on only into a letter, see
+// surfaces/surface_edges.hpp), exact match, non-overlapping, earlier and then
+// longer first.
 std::vector<ByteSpan> find_surfaces(std::string_view text, const std::vector<SurfaceReplacement>& surfaces);
 
 // The text with the spans (ordered, non-overlapping) replaced.

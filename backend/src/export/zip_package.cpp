@@ -80,8 +80,9 @@ std::string ZipPackage::read(const std::string& name) {
   return out;
 }
 
-std::string ZipPackage::with_replaced(const std::map<std::string, std::string>& contents) const {
-  if (contents.empty()) return std::string(bytes_);
+std::string ZipPackage::with_replaced(const std::map<std::string, std::string>& contents,
+                                      const std::set<std::string>& dropped) const {
+  if (contents.empty() && dropped.empty()) return std::string(bytes_);
   for (const auto& [name, content] : contents) {
     if (!contains(name)) throw ExportFailure(kExportFailed, "A part of the document package is missing.");
   }
@@ -115,7 +116,7 @@ std::string ZipPackage::with_replaced(const std::map<std::string, std::string>& 
       throw ExportFailure(kExportFailed, "A part of the document package could not be read.");
     }
     // A name listed twice is kept once, as readers see only the first.
-    if (zip_name_locate(written.archive, name, 0) >= 0) continue;
+    if (zip_name_locate(written.archive, name, 0) >= 0 || dropped.count(name)) continue;
     const auto replaced = contents.find(name);
     zip_source_t* data = replaced != contents.end()
                              ? zip_source_buffer(written.archive, replaced->second.data(), replaced->second.size(), 0)

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,11 @@ class ZipPackage {
   bool contains(const std::string& name) const;
   std::string read(const std::string& name);
 
-  // The package with the given entries' contents replaced; every other entry
-  // is carried over as it was (same order, same compressed bytes).
-  std::string with_replaced(const std::map<std::string, std::string>& contents) const;
+  // The package with the given entries' contents replaced and the `dropped`
+  // entries left out; every other entry is carried over as it was (same
+  // order, same compressed bytes).
+  std::string with_replaced(const std::map<std::string, std::string>& contents,
+                            const std::set<std::string>& dropped = {}) const;
 
  private:
   std::string_view bytes_;

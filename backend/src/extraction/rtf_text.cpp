@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "extraction/office_parts.hpp"
 #include "extraction/rtf_vocabulary.hpp"
 #include "extraction/text_encoding.hpp"
 #include "util/utf8.hpp"
@@ -16,9 +17,21 @@ constexpr std::size_t kMaxDepth = 512;
 struct GroupState {
   bool hidden = false;
   bool in_font_table = false;
+  bool in_info = false;      // inside the document information
+  bool field = false;        // inside one of its text fields
+  bool field_root = false;   // the group that holds the field
+  bool ansi_version = false;  // \upr: the ANSI twin of a Unicode field
+  bool instruction = false;  // a field instruction (\fldinst), up to its result
   int skip_after_unicode = 1;  // \ucN
   std::string codepage;        // empty: the document's
 };
+
+// Whether the group's characters are read: body text, or the text of a
+// document information field (its Unicode version where it has two).
+bool shows(const GroupState& state) {
+  if (state.instruction) return false;
+  return !state.hidden || (state.field && !state.ansi_version);
+}
 
 class RtfReader {
  public:
@@ -34,6 +47,7 @@ class RtfReader {
         ++pos_;
         if (stack.size() >= kMaxDepth) return false;
         stack.push_back(stack.back());
+        stack.back().field_root = false;
         pending_skip = 0;
         group_start_ = true;
         continue;
@@ -42,6 +56,7 @@ class RtfReader {
         ++pos_;
         flush();
         if (stack.size() <= 1) return false;
+        if (stack.back().field_root) finish_field();
         stack.pop_back();
         pending_skip = 0;
         if (stack.size() == 1) closed_ = true;
@@ -54,6 +69,10 @@ class RtfReader {
         ++pos_;
         continue;
       }
+      if (c == '\r' || c == '\n') {  // line breaks of the source are no text, and start nothing
+        ++pos_;
+        continue;
+      }
       GroupState& state = stack.back();
       const bool first_in_group = group_start_;
       group_start_ = false;
@@ -62,16 +81,20 @@ class RtfReader {
         continue;
       }
       ++pos_;
-      if (c == '\r' || c == '\n') continue;
       if (pending_skip > 0) { --pending_skip; continue; }
-      if (!state.hidden) emit_byte(static_cast<unsigned char>(c), state);
+      if (shows(state)) emit_byte(static_cast<unsigned char>(c), state);
       if (state.in_font_table && c == ';') font_ = -1;
     }
     flush();
     return closed_ && stack.size() == 1;
   }
 
-  std::string text() { return std::move(out_); }
+  // The body, then the document information's text fields, one a line,
+  // after an empty line.
+  std::string text() {
+    if (has_visible_text(info_)) out_ += "\n" + info_;
+    return std::move(out_);
+  }
 
  private:
   bool control(GroupState& state, bool first_in_group, std::size_t& pending_skip) {
@@ -81,19 +104,22 @@ class RtfReader {
       const char c = token.symbol;
       if (c == '\'') {
         if (pending_skip > 0) { --pending_skip; return true; }
-        if (!state.hidden) emit_byte(static_cast<unsigned char>(token.param), state);
+        if (shows(state)) emit_byte(static_cast<unsigned char>(token.param), state);
         return true;
       }
       if (pending_skip > 0) { --pending_skip; return true; }
       if (c == '*') {
-        if (first_in_group) state.hidden = true;  // an optional destination this reader does not know
+        if (first_in_group) {
+          state.hidden = true;  // an optional destination this reader does not know
+          group_start_ = true;  // whose name comes next
+        }
         return true;
       }
-      if (state.hidden) return true;
+      if (!shows(state)) return true;
       if (c == '\\' || c == '{' || c == '}') emit_byte(static_cast<unsigned char>(c), state);
-      else if (c == '~') emit_utf8("\xC2\xA0");
-      else if (c == '_') emit_utf8("\xE2\x80\x91");
-      else if (c == '\n' || c == '\r') emit_utf8("\n");  // a backslash before a line break is \par
+      else if (c == '~') emit_utf8("\xC2\xA0", state);
+      else if (c == '_') emit_utf8("\xE2\x80\x91", state);
+      else if ((c == '\n' || c == '\r') && !state.hidden) emit_utf8("\n", state);  // a backslash before a line break is \par
       return true;  // "\-" (optional hyphen) and others show nothing
     }
     const std::string& word = token.word;
@@ -104,7 +130,17 @@ class RtfReader {
     if (first_in_group) {
       if (is_hidden_destination(word)) state.hidden = true;
       if (word == "fonttbl") state.in_font_table = true;
+      if (word == "info") state.in_info = true;
+      if (word == "upr") state.ansi_version = true;
+      if (word == "ud") state.ansi_version = false;
+      if (state.in_info && is_info_text_field(word)) {
+        state.field = true;
+        state.field_root = true;
+      }
     }
+    // A field's instruction is no text, wherever it starts; its result is.
+    if (word == "fldinst") state.instruction = true;
+    if (word == "fldrslt") state.instruction = false;
     if (state.in_font_table) {
       if (word == "f") font_ = static_cast<int>(param);
       else if (word == "fcharset" && font_ >= 0) font_pages_[font_] = codepage_of_charset(static_cast<int>(param));
@@ -120,68 +156,102 @@ class RtfReader {
       const auto it = font_pages_.find(static_cast<int>(param));
       state.codepage = it == font_pages_.end() ? std::string() : it->second;
     }
-    if (state.hidden) return true;
+    if (!shows(state)) return true;
     if (word == "u" && has_param) {
-      emit_code_unit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+      emit_code_unit(static_cast<char16_t>(param < 0 ? param + 65536 : param), state);
       pending_skip = static_cast<std::size_t>(state.skip_after_unicode);
-    } else if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
-      emit_utf8("\n");
+      return true;
+    }
+    if (state.hidden) return true;  // a field of the document information holds characters only
+    if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
+      emit_utf8("\n", state);
     } else if (word == "tab" || word == "cell") {
-      emit_utf8("\t");
-    } else if (word == "emdash") emit_utf8("\xE2\x80\x94");
-    else if (word == "endash") emit_utf8("\xE2\x80\x93");
-    else if (word == "bullet") emit_utf8("\xE2\x80\xA2");
-    else if (word == "lquote") emit_utf8("\xE2\x80\x98");
-    else if (word == "rquote") emit_utf8("\xE2\x80\x99");
-    else if (word == "ldblquote") emit_utf8("\xE2\x80\x9C");
-    else if (word == "rdblquote") emit_utf8("\xE2\x80\x9D");
+      emit_utf8("\t", state);
+    } else if (word == "emdash") emit_utf8("\xE2\x80\x94", state);
+    else if (word == "endash") emit_utf8("\xE2\x80\x93", state);
+    else if (word == "bullet") emit_utf8("\xE2\x80\xA2", state);
+    else if (word == "lquote") emit_utf8("\xE2\x80\x98", state);
+    else if (word == "rquote") emit_utf8("\xE2\x80\x99", state);
+    else if (word == "ldblquote") emit_utf8("\xE2\x80\x9C", state);
+    else if (word == "rdblquote") emit_utf8("\xE2\x80\x9D", state);
     return true;
   }
 
+  // Text goes to the body or to the field being read; pending bytes are
+  // written out before the target changes.
+  void select(const GroupState& state) {
+    if (state.hidden == to_field_) return;
+    flush();
+    to_field_ = state.hidden;
+  }
+
+  std::string& sink() { return to_field_ ? field_ : out_; }
+
+  void finish_field() {
+    flush();
+    if (has_visible_text(field_)) info_ += field_ + "\n";
+    field_.clear();
+  }
+
   void emit_byte(unsigned char byte, const GroupState& state) {
+    select(state);
     const std::string& page = state.codepage.empty() ? document_page_ : state.codepage;
-    if (page != pending_page_) flush();
+    // A high surrogate that no low one follows is a character of its own.
+    if (page != pending_page_ || high_surrogate_) flush();
     pending_page_ = page;
     pending_.push_back(static_cast<char>(byte));
   }
 
-  void emit_utf8(std::string_view text) {
+  void emit_utf8(std::string_view text, const GroupState& state) {
+    select(state);
     flush();
-    out_ += text;
+    sink() += text;
   }
 
-  void emit_code_unit(char16_t unit) {
+  void emit_code_unit(char16_t unit, const GroupState& state) {
+    select(state);
     flush_bytes();
     if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (high_surrogate_) out_ += "\xEF\xBF\xBD";
+      if (high_surrogate_) sink() += "\xEF\xBF\xBD";
       high_surrogate_ = unit;
       return;
     }
     char32_t cp = unit;
     if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      if (!high_surrogate_) { out_ += "\xEF\xBF\xBD"; return; }
+      if (!high_surrogate_) { sink() += "\xEF\xBF\xBD"; return; }
       cp = 0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xD800) << 10) + (unit - 0xDC00);
       high_surrogate_ = 0;
     } else if (high_surrogate_) {
-      out_ += "\xEF\xBF\xBD";
+      sink() += "\xEF\xBF\xBD";
       high_surrogate_ = 0;
     }
     if (cp == 0) return;
-    util::append_utf8(out_, cp);
+    util::append_utf8(sink(), cp);
   }
 
   void flush_bytes() {
     if (pending_.empty()) return;
-    auto converted = convert_to_utf8(pending_, pending_page_);
-    if (!converted) converted = convert_to_utf8(pending_, "WINDOWS-1252");
-    out_ += converted ? *converted : std::string("\xEF\xBF\xBD");
+    if (is_double_byte_codepage(pending_page_)) {
+      sink() += converted_or_replacement(pending_);
+    } else {
+      // One byte a character: a byte the page does not define costs only itself.
+      auto converted = convert_to_utf8(pending_, pending_page_);
+      if (converted) sink() += *converted;
+      else for (const char byte : pending_) sink() += converted_or_replacement(std::string(1, byte));
+    }
     pending_.clear();
+  }
+
+  std::string converted_or_replacement(const std::string& bytes) const {
+    auto converted = convert_to_utf8(bytes, pending_page_);
+    if (!converted) converted = convert_to_utf8(bytes, "WINDOWS-1252");
+    return converted ? *converted : std::string("\xEF\xBF\xBD");
   }
 
   void flush() {
     flush_bytes();
     if (high_surrogate_) {
-      out_ += "\xEF\xBF\xBD";
+      sink() += "\xEF\xBF\xBD";
       high_surrogate_ = 0;
     }
   }
@@ -191,6 +261,9 @@ class RtfReader {
   bool group_start_ = false;
   bool closed_ = false;
   std::string out_;
+  std::string field_;  // the document information field being read
+  std::string info_;   // the fields read so far, one a line
+  bool to_field_ = false;
   std::string pending_;
   std::string pending_page_;
   std::string document_page_ = "CP1252";

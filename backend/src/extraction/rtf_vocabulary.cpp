@@ -60,6 +60,22 @@ bool is_hidden_destination(std::string_view word) {
   return false;
 }
 
+bool is_info_text_field(std::string_view word) {
+  static constexpr std::array<std::string_view, 11> kFields{"title",   "subject", "author",  "operator",
+                                                            "keywords", "comment", "doccomm", "company",
+                                                            "manager", "category", "hlinkbase"};
+  for (std::string_view name : kFields) {
+    if (word == name) return true;
+  }
+  return false;
+}
+
+bool is_info_author_field(std::string_view word) { return word == "author" || word == "operator"; }
+
+bool is_double_byte_codepage(std::string_view page) {
+  return page == "CP932" || page == "CP936" || page == "CP949" || page == "CP950";
+}
+
 std::string codepage_of_charset(int charset) {
   static const std::map<int, int> pages{{0, 1252}, {161, 1253}, {162, 1254}, {177, 1255}, {178, 1256},
                                         {186, 1257}, {204, 1251}, {238, 1250}, {128, 932}, {134, 936},

@@ -31,6 +31,19 @@ bool is_hidden_destination(std::string_view word);
 // spaces and NUL padding.
 inline bool is_trailing_filler(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0'; }
 
+// Whether a group that starts with `word` inside the document information
+// (\info) holds one of its text fields (\title, \author, \company, ...),
+// which are read after the body as office documents' properties are.
+bool is_info_text_field(std::string_view word);
+
+// Whether such a field names a person who wrote or saved the document
+// (\author, \operator); exports empty them.
+bool is_info_author_field(std::string_view word);
+
+// Whether a code page ("CP932", ...) writes a character in one or two bytes;
+// every other page writes one byte a character.
+bool is_double_byte_codepage(std::string_view page);
+
 // The code page ("CP1252", ...) of a font's \fcharsetN; empty when unknown.
 std::string codepage_of_charset(int charset);
 

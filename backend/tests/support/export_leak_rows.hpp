@@ -13,6 +13,7 @@
 
 #include "export/export_quality.hpp"
 #include "export/mime_parts.hpp"
+#include "extraction/extract.hpp"
 #include "documents_api.hpp"
 #include "zip_fixtures.hpp"
 #include "util/utf16.hpp"
@@ -51,21 +52,7 @@ inline std::string without_tags(const std::string& xml) {
   return out;
 }
 
-inline std::vector<std::string> zip_names(const std::string& bytes) {
-  std::vector<std::string> names;
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-  zip_error_fini(&error);
-  if (!archive) {
-    zip_source_free(source);
-    return names;
-  }
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) names.push_back(zip_get_name(archive, i, 0));
-  zip_discard(archive);
-  return names;
-}
+using testing::zip_names;
 
 inline void decoded_mime(GMimeObject* object, std::string& out) {
   if (GMIME_IS_MULTIPART(object)) {
@@ -92,9 +79,14 @@ inline void decoded_mime(GMimeObject* object, std::string& out) {
 }
 
 // Everything a file's bytes give away: the bytes, each package entry with
-// and without its tags, each MIME part decoded, each header decoded.
+// and without its tags, each MIME part decoded, each header decoded, and the
+// text of an RTF or PDF file as a reader gets it.
 inline std::string readable_bytes(const std::string& file, const std::string& format) {
   std::string out = file;
+  if (format == "rtf" || format == "pdf") {
+    const auto read = extraction::extract(file, "export." + format, "");
+    out += "\n" + (read.ok() ? read.document().text : std::string());
+  }
   if (format == "docx" || format == "odt" || format == "xlsx") {
     for (const std::string& name : zip_names(file)) {
       const std::string entry = testing::zip_entry(file, name);

@@ -61,4 +61,22 @@ inline std::string zip_entry(const std::string& archive_bytes, const std::string
   return out;
 }
 
+// The entry names of an archive held in memory, in order; empty when it
+// cannot be opened.
+inline std::vector<std::string> zip_names(const std::string& bytes) {
+  std::vector<std::string> names;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  zip_error_fini(&error);
+  if (!archive) {
+    zip_source_free(source);
+    return names;
+  }
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) names.push_back(zip_get_name(archive, i, 0));
+  zip_discard(archive);
+  return names;
+}
+
 }  // namespace veskor::backend::testing

@@ -1,10 +1,11 @@
-#include "anonymization/surface_occurrences.hpp"
+#include "surfaces/surface_occurrences.hpp"
 
 #include <glib.h>
 
-#include "anonymization/surface.hpp"
+#include "surfaces/js_space.hpp"
+#include "surfaces/surface_edges.hpp"
 
-namespace veskor::backend::anonymization {
+namespace veskor::backend::surfaces {
 namespace {
 
 // Calls `visit(folded piece, byte start, byte end, is space)` for every
@@ -39,7 +40,8 @@ bool is_valid(std::string_view text) {
   return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != 0;
 }
 
-bool is_word_char(gunichar c) { return g_unichar_isalnum(c) != 0; }
+// A byte of text that is not valid UTF-8, as a character: ASCII only.
+char32_t ascii_or_none(char byte) { return static_cast<unsigned char>(byte) < 0x80 ? static_cast<char32_t>(byte) : 0; }
 
 }  // namespace
 
@@ -79,35 +81,17 @@ SurfaceOccurrences::SurfaceOccurrences(std::string_view text) : text_(text), val
   });
 }
 
-bool SurfaceOccurrences::word_char_before(std::size_t byte) const {
-  if (byte == 0) return false;
-  if (!valid_) return g_ascii_isalnum(text_[byte - 1]) != 0;
-  const char* before = g_utf8_find_prev_char(text_.data(), text_.data() + byte);
-  return before && is_word_char(g_utf8_get_char(before));
-}
-
-bool SurfaceOccurrences::word_char_at(std::size_t byte) const {
-  if (byte >= text_.size()) return false;
-  if (!valid_) return g_ascii_isalnum(text_[byte]) != 0;
-  return is_word_char(g_utf8_get_char(text_.data() + byte));
+bool SurfaceOccurrences::stands_apart(std::size_t begin, std::size_t end) const {
+  if (valid_) return surfaces::stands_apart(text_, begin, end);
+  const char32_t before = begin > 0 ? ascii_or_none(text_[begin - 1]) : 0;
+  const char32_t after = end < text_.size() ? ascii_or_none(text_[end]) : 0;
+  return !glued(ascii_or_none(text_[begin]), before) && !glued(ascii_or_none(text_[end - 1]), after);
 }
 
 std::vector<SurfaceOccurrence> SurfaceOccurrences::find(std::string_view surface) const {
   std::vector<SurfaceOccurrence> found;
   const std::string key = fold_surface(surface);
   if (key.empty()) return found;
-  // Whether the surface's own ends are letters or digits, as the folded key shows them.
-  const bool key_valid = is_valid(key);
-  auto key_word_start = [&] {
-    if (!key_valid) return g_ascii_isalnum(key.front()) != 0;
-    return is_word_char(g_utf8_get_char(key.data()));
-  }();
-  auto key_word_end = [&] {
-    if (!key_valid) return g_ascii_isalnum(key.back()) != 0;
-    const char* last = g_utf8_find_prev_char(key.data(), key.data() + key.size());
-    return last && is_word_char(g_utf8_get_char(last));
-  }();
-
   std::size_t from = 0;
   while (from < folded_.size()) {
     const std::size_t at = folded_.find(key, from);
@@ -116,9 +100,7 @@ std::vector<SurfaceOccurrence> SurfaceOccurrences::find(std::string_view surface
     const Origin& head = origins_[at];
     const Origin& tail = origins_[last];
     const bool whole_chars = head.first && tail.last;
-    const bool whole_word = whole_chars && !(key_word_start && word_char_before(head.byte_start)) &&
-                            !(key_word_end && word_char_at(tail.byte_end));
-    if (whole_word) {
+    if (whole_chars && stands_apart(head.byte_start, tail.byte_end)) {
       found.push_back(SurfaceOccurrence{head.unit_start, tail.unit_end, head.byte_start, tail.byte_end});
       from = at + key.size();
     } else {
@@ -128,4 +110,4 @@ std::vector<SurfaceOccurrence> SurfaceOccurrences::find(std::string_view surface
   return found;
 }
 
-}  // namespace veskor::backend::anonymization
+}  // namespace veskor::backend::surfaces

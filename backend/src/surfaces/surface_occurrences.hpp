@@ -8,7 +8,7 @@
 // Where a finding's surface stands again in a document's text, under the
 // folding the mapping keys its entities by (white-space runs as one space,
 // lower case).
-namespace veskor::backend::anonymization {
+namespace veskor::backend::surfaces {
 
 // One place of a surface in the text: UTF-16 code units as the web page
 // counts, and bytes of the UTF-8 text; end exclusive.
@@ -20,10 +20,10 @@ struct SurfaceOccurrence {
 };
 
 // Folds a text once and then finds surfaces in it. A surface is found where
-// the folded text holds its folded form as a whole word: no letter or digit
-// glued to an end of the surface that is itself a letter or digit. Places
-// never overlap and come in text order (leftmost first). Text that is not
-// valid UTF-8 is folded byte by byte (ASCII case only).
+// the folded text holds its folded form standing apart from its neighbours
+// (surfaces/surface_edges.hpp: a letter at an end runs on only into a letter).
+// Places never overlap and come in text order (leftmost first). Text that is
+// not valid UTF-8 is folded byte by byte (ASCII case only).
 class SurfaceOccurrences {
  public:
   explicit SurfaceOccurrences(std::string_view text);
@@ -42,8 +42,8 @@ class SurfaceOccurrences {
     bool last;   // the last one
   };
 
-  bool word_char_before(std::size_t byte) const;
-  bool word_char_at(std::size_t byte) const;
+  // Whether the bytes [begin, end) of the text stand apart from their neighbours.
+  bool stands_apart(std::size_t begin, std::size_t end) const;
 
   std::string_view text_;
   bool valid_ = true;
@@ -54,4 +54,4 @@ class SurfaceOccurrences {
 // The folded form a surface is searched under; empty when nothing is left.
 std::string fold_surface(std::string_view surface);
 
-}  // namespace veskor::backend::anonymization
+}  // namespace veskor::backend::surfaces

@@ -122,6 +122,9 @@ TEST_F(DataProtectionApi, KeyRestoreAcceptsTheRightKeyOnly) {
       {"a wrong key", wrong, true, 409, "KEY_MISMATCH"},
       {"garbage", "not a key at all", true, 400, "INVALID_ENCRYPTION_KEY"},
       {"a short key", "AAAA", true, 400, "INVALID_ENCRYPTION_KEY"},
+      // The right key with two characters replaced by "é" (two bytes of 0x80 and up).
+      {"a byte outside the alphabet", right.substr(0, 20) + "\u00e9" + right.substr(22), true, 400,
+       "INVALID_ENCRYPTION_KEY"},
       {"the right key, store unreachable", right, false, 503, "CREDENTIAL_STORE_UNAVAILABLE"},
   };
   for (const Case& c : cases) {
@@ -400,8 +403,15 @@ TEST_F(DataProtectionApi, LogFiltersPagesAndExports) {
   EXPECT_EQ(get("/api/processing-log?project_id=" + first_project, 200)["total"], 1);
   EXPECT_EQ(get("/api/processing-log?date_to=2000-01-02T00:00:00", 200)["total"], 0);
   EXPECT_EQ(get("/api/processing-log?date_from=2000-01-01T00:00:00", 200)["total"], 7);
-  EXPECT_EQ(get("/api/processing-log?date_from=yesterday", 400)["error_code"],
-            "INVALID_LOG_FILTER");
+  for (const char* impossible : {"yesterday", "2024-00-01", "2024-02-30", "2023-02-29T00:00",
+                                 "2024-01-01T99:99", "2024-01-01T23:60", "2024-01-01T23:59:60"}) {
+    for (const char* name : {"date_from", "date_to"}) {
+      EXPECT_EQ(get(std::string("/api/processing-log?") + name + "=" + impossible, 400)["error_code"],
+                "INVALID_LOG_FILTER")
+          << name << "=" << impossible;
+    }
+  }
+  EXPECT_EQ(get("/api/processing-log?date_to=2024-02-29T23:59:59", 200)["total"], 0);
   EXPECT_EQ(get("/api/processing-log?limit=0", 400)["error_code"], "INVALID_LOG_FILTER");
 
   const std::string csv = get_bytes("/api/processing-log/export?format=csv&lang=de", 200);

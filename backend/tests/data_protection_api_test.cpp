@@ -211,8 +211,10 @@ TEST_F(DataProtectionApi, DeletingAllDataLeavesNothingReadableAndRotatesTheKey) 
   std::ofstream(services_.data_dir() / "crash-reports" / "1700000000-host-0123abcd.json")
       << R"({"attempts":0,"report":{}})";
   const std::string old_key = *services_.memory_key_store().entry;
-  // The file name is stored in the clear, so the check below is meaningful.
-  ASSERT_FALSE(files_holding(services_.data_dir(), marker).empty());
+  // The file name is stored sealed; what the database keeps in the clear is
+  // found, so the scan below does read it.
+  ASSERT_EQ(files_holding(services_.data_dir(), marker), std::vector<std::string>{});
+  ASSERT_FALSE(files_holding(services_.data_dir(), "Default Project").empty());
 
   EXPECT_EQ(post("/api/security/delete-all-data", Json::object(), 200), (Json{{"deleted", true}}));
 
@@ -347,7 +349,9 @@ TEST_F(DataProtectionApi, LogRecordsOperationsWithoutDocumentText) {
   for (const auto& [type, count] : counted["types"].items()) by_type += count.get<int>();
   EXPECT_EQ(by_type, counted["detections"]) << counted;
   EXPECT_EQ(entries[3]["details"]["replacements_made"], 1);
-  EXPECT_EQ(entries[5]["document_filename"], "notes.txt");
+  // The document was deleted: its entries show it by its id.
+  EXPECT_TRUE(entries[5]["document_filename"].is_null());
+  EXPECT_EQ(entries[5]["document_id"], id);
 
   // Neither the text nor the original value is in any log row.
   auto session = services_.services().database().session();

@@ -76,6 +76,12 @@ std::string StorageKey::to_base64() const {
   return text;
 }
 
+StorageKey StorageKey::duplicate() const {
+  StorageKey copy;
+  std::copy(bytes_, bytes_ + kBytes, copy.bytes_);
+  return copy;
+}
+
 bool StorageKey::same_as(const StorageKey& other) const {
   return sodium_memcmp(bytes_, other.bytes_, kBytes) == 0;
 }

@@ -4,6 +4,7 @@
 #include "storage/after_deletion.hpp"
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include "util/random_id.hpp"
 #include "util/utf16.hpp"
@@ -177,14 +178,29 @@ std::vector<DocumentSummary> list_summaries(storage::Database& database, securit
   // One key for the whole list: opening a short name is cheap, asking for the key is not.
   std::shared_ptr<const security::StorageKey> key;
   if (any_sealed) key = key_for_many_or_throw(keys, false);
+  // A long list is opened in a few parts at once.
+  const auto open_part = [&stored, &key](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      StoredSummary& row = stored[i];
+      if (row.sealed_filename) {
+        row.summary.filename = open_with_or_throw(*key, *row.sealed_filename, filename_context(row.summary.id));
+      }
+    }
+  };
+  constexpr std::size_t kRowsPerPart = 512;
+  constexpr std::size_t kMostParts = 4;
+  const std::size_t parts = std::clamp<std::size_t>(stored.size() / kRowsPerPart, 1, kMostParts);
+  const std::size_t per_part = (stored.size() + parts - 1) / parts;
+  std::vector<std::future<void>> others;
+  for (std::size_t part = 1; part < parts; ++part) {
+    others.push_back(std::async(std::launch::async, open_part, part * per_part,
+                                std::min(stored.size(), (part + 1) * per_part)));
+  }
+  open_part(0, std::min(stored.size(), per_part));
+  for (std::future<void>& other : others) other.get();
   std::vector<DocumentSummary> list;
   list.reserve(stored.size());
-  for (StoredSummary& row : stored) {
-    if (row.sealed_filename) {
-      row.summary.filename = open_with_or_throw(*key, *row.sealed_filename, filename_context(row.summary.id));
-    }
-    list.push_back(std::move(row.summary));
-  }
+  for (StoredSummary& row : stored) list.push_back(std::move(row.summary));
   return list;
 }
 

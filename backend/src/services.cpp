@@ -72,9 +72,13 @@ Services::Services(ServiceOptions options)
         std::vector<std::string> types;
         for (const auto& detection : findings.detections) types.push_back(detection.pii_type);
         processing_log::LogEntry entry = processing_log::detection_entry(id, types);
-        if (auto document = documents_.find(id)) {
-          entry.project_id = document->project_id;
-          entry.project_name = projects_.name_of(document->project_id);
+        try {
+          if (auto document = documents_.find(id)) {
+            entry.project_id = document->project_id;
+            entry.project_name = projects_.name_of(document->project_id);
+          }
+        } catch (const documents::SealingError&) {
+          // The key went away during the run: the entry names no project.
         }
         // Had before the findings' transaction, which it cannot take inside.
         auto key = processing_log_.keys();

@@ -22,7 +22,7 @@ void reset_interrupted_work(storage::Database& database) {
   if (const auto documents = detection_runs::reset_interrupted_detections(database); documents > 0) {
     log_line("reset " + std::to_string(documents) + " document(s) left in detection by an earlier run of the service");
   }
-  if (const auto items = batches::BatchStore(database).reset_interrupted_items(); items > 0) {
+  if (const auto items = batches::BatchStore::reset_interrupted_items(database); items > 0) {
     log_line("settled " + std::to_string(items) + " batch item(s) left in detection by an earlier run of the service");
   }
 }
@@ -72,12 +72,16 @@ Services::Services(ServiceOptions options)
         std::vector<std::string> types;
         for (const auto& detection : findings.detections) types.push_back(detection.pii_type);
         processing_log::LogEntry entry = processing_log::detection_entry(id, types);
-        if (auto document = documents_.find(id)) {
-          entry.project_id = document->project_id;
-          entry.project_name = projects_.name_of(document->project_id);
+        try {
+          if (auto document = documents_.find(id)) {
+            entry.project_id = document->project_id;
+            entry.project_name = projects_.name_of(document->project_id);
+          }
+        } catch (const documents::SealingError&) {
+          // The key went away during the run: the entry names no project.
         }
         // Had before the findings' transaction, which it cannot take inside.
-        auto key = processing_log_.signing_key();
+        auto key = processing_log_.keys();
         return [this, entry = std::move(entry), key = std::move(key)](storage::Connection& connection) {
           processing_log_.append(connection, entry, key);
         };

@@ -29,6 +29,14 @@ TEST(StorageKeyText, Base64OfExactlyThirtyTwoBytes) {
       {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA-_", false},   // URL-safe alphabet
       {"AAAAAAAAAAAAAAAAAAAAAA AAAAAAAAAAAAAAAAAAAAA=", false},  // blank inside
       {zeros + "AAAA", false},
+      // Bytes outside the alphabet, which a lax decoder reads as "/".
+      {std::string(20, 'A') + "\xC3\xA9" + std::string(21, 'A') + "=", false},  // "é"
+      {std::string(20, 'A') + "//" + std::string(21, 'A') + "=", true},    // what "é" was read as
+      {std::string(42, 'A') + "\x80=", false},
+      {std::string(42, 'A') + "\xFF=", false},
+      {std::string(43, 'A') + "\x00", false},
+      {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB=", false},   // non-zero padding bits
+      {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAE=", true},    // the same bits used
   };
   for (const auto& [input, valid] : cases) {
     EXPECT_EQ(StorageKey::from_base64(input).has_value(), valid) << '"' << input << '"';

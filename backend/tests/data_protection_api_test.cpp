@@ -122,6 +122,9 @@ TEST_F(DataProtectionApi, KeyRestoreAcceptsTheRightKeyOnly) {
       {"a wrong key", wrong, true, 409, "KEY_MISMATCH"},
       {"garbage", "not a key at all", true, 400, "INVALID_ENCRYPTION_KEY"},
       {"a short key", "AAAA", true, 400, "INVALID_ENCRYPTION_KEY"},
+      // The right key with two characters replaced by "é" (two bytes of 0x80 and up).
+      {"a byte outside the alphabet", right.substr(0, 20) + "\u00e9" + right.substr(22), true, 400,
+       "INVALID_ENCRYPTION_KEY"},
       {"the right key, store unreachable", right, false, 503, "CREDENTIAL_STORE_UNAVAILABLE"},
   };
   for (const Case& c : cases) {
@@ -208,8 +211,10 @@ TEST_F(DataProtectionApi, DeletingAllDataLeavesNothingReadableAndRotatesTheKey) 
   std::ofstream(services_.data_dir() / "crash-reports" / "1700000000-host-0123abcd.json")
       << R"({"attempts":0,"report":{}})";
   const std::string old_key = *services_.memory_key_store().entry;
-  // The file name is stored in the clear, so the check below is meaningful.
-  ASSERT_FALSE(files_holding(services_.data_dir(), marker).empty());
+  // The file name is stored sealed; what the database keeps in the clear is
+  // found, so the scan below does read it.
+  ASSERT_EQ(files_holding(services_.data_dir(), marker), std::vector<std::string>{});
+  ASSERT_FALSE(files_holding(services_.data_dir(), "Default Project").empty());
 
   EXPECT_EQ(post("/api/security/delete-all-data", Json::object(), 200), (Json{{"deleted", true}}));
 
@@ -344,7 +349,9 @@ TEST_F(DataProtectionApi, LogRecordsOperationsWithoutDocumentText) {
   for (const auto& [type, count] : counted["types"].items()) by_type += count.get<int>();
   EXPECT_EQ(by_type, counted["detections"]) << counted;
   EXPECT_EQ(entries[3]["details"]["replacements_made"], 1);
-  EXPECT_EQ(entries[5]["document_filename"], "notes.txt");
+  // The document was deleted: its entries show it by its id.
+  EXPECT_TRUE(entries[5]["document_filename"].is_null());
+  EXPECT_EQ(entries[5]["document_id"], id);
 
   // Neither the text nor the original value is in any log row.
   auto session = services_.services().database().session();
@@ -400,8 +407,15 @@ TEST_F(DataProtectionApi, LogFiltersPagesAndExports) {
   EXPECT_EQ(get("/api/processing-log?project_id=" + first_project, 200)["total"], 1);
   EXPECT_EQ(get("/api/processing-log?date_to=2000-01-02T00:00:00", 200)["total"], 0);
   EXPECT_EQ(get("/api/processing-log?date_from=2000-01-01T00:00:00", 200)["total"], 7);
-  EXPECT_EQ(get("/api/processing-log?date_from=yesterday", 400)["error_code"],
-            "INVALID_LOG_FILTER");
+  for (const char* impossible : {"yesterday", "2024-00-01", "2024-02-30", "2023-02-29T00:00",
+                                 "2024-01-01T99:99", "2024-01-01T23:60", "2024-01-01T23:59:60"}) {
+    for (const char* name : {"date_from", "date_to"}) {
+      EXPECT_EQ(get(std::string("/api/processing-log?") + name + "=" + impossible, 400)["error_code"],
+                "INVALID_LOG_FILTER")
+          << name << "=" << impossible;
+    }
+  }
+  EXPECT_EQ(get("/api/processing-log?date_to=2024-02-29T23:59:59", 200)["total"], 0);
   EXPECT_EQ(get("/api/processing-log?limit=0", 400)["error_code"], "INVALID_LOG_FILTER");
 
   const std::string csv = get_bytes("/api/processing-log/export?format=csv&lang=de", 200);

@@ -235,7 +235,8 @@ TEST_F(DocumentIntake, TextOriginalAndSurfacesAreNotStoredInTheClear) {
           201);
   const std::string stored = all_stored_bytes(services_.data_dir());
   EXPECT_EQ(stored.find("Zwetschgenbaum"), std::string::npos);
-  EXPECT_NE(stored.find("akte.txt"), std::string::npos);  // the scan does see the database
+  EXPECT_EQ(stored.find("akte.txt"), std::string::npos) << "the file name is sealed too";
+  EXPECT_NE(stored.find("text/plain"), std::string::npos);  // the scan does see the database
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "rules/new_rule.hpp"
 #include "rules/rules_csv.hpp"
+#include "util/csv_reader.hpp"
+#include "util/csv_writer.hpp"
 #include "support/documents_api.hpp"
 
 namespace veskor::backend::testing {
@@ -128,7 +130,7 @@ TEST_F(RulesCsvApi, ImportStopsAtItsRowAndSizeLimits) {
 
 TEST_F(RulesCsvApi, ExportImportsBackToTheSameRulesInBothLanguages) {
   const std::vector<std::string> terms_in = {"=SUMME(A1:A9)", "+49 30 1234", "-Rabatt", "@Kanzlei", "Müller; \"Sohn\", Erben",
-                                             "'bleibt", "Zeile\r\nzwei"};
+                                             "'bleibt", "Zeile\r\nzwei", "'-AB", "''=Summe", "''bleibt auch"};
   for (const std::string& term : terms_in) {
     body_of(post("/api/rules", {{"term", term}, {"kind", "never_flag"}, {"case_sensitive", term.size() % 2 == 0}}), 201);
   }
@@ -141,6 +143,8 @@ TEST_F(RulesCsvApi, ExportImportsBackToTheSameRulesInBothLanguages) {
     const std::string csv = exported(lang);
     EXPECT_NE(csv.find(lang == "de" ? "\"'=SUMME(A1:A9)\";" : "\"'=SUMME(A1:A9)\","), std::string::npos) << csv;
     EXPECT_NE(csv.find("\"'bleibt\""), std::string::npos) << "an apostrophe of the term itself stays";
+    EXPECT_NE(csv.find("\"''-AB\""), std::string::npos) << "an apostrophe before a formula sign gets its own guard";
+    EXPECT_NE(csv.find("\"'''=Summe\""), std::string::npos) << csv;
     for (const rules::Rule& r : rules_.list()) rules_.remove(r.rule.id);
     EXPECT_EQ(imported(csv), (Json{{"imported", before.size()}, {"skipped", 0}, {"errors", Json::array()}})) << lang;
     const Json after = body_of(get("/api/rules"), 200)["rules"];
@@ -153,6 +157,21 @@ TEST_F(RulesCsvApi, ExportImportsBackToTheSameRulesInBothLanguages) {
     }
   }
   EXPECT_EQ(get("/api/rules/export?lang=fr")->status, 400);
+}
+
+TEST(RulesCsvField, TheFormulaGuardComesOffExactlyWhereItWasPut) {
+  // value, field as written (without its quotes)
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Müller", "Müller"},       {"=1+1", "'=1+1"},         {"+49", "'+49"},
+      {"-AB", "'-AB"},            {"@home", "'@home"},       {"\tx", "'\tx"},
+      {"'-AB", "''-AB"},          {"'=1", "''=1"},           {"''@x", "'''@x"},
+      {"'bleibt", "'bleibt"},     {"''bleibt", "''bleibt"},  {"'", "'"},
+      {"''", "''"},               {"", ""},                  {"a=b", "a=b"},
+  };
+  for (const auto& [value, written] : cases) {
+    EXPECT_EQ(util::csv_field(value), "\"" + written + "\"") << value;
+    EXPECT_EQ(util::csv_field_value(written), value) << written;
+  }
 }
 
 }  // namespace

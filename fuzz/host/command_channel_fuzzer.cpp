@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop_commands/canonical_base64.hpp"
+#include "base64/canonical_base64.hpp"
 #include "lib/command_args.hpp"
 #include "velta/ipc_caller.hpp"
 

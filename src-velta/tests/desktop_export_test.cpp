@@ -6,9 +6,9 @@
 
 #include "desktop_commands/export_commands.hpp"
 #include "desktop_commands/export_name.hpp"
-#include "desktop_commands/canonical_base64.hpp"
+#include "base64/canonical_base64.hpp"
 #include "desktop_commands/export_payload.hpp"
-#include "desktop_commands/strict_base64.hpp"
+#include "base64/strict_base64.hpp"
 #include "desktop_test_support.hpp"
 
 namespace veskor {

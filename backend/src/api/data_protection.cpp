@@ -23,7 +23,7 @@ void register_data_protection_routes(httplib::Server& server, Services& services
                }
                send_json(res, 200,
                          security::to_json(security::check_restorability(
-                             services.database(), services.anonymization(),
+                             services.database(), services.storage_key(), services.anonymization(),
                              services.deanonymization())));
              });
 

@@ -85,13 +85,13 @@ struct Intake {
 void store_and_answer(Intake& intake, const documents::NewDocument& document, const std::string& project_name,
                       httplib::Response& res, const documents::DocumentStore::AlongWithRow& along = nullptr) {
   // Had before the transaction: it takes a database session.
-  const auto signing_key = intake.log.signing_key();
+  const auto log_keys = intake.log.keys();
   try {
     const documents::Document made = intake.store.create(
         document, [&](storage::Connection& connection, const documents::Document& row) {
           if (along) along(connection, row);
           intake.log.append(connection, processing_log::document_created_entry(row, project_name),
-                            signing_key);
+                            log_keys);
         });
     send_json(res, 201, to_json(made));
   } catch (const documents::UnknownProject&) {
@@ -239,9 +239,15 @@ void register_documents_routes(httplib::Server& server, documents::DocumentStore
     send_json(res, 200, to_json(*document));
   });
 
-  server.Delete(kDocumentPath, [&store](const httplib::Request& req, httplib::Response& res) {
+  server.Delete(kDocumentPath, [&store, &log](const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];
-    if (!store.remove(id)) return send_document_not_found(res, id);
+    // Entries of older form keep the name in their chain; they are sealed
+    // first, so the name can leave them.
+    log.seal_legacy_entries();
+    const bool removed = store.remove(id, [&id](storage::Connection& connection) {
+      processing_log::ProcessingLog::forget_document_name(connection, id);
+    });
+    if (!removed) return send_document_not_found(res, id);
     send_json(res, 200, nlohmann::ordered_json{{"id", id}, {"deleted", true}});
   });
 

@@ -28,8 +28,9 @@ std::optional<std::string> name_from(const httplib::Request& req, httplib::Respo
 }  // namespace
 
 void register_projects_routes(httplib::Server& server, projects::ProjectStore& projects,
-                              security::StorageKeyService& keys,
-                              anonymization::AnonymizationService& anonymization) {
+                              documents::DocumentStore& documents, security::StorageKeyService& keys,
+                              anonymization::AnonymizationService& anonymization,
+                              processing_log::ProcessingLog& log) {
   server.Get("/api/projects", [&projects](const httplib::Request&, httplib::Response& res) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const projects::Project& project : projects.list()) list.push_back(to_json(project));
@@ -58,9 +59,15 @@ void register_projects_routes(httplib::Server& server, projects::ProjectStore& p
     send_json(res, 200, to_json(*project));
   });
 
-  server.Delete(kProjectPath, [&projects, &anonymization](const httplib::Request& req, httplib::Response& res) {
+  server.Delete(kProjectPath, [&projects, &anonymization, &log](const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];
-    switch (projects.remove(id)) {
+    // Entries of older form keep the names in their chain; they are sealed
+    // first, so the names can leave them.
+    log.seal_legacy_entries();
+    const auto removal = projects.remove(id, [&id](storage::Connection& connection) {
+      processing_log::ProcessingLog::forget_project_document_names(connection, id);
+    });
+    switch (removal) {
       case projects::ProjectStore::Removal::Removed:
         anonymization.forget_opened_mappings();
         send_json(res, 200, nlohmann::ordered_json{{"id", id}, {"deleted", true}});
@@ -76,14 +83,14 @@ void register_projects_routes(httplib::Server& server, projects::ProjectStore& p
   });
 
   server.Get(kProjectDocumentsPath,
-             [&projects, &keys](const httplib::Request& req, httplib::Response& res) {
+             [&projects, &documents, &keys](const httplib::Request& req, httplib::Response& res) {
                const std::string id = req.matches[1];
                if (!projects.get(id)) return send_not_found(res, id);
                if (keys.key_recovery_needed()) {
                  return send_key_problem(res, security::KeyProblem::KeyRecoveryRequired);
                }
                nlohmann::ordered_json list = nlohmann::ordered_json::array();
-               for (const auto& summary : projects.documents(id)) {
+               for (const auto& summary : documents.list_by_project(id)) {
                  list.push_back(documents::to_json(summary));
                }
                send_json(res, 200, list);

@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include "anonymization/anonymization_service.hpp"
+#include "documents/document_store.hpp"
+#include "processing_log/processing_log.hpp"
 #include "projects/project_store.hpp"
 #include "security/storage_key_service.hpp"
 
@@ -21,7 +23,8 @@ inline constexpr const char* kErrorProjectProtected = "PROJECT_PROTECTED";
 // GET /api/projects/{id}/documents: the project's document summaries;
 //   refused with KEY_RECOVERY_REQUIRED while stored data needs a missing key.
 void register_projects_routes(httplib::Server& server, projects::ProjectStore& projects,
-                              security::StorageKeyService& keys,
-                              anonymization::AnonymizationService& anonymization);
+                              documents::DocumentStore& documents, security::StorageKeyService& keys,
+                              anonymization::AnonymizationService& anonymization,
+                              processing_log::ProcessingLog& log);
 
 }  // namespace veskor::backend::api

@@ -34,7 +34,8 @@ ApiRoutes routes(Services& services) {
     register_settings_routes(server, s.settings());
     register_models_routes(server, s.data_dir());
     register_security_routes(server, s.storage_key());
-    register_projects_routes(server, s.projects(), s.storage_key(), s.anonymization());
+    register_projects_routes(server, s.projects(), s.documents(), s.storage_key(), s.anonymization(),
+                             s.processing_log());
     // The detection routes before the document routes, as they always were.
     register_detections_routes(server, s.documents(), s.detections());
     register_documents_routes(server, s.documents(), s.projects(), s.storage_key(), s.processing_log(),

@@ -4,7 +4,7 @@ namespace veskor::backend::batches {
 
 BatchService::BatchService(storage::Database& database, security::StorageKeyService& keys,
                            std::filesystem::path data_dir, PreflightLimits limits)
-    : store_(database), keys_(keys), limits_(limits) {
+    : store_(database, keys), keys_(keys), limits_(limits) {
   free_space_ = [dir = std::move(data_dir)] { return free_bytes_of(dir); };
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "documents/document_store.hpp"
+#include "documents/sealing.hpp"
 #include "util/clock_text.hpp"
 #include "util/random_id.hpp"
 
@@ -29,6 +30,8 @@ std::optional<std::string> optional_text(const storage::Statement& row, int colu
   if (row.column_is_null(column)) return std::nullopt;
   return row.column_text(column);
 }
+
+std::string filename_context(std::string_view item_id) { return "batch_items.filename:" + std::string(item_id); }
 
 void touch(storage::Connection& connection, std::string_view batch_id) {
   connection.prepare("UPDATE batches SET updated_at = ?2 WHERE id = ?1")
@@ -66,6 +69,15 @@ Batch BatchStore::create(const std::string& project_id, const std::vector<NewIte
   batch.id = util::random_uuid();
   batch.project_id = project_id;
   batch.created_at = batch.updated_at = util::now_iso8601();
+  // The names are sealed before the session: the key service reads the database itself.
+  const auto key = documents::key_for_many_or_throw(keys_, true);
+  std::vector<std::pair<BatchItem, security::Sealed>> made_items;
+  std::int64_t position = 0;
+  for (const NewItem& item : items) {
+    BatchItem made{util::random_uuid(), position++, item.filename, item.size_bytes, kItemQueued, {}, {}};
+    security::Sealed sealed = security::seal(*key, made.filename, filename_context(made.id));
+    made_items.emplace_back(std::move(made), std::move(sealed));
+  }
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   storage::Transaction transaction(connection);
@@ -78,17 +90,15 @@ Batch BatchStore::create(const std::string& project_id, const std::vector<NewIte
       .bind(3, std::string_view(kBatchRunning))
       .bind(4, batch.created_at)
       .run();
-  std::int64_t position = 0;
-  for (const NewItem& item : items) {
-    BatchItem made{util::random_uuid(), position++, item.filename, item.size_bytes, kItemQueued, {}, {}};
+  for (auto& [made, sealed] : made_items) {
     connection
         .prepare(
-            "INSERT INTO batch_items (id, batch_id, position, filename, size_bytes, status)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+            "INSERT INTO batch_items (id, batch_id, position, filename, size_bytes, status, filename_sealed)"
+            " VALUES (?1, ?2, ?3, '', ?5, ?6, ?4)")
         .bind(1, made.id)
         .bind(2, batch.id)
         .bind(3, made.position)
-        .bind(4, made.filename)
+        .bind_blob(4, std::span<const unsigned char>(sealed))
         .bind(5, made.size_bytes)
         .bind(6, made.status)
         .run();
@@ -98,7 +108,54 @@ Batch BatchStore::create(const std::string& project_id, const std::vector<NewIte
   return batch;
 }
 
-std::optional<Batch> BatchStore::read(storage::Connection& connection, std::string_view id) {
+BatchStore::NameKey BatchStore::name_key() {
+  if (!clear_filenames_sealed_.load()) {
+    try {
+      seal_clear_filenames();
+    } catch (const documents::SealingError&) {
+      // The names stay as they are until the key is at hand.
+    }
+  }
+  auto key = keys_.key_for_many(false);
+  if (auto* problem = std::get_if<security::KeyProblem>(&key)) return {nullptr, *problem};
+  return {std::move(std::get<std::shared_ptr<const security::StorageKey>>(key))};
+}
+
+void BatchStore::seal_clear_filenames() {
+  std::lock_guard lock(sealing_mutex_);
+  if (clear_filenames_sealed_.load()) return;
+  std::vector<std::pair<std::string, std::string>> clear;
+  {
+    auto session = database_.session();
+    storage::Statement query =
+        session.connection().prepare("SELECT id, filename FROM batch_items WHERE filename_sealed IS NULL");
+    while (query.step()) clear.emplace_back(query.column_text(0), query.column_text(1));
+  }
+  if (!clear.empty()) {
+    const auto key = documents::key_for_many_or_throw(keys_, false);
+    std::vector<std::pair<std::string, security::Sealed>> sealed;
+    sealed.reserve(clear.size());
+    for (const auto& [id, name] : clear) sealed.emplace_back(id, security::seal(*key, name, filename_context(id)));
+    auto session = database_.session();
+    {
+      storage::Transaction transaction(session.connection());
+      for (const auto& [id, blob] : sealed) {
+        session.connection()
+            .prepare("UPDATE batch_items SET filename = '', filename_sealed = ?2 WHERE id = ?1 AND filename_sealed IS NULL")
+            .bind(1, id)
+            .bind_blob(2, std::span<const unsigned char>(blob))
+            .run();
+      }
+      transaction.commit();
+    }
+    // The pages as they were, with the names in the clear, leave the journal.
+    session.connection().checkpoint_and_truncate_log();
+  }
+  clear_filenames_sealed_.store(true);
+}
+
+std::optional<Batch> BatchStore::read(storage::Connection& connection, std::string_view id,
+                                      const NameKey& key) {
   storage::Statement head =
       connection.prepare("SELECT id, project_id, status, created_at, updated_at FROM batches WHERE id = ?1");
   head.bind(1, id);
@@ -106,12 +163,17 @@ std::optional<Batch> BatchStore::read(storage::Connection& connection, std::stri
   Batch batch{head.column_text(0), head.column_text(1), head.column_text(2), head.column_text(3),
               head.column_text(4), {}};
   storage::Statement rows = connection.prepare(
-      "SELECT id, position, filename, size_bytes, status, document_id, error_code"
+      "SELECT id, position, filename, size_bytes, status, document_id, error_code, filename_sealed"
       " FROM batch_items WHERE batch_id = ?1 ORDER BY position");
   rows.bind(1, id);
   while (rows.step()) {
     batch.items.push_back({rows.column_text(0), rows.column_int64(1), rows.column_text(2), rows.column_int64(3),
                            rows.column_text(4), optional_text(rows, 5), optional_text(rows, 6)});
+    if (!rows.column_is_null(7)) {
+      BatchItem& item = batch.items.back();
+      if (!key.key) throw documents::SealingError(key.problem);
+      item.filename = documents::open_with_or_throw(*key.key, rows.column_blob(7), filename_context(item.id));
+    }
   }
   std::lock_guard lock(held_mutex_);
   for (BatchItem& item : batch.items) {
@@ -130,12 +192,14 @@ void BatchStore::hold_status(std::string_view item_id, const char* status) {
 }
 
 std::optional<Batch> BatchStore::get(std::string_view id) {
+  const auto key = name_key();
   auto session = database_.session();
-  return read(session.connection(), id);
+  return read(session.connection(), id, key);
 }
 
 std::vector<Batch> BatchStore::list(const std::optional<std::string>& project_id,
                                     const std::optional<std::string>& status) {
+  const auto key = name_key();
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   storage::Statement query = connection.prepare(
@@ -149,12 +213,13 @@ std::vector<Batch> BatchStore::list(const std::optional<std::string>& project_id
   while (query.step()) ids.push_back(query.column_text(0));
   std::vector<Batch> batches;
   for (const std::string& id : ids) {
-    if (auto batch = read(connection, id)) batches.push_back(std::move(*batch));
+    if (auto batch = read(connection, id, key)) batches.push_back(std::move(*batch));
   }
   return batches;
 }
 
 std::optional<Batch> BatchStore::set_status(std::string_view id, std::string_view status) {
+  const auto key = name_key();
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   storage::Transaction transaction(connection);
@@ -185,11 +250,12 @@ std::optional<Batch> BatchStore::set_status(std::string_view id, std::string_vie
   }
   transaction.commit();
   for (const std::string& item_id : written) hold_status(item_id, nullptr);
-  return read(connection, id);
+  return read(connection, id, key);
 }
 
 std::optional<Batch> BatchStore::update_item(std::string_view batch_id, std::string_view item_id,
                                              std::string_view status, const std::optional<std::string>& error_code) {
+  const auto key = name_key();
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   if (status == kItemDetecting || status == kItemDetected) {
@@ -203,7 +269,7 @@ std::optional<Batch> BatchStore::update_item(std::string_view batch_id, std::str
                                 document_status == documents::kStatusAnonymized;
     if (restart_agrees) {
       hold_status(item_id, status == kItemDetecting ? kItemDetecting : kItemDetected);
-      return read(connection, batch_id);
+      return read(connection, batch_id, key);
     }
   }
   storage::Transaction transaction(connection);
@@ -219,7 +285,7 @@ std::optional<Batch> BatchStore::update_item(std::string_view batch_id, std::str
   touch(connection, batch_id);
   transaction.commit();
   hold_status(item_id, nullptr);
-  return read(connection, batch_id);
+  return read(connection, batch_id, key);
 }
 
 bool BatchStore::remove(std::string_view id) {
@@ -265,8 +331,8 @@ bool BatchStore::mark_uploaded(storage::Connection& connection, std::string_view
   return true;
 }
 
-std::int64_t BatchStore::reset_interrupted_items() {
-  auto session = database_.session();
+std::int64_t BatchStore::reset_interrupted_items(storage::Database& database) {
+  auto session = database.session();
   storage::Connection& connection = session.connection();
   storage::Transaction transaction(connection);
   connection.prepare("UPDATE batch_items SET status = ?2 WHERE status = ?1")

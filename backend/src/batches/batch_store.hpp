@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <mutex>
@@ -9,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "security/storage_key_service.hpp"
 #include "storage/database.hpp"
 
 namespace veskor::backend::batches {
@@ -56,10 +59,13 @@ struct NewItem {
   std::int64_t size_bytes = 0;
 };
 
-// The batches in the database. Safe for concurrent use.
+// The batches in the database. An item's file name is stored sealed with the
+// storage key (context "batch_items.filename:<item id>"); the calls that
+// answer batches throw documents::SealingError when the key is not at hand.
+// Safe for concurrent use.
 class BatchStore {
  public:
-  explicit BatchStore(storage::Database& database) : database_(database) {}
+  BatchStore(storage::Database& database, security::StorageKeyService& keys) : database_(database), keys_(keys) {}
 
   // A new running batch with its items queued in the order given. The
   // project must exist (the database refuses otherwise).
@@ -89,13 +95,27 @@ class BatchStore {
   // item whose document is detected (or anonymized) is "detected". Run at
   // start, after the documents' own interrupted detections were settled.
   // Answers how many items changed.
-  std::int64_t reset_interrupted_items();
+  static std::int64_t reset_interrupted_items(storage::Database& database);
+
+  // Seals the item names still stored in the clear (rows from before file
+  // names were sealed). Throws documents::SealingError without the key.
+  void seal_clear_filenames();
 
  private:
-  std::optional<Batch> read(storage::Connection& connection, std::string_view id);
+  // The key the names are opened with, had before a session is taken, or
+  // why there is none (which matters only where a sealed name is read).
+  struct NameKey {
+    std::shared_ptr<const security::StorageKey> key;
+    security::KeyProblem problem = security::KeyProblem::Unreadable;
+  };
+  NameKey name_key();
+  std::optional<Batch> read(storage::Connection& connection, std::string_view id, const NameKey& key);
   // Sets (or, with nothing, clears) the item's status held in memory.
   void hold_status(std::string_view item_id, const char* status);
   storage::Database& database_;
+  security::StorageKeyService& keys_;
+  std::mutex sealing_mutex_;
+  std::atomic<bool> clear_filenames_sealed_{false};
   // Item statuses held in memory only, sparing each item a synchronous
   // commit, where a restart comes to the same status without them:
   // "detecting" (a detection does not outlast the service; the stored

@@ -1,6 +1,11 @@
 #include "documents/document_store.hpp"
 
 #include "documents/sealing.hpp"
+#include "storage/after_deletion.hpp"
+
+#include <algorithm>
+#include <future>
+#include <memory>
 #include "util/random_id.hpp"
 #include "util/utf16.hpp"
 #include "util/clock_text.hpp"
@@ -11,7 +16,7 @@ namespace {
 constexpr const char* kSelectDocument =
     "SELECT id, project_id, filename, mime_type, char_count, page_count, warnings_json,"
     " extraction_method, status, detection_inputs_json, quality_json, revision, size_bytes,"
-    " created_at, updated_at FROM documents WHERE id = ?1";
+    " created_at, updated_at, filename_sealed FROM documents WHERE id = ?1";
 
 std::string text_context(std::string_view id) { return "documents.text:" + std::string(id); }
 std::string original_context(std::string_view id) {
@@ -96,7 +101,38 @@ std::optional<std::string> open_column(storage::Database& database,
 
 std::span<const unsigned char> bytes_of(const security::Sealed& sealed) { return sealed; }
 
+std::optional<std::vector<unsigned char>> optional_blob(const storage::Statement& row, int column) {
+  if (row.column_is_null(column)) return std::nullopt;
+  return row.column_blob(column);
+}
+
+// A summary as read, its file name still sealed (or clear, from before file
+// names were sealed).
+struct StoredSummary {
+  DocumentSummary summary;
+  std::optional<std::vector<unsigned char>> sealed_filename;
+};
+
+std::vector<StoredSummary> stored_summaries(storage::Database& database, std::string_view project_id) {
+  auto session = database.session();
+  storage::Statement query = session.connection().prepare(
+      "SELECT id, filename, mime_type, status, char_count, created_at, filename_sealed FROM documents"
+      " WHERE project_id = ?1 ORDER BY created_at DESC, rowid DESC");
+  query.bind(1, project_id);
+  std::vector<StoredSummary> list;
+  while (query.step()) {
+    list.push_back({{query.column_text(0), query.column_text(1), query.column_text(2), query.column_text(3),
+                     query.column_int64(4), query.column_text(5)},
+                    optional_blob(query, 6)});
+  }
+  return list;
+}
+
 }  // namespace
+
+std::string filename_context(std::string_view document_id) {
+  return "documents.filename:" + std::string(document_id);
+}
 
 nlohmann::ordered_json to_json(const Document& d) {
   nlohmann::ordered_json record;
@@ -134,18 +170,37 @@ nlohmann::ordered_json to_json(const DocumentSummary& s) {
           {"created_at", s.created_at}};
 }
 
-std::vector<DocumentSummary> list_summaries(storage::Database& database,
+std::vector<DocumentSummary> list_summaries(storage::Database& database, security::StorageKeyService& keys,
                                             std::string_view project_id) {
-  auto session = database.session();
-  storage::Statement query = session.connection().prepare(
-      "SELECT id, filename, mime_type, status, char_count, created_at FROM documents"
-      " WHERE project_id = ?1 ORDER BY created_at DESC, rowid DESC");
-  query.bind(1, project_id);
-  std::vector<DocumentSummary> list;
-  while (query.step()) {
-    list.push_back({query.column_text(0), query.column_text(1), query.column_text(2),
-                    query.column_text(3), query.column_int64(4), query.column_text(5)});
+  std::vector<StoredSummary> stored = stored_summaries(database, project_id);
+  const bool any_sealed =
+      std::any_of(stored.begin(), stored.end(), [](const StoredSummary& s) { return s.sealed_filename.has_value(); });
+  // One key for the whole list: opening a short name is cheap, asking for the key is not.
+  std::shared_ptr<const security::StorageKey> key;
+  if (any_sealed) key = key_for_many_or_throw(keys, false);
+  // A long list is opened in a few parts at once.
+  const auto open_part = [&stored, &key](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      StoredSummary& row = stored[i];
+      if (row.sealed_filename) {
+        row.summary.filename = open_with_or_throw(*key, *row.sealed_filename, filename_context(row.summary.id));
+      }
+    }
+  };
+  constexpr std::size_t kRowsPerPart = 512;
+  constexpr std::size_t kMostParts = 4;
+  const std::size_t parts = std::clamp<std::size_t>(stored.size() / kRowsPerPart, 1, kMostParts);
+  const std::size_t per_part = (stored.size() + parts - 1) / parts;
+  std::vector<std::future<void>> others;
+  for (std::size_t part = 1; part < parts; ++part) {
+    others.push_back(std::async(std::launch::async, open_part, part * per_part,
+                                std::min(stored.size(), (part + 1) * per_part)));
   }
+  open_part(0, std::min(stored.size(), per_part));
+  for (std::future<void>& other : others) other.get();
+  std::vector<DocumentSummary> list;
+  list.reserve(stored.size());
+  for (StoredSummary& row : stored) list.push_back(std::move(row.summary));
   return list;
 }
 
@@ -173,6 +228,7 @@ Document DocumentStore::create(const NewDocument& input, const AlongWithRow& alo
   d.created_at = d.updated_at = util::now_iso8601();
 
   // Sealed before the row is written: a failure leaves nothing behind.
+  const security::Sealed filename = seal_or_throw(keys_, input.filename, filename_context(d.id));
   const security::Sealed text = seal_or_throw(keys_, input.text, text_context(d.id));
   const security::Sealed original =
       seal_or_throw(keys_, input.original_bytes, original_context(d.id));
@@ -185,9 +241,9 @@ Document DocumentStore::create(const NewDocument& input, const AlongWithRow& alo
   storage::Statement insert = session.connection().prepare(
       "INSERT INTO documents (id, project_id, filename, mime_type, char_count, page_count,"
       " warnings_json, extraction_method, status, revision, size_bytes, created_at, updated_at,"
-      " text_sealed, original_sealed)"
-      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11, ?11, ?12, ?13)");
-  insert.bind(1, d.id).bind(2, d.project_id).bind(3, d.filename).bind(4, d.mime_type);
+      " text_sealed, original_sealed, filename_sealed)"
+      " VALUES (?1, ?2, '', ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11, ?11, ?12, ?13, ?3)");
+  insert.bind(1, d.id).bind(2, d.project_id).bind_blob(3, bytes_of(filename)).bind(4, d.mime_type);
   insert.bind(5, d.char_count);
   if (d.page_count) {
     insert.bind(6, static_cast<std::int64_t>(*d.page_count));
@@ -209,11 +265,19 @@ Document DocumentStore::create(const NewDocument& input, const AlongWithRow& alo
 }
 
 std::optional<Document> DocumentStore::find(std::string_view id) {
-  auto session = database_.session();
-  storage::Statement query = session.connection().prepare(kSelectDocument);
-  query.bind(1, id);
-  if (!query.step()) return std::nullopt;
-  return read_document(query);
+  seal_clear_filenames_once();
+  std::optional<Document> document;
+  std::optional<std::vector<unsigned char>> sealed_filename;
+  {
+    auto session = database_.session();
+    storage::Statement query = session.connection().prepare(kSelectDocument);
+    query.bind(1, id);
+    if (!query.step()) return std::nullopt;
+    document = read_document(query);
+    sealed_filename = optional_blob(query, 15);
+  }
+  if (sealed_filename) document->filename = open_or_throw(keys_, *sealed_filename, filename_context(document->id));
+  return document;
 }
 
 std::optional<Document> DocumentStore::get(std::string_view id) {
@@ -278,17 +342,65 @@ bool DocumentStore::touch_revision(std::string_view id) {
 }
 
 std::vector<DocumentSummary> DocumentStore::list_by_project(std::string_view project_id) {
-  return list_summaries(database_, project_id);
+  seal_clear_filenames_once();
+  return list_summaries(database_, keys_, project_id);
+}
+
+void DocumentStore::seal_clear_filenames_once() {
+  if (clear_filenames_sealed_.load()) return;
+  try {
+    seal_clear_filenames();
+  } catch (const SealingError&) {
+    // Not now: the names stay as they are until the key is at hand.
+  }
+}
+
+void DocumentStore::seal_clear_filenames() {
+  std::lock_guard lock(sealing_mutex_);
+  if (clear_filenames_sealed_.load()) return;
+  std::vector<std::pair<std::string, std::string>> clear;
+  {
+    auto session = database_.session();
+    storage::Statement query =
+        session.connection().prepare("SELECT id, filename FROM documents WHERE filename_sealed IS NULL");
+    while (query.step()) clear.emplace_back(query.column_text(0), query.column_text(1));
+  }
+  if (!clear.empty()) {
+    const auto key = key_for_many_or_throw(keys_, false);
+    std::vector<std::pair<std::string, security::Sealed>> sealed;
+    sealed.reserve(clear.size());
+    for (const auto& [id, name] : clear) sealed.emplace_back(id, security::seal(*key, name, filename_context(id)));
+    auto session = database_.session();
+    {
+      storage::Transaction transaction(session.connection());
+      for (const auto& [id, blob] : sealed) {
+        session.connection()
+            .prepare("UPDATE documents SET filename = '', filename_sealed = ?2 WHERE id = ?1 AND filename_sealed IS NULL")
+            .bind(1, id)
+            .bind_blob(2, bytes_of(blob))
+            .run();
+      }
+      transaction.commit();
+    }
+    // The pages as they were, with the names in the clear, leave the journal.
+    session.connection().checkpoint_and_truncate_log();
+  }
+  clear_filenames_sealed_.store(true);
 }
 
 std::int64_t DocumentStore::count_by_project(std::string_view project_id) {
   return count_documents(database_, project_id);
 }
 
-bool DocumentStore::remove(std::string_view id) {
+bool DocumentStore::remove(std::string_view id, const AlongWithRemoval& along) {
   auto session = database_.session();
+  storage::Transaction transaction(session.connection());
+  if (along) along(session.connection());
   session.connection().prepare("DELETE FROM documents WHERE id = ?1").bind(1, id).run();
-  return session.connection().changes() > 0;
+  if (session.connection().changes() == 0) return false;
+  transaction.commit();
+  storage::truncate_log_after_deletion(session.connection());
+  return true;
 }
 
 bool DocumentStore::purge(std::string_view id) {

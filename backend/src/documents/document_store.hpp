@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -100,6 +102,9 @@ class UnknownProject : public std::runtime_error {
   UnknownProject() : std::runtime_error("the project does not exist") {}
 };
 
+// The context a document's file name is sealed for.
+std::string filename_context(std::string_view document_id);
+
 // The Document record: `id`, `text`, `filename`, `mime_type`, `char_count`,
 // `page_count`, `warnings`, `extraction_method`, `status`,
 // `detection_inputs`, `quality` (plus `project_id`, `created_at`).
@@ -108,7 +113,8 @@ nlohmann::ordered_json to_json(const Document& document);
 nlohmann::ordered_json to_json(const DocumentSummary& summary);
 
 // The documents. Their text and original bytes are stored sealed with the
-// storage key (context "documents.text:<id>" and "documents.original:<id>").
+// storage key (context "documents.text:<id>" and "documents.original:<id>"),
+// and so is the file name ("documents.filename:<id>").
 // Deleting a document deletes its detections and every row of other areas
 // that references it (foreign keys with ON DELETE CASCADE). Safe for
 // concurrent use.
@@ -125,7 +131,8 @@ class DocumentStore {
   // Throws UnknownProject or SealingError; nothing is stored then.
   Document create(const NewDocument& document, const AlongWithRow& along = nullptr);
 
-  // The record without its text (no key needed), or nothing.
+  // The record without its text (its file name opened), or nothing. Throws
+  // SealingError.
   std::optional<Document> find(std::string_view id);
   // The record with its text opened. Throws SealingError.
   std::optional<Document> get(std::string_view id);
@@ -142,25 +149,40 @@ class DocumentStore {
   // Raises the revision by one (see Document::revision).
   bool touch_revision(std::string_view id);
 
-  // The project's documents, newest first.
+  // The project's documents, newest first. Throws SealingError.
   std::vector<DocumentSummary> list_by_project(std::string_view project_id);
+
+  // Seals the file names still stored in the clear (rows from before file
+  // names were sealed). Throws SealingError when the key is not at hand.
+  void seal_clear_filenames();
   std::int64_t count_by_project(std::string_view project_id);
 
-  // Deletes the document with everything that belongs to it.
-  bool remove(std::string_view id);
+  // Writes that belong with a removal: run in its transaction, before the
+  // row goes.
+  using AlongWithRemoval = std::function<void(storage::Connection&)>;
+
+  // Deletes the document with everything that belongs to it. False (and
+  // nothing written, `along` neither) when it does not exist.
+  bool remove(std::string_view id, const AlongWithRemoval& along = nullptr);
   // Drops the text, the original bytes and the document's detections (their
   // surfaces are original text); the record stays with status "purged" and
   // the project's mapping is left alone. False when it does not exist.
   bool purge(std::string_view id);
 
  private:
+  // seal_clear_filenames() once per process, when the key is at hand.
+  void seal_clear_filenames_once();
+
   storage::Database& database_;
   security::StorageKeyService& keys_;
+  std::mutex sealing_mutex_;
+  std::atomic<bool> clear_filenames_sealed_{false};
 };
 
 // The summaries of a project's documents, newest first, and their number;
-// for callers that hold the database but no DocumentStore.
-std::vector<DocumentSummary> list_summaries(storage::Database& database,
+// for callers that hold the database but no DocumentStore. Throws
+// SealingError.
+std::vector<DocumentSummary> list_summaries(storage::Database& database, security::StorageKeyService& keys,
                                             std::string_view project_id);
 std::int64_t count_documents(storage::Database& database, std::string_view project_id);
 

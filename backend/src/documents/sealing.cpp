@@ -20,4 +20,18 @@ std::string open_or_throw(security::StorageKeyService& keys, std::span<const uns
   return std::move(std::get<std::string>(opened));
 }
 
+std::shared_ptr<const security::StorageKey> key_for_many_or_throw(security::StorageKeyService& keys,
+                                                                   bool create_missing) {
+  auto key = keys.key_for_many(create_missing);
+  if (auto* problem = std::get_if<security::KeyProblem>(&key)) throw SealingError(*problem);
+  return std::move(std::get<std::shared_ptr<const security::StorageKey>>(key));
+}
+
+std::string open_with_or_throw(const security::StorageKey& key, std::span<const unsigned char> sealed,
+                               const std::string& context) {
+  std::optional<std::string> opened = security::open(key, sealed, context);
+  if (!opened) throw SealingError(security::KeyProblem::Unreadable);
+  return std::move(*opened);
+}
+
 }  // namespace veskor::backend::documents

@@ -19,8 +19,16 @@ SigningKey signing_key_from_seed(const std::array<unsigned char, 32>& seed) {
 
 ChainHash zero_hash() { return ChainHash(kHashBytes, 0); }
 
-ChainHash chain_hash(const ChainHash& previous, const LogEntry& entry) {
-  const std::string canonical = canonical_text(entry);
+std::vector<unsigned char> name_digest(const NameDigestKey& key, const std::string& filename) {
+  std::vector<unsigned char> digest(kHashBytes);
+  crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(filename.data()),
+                     filename.size(), key.data(), key.size());
+  return digest;
+}
+
+namespace {
+
+ChainHash hash_over(const ChainHash& previous, const std::string& canonical) {
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, kHashBytes);
   crypto_generichash_update(&state, previous.data(), previous.size());
@@ -29,6 +37,22 @@ ChainHash chain_hash(const ChainHash& previous, const LogEntry& entry) {
   ChainHash out(kHashBytes);
   crypto_generichash_final(&state, out.data(), out.size());
   return out;
+}
+
+}  // namespace
+
+ChainHash chain_hash(const ChainHash& previous, const LogEntry& entry) {
+  return hash_over(previous, canonical_text(entry));
+}
+
+ChainHash chain_hash_v2(const ChainHash& previous, const LogEntry& entry,
+                        const std::optional<std::vector<unsigned char>>& name_digest) {
+  return hash_over(previous, canonical_text_v2(entry, name_digest));
+}
+
+ChainHash entry_hash(const ChainHash& previous, const StoredEntry& stored) {
+  if (stored.chain_version == 1) return chain_hash(previous, stored.entry);
+  return chain_hash_v2(previous, stored.entry, stored.filename_digest);
 }
 
 std::string head_message(std::int64_t seq, const ChainHash& hash) {
@@ -55,8 +79,12 @@ ChainVerification verify_chain(const std::vector<StoredEntry>& entries,
   for (const StoredEntry& stored : entries) {
     // A missing seq is where the chain breaks (a deleted entry).
     if (stored.entry.seq != expected) return {"broken", expected};
-    if (!same_bytes(stored.previous_hash, previous) ||
-        !same_bytes(stored.hash, chain_hash(previous, stored.entry))) {
+    // A version this reader does not know, or a version-2 entry with a name
+    // in the clear column (which the chain does not cover), is no entry it wrote.
+    const bool known_form = stored.chain_version == 1 ||
+                            (stored.chain_version == 2 && !stored.clear_filename_present);
+    if (!known_form || !same_bytes(stored.previous_hash, previous) ||
+        !same_bytes(stored.hash, entry_hash(previous, stored))) {
       return {"broken", stored.entry.seq};
     }
     previous = stored.hash;

@@ -18,6 +18,24 @@ std::string canonical_text(const LogEntry& entry) {
   return fields.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string canonical_text_v2(const LogEntry& entry, const std::optional<std::vector<unsigned char>>& name_digest) {
+  nlohmann::ordered_json digest = nullptr;
+  if (name_digest) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : *name_digest) {
+      hex.push_back(kHex[byte >> 4]);
+      hex.push_back(kHex[byte & 0x0F]);
+    }
+    digest = hex;
+  }
+  nlohmann::ordered_json fields = nlohmann::ordered_json::array(
+      {2, entry.seq, entry.operation, entry.created_at, text_or_null(entry.project_id),
+       text_or_null(entry.project_name), text_or_null(entry.document_id), digest,
+       text_or_null(entry.details_json)});
+  return fields.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 nlohmann::ordered_json to_json(const LogEntry& entry) {
   nlohmann::ordered_json details = nullptr;
   if (entry.details_json) {

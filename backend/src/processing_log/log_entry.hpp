@@ -28,7 +28,13 @@ struct LogEntry {
 
 // The exact bytes the chain hashes for an entry: a compact JSON array of its
 // fields in a fixed order, so any change to any field changes the hash.
+// Chain version 1 (entries written before file names were sealed) takes the
+// file name itself.
 std::string canonical_text(const LogEntry& entry);
+// Chain version 2 takes a keyed digest of the file name in its place (or
+// null for an entry without one), so the name can be dropped from the entry
+// later and the chain stays whole; the array begins with the version.
+std::string canonical_text_v2(const LogEntry& entry, const std::optional<std::vector<unsigned char>>& name_digest);
 
 // The API record {seq, operation, created_at, project_name, project_id,
 // document_filename, document_id, details}.

@@ -1,5 +1,7 @@
 #include "projects/project_store.hpp"
 
+#include "storage/after_deletion.hpp"
+
 #include <ctime>
 
 #include "util/random_id.hpp"
@@ -115,17 +117,22 @@ std::optional<Project> ProjectStore::rename(std::string_view id, const std::stri
   return get(id);
 }
 
-std::vector<documents::DocumentSummary> ProjectStore::documents(std::string_view id) {
-  return documents::list_summaries(database_, id);
-}
-
 // The project's documents, their detections and whatever else refers to
 // them go with it (foreign keys with ON DELETE CASCADE).
-ProjectStore::Removal ProjectStore::remove(std::string_view id) {
+ProjectStore::Removal ProjectStore::remove(std::string_view id, const AlongWithRemoval& along) {
   if (id == kDefaultProjectId) return Removal::Protected;
   auto session = database_.session();
+  storage::Transaction transaction(session.connection());
+  {
+    storage::Statement exists = session.connection().prepare("SELECT 1 FROM projects WHERE id = ?1");
+    exists.bind(1, id);
+    if (!exists.step()) return Removal::NotFound;
+  }
+  if (along) along(session.connection());
   session.connection().prepare("DELETE FROM projects WHERE id = ?1").bind(1, id).run();
-  return session.connection().changes() == 0 ? Removal::NotFound : Removal::Removed;
+  transaction.commit();
+  storage::truncate_log_after_deletion(session.connection());
+  return Removal::Removed;
 }
 
 }  // namespace veskor::backend::projects

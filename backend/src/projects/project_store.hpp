@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -55,11 +56,12 @@ class ProjectStore {
   Project create(const std::string& name);
   std::optional<Project> rename(std::string_view id, const std::string& name);
 
-  // The project's documents, newest first.
-  std::vector<documents::DocumentSummary> documents(std::string_view id);
+  // Writes that belong with a removal: run in its transaction, before the
+  // project goes.
+  using AlongWithRemoval = std::function<void(storage::Connection&)>;
 
   enum class Removal { Removed, NotFound, Protected };
-  Removal remove(std::string_view id);
+  Removal remove(std::string_view id, const AlongWithRemoval& along = nullptr);
 
  private:
   storage::Database& database_;

@@ -39,7 +39,7 @@ std::optional<Destruction> destroy_mapping(storage::Database& database,
                                            processing_log::ProcessingLog& log,
                                            const std::string& project_id,
                                            const std::string& project_name) {
-  const auto key = log.signing_key();
+  const auto key = log.keys();
   Destruction done;
   {
     auto session = database.session();

@@ -2,6 +2,10 @@
 #include "security/restorability_check.hpp"
 
 #include <map>
+#include <memory>
+
+#include "documents/document_store.hpp"
+#include "documents/sealing.hpp"
 
 namespace veskor::backend::security {
 namespace {
@@ -13,16 +17,33 @@ struct AnonymizedRow {
   std::string project_name;
 };
 
-std::vector<AnonymizedRow> anonymized_rows(storage::Database& database) {
+std::vector<AnonymizedRow> anonymized_rows(storage::Database& database, StorageKeyService& keys) {
   std::vector<AnonymizedRow> rows;
-  auto session = database.session();
-  storage::Statement query = session.connection().prepare(
-      "SELECT r.document_id, r.project_id, COALESCE(d.filename, ''), COALESCE(p.name, '') "
-      "FROM anonymized_results r LEFT JOIN documents d ON d.id = r.document_id "
-      "LEFT JOIN projects p ON p.id = r.project_id ORDER BY r.created_at, r.document_id");
-  while (query.step()) {
-    rows.push_back({query.column_text(0), query.column_text(1), query.column_text(2),
-                    query.column_text(3)});
+  std::vector<std::optional<std::vector<unsigned char>>> sealed_names;
+  {
+    auto session = database.session();
+    storage::Statement query = session.connection().prepare(
+        "SELECT r.document_id, r.project_id, COALESCE(d.filename, ''), COALESCE(p.name, ''), d.filename_sealed "
+        "FROM anonymized_results r LEFT JOIN documents d ON d.id = r.document_id "
+        "LEFT JOIN projects p ON p.id = r.project_id ORDER BY r.created_at, r.document_id");
+    while (query.step()) {
+      rows.push_back({query.column_text(0), query.column_text(1), query.column_text(2),
+                      query.column_text(3)});
+      sealed_names.push_back(query.column_is_null(4) ? std::nullopt
+                                                     : std::optional(query.column_blob(4)));
+    }
+  }
+  // The file names are opened with one key; without it they stay empty (the
+  // documents' texts cannot be read then either, which the findings say).
+  try {
+    std::shared_ptr<const StorageKey> key;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!sealed_names[i]) continue;
+      if (!key) key = documents::key_for_many_or_throw(keys, false);
+      rows[i].filename = documents::open_with_or_throw(*key, *sealed_names[i],
+                                                       documents::filename_context(rows[i].document_id));
+    }
+  } catch (const documents::SealingError&) {
   }
   return rows;
 }
@@ -67,11 +88,11 @@ std::string document_status(const AnonymizedRow& row, const anonymization::Proje
 
 }  // namespace
 
-RestorabilityReport check_restorability(storage::Database& database,
+RestorabilityReport check_restorability(storage::Database& database, StorageKeyService& keys,
                                         anonymization::AnonymizationService& anonymization,
                                         deanonymization::DeanonymizationService& deanonymization) {
   RestorabilityReport report;
-  const std::vector<AnonymizedRow> rows = anonymized_rows(database);
+  const std::vector<AnonymizedRow> rows = anonymized_rows(database, keys);
   report.checked = static_cast<std::int64_t>(rows.size());
   std::map<std::string, std::variant<anonymization::ProjectMapping, KeyProblem>> mappings;
   std::map<std::string, std::size_t> mapping_finding_of;

@@ -10,6 +10,7 @@
 
 #include "anonymization/anonymization_service.hpp"
 #include "deanonymization/deanonymization_service.hpp"
+#include "security/storage_key_service.hpp"
 #include "storage/database.hpp"
 
 namespace veskor::backend::security {
@@ -45,7 +46,7 @@ struct RestorabilityReport {
   std::vector<DestroyedProject> destroyed_projects;
 };
 
-RestorabilityReport check_restorability(storage::Database& database,
+RestorabilityReport check_restorability(storage::Database& database, StorageKeyService& keys,
                                         anonymization::AnonymizationService& anonymization,
                                         deanonymization::DeanonymizationService& deanonymization);
 

@@ -1,6 +1,9 @@
 #include "security/storage_key.hpp"
 
+#include "base64/strict_base64.hpp"
+
 #include <new>
+#include <vector>
 #include <stdexcept>
 
 namespace veskor::backend::security {
@@ -53,16 +56,16 @@ std::optional<StorageKey> StorageKey::from_base64(std::string_view text) {
       text.size() > sodium_base64_ENCODED_LEN(kBytes, sodium_base64_VARIANT_ORIGINAL)) {
     return std::nullopt;
   }
-  StorageKey key;
-  unsigned char decoded[kBytes + 3];
-  std::size_t decoded_size = 0;
-  const char* end = nullptr;
-  const int rc = sodium_base642bin(decoded, sizeof decoded, text.data(), text.size(), nullptr,
-                                   &decoded_size, &end, sodium_base64_VARIANT_ORIGINAL);
-  const bool ok = rc == 0 && end == text.data() + text.size() && decoded_size == kBytes;
-  if (ok) std::copy(decoded, decoded + kBytes, key.bytes_);
-  sodium_memzero(decoded, sizeof decoded);
-  if (!ok) return std::nullopt;
+  // Strict: every byte outside the alphabet is refused (the decoder alone
+  // reads bytes from 0x80 up as "/"), and so are non-zero padding bits.
+  std::optional<std::vector<std::uint8_t>> decoded = decode_strict_base64(text);
+  const bool ok = decoded && decoded->size() == kBytes;
+  std::optional<StorageKey> key;
+  if (ok) {
+    key.emplace(StorageKey());
+    std::copy(decoded->begin(), decoded->end(), key->bytes_);
+  }
+  if (decoded && !decoded->empty()) sodium_memzero(decoded->data(), decoded->size());
   return key;
 }
 
@@ -71,6 +74,12 @@ std::string StorageKey::to_base64() const {
   sodium_bin2base64(text.data(), text.size(), bytes_, kBytes, sodium_base64_VARIANT_ORIGINAL);
   text.pop_back();  // the terminating NUL
   return text;
+}
+
+StorageKey StorageKey::duplicate() const {
+  StorageKey copy;
+  std::copy(bytes_, bytes_ + kBytes, copy.bytes_);
+  return copy;
 }
 
 bool StorageKey::same_as(const StorageKey& other) const {

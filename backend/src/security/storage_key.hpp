@@ -31,6 +31,9 @@ class StorageKey {
     return std::span<const unsigned char, kBytes>(bytes_, kBytes);
   }
 
+  // Another key with the same bytes, in memory of its own.
+  StorageKey duplicate() const;
+
   // True when both keys have the same bytes (compared in constant time).
   bool same_as(const StorageKey& other) const;
 

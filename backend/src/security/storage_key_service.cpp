@@ -201,6 +201,14 @@ std::variant<std::string, KeyProblem> StorageKeyService::open_text(
   return std::move(*text);
 }
 
+std::variant<std::shared_ptr<const StorageKey>, KeyProblem> StorageKeyService::key_for_many(
+    bool create_missing) {
+  std::lock_guard lock(mutex_);
+  auto key = usable_key_locked(create_missing);
+  if (auto* problem = std::get_if<KeyProblem>(&key)) return *problem;
+  return std::make_shared<const StorageKey>(std::get<const StorageKey*>(key)->duplicate());
+}
+
 std::variant<std::vector<unsigned char>, KeyProblem> StorageKeyService::opening_key_check() {
   std::lock_guard lock(mutex_);
   auto key = usable_key_locked(false);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -71,6 +72,12 @@ class StorageKeyService {
   // Opens what seal_text() sealed for the same context.
   std::variant<std::string, KeyProblem> open_text(std::span<const unsigned char> sealed,
                                                   std::string_view context);
+
+  // The key seal_text() (with `create_missing`) or open_text() would use
+  // now, for sealing or opening many values at once with seal() and open()
+  // of secret_box.hpp, also where the service cannot be asked (inside a
+  // database session). Sealed values stay bound to their context.
+  std::variant<std::shared_ptr<const StorageKey>, KeyProblem> key_for_many(bool create_missing);
 
   // The check value of the key open_text() would use now, or the problem it
   // would answer before trying a value. A value opened earlier with a key of

@@ -8,7 +8,7 @@
 namespace veskor::backend::storage {
 namespace {
 
-const std::array<Migration, 8> kSchema = {{
+const std::array<Migration, 9> kSchema = {{
     {1,
      "CREATE TABLE settings ("
      "  key TEXT PRIMARY KEY NOT NULL,"
@@ -33,6 +33,7 @@ const std::array<Migration, 8> kSchema = {{
     {6, schema::kBatchesStep},
     {7, schema::kProcessingLogStep},
     {8, schema::kRuleTermsSealedStep},
+    {9, schema::kFileNamesSealedStep},
 }};
 
 void set_schema_version(Connection& connection, int version) {

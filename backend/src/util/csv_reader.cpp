@@ -1,6 +1,8 @@
 // Reading CSV text through libcsv.
 #include "util/csv_reader.hpp"
 
+#include "util/csv_formula_guard.hpp"
+
 #include <csv.h>
 
 #include <memory>
@@ -48,10 +50,7 @@ CsvRead read_csv(std::string_view text, char separator, std::size_t max_records)
 }
 
 std::string_view csv_field_value(std::string_view field) {
-  if (field.size() >= 2 && field.front() == '\'' &&
-      std::string_view("=+-@\t\r").find(field[1]) != std::string_view::npos) {
-    field.remove_prefix(1);
-  }
+  if (has_formula_guard(field)) field.remove_prefix(1);
   return field;
 }
 

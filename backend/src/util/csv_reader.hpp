@@ -23,8 +23,8 @@ struct CsvRead {
 // Parses `text` with `separator`; keeps at most `max_records` records.
 CsvRead read_csv(std::string_view text, char separator, std::size_t max_records);
 
-// A field as it was before csv_field() defused it: the apostrophe put in
-// front of a leading =, +, -, @, tab or carriage return is taken off again.
+// A field as it was before csv_field() defused it: the one apostrophe
+// csv_field() put in front is taken off again (see csv_formula_guard.hpp).
 std::string_view csv_field_value(std::string_view field);
 
 }  // namespace veskor::backend::util

@@ -195,3 +195,62 @@ describe('updateSetting', () => {
     expect(settings.getState().detectionDepth).toBe('thorough');
   });
 });
+
+describe('saves of a slider drag', () => {
+  // Each PUT waits until the test answers it, in whatever order the test picks.
+  function heldAnswers() {
+    const held: { body: Record<string, unknown>; answer: (record: SettingsRecord) => void }[] = [];
+    vi.stubGlobal(
+      'fetch',
+      vi.fn((url: string, init: RequestInit = {}) => {
+        const body = JSON.parse(init.body as string) as Record<string, unknown>;
+        sent.push({ method: init.method ?? 'GET', url, body });
+        return new Promise<Response>((resolve) => {
+          held.push({ body, answer: (answered) => resolve(new Response(JSON.stringify(answered), { status: 200 })) });
+        });
+      }),
+    );
+    return held;
+  }
+  const until = (condition: () => boolean) => vi.waitFor(() => expect(condition()).toBe(true));
+
+  it('stores and shows the last value chosen, whatever order the answers come in', async () => {
+    const held = heldAnswers();
+    const { settings, detection } = await loadStores();
+    const outcomes = ['0.3', '0.4', '0.55', '0.6', '0.75'].map((value) => settings.getState().updateSetting('default_threshold', value));
+    await until(() => held.length === 1);
+    // Only the first value is under way; the later ones wait, the newest in their place.
+    expect(held.map((request) => request.body)).toEqual([{ default_threshold: '0.3' }]);
+    held[0].answer(record({ default_threshold: '0.3' }));
+    await until(() => held.length === 2);
+    expect(held[1].body).toEqual({ default_threshold: '0.75' });
+    // The answer to a value already replaced is not shown in between.
+    expect(settings.getState().defaultThreshold).toBe(0.5);
+    held[1].answer(record({ default_threshold: '0.75' }));
+    await expect(Promise.all(outcomes)).resolves.toEqual([true, true, true, true, true]);
+    expect(settings.getState().defaultThreshold).toBe(0.75);
+    expect(detection.getState().confidenceThreshold).toBe(0.75);
+    expect(sent).toHaveLength(2);
+  });
+
+  it('never takes an earlier answer after a later one', async () => {
+    const held = heldAnswers();
+    const { settings } = await loadStores();
+    const first = settings.getState().updateSetting('default_threshold', '0.2');
+    await until(() => held.length === 1);
+    const second = settings.getState().updateSetting('detection_depth', 'thorough');
+    const third = settings.getState().updateSetting('default_threshold', '0.9');
+    // The later saves are not sent before the first is answered, so their
+    // answers cannot overtake it.
+    expect(held).toHaveLength(1);
+    held[0].answer(record({ default_threshold: '0.2' }));
+    await until(() => held.length === 2);
+    expect(held[1].body).toEqual({ detection_depth: 'thorough' });
+    held[1].answer(record({ default_threshold: '0.2', detection_depth: 'thorough' }));
+    await until(() => held.length === 3);
+    expect(held[2].body).toEqual({ default_threshold: '0.9' });
+    held[2].answer(record({ default_threshold: '0.9', detection_depth: 'thorough' }));
+    await expect(Promise.all([first, second, third])).resolves.toEqual([true, true, true]);
+    expect(settings.getState()).toMatchObject({ defaultThreshold: 0.9, detectionDepth: 'thorough' });
+  });
+});

@@ -52,6 +52,56 @@ function rememberLanguage(language: string): void {
   }
 }
 
+/**
+ * Saves go to the backend one at a time, in the order they were asked for,
+ * so the last answer taken holds the last value chosen. A value asked for
+ * while an earlier one of the same key still waits takes that one's place
+ * (a slider's drag sends only the value it stops at once the save before it
+ * is answered), and an answer whose value a waiting save replaces is not
+ * taken into the store.
+ */
+interface PendingSave {
+  key: SettingsKey;
+  value: unknown;
+  apply: (record: SettingsRecord) => Promise<void>;
+  settle: ((stored: boolean) => void)[];
+}
+
+const waitingSaves: PendingSave[] = [];
+let saving = false;
+
+async function runSaves(): Promise<void> {
+  saving = true;
+  for (let save = waitingSaves.shift(); save; save = waitingSaves.shift()) {
+    let stored = false;
+    try {
+      const record = await api.settings.update({ [save.key]: save.value });
+      stored = true;
+      // Answers come in the order the saves went out, so each record is newer
+      // than the one before; a waiting save of the same key replaces this value.
+      const key = save.key;
+      if (!waitingSaves.some((waiting) => waiting.key === key)) await save.apply(record);
+    } catch {
+      // Refused or not reached: false to everyone who asked for this value.
+    }
+    save.settle.forEach((settle) => settle(stored));
+  }
+  saving = false;
+}
+
+function queueSave(key: SettingsKey, value: unknown, apply: PendingSave['apply']): Promise<boolean> {
+  return new Promise<boolean>((resolve) => {
+    const waiting = waitingSaves.find((save) => save.key === key);
+    if (waiting) {
+      Object.assign(waiting, { value, apply });
+      waiting.settle.push(resolve);
+    } else {
+      waitingSaves.push({ key, value, apply, settle: [resolve] });
+    }
+    if (!saving) void runSaves();
+  });
+}
+
 export const useSettingsStore = create<SettingsState>()((set) => ({
   ...INITIAL_SETTINGS,
   isLoaded: false,
@@ -80,21 +130,15 @@ export const useSettingsStore = create<SettingsState>()((set) => ({
     return 'ok';
   },
 
-  updateSetting: async (key, value) => {
-    try {
-      const record = await api.settings.update({ [key]: value });
-      set(fieldsAfterUpdate(record));
-      if (key === 'default_threshold') {
-        const threshold = parseThreshold(record.default_threshold);
-        if (threshold !== null) applyThreshold(threshold);
-      }
-      if (key === 'ui_language' && typeof value === 'string') {
-        await switchLanguage(value);
-        rememberLanguage(value);
-      }
-      return true;
-    } catch {
-      return false;
+  updateSetting: (key, value) => queueSave(key, value, async (record) => {
+    set(fieldsAfterUpdate(record));
+    if (key === 'default_threshold') {
+      const threshold = parseThreshold(record.default_threshold);
+      if (threshold !== null) applyThreshold(threshold);
     }
-  },
+    if (key === 'ui_language' && typeof value === 'string') {
+      await switchLanguage(value);
+      rememberLanguage(value);
+    }
+  }),
 }));

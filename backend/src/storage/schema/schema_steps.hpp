@@ -18,5 +18,7 @@ extern const char* const kBatchesStep;
 extern const char* const kProcessingLogStep;
 // Rule terms sealed.
 extern const char* const kRuleTermsSealedStep;
+// File names sealed (documents, batch items, processing log), log chain version 2.
+extern const char* const kFileNamesSealedStep;
 
 }  // namespace veskor::backend::storage::schema

@@ -1,5 +1,5 @@
 // Canonical standard base64, checked byte by byte against the alphabet.
-#include "desktop_commands/canonical_base64.hpp"
+#include "base64/canonical_base64.hpp"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "desktop_commands/strict_base64.hpp"
+#include "base64/strict_base64.hpp"
 
 #include <sodium.h>
 
-#include "desktop_commands/canonical_base64.hpp"
+#include "base64/canonical_base64.hpp"
 
 namespace veskor {
 

@@ -100,8 +100,7 @@ describe('run actions', () => {
     store()._setDetecting(true);
     store()._setComplete(3, 1200);
     expect(store()).toMatchObject({ isDetecting: false, stage: 'complete', detectionsCount: 3, durationMs: 1200 });
-    expect(store().stageMessage).toBe(i18n.t('detection.stages.detection_complete', { count: 3 }));
-    expect(store().stageMessage).toContain('3');
+    expect(store().stageMessage).toBe('Detection complete: 3 found.');
   });
 
   it('_setError ends the run with the message', () => {

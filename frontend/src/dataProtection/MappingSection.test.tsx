@@ -15,13 +15,14 @@ const other: Project = { id: 'p2', name: 'Akte Süd', document_count: 1, has_map
 const DESTROY = 'POST /api/projects/p1/mapping/destroy';
 
 let backend: FakeBackend;
-let confirm: ReturnType<typeof vi.spyOn<typeof desktopServices, 'showConfirmation'>>;
+let confirm: ReturnType<typeof vi.fn<(message: string) => Promise<boolean>>>;
 
 beforeEach(() => {
   backend = installFakeBackend();
   backend.on('GET /api/projects', jsonAnswer([project]));
   backend.on('GET /api/projects/p1/mapping', jsonAnswer({ entry_count: 3 }));
-  confirm = vi.spyOn(desktopServices, 'showConfirmation').mockResolvedValue(true);
+  confirm = vi.fn(async () => true);
+  vi.spyOn(desktopServices, 'showConfirmation').mockImplementation(confirm);
   useProjectStore.setState({ projects: [project], currentProject: project, hasActiveMapping: true });
   // A result and a label of the open project.
   useAnonymizationStore.setState({

@@ -1,6 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
-import { i18n } from '../i18n/i18n';
 import { detection } from '../test-support/detections';
 import { useDetectionStore } from './detectionStore';
 import { linkStores } from './documentSession';

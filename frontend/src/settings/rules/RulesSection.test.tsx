@@ -10,6 +10,7 @@ import * as saveFiles from '../../platform/saveFiles';
 import { RulesSection } from './RulesSection';
 
 const rule = (id: string, term: string, enabled = true) => ({
+  last_hit_at: null as string | null,
   id,
   term,
   kind: 'never_flag',
@@ -20,7 +21,6 @@ const rule = (id: string, term: string, enabled = true) => ({
   label: null,
   enabled,
   hit_count: 0,
-  last_hit_at: null,
 });
 
 let stored: ReturnType<typeof rule>[];

@@ -13,9 +13,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -77,6 +83,28 @@ bool closed_by_peer(int fd) {
   if (::poll(&p, 1, 0) <= 0) return false;
   char byte;
   return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
+// How many connections wait in the accept queue of the loopback listener on
+// `port`, as the kernel reports it (the receive queue of a listening socket);
+// nullopt when no such listener is found.
+std::optional<long> accept_queue_length(std::uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // column names
+  char local[64];
+  char state[8];
+  char queues[64];
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  while (std::getline(table, line)) {
+    if (std::sscanf(line.c_str(), "%*s %63s %*s %7s %63s", local, state, queues) != 3) continue;
+    if (std::string_view(state) != "0A" || !std::string_view(local).ends_with(wanted)) continue;
+    const char* colon = std::strchr(queues, ':');
+    if (colon == nullptr) continue;
+    return std::strtol(colon + 1, nullptr, 16);
+  }
+  return std::nullopt;
 }
 
 // Holds connections to the server on a thread of its own: `idle` ones that
@@ -157,7 +185,11 @@ class ServiceUnderLoad : public ::testing::Test {
 
 TEST_F(ServiceUnderLoad, TheAppIsAnsweredWhileSixtyFourConnectionsAreHeld) {
   HeldConnections held(port(), 32, 32);
-  std::this_thread::sleep_for(300ms);  // every held connection is open and waiting
+  // Every held connection is open and the server has taken each one from its
+  // accept queue.
+  const auto deadline = Clock::now() + 10s;
+  while (accept_queue_length(port()) != 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(accept_queue_length(port()), 0);
   // Over about seven seconds: past the header deadline and the idle time-out,
   // while the connections the server cut off are opened again.
   for (int i = 0; i < 20; ++i) {

@@ -54,12 +54,21 @@ TEST(RunWorkers, AFinishedRunsThreadTakesTheNextOne) {
 
 TEST(RunWorkers, AnIdleThreadEndsAndANewOneTakesOver) {
   RunWorkers workers(1ms);
-  for (int i = 0; i < 20; ++i) {
+  for (std::size_t i = 1; i <= 5; ++i) {
     std::promise<void> ran;
     workers.run([&] { ran.set_value(); });
     ran.get_future().wait();
-    std::this_thread::sleep_for(2ms);
+    // Nothing else is handed over: the run's thread ends after its idle time.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (workers.threads_ended() < i && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(workers.threads_ended(), i);
+    // The next run found no idle thread and had a new one started.
+    EXPECT_EQ(workers.threads_started(), i);
   }
+  workers.stop();
+  EXPECT_EQ(workers.threads_started(), 5u);
+  EXPECT_EQ(workers.threads_ended(), 5u);
 }
 
 TEST(RunWorkers, StoppingWaitsForEveryRunHandedOver) {

@@ -351,7 +351,7 @@ TEST(ExtractionMsg, SenderAndRecipientsKeepTheirAddresses) {
 // the code page the message names (Big5 here), not guessed.
 TEST(ExtractionMsg, SharedMessagesKeepAddressesAndTheirCodePage) {
   const auto dir = testing::shared_documents_dir() / "msg";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no shared documents";
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << "shared documents missing under " << dir;
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"tika-testMSG_chinese.msg",
        {"From: Tests Chang@FT (\u5f35\u6bd3\u502b)\n", "<tests.chang@fengttt.com>"}},

@@ -65,7 +65,8 @@ struct Figures {
 };
 
 TEST(SharedDocuments, ReadOrRefusedWithTheRightCodeAndReadFaithfully) {
-  if (!fs::is_directory(testing::shared_documents_dir())) GTEST_SKIP() << "no shared documents";
+  ASSERT_TRUE(fs::is_directory(testing::shared_documents_dir()))
+      << "shared documents missing under " << testing::shared_documents_dir();
   std::map<std::string, Figures> figures;
   for (const std::string& format : kFormats) {
     for (const fs::path& path : shared_documents(format)) {
@@ -145,7 +146,8 @@ std::vector<exporting::ExportFormat> formats_offered(const std::string& mime) {
 }
 
 TEST(SharedDocuments, ExportsHoldNoMarkedWordWhenVerified) {
-  if (!fs::is_directory(testing::shared_documents_dir())) GTEST_SKIP() << "no shared documents";
+  ASSERT_TRUE(fs::is_directory(testing::shared_documents_dir()))
+      << "shared documents missing under " << testing::shared_documents_dir();
   int verified = 0;
   int unverified = 0;
   for (const std::string& format : kFormats) {

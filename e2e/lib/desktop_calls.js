@@ -41,13 +41,19 @@ export async function invokeBytes(client, command, args) {
   );
 }
 
-export function hasXdotool() {
-  try {
-    execFileSync('xdotool', ['version'], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
+// Fails when one of the desktop tools a test drives is missing: the install
+// step provides them, so a missing one is a broken set-up, not a reason to
+// leave the test out.
+export function requireTools(tools = ['xdotool', 'xclip']) {
+  const missing = tools.filter((tool) => {
+    try {
+      execFileSync('sh', ['-c', 'command -v "$0"', tool], { stdio: 'ignore' });
+      return false;
+    } catch {
+      return true;
+    }
+  });
+  if (missing.length > 0) throw new Error(`missing ${missing.join(', ')}: scripts/install-deps.sh installs what these tests drive`);
 }
 
 export function xdotool(...args) {

@@ -120,14 +120,4 @@ export async function openListed(client, filename) {
   await find(client, { role: 'button', name: pattern(/^(Detect PII|Re-detect)$/) }, { timeout: 60000 });
 }
 
-// The first of the desktop tools these tests drive that is missing, or null.
-export function missingTool(tools = ['xdotool', 'xclip']) {
-  for (const tool of tools) {
-    try {
-      execFileSync('sh', ['-c', 'command -v "$0"', tool], { stdio: 'ignore' });
-    } catch {
-      return tool;
-    }
-  }
-  return null;
-}
+export { requireTools } from './desktop_calls.js';

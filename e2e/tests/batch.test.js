@@ -14,11 +14,11 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, hostPid, keys } from '../lib/desktop_calls.js';
 import { waitFor } from '../lib/host.js';
 import { GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
-import { missingTool, startRoadHost } from '../lib/main_road_flows.js';
+import { requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, ELEMENT_KEY, find, isShown, pattern } from '../lib/main_road_page.js';
 import { backendPid, processRuns } from '../lib/processes.js';
 
-const missing = missingTool(['xdotool']);
+requireTools(['xdotool']);
 
 async function batches(client) {
   const answer = await backend(client, 'GET', '/batches?project_id=default');
@@ -47,7 +47,7 @@ async function startFolderBatch(client, folder) {
 
 const statuses = (batch) => batch.items.map((item) => item.status);
 
-describe('a batch of three files, one unreadable', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('a batch of three files, one unreadable', () => {
   let host;
   let client;
   let folder;
@@ -114,7 +114,7 @@ describe('a batch of three files, one unreadable', { skip: missing ? `${missing}
   });
 });
 
-describe('stopping a batch after the file in the model', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('stopping a batch after the file in the model', () => {
   const COUNT = 6;
   let host;
   let client;
@@ -153,7 +153,7 @@ describe('stopping a batch after the file in the model', { skip: missing ? `${mi
   });
 });
 
-describe('a batch whose host was killed', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('a batch whose host was killed', () => {
   const COUNT = 6;
   const dataDir = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-kept-'));
   let first;

@@ -15,7 +15,7 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, keys, xdotool } from '../lib/desktop_calls.js';
 import { startHost, waitFor } from '../lib/host.js';
 import { GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
-import { anonymize, detect, missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
+import { anonymize, detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, find, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
 
 const IN_DIALOG = '[role="dialog"]';
@@ -73,9 +73,9 @@ function databaseFilesHolding(dir, needle) {
     .filter((name) => readFileSync(path.join(dir, name)).includes(Buffer.from(needle, 'utf8')));
 }
 
-const missing = missingTool(['xdotool', 'xclip', 'pdftotext', 'dbus-daemon', 'gnome-keyring-daemon']);
+requireTools(['xdotool', 'xclip', 'pdftotext', 'dbus-daemon', 'gnome-keyring-daemon']);
 
-describe('data protection in the real window', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('data protection in the real window', () => {
   let host;
   let client;
   let backedUpKey;

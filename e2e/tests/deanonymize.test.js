@@ -14,7 +14,7 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { waitFor } from '../lib/host.js';
 import { docx, docxText, GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
-import { anonymize, detect, missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
+import { anonymize, detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { click, find, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
 import { anonymizedText, saveExport } from '../lib/main_road_result.js';
 
@@ -57,9 +57,9 @@ function modelAnswer(anonymized) {
   return `Hier ist der überarbeitete Brief:\n\n${body}\n\nBitte informieren Sie auch ${UNKNOWN_PLACEHOLDER}.`;
 }
 
-const missing = missingTool();
+requireTools();
 
-describe('de-anonymizing a model answer to a pasted German letter', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('de-anonymizing a model answer to a pasted German letter', () => {
   let host;
   let client;
   let answer;

@@ -12,10 +12,10 @@ import { startBackendlessHost } from '../lib/backendless_host.js';
 import {
   collect,
   dialogWindow,
-  hasXdotool,
   hostPid,
   invokeBytes,
   keys,
+  requireTools,
   startCall,
   xdotool,
 } from '../lib/desktop_calls.js';
@@ -179,8 +179,8 @@ describe('desktop commands on the managed origin', () => {
     rmSync(work, { recursive: true, force: true });
   });
 
-  it('picks a document in the open dialog and reads its exact bytes', async (t) => {
-    if (!hasXdotool()) return t.skip('xdotool drives the dialog');
+  it('picks a document in the open dialog and reads its exact bytes', async () => {
+    requireTools(['xdotool']);
     const bytes = Buffer.from([0x25, 0x50, 0x44, 0x46, 0x00, 0xff, 0x0a, 0x80, 0x7f, 0x41]);
     const document = path.join(work, 'Quarterly Report.PDF');
     writeFileSync(document, bytes);
@@ -198,8 +198,8 @@ describe('desktop commands on the managed origin', () => {
     assert.deepEqual(read, { bytes: [...bytes] });
   });
 
-  it('cancelling the open dialogs answers null and an empty list', async (t) => {
-    if (!hasXdotool()) return t.skip('xdotool drives the dialog');
+  it('cancelling the open dialogs answers null and an empty list', async () => {
+    requireTools(['xdotool']);
     const single = await startCall(host.client, 'pick_document_file', { extensions: ['pdf'] });
     await keys(await dialogWindow('Open document'), 'Escape');
     assert.deepEqual(await collect(host.client, single), { ok: null });
@@ -208,8 +208,8 @@ describe('desktop commands on the managed origin', () => {
     assert.deepEqual(await collect(host.client, many), { ok: [] });
   });
 
-  it('lists a chosen folder of documents, sorted, and grants only those', async (t) => {
-    if (!hasXdotool()) return t.skip('xdotool drives the dialog');
+  it('lists a chosen folder of documents, sorted, and grants only those', async () => {
+    requireTools(['xdotool']);
     const folder = path.join(work, 'batch');
     mkdirSync(folder);
     writeFileSync(path.join(folder, 'b.txt'), 'bb');
@@ -233,8 +233,8 @@ describe('desktop commands on the managed origin', () => {
     });
   });
 
-  it('saves an export where the save dialog chose, once', async (t) => {
-    if (!hasXdotool()) return t.skip('xdotool drives the dialog');
+  it('saves an export where the save dialog chose, once', async () => {
+    requireTools(['xdotool']);
     writeFileSync(path.join(downloads, 'report.txt'), 'already here');
     // The first dialog starts in the download folder and proposes a free name.
     const call = await startCall(host.client, 'pick_export_path', { filename: 'exports/report.txt' });
@@ -267,8 +267,8 @@ describe('desktop commands on the managed origin', () => {
     assert.equal(existsSync(typed), false);
   });
 
-  it('asks for confirmation in a warning dialog titled Veskor', async (t) => {
-    if (!hasXdotool()) return t.skip('xdotool drives the dialog');
+  it('asks for confirmation in a warning dialog titled Veskor', async () => {
+    requireTools(['xdotool']);
     const main = xdotool('search', '--onlyvisible', '--name', '^Veskor$').split('\n');
     const question = async () => {
       const call = await startCall(host.client, 'show_confirmation', { message: '  Delete the mapping?  ' });
@@ -295,27 +295,29 @@ describe('desktop commands on the managed origin', () => {
     });
   });
 
-  it('puts text on the clipboard, where it stays after the call', async (t) => {
-    let xclip = true;
-    try {
-      execFileSync('xclip', ['-version'], { stdio: 'ignore' });
-    } catch {
-      xclip = false;
-    }
-    if (!xclip) return t.skip('xclip reads the clipboard');
+  it('puts text on the clipboard, where it stays after the call', async () => {
+    requireTools(['xclip']);
+    const clipboard = () => execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' });
+    // The clipboard is owned by the host's main loop: the text is there once
+    // the main loop has taken the call and answers the request for it.
+    const holds = (text) => waitFor(() => {
+      try {
+        return clipboard() === text;
+      } catch {
+        return false;
+      }
+    }, { message: `the clipboard holding ${JSON.stringify(text.slice(0, 20))}` });
     const text = 'Mapping [PERSON_1] → Ada Lovelace ✓';
     assert.deepEqual(await invoke(host.client, 'write_clipboard_text', { text }), { ok: null });
-    await sleep(200);
-    assert.equal(execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' }), text);
+    await holds(text);
     assert.deepEqual(await invoke(host.client, 'write_clipboard_text', { text: 'x'.repeat(2 * 1024 * 1024 + 1) }), {
       err: 'clipboard content exceeds the 2 MiB limit',
     });
-    assert.equal(execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' }), text);
+    assert.equal(clipboard(), text);
     // A NUL is text like any other character: all of it reaches the clipboard.
     const withNul = 'before\u0000after';
     assert.deepEqual(await invoke(host.client, 'write_clipboard_text', { text: withNul }), { ok: null });
-    await sleep(200);
-    assert.equal(execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' }), withNul);
+    await holds(withNul);
   });
 
   it('hands approved links and the folders to the launcher as one argument', async () => {

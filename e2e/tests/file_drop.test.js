@@ -6,13 +6,15 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { dialogWindow, hasXdotool, invokeBytes } from '../lib/desktop_calls.js';
+import { dialogWindow, invokeBytes, requireTools } from '../lib/desktop_calls.js';
 import { dropFiles } from '../lib/file_drop.js';
 import { startHost, waitFor } from '../lib/host.js';
 
 const EVENTS = ['velta://drag-enter', 'velta://drag-over', 'velta://drag-drop', 'velta://drag-leave'];
 
-describe('files dropped on the window', { skip: !hasXdotool() && 'xdotool is missing' }, () => {
+requireTools(['xdotool']);
+
+describe('files dropped on the window', () => {
   let host;
   let dir;
   before(async () => {

@@ -7,7 +7,7 @@ import { existsSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { hasXdotool, xdotool } from '../lib/desktop_calls.js';
+import { requireTools, xdotool } from '../lib/desktop_calls.js';
 import { invoke, startHost, waitFor } from '../lib/host.js';
 import { click, find } from '../lib/main_road_page.js';
 
@@ -89,8 +89,8 @@ describe('local integration', () => {
     assert.equal((await info(first.broker_port, first.token)).body, `{"app_version":"${first.app_version}","protocol":1}`);
   });
 
-  it('an outside tool adds a document and the minimised window comes back and shows it', async (t) => {
-    if (!hasXdotool()) return t.skip('xdotool is needed to minimise the window');
+  it('an outside tool adds a document and the minimised window comes back and shows it', async () => {
+    requireTools(['xdotool']);
     const window = xdotool('search', '--onlyvisible', '--name', '^Veskor$').split('\n')[0];
     assert.ok(window, 'the main window is on screen');
     const pageState = () => host.client.executeScript('return [document.visibilityState, document.hasFocus()];', []);

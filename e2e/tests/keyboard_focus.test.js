@@ -6,7 +6,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { GERMAN_LETTER } from '../lib/main_road_documents.js';
-import { detect, missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
+import { detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { click, find, isShown, waitForToast } from '../lib/main_road_page.js';
 
 const ENTER = '\uE007';
@@ -44,9 +44,9 @@ const describeActive = (client) =>
 
 const DIALOG = '[role="dialog"]';
 const PROJECT_MENU = '[data-tour="project-switcher"] button[aria-haspopup="menu"]';
-const missing = missingTool();
+requireTools();
 
-describe('keyboard focus', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('keyboard focus', () => {
   let host;
   let client;
   before(async () => {

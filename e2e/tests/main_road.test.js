@@ -14,7 +14,7 @@ import {
   anonymize,
   detect,
   marks,
-  missingTool,
+  requireTools,
   openDocumentId,
   pasteDocument,
   startRoadHost,
@@ -34,9 +34,9 @@ function clipboard() {
 // The panel row of a finding: its own confirm and reject buttons live there.
 const panelRow = (id) => `aside[data-tour="review-panel"] [data-detection-id="${id}"]`;
 
-const missing = missingTool();
+requireTools();
 
-describe('the main road with a pasted German letter', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('the main road with a pasted German letter', () => {
   let host;
   let client;
   let documentId;

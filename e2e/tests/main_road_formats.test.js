@@ -10,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { dropFiles } from '../lib/file_drop.js';
 import { docxText, GERMAN_LETTER, LETTER, letterDocx, letterPdf } from '../lib/main_road_documents.js';
-import { anonymize, detect, marks, missingTool, openDocumentId, startRoadHost } from '../lib/main_road_flows.js';
+import { anonymize, detect, marks, requireTools, openDocumentId, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, find, waitForToast } from '../lib/main_road_page.js';
 import { anonymizedText, saveExport } from '../lib/main_road_result.js';
 
@@ -25,9 +25,9 @@ function assertAnonymized(text, format) {
   assert.ok(!text.includes('Kowalczyk'), `${format}: no part of the name`);
 }
 
-const missing = missingTool(['xdotool', 'unzip']);
+requireTools(['xdotool', 'unzip', 'pdftotext']);
 
-describe('documents of three formats, opened and dropped', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('documents of three formats, opened and dropped', () => {
   let host;
   let client;
   before(async () => {
@@ -101,9 +101,7 @@ describe('documents of three formats, opened and dropped', { skip: missing ? `${
     const id = await openDocumentId(client, 'Scan Brief.pdf');
     const quality = await backend(client, 'GET', `/documents/${id}/export-quality?format=pdf`);
     assert.equal(quality.body.status, 'verified');
-    // ... and neither does poppler's, where its tools are installed.
-    if (!missingTool(['pdftotext'])) {
-      assertAnonymized(execFileSync('pdftotext', [saved, '-'], { encoding: 'utf8' }), 'pdf');
-    }
+    // ... and neither does poppler's.
+    assertAnonymized(execFileSync('pdftotext', [saved, '-'], { encoding: 'utf8' }), 'pdf');
   });
 });

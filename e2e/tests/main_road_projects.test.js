@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { GERMAN_LETTER } from '../lib/main_road_documents.js';
-import { missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
+import { requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { waitFor } from '../lib/host.js';
 import { backend, click, ELEMENT_KEY, find, findAll, pattern, waitForToast, waitGone } from '../lib/main_road_page.js';
 
@@ -18,9 +18,9 @@ const PROJECT = 'Mandat Ostwind';
 // Control+A (select all) as WebDriver keys: Control down, a, all keys up.
 const CTRL_A = '\uE009a\uE000';
 
-const missing = missingTool();
+requireTools();
 
-describe('a document of another project', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('a document of another project', () => {
   let host;
   let client;
   before(async () => {

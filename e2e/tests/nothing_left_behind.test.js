@@ -11,7 +11,7 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { waitFor } from '../lib/host.js';
 import { zip } from '../lib/main_road_documents.js';
-import { anonymize, detect, marks, missingTool, openDocumentId, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
+import { anonymize, detect, marks, requireTools, openDocumentId, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, find, waitForToast } from '../lib/main_road_page.js';
 import { anonymizedText, saveExport } from '../lib/main_road_result.js';
 
@@ -83,9 +83,9 @@ function firstPlace(documentText, value) {
   return { start, end: start + value.length };
 }
 
-const missing = missingTool(['xdotool', 'xclip', 'unzip']);
+requireTools(['xdotool', 'xclip', 'unzip']);
 
-describe('nothing left behind', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('nothing left behind', () => {
   let host;
   let client;
   before(async () => {

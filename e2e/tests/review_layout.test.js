@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { GERMAN_LETTER, longDocument } from '../lib/main_road_documents.js';
-import { missingTool, openListed, startRoadHost, uploadText } from '../lib/main_road_flows.js';
+import { requireTools, openListed, startRoadHost, uploadText } from '../lib/main_road_flows.js';
 import { backend, click, find } from '../lib/main_road_page.js';
 
 // Notes the text's top edge after every change of the page until told to stop.
@@ -39,9 +39,9 @@ async function runSettled(client) {
   );
 }
 
-const missing = missingTool();
+requireTools();
 
-describe('the text during a new run', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('the text during a new run', () => {
   let host;
   let client;
   before(async () => {

@@ -12,12 +12,12 @@ import { after, before, describe, it } from 'node:test';
 
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { startHost, waitFor } from '../lib/host.js';
-import { detect, marks, missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
+import { detect, marks, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, find, isShown, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
 import { saveExport } from '../lib/main_road_result.js';
 
 const CLIENT = 'Falkenrath-Oberhoff';
-const missing = missingTool();
+requireTools();
 
 // Picks an entry of a native select the way its change reaches the page.
 async function choose(client, query, value) {
@@ -36,7 +36,7 @@ async function openSettings(client, group) {
   if (group) await click(client, { role: 'button', text: group, selector: 'nav button' });
 }
 
-describe('settings in the real window', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('settings in the real window', () => {
   let host;
   let client;
   before(async () => {

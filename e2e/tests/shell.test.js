@@ -8,6 +8,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { startBackendlessHost } from '../lib/backendless_host.js';
+import { requireTools } from '../lib/desktop_calls.js';
 import { invoke, waitFor } from '../lib/host.js';
 import { closeX11Window } from '../lib/x11_close.js';
 
@@ -20,15 +21,6 @@ function hostLog(host) {
 
 function countLines(host, line) {
   return hostLog(host).filter((l) => l === line).length;
-}
-
-function hasXdotool() {
-  try {
-    execFileSync('xdotool', ['version'], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 function xdotool(...args) {
@@ -74,13 +66,8 @@ describe('host shell on the embedded page', () => {
     }
   });
 
-  it('gives a call with a missing argument the argument error before the origin error', async (t) => {
-    const answer = await invoke(host.client, 'write_clipboard_text', {});
-    if (answer.err === 'Command write_clipboard_text not found') {
-      t.skip('write_clipboard_text is not in the command table yet');
-      return;
-    }
-    assert.deepEqual(answer, {
+  it('gives a call with a missing argument the argument error before the origin error', async () => {
+    assert.deepEqual(await invoke(host.client, 'write_clipboard_text', {}), {
       err: 'invalid args `text` for command `write_clipboard_text`: command write_clipboard_text missing required key text',
     });
     // Well-formed, the same call from this page is refused by the origin rule.
@@ -99,11 +86,8 @@ describe('host shell on the embedded page', () => {
     assert.deepEqual(await invoke(host.client, 'is_backend_ready'), { ok: false });
   });
 
-  it('restores and focuses the minimised window when the program is launched again', async (t) => {
-    if (!hasXdotool()) {
-      t.skip('xdotool is needed to minimise the window');
-      return;
-    }
+  it('restores and focuses the minimised window when the program is launched again', async () => {
+    requireTools(['xdotool']);
     const window = xdotool('search', '--onlyvisible', '--name', '^Veskor$').split('\n')[0];
     assert.ok(window, 'the main window is on screen');
     const pageState = () => host.client.executeScript('return [document.visibilityState, document.hasFocus()];', []);
@@ -142,11 +126,8 @@ describe('host shell at exit', () => {
     await host?.stop();
   });
 
-  it('cleans up when the main window is closed', async (t) => {
-    if (!hasXdotool()) {
-      t.skip('xdotool is needed to find the window');
-      return;
-    }
+  it('cleans up when the main window is closed', async () => {
+    requireTools(['xdotool']);
     // Files the clean-up removes whether or not anything else made them.
     const discovery = path.join(host.dataDir, 'integration.json');
     const pidFile = path.join(host.dataDir, 'backend.pid');

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
-import { detect, missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
+import { detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { find } from '../lib/main_road_page.js';
 
 const WIDTH = 1024;
@@ -52,9 +52,9 @@ const LAYOUT_SCRIPT = `
     panel: panel && rect(panel),
   };`;
 
-const missing = missingTool();
+requireTools();
 
-describe('the smallest window', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('the smallest window', () => {
   let host;
   let client;
   before(async () => {

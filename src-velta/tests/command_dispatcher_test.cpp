@@ -292,8 +292,7 @@ TEST_F(Dispatcher, DecodingErrorsComeInDeclaredOrderAndBeforeTheOriginRule) {
 // Page arguments are decoded before the rule too, so a refused page with a
 // broken argument hears about the argument.
 TEST_F(Dispatcher, ArgumentErrorsComeBeforeTheOriginError) {
-  if (!find_command_row(desktop_command_rows(), "write_clipboard_text"))
-    GTEST_SKIP() << "write_clipboard_text is not in the command table yet";
+  ASSERT_NE(find_command_row(desktop_command_rows(), "write_clipboard_text"), nullptr);
   const std::string prefix = "invalid args `text` for command `write_clipboard_text`: ";
   EXPECT_EQ(answers_of("write_clipboard_text", kEmbeddedPage),
             std::vector<Got>{err(prefix + "command write_clipboard_text missing required key text")});

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -208,11 +210,15 @@ TEST_F(DeathWatch, EndsQuietlyWhenTheHostStoppedTheBackend) {
   opt_in();
   const SidecarProcess process = start_child("exec sleep 60");
   *child.lock.lock().guard() = process;
-  std::thread watcher([this] {
+  // The host stops the backend once the watch has seen it running.
+  std::promise<void> seen_running;
+  std::thread watcher([this, &seen_running, seen = false]() mutable {
     watch_child_exit(child, &ready, "1.0.10", std::chrono::steady_clock::now(), [this] { ++died_events; },
-                     kFastWatch);
+                     kFastWatch, [&] {
+                       if (!std::exchange(seen, true)) seen_running.set_value();
+                     });
   });
-  std::this_thread::sleep_for(120ms);
+  EXPECT_EQ(seen_running.get_future().wait_for(30s), std::future_status::ready);
   {
     StderrCapture err;
     stop_sidecar_child(&child, host_data_dir() / "backend.pid");

@@ -23,6 +23,7 @@ void RunWorkers::run(std::function<void()> job) {
       wake_.notify_one();
     } else {
       Worker& worker = workers_.emplace_back();
+      ++threads_started_;
       worker.thread = std::thread([this, &worker, job = std::move(job)]() mutable { work(worker, std::move(job)); });
     }
   }
@@ -40,6 +41,7 @@ void RunWorkers::work(Worker& self, std::function<void()> job) {
       // Idle too long or stopping, and no job was handed to this thread.
       --unclaimed_idle_;
       self.ended = true;
+      ++threads_ended_;
       return;
     }
     // A job is waiting: whoever handed it over counted one idle thread as claimed.

@@ -6,6 +6,7 @@
 // each run a thread's start and the teardown of what the matcher keeps per
 // thread.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -32,6 +33,10 @@ class RunWorkers {
   // handed over after this.
   void stop();
 
+  // How many threads were started and how many ended so far.
+  std::size_t threads_started() const { return threads_started_.load(); }
+  std::size_t threads_ended() const { return threads_ended_.load(); }
+
  private:
   struct Worker {
     std::thread thread;
@@ -46,6 +51,8 @@ class RunWorkers {
   std::deque<std::function<void()>> handed_;   // jobs for idle threads that claimed them
   std::size_t unclaimed_idle_ = 0;             // idle threads no job is handed to yet
   bool stopping_ = false;
+  std::atomic<std::size_t> threads_started_{0};
+  std::atomic<std::size_t> threads_ended_{0};
 };
 
 }  // namespace veskor::backend::detection_runs

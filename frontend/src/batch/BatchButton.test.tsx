@@ -15,10 +15,14 @@ beforeEach(() => {
   useProjectStore.setState({ currentProject: null });
 });
 
-function pick(entry: string) {
-  render(<BatchButton runner={runner} />);
+function choose(entry: string) {
   openMenu(screen.getByRole('button', { name: 'Several files…' }));
   fireEvent.click(screen.getByRole('menuitem', { name: entry }));
+}
+
+function pick(entry: string) {
+  render(<BatchButton runner={runner} />);
+  choose(entry);
 }
 
 describe('BatchButton', () => {
@@ -51,11 +55,16 @@ describe('BatchButton', () => {
   ])('$name starts nothing', async ({ answer, toast: text }) => {
     const start = vi.spyOn(useBatchStore.getState(), 'start');
     const info = vi.spyOn(toast, 'info');
-    const host = installFakeHost({ pick_document_folder: answer });
+    // A second pick that finds nothing follows: once its notice shows, the first answer was handled too.
+    const answers = [answer, []];
+    const host = installFakeHost({ pick_document_folder: () => answers.shift() });
     pick('Process a folder…');
     await waitFor(() => expect(host.callsOf('pick_document_folder')).toHaveLength(1));
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(info.mock.calls.map(([message]) => message)).toEqual(text ? [text] : []);
+    choose('Process a folder…');
+    const notices = [...(text ? [text] : []), 'No supported documents were selected.'];
+    await waitFor(() => expect(info).toHaveBeenCalledTimes(notices.length));
+    expect(info.mock.calls.map(([message]) => message)).toEqual(notices);
+    expect(host.callsOf('pick_document_folder')).toHaveLength(2);
     expect(start).not.toHaveBeenCalled();
   });
 

@@ -67,15 +67,21 @@ describe('exporting a format', () => {
   });
 
   it('ends silently when the save dialog is cancelled: no export request, no toast', async () => {
-    api.answer(quality('txt'), verified);
-    host = installFakeHost({ pick_export_path: null });
+    api.answer(quality('txt'), verified, verified);
+    api.answer(exported('txt'), { body: 'TXT' });
+    // A second export that is saved follows: once it is done, the cancelled one had its chance to do anything.
+    const places = [null, '/home/ana/out'];
+    host = installFakeHost({ pick_export_path: () => places.shift(), write_export_file: null });
     renderActions('text/plain');
     press('.txt');
     await vi.waitFor(() => expect(host.callsOf('pick_export_path')).toHaveLength(1));
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(api.sentTo(exported('txt'))).toEqual([]);
-    expect(allToasts()).toEqual([]);
-    expect(toasts.loading).not.toHaveBeenCalled();
+    press('.txt');
+    await vi.waitFor(() => expect(toasts.dismiss).toHaveBeenCalledWith('loading-id'));
+    expect(host.callsOf('pick_export_path')).toHaveLength(2);
+    expect(api.sentTo(exported('txt'))).toHaveLength(1);
+    expect(host.callsOf('write_export_file')).toEqual([{ path: '/home/ana/out', contentsBase64: btoa('TXT') }]);
+    expect(allToasts()).toEqual(['success: Saved anonymized .txt']);
+    expect(toasts.loading).toHaveBeenCalledTimes(1);
   });
 
   it('tells what the result headers say, in order', async () => {

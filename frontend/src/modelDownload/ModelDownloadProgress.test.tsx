@@ -7,12 +7,15 @@ import { ModelDownloadProgress } from './ModelDownloadProgress';
 const encoder = new TextEncoder();
 let push: (text: string) => void;
 let close: () => void;
+// Whether the reader has taken every piece pushed so far.
+let drained: () => boolean;
 
 function streamingFetch() {
   const body = new ReadableStream<Uint8Array>({
     start(controller) {
       push = (text) => controller.enqueue(encoder.encode(text));
       close = () => controller.close();
+      drained = () => controller.desiredSize === 1;
     },
   });
   return vi.fn(async () => new Response(body, { status: 200 }));
@@ -71,12 +74,16 @@ describe('the model download view', () => {
     await waitFor(() => expect(push).toBeDefined());
     fireEvent.click(await screen.findByRole('button', { name: 'Cancel' }));
     expect(await screen.findByRole('button', { name: 'Download Models' })).toBeTruthy();
+    let pushed = true;
     try {
       push(frame('complete', { failed: 1 }));
     } catch {
       // The aborted stream may refuse further pieces.
+      pushed = false;
     }
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    // Once the reader has taken the late event and the page has settled, whatever it would do is done.
+    if (pushed) await waitFor(() => expect(drained()).toBe(true));
+    await act(async () => undefined);
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.getByText('2 MB')).toBeTruthy();
   });

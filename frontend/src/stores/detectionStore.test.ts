@@ -1,6 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
-import { i18n } from '../i18n/i18n';
 import { detection } from '../test-support/detections';
 import { useDetectionStore } from './detectionStore';
 import { linkStores } from './documentSession';
@@ -100,8 +99,7 @@ describe('run actions', () => {
     store()._setDetecting(true);
     store()._setComplete(3, 1200);
     expect(store()).toMatchObject({ isDetecting: false, stage: 'complete', detectionsCount: 3, durationMs: 1200 });
-    expect(store().stageMessage).toBe(i18n.t('detection.stages.detection_complete', { count: 3 }));
-    expect(store().stageMessage).toContain('3');
+    expect(store().stageMessage).toBe('Detection complete: 3 found.');
   });
 
   it('_setError ends the run with the message', () => {

@@ -20,7 +20,7 @@ void watch_sidecar_exit(velta::AppHandle app, std::string app_version, std::chro
 
 void watch_child_exit(SidecarChild& child, BackendReady* ready, std::string_view app_version,
                       std::chrono::steady_clock::time_point started, const std::function<void()>& emit_died,
-                      std::chrono::milliseconds interval) {
+                      std::chrono::milliseconds interval, const std::function<void()>& found_running) {
   while (true) {
     std::this_thread::sleep_for(interval);
     auto locked = child.lock.lock();
@@ -29,7 +29,10 @@ void watch_child_exit(SidecarChild& child, BackendReady* ready, std::string_view
     if (!slot) return;
     const ChildState state = try_wait_child(*slot);
     if (state == ChildState::QueryFailed) return;
-    if (state == ChildState::Running) continue;
+    if (state == ChildState::Running) {
+      if (found_running) found_running();
+      continue;
+    }
 
     const ProcessExit exit = process_exit_from_wait_status(*slot->wait_status);
     host_log("Backend exited unexpectedly (" + exit_status_text(exit) + ") — see sidecar-stderr.log");

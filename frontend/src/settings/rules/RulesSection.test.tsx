@@ -10,6 +10,7 @@ import * as saveFiles from '../../platform/saveFiles';
 import { RulesSection } from './RulesSection';
 
 const rule = (id: string, term: string, enabled = true) => ({
+  last_hit_at: null as string | null,
   id,
   term,
   kind: 'never_flag',
@@ -20,7 +21,6 @@ const rule = (id: string, term: string, enabled = true) => ({
   label: null,
   enabled,
   hit_count: 0,
-  last_hit_at: null,
 });
 
 let stored: ReturnType<typeof rule>[];
@@ -47,11 +47,24 @@ describe('the rules section', () => {
   it('switches a rule, replaces its row and tells the other views', async () => {
     const heard = vi.fn();
     window.addEventListener(RULES_UPDATED_EVENT, heard);
-    const update = vi.spyOn(api.rules, 'update').mockResolvedValue(rule('r1', 'Nordwind GmbH', false));
+    // The answer is the stored rule: its row shows what the backend keeps, not what was clicked.
+    const update = vi.spyOn(api.rules, 'update').mockImplementation(async () => {
+      stored = [{ ...rule('r1', 'Nordwind GmbH', false), hit_count: 4, last_hit_at: '2026-03-02T10:00:00Z' }];
+      return stored[0];
+    });
     render(<RulesSection />);
-    fireEvent.click(await screen.findByRole('switch', { name: 'Rule enabled' }, { timeout: 5000 }));
+    const toggle = await screen.findByRole<HTMLInputElement>('switch', { name: 'Rule enabled' }, { timeout: 5000 });
+    expect(toggle.checked).toBe(true);
+    expect(screen.getByText('No hits yet')).toBeTruthy();
+    fireEvent.click(toggle);
     await waitFor(() => expect(heard).toHaveBeenCalledTimes(1));
     expect(update).toHaveBeenCalledWith('r1', { enabled: false });
+    const rows = screen.getAllByRole('listitem');
+    expect(rows).toHaveLength(1);
+    expect(rows[0].textContent).toContain('Nordwind GmbH');
+    expect(rows[0].textContent).toContain('4 hits · last');
+    expect(screen.queryByText('No hits yet')).toBeNull();
+    expect(screen.getByRole<HTMLInputElement>('switch', { name: 'Rule enabled' }).checked).toBe(false);
     window.removeEventListener(RULES_UPDATED_EVENT, heard);
   });
 

@@ -32,7 +32,7 @@ int main() {
   const auto package_file = dir.path / "package.AppImage";
   auto package = std::make_shared<std::string>(package_bytes(kSize, 42));
   write_text(package_file, *package);
-  const std::string signature = key.sign(package_file, false);
+  const std::string signature = key.sign(package_file, false, "veskor 1.0.11 pkg");
   const auto signature_file = dir.path / "package.AppImage.minisig";
 
   LocalServer server(&ca);

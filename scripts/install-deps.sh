@@ -17,6 +17,8 @@ packages=(
   # scripts DejaVu lacks (Chinese, Japanese, Korean, Hebrew, Arabic, Urdu, ...).
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   openssl minisign
+  # Checking the Debian package (scripts/check-package.sh).
+  lintian desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

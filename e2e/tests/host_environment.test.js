@@ -134,3 +134,42 @@ describe('one instance per data directory without a session bus', () => {
     assert.equal(log.split('\n').filter((l) => l.startsWith('Spawning backend')).length, 1);
   });
 });
+
+describe('one instance per data directory, the first with a session bus and the second without', () => {
+  let host;
+  after(async () => {
+    await host?.stop();
+  });
+
+  it('the second launch takes nothing from the first: its backend keeps running and stays recorded', async () => {
+    host = await startHost();
+    await waitForManagedOrigin(host.client);
+    const backend = backendPid(host.dataDir);
+    assert.ok(processRuns(backend));
+
+    const env = { ...host.env };
+    delete env.DBUS_SESSION_BUS_ADDRESS;
+    const second = spawn(hostBinary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let err = '';
+    second.stderr.on('data', (d) => (err += d));
+    // A second full instance would never end by itself: it is stopped after
+    // the deadline and the test fails.
+    const code = await new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        second.kill('SIGKILL');
+        resolve('still running after 30 s');
+      }, 30000);
+      second.on('exit', (c) => {
+        clearTimeout(timer);
+        resolve(c);
+      });
+    });
+    assert.equal(code, 0, err);
+    assert.match(err, /already running with the data directory of/);
+    assert.ok(processRuns(backend), 'the first instance keeps its backend');
+    assert.equal(backendPid(host.dataDir), backend);
+    const log = readFileSync(path.join(host.dataDir, 'logs', 'velta-host.log'), 'utf8');
+    assert.equal(log.split('\n').filter((l) => l.startsWith('Spawning backend')).length, 1);
+    assert.doesNotMatch(log, /Backend exited unexpectedly/);
+  });
+});

@@ -51,7 +51,7 @@ describe('the native update of the portable build', { skip: missing ? `${missing
     makeCa(work);
     execFileSync('minisign', ['-G', '-W', '-p', `${work}/release.pub`, '-s', `${work}/release.key`], { stdio: 'ignore' });
     writeFileSync(`${work}/package`, newBytes);
-    execFileSync('minisign', ['-S', '-s', `${work}/release.key`, '-m', `${work}/package`, '-t', 'veskor 1.0.11'], {
+    execFileSync('minisign', ['-S', '-s', `${work}/release.key`, '-m', `${work}/package`, '-t', 'veskor 1.0.11 Veskor-x86_64.AppImage'], {
       stdio: 'ignore',
     });
     const signature = readFileSync(`${work}/package.minisig`).toString('base64');

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the broker's request readers: as an open-document
 // body, and as a request target and presented token. Whatever the bytes, an
 // accepted id is 1 to 128 bytes and survives being written and read again,
-// refusals carry one of the two 400 answers, and routing looks only at the
-// part of the target before its query.
+// refusals carry one of the two 400 answers, routing looks only at the
+// part of the target before its query, and a declared body length is read
+// only from digits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,5 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!token_matches(presented.substr(1), presented));
   }
   check(!token_matches(std::nullopt, presented) && !token_matches(presented, std::nullopt));
+
+  // A declared length is a length exactly when it is one or more digits.
+  const DeclaredLength declared = declared_body_length(bytes);
+  const bool digits = !bytes.empty() && bytes.find_first_not_of("0123456789") == std::string_view::npos;
+  check((declared.kind == DeclaredLength::Kind::Length) == digits);
+  check(declared.kind != DeclaredLength::Kind::Absent);
+  if (digits && bytes.size() < 19) check(declared.length == std::stoull(std::string(bytes)));
   return 0;
 }

@@ -1,6 +1,7 @@
 // Reading a picked document: the tests in their order, the 1 GiB limit on
 // sparse files, grants in canonical form, and the raw bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -110,6 +111,62 @@ TEST_F(ReadTest, SwappedLinksDoNotRedirectAGrantedRead) {
       {dir / "docs-moved" / "b.txt", "selected path is not a regular file"},
   };
   for (const auto& [path, error] : cases) EXPECT_EQ(error_of(read(path)), error) << path;
+}
+
+// The grant is for the file picked, not for whatever its path names later:
+// a granted path replaced by a hard link to a file outside the grant, or by
+// a new file while the picked one lives on elsewhere, is refused; the picked
+// file changed in place is still read.
+TEST_F(ReadTest, AGrantedPathThatNamesAnotherFileIsRefused) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir / "docs");
+  fs::create_directory(dir / "private");
+  write_file(dir / "private" / "key.txt", "private key");
+  struct Row {
+    const char* name;
+    void (*replace)(const fs::path& granted, const fs::path& outside);
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"replaced by a hard link to a file outside the grant",
+       [](const fs::path& granted, const fs::path& outside) {
+         fs::create_hard_link(outside, granted.string() + ".new");
+         fs::rename(granted.string() + ".new", granted);
+       },
+       "<not bytes: selected file is outside the native grant scope>"},
+      {"moved away and a new file put in its place",
+       [](const fs::path& granted, const fs::path&) {
+         fs::rename(granted, granted.string() + ".moved");
+         write_file(granted, "another file");
+       },
+       "<not bytes: selected file is outside the native grant scope>"},
+      {"changed in place", [](const fs::path& granted, const fs::path&) { write_file(granted, "edited"); }, "edited"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    const fs::path granted = dir / "docs" / ("doc-" + std::to_string(n++) + ".txt");
+    write_file(granted, "picked");
+    ASSERT_FALSE(scope.grant_file(granted)) << row.name;
+    ASSERT_EQ(bytes_of(read(granted)), "picked") << row.name;
+    row.replace(granted, dir / "private" / "key.txt");
+    EXPECT_EQ(bytes_of(read(granted)), row.expected) << row.name;
+    EXPECT_EQ(scope.is_allowed(granted), row.expected == "edited") << row.name;
+  }
+}
+
+// The file actually opened is compared with the grant, so a swap between the
+// checks and the open is caught as well.
+TEST(ReadDocumentBytes, RefusesAFileOtherThanTheExpectedOne) {
+  ScratchDir dir;
+  write_file(dir / "a.txt", "a");
+  write_file(dir / "b.txt", "b");
+  struct stat a {};
+  ASSERT_EQ(::stat((dir / "a.txt").c_str(), &a), 0);
+  const velta::FileIdentity identity{a.st_dev, a.st_ino};
+  EXPECT_TRUE(read_document_bytes(dir / "a.txt", kMaxDocumentBytes, identity));
+  auto other = read_document_bytes(dir / "b.txt", kMaxDocumentBytes, identity);
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error, "selected file is outside the native grant scope");
 }
 
 TEST_F(ReadTest, OneGibibyteExactlyIsReadAndOneByteMoreIsNot) {

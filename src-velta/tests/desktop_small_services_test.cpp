@@ -23,7 +23,22 @@ TEST(ExternalUrlApproved, TrickyUrls) {
       {"HTTPS://VESKOR.APP/Pricing", true},
       {"https://veskor.app:8443/", true},
       {"https://user:secret@veskor.app/", true},
-      {"  https://veskor.app/\t", true},
+      // The text the opener gets must be the URL approved: nothing the
+      // parser would drop or rewrite, nothing readers disagree on.
+      {"  https://veskor.app/\t", false},
+      {" https://veskor.app/", false},
+      {"https://veskor.app/ ", false},
+      {"https://veskor.app/\n", false},
+      {"https://veskor.\napp/", false},
+      {"https://veskor.app\\@evil.example/", false},
+      {"https://evil.example;@veskor.app/", false},
+      {"https://veskor.app\t/", false},
+      {"https://veskor.app/\r", false},
+      {"https://veskor.app/\x7f", false},
+      {"https://veskor.app/\xc2\xa0", false},
+      {"https://veskor.app/\xe2\x80\xa8", false},
+      {"mailto:support@veskor.app\n", false},
+      {"https://veskor.app/a;b", true},
       {"https://veskor.app.", false},
       {"https://docs.veskor.app/", false},
       {"https://veskor.app.evil.example/", false},
@@ -137,8 +152,10 @@ TEST_F(SmallServicesTest, ClipboardLimitCountsBytes) {
 }
 
 TEST_F(SmallServicesTest, ApprovedUrlIsOpenedAsSent) {
-  EXPECT_EQ(open_external_url(page, origin, " HTTPS://Veskor.APP/x", kLinks, services).json, nullptr);
-  EXPECT_EQ(fakes.opener.opened, (std::vector<std::string>{" HTTPS://Veskor.APP/x"}));
+  EXPECT_EQ(open_external_url(page, origin, "HTTPS://Veskor.APP/x", kLinks, services).json, nullptr);
+  EXPECT_EQ(fakes.opener.opened, (std::vector<std::string>{"HTTPS://Veskor.APP/x"}));
+  EXPECT_EQ(error_of(open_external_url(page, origin, " https://veskor.app/", kLinks, services)),
+            "external URL is not approved");
   EXPECT_EQ(error_of(open_external_url(page, origin, "https://evil.example/", kLinks, services)),
             "external URL is not approved");
   EXPECT_EQ(fakes.opener.opened.size(), 1u);

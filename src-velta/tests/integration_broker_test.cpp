@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -369,6 +370,169 @@ TEST(BrokerProtocol, WritesCompactBodies) {
   EXPECT_EQ(json_error_body("invalid token").size(), 25u);
   EXPECT_EQ(request_path("/v1/info?a?b"), "/v1/info");
   EXPECT_EQ(request_path("/v1/info"), "/v1/info");
+}
+
+}  // namespace
+}  // namespace veskor
+
+namespace veskor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+int connect_broker(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// Connections a hostile local program holds open: each first sends `opening`,
+// then, when `trickle` is set, one more byte of a never-ending header every
+// 500 ms until the row ends. Closed when the row ends.
+class HeldClients {
+ public:
+  HeldClients(std::uint16_t port, int count, const std::string& opening, bool trickle) {
+    for (int i = 0; i < count; ++i) {
+      const int fd = connect_broker(port);
+      if (fd < 0) continue;
+      if (!opening.empty()) (void)::send(fd, opening.data(), opening.size(), MSG_NOSIGNAL);
+      fds_.push_back(fd);
+    }
+    if (trickle) pacer_ = std::thread([this] { run(); });
+  }
+  ~HeldClients() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (pacer_.joinable()) pacer_.join();
+    for (int fd : fds_) ::close(fd);
+  }
+  std::size_t held() const { return fds_.size(); }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> guard(lock_);
+    while (!wake_.wait_for(guard, 500ms, [this] { return stop_; }))
+      for (int fd : fds_) (void)::send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  std::vector<int> fds_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread pacer_;
+};
+
+// Slow, idle and malformed clients held against the broker: while each kind
+// is held, a token holder is answered within a second, again and again over
+// the time the held connections would otherwise keep the workers.
+TEST_F(Broker, ATokenHolderIsAnsweredWhileHostileConnectionsAreHeld) {
+  const std::string token_line = std::string(kIntegrationTokenHeader) + ": " + kToken + "\r\n";
+  struct Row {
+    const char* name;
+    int count;
+    std::string opening;
+    bool trickle;
+  };
+  const Row rows[] = {
+      {"64 idle connections", 64, "", false},
+      {"8 connections trickling a header", 8, "GET /v1/info HTTP/1.1\r\nX-Slow: ", true},
+      {"64 connections trickling a header", 64, "GET /v1/info HTTP/1.1\r\nX-Slow: ", true},
+      {"64 connections trickling a header after the token", 64,
+       "GET /v1/info HTTP/1.1\r\n" + token_line + "X-Slow: ", true},
+      {"64 half request lines", 64, "GET /v1/inf", false},
+      {"64 open-document bodies that never come", 64,
+       "POST /v1/open-document HTTP/1.1\r\n" + token_line + "Content-Length: 100\r\n\r\n{\"doc", false},
+      {"64 bodies with a negative length", 64,
+       "POST /v1/open-document HTTP/1.1\r\n" + token_line + "Content-Length: -1\r\n\r\n", false},
+      {"64 garbage heads", 64, std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    HeldClients hostile(port_, row.count, row.opening, row.trickle);
+    ASSERT_EQ(hostile.held(), static_cast<std::size_t>(row.count));
+    // Asked repeatedly for 2.5 s: past the read time-out of the first held
+    // connections, while the trickling ones keep sending.
+    const auto until = Clock::now() + 2500ms;
+    int asked = 0;
+    do {
+      httplib::Client c("127.0.0.1", port_);
+      c.set_keep_alive(false);
+      c.set_connection_timeout(2);
+      c.set_read_timeout(2);
+      const auto started = Clock::now();
+      auto result = c.Get("/v1/info", with_token());
+      const auto took = Clock::now() - started;
+      ASSERT_TRUE(result) << "request " << asked << ": " << httplib::to_string(result.error());
+      EXPECT_EQ(result->status, 200);
+      EXPECT_LT(took, 1s) << "request " << asked << " took "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+      ++asked;
+    } while (Clock::now() < until);
+  }
+}
+
+// A burst of token holders is answered in full: every request gets its 204.
+TEST_F(Broker, AnswersEveryRequestOfAParallelBurst) {
+  constexpr int kBurst = 300;
+  std::vector<std::future<int>> answers;
+  for (int i = 0; i < kBurst; ++i)
+    answers.push_back(std::async(std::launch::async, [this, i] {
+      httplib::Client c("127.0.0.1", port_);
+      c.set_keep_alive(false);
+      c.set_connection_timeout(10);
+      c.set_read_timeout(10);
+      auto result = c.Post("/v1/open-document", with_token(), "{\"document_id\":\"burst-" + std::to_string(i) + "\"}",
+                           "application/json");
+      return result ? result->status : -1;
+    }));
+  int answered = 0;
+  for (auto& answer : answers) answered += answer.get() == 204;
+  EXPECT_EQ(answered, kBurst);
+  EXPECT_EQ(opened().size(), static_cast<std::size_t>(kBurst));
+}
+
+// A declared length that is no length gets a clear 400 and the connection
+// is closed rather than kept waiting for a body.
+TEST_F(Broker, AMalformedLengthIsRefusedWith400) {
+  for (const char* length : {"-1", "", "12abc", "+5", "0x10", " "}) {
+    SCOPED_TRACE(std::string("Content-Length: ") + length);
+    const std::string head = std::string("POST /v1/open-document HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+                             kIntegrationTokenHeader + ": " + kToken + "\r\nContent-Length: " + length + "\r\n\r\n";
+    const std::string answer = raw_exchange(head);
+    // httplib refuses some forms itself before any handler runs; either way
+    // the answer is a 400 and it comes at once.
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << answer;
+  }
+  const std::string head = std::string("POST /v1/open-document HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+                           kIntegrationTokenHeader + ": " + kToken + "\r\nContent-Length: -1\r\n\r\n";
+  const std::string answer = raw_exchange(head);
+  EXPECT_NE(answer.find(R"({"error":"invalid Content-Length"})"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+  EXPECT_TRUE(opened().empty());
+}
+
+TEST(BrokerProtocol, ReadsTheDeclaredLength) {
+  using Kind = DeclaredLength::Kind;
+  struct Case { std::optional<std::string_view> header; Kind kind; std::uint64_t length; };
+  const Case cases[] = {
+      {std::nullopt, Kind::Absent, 0},     {"0", Kind::Length, 0},           {"65536", Kind::Length, 65536},
+      {"-1", Kind::Malformed, 0},          {"", Kind::Malformed, 0},         {"+1", Kind::Malformed, 0},
+      {"1 ", Kind::Malformed, 0},          {"1e3", Kind::Malformed, 0},
+      {"99999999999999999999999", Kind::Length, UINT64_MAX},
+  };
+  for (const auto& c : cases) {
+    const auto got = declared_body_length(c.header);
+    EXPECT_EQ(got.kind, c.kind) << (c.header ? *c.header : "(absent)");
+    EXPECT_EQ(got.length, c.length) << (c.header ? *c.header : "(absent)");
+  }
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ const std::vector<UrlCase> kCases = {
     {"http://127.0.0.1:4321/", kNone, kAll},
     {"http://127.0.0.1:4321", kNone, kAll},
     {"http://127.0.0.1:4321/documents/7?tab=review#top", kNone, kAll},
-    {"http://user:secret@127.0.0.1:4321/", kNone, kAll},
+    // The rules look at the origin alone; the guard refuses credentials.
+    {"http://user:secret@127.0.0.1:4321/", kNone, Verdict{true, true, false}},
     {"HTTP://127.0.0.1:4321/", kNone, kAll},
     {"http://127.0.0.1:04321/", kNone, kAll},
     // Other spellings of 127.0.0.1 serialise to it.
@@ -192,6 +193,15 @@ TEST(NavigationGuard, LogsEachBlockedNavigationWithTheSerialisedTarget) {
       {"poisoned lock", poisoned(managed_phase()), "http://127.0.0.1:4321/",
        "Blocked in-app navigation to http://127.0.0.1:4321/"},
       {"unparsable target", boot_phase(), "http://[::1", "Blocked in-app navigation to http://[::1"},
+      // Credentials make any target foreign, and they stay out of the log.
+      {"managed origin with user and password", managed_phase(), "http://user:pass@127.0.0.1:4321/",
+       "Blocked in-app navigation to http://127.0.0.1:4321/"},
+      {"managed origin with a user name", managed_phase(), "http://user@127.0.0.1:4321/x?q#f",
+       "Blocked in-app navigation to http://127.0.0.1:4321/x?q#f"},
+      {"managed origin with an empty user and a password", managed_phase(), "http://:pass@127.0.0.1:4321/",
+       "Blocked in-app navigation to http://127.0.0.1:4321/"},
+      {"embedded page with credentials", boot_phase(), "velta://user:pass@localhost/index.html",
+       "Blocked in-app navigation to velta://localhost/index.html"},
   };
   for (const auto& c : cases) {
     const auto before = HostLogDir::lines();

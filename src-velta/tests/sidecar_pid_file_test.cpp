@@ -1,5 +1,6 @@
 #include "lib/sidecar/sidecar_pid_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -119,6 +120,67 @@ TEST_F(StaleBackend, LeavesAnyOtherProcessAloneAndStillRemovesTheFile) {
   EXPECT_FALSE(std::filesystem::exists(pid_file()));
   ::kill(other, SIGKILL);
   wait_child(other);
+}
+
+// Whether `pid` has ended (gone, or a zombie waiting for its new parent).
+bool process_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  string text;
+  if (!std::getline(stat, text)) return true;
+  const auto close = text.rfind(')');
+  return close != string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// A backend recorded by another instance that still runs: the pid file names
+// it, but its host (here a child of the test, so with the test's command
+// name) lives. It is left running with its file; once its host is gone it is
+// stale and killed.
+TEST_F(StaleBackend, ABackendWhoseHostStillRunsIsLeftAlone) {
+  int from_host[2];
+  ASSERT_EQ(::pipe2(from_host, O_CLOEXEC), 0);
+  const pid_t host = ::fork();
+  ASSERT_GE(host, 0);
+  if (host == 0) {
+    const pid_t backend = ::fork();
+    if (backend == 0) {
+      ::execl("/bin/bash", "bash", "-c", "exec -a '/opt/veskor-backend serve' sleep 60", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    (void)!::write(from_host[1], &backend, sizeof backend);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(from_host[1]);
+  pid_t backend = -1;
+  ASSERT_EQ(::read(from_host[0], &backend, sizeof backend), static_cast<ssize_t>(sizeof backend));
+  ::close(from_host[0]);
+  for (int i = 0; i < 200; ++i) {
+    auto shown = run_and_capture_stdout("ps", {"-p", std::to_string(backend), "-o", "command="});
+    if (shown && shown->starts_with("/opt/veskor-backend")) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  write_pid_file(std::to_string(backend));
+
+  StderrCapture err;
+  clear_stale_backend_at(pid_file());
+  err.restore();
+  EXPECT_EQ(::kill(backend, 0), 0) << "the backend of a running host must still run";
+  EXPECT_EQ(err.text(), "[velta] Backend PID " + std::to_string(backend) + " belongs to the running host PID " +
+                            std::to_string(host) + " — not killing\n");
+  EXPECT_TRUE(std::filesystem::exists(pid_file()));
+
+  // Its host ends without stopping it: now it is stale.
+  ::kill(host, SIGKILL);
+  ::waitpid(host, nullptr, 0);
+  StderrCapture again;
+  clear_stale_backend_at(pid_file());
+  again.restore();
+  EXPECT_EQ(again.text(), "[velta] Killing stale backend PID " + std::to_string(backend) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(pid_file()));
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!process_ended(backend) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(process_ended(backend));
+  if (!process_ended(backend)) ::kill(backend, SIGKILL);
 }
 
 TEST_F(StaleBackend, APidThatNamesNoProcessIsNotABackend) {

@@ -166,13 +166,13 @@ class NativeUpdateTest : public ::testing::Test {
     *origin.handle->lock().guard() = ManagedOriginValue{"launch", kPort};
     auto body = std::make_shared<std::string>(next_bytes);
     serve_package(server.routes(), "/pkg", body, true);
-    serve_package(server.routes(), "/pkg-no-length", body, false);
-    serve_package(server.routes(), "/pkg-stops", body, true, 2 * 1024 * 1024);
+    serve_package(server.routes(), "/no-length/pkg", body, false);
+    serve_package(server.routes(), "/stops/pkg", body, true, 2 * 1024 * 1024);
     server.routes().Get("/latest.json", [this](const httplib::Request&, httplib::Response& res) {
       std::lock_guard lock(manifest_mutex);
       res.set_content(manifest_text, "application/json");
     });
-    publish("1.0.11", base64(key.sign(staged, false)), true);
+    publish("1.0.11", release(), true);
     server.start();
     ::setenv("APPIMAGE", appimage.c_str(), 1);
   }
@@ -188,6 +188,11 @@ class NativeUpdateTest : public ::testing::Test {
     if (with_notes_de) manifest["notes_de"] = "Korrekturen";
     std::lock_guard lock(manifest_mutex);
     manifest_text = manifest.dump();
+  }
+
+  // The signature of the staged package as a release: version and file name signed.
+  std::string release(const std::string& version = "1.0.11") {
+    return base64(key.sign(staged, false, "veskor " + version + " pkg"));
   }
 
   NativeUpdateSite site(const std::string& endpoint = "") {
@@ -243,13 +248,13 @@ TEST_F(NativeUpdateTest, UpdaterUrlOverride) {
 TEST_F(NativeUpdateTest, NotesFollowTheLanguage) {
   EXPECT_EQ(check("de"), (json{{"version", "1.0.11"}, {"notes", "Korrekturen"}}));
   EXPECT_EQ(check(std::nullopt), (json{{"version", "1.0.11"}, {"notes", "Fixes"}}));
-  publish("1.0.11", base64(key.sign(staged, false)), false);
+  publish("1.0.11", release(), false);
   EXPECT_EQ(check("de-DE"), (json{{"version", "1.0.11"}, {"notes", nullptr}}));
 }
 
 TEST_F(NativeUpdateTest, ACheckWithoutUpdateDropsThePendingOne) {
   EXPECT_EQ(check()["version"], "1.0.11");
-  publish("1.0.10", base64(key.sign(staged, false)), true);
+  publish("1.0.10", release(), true);
   EXPECT_EQ(check(), nullptr);
   EXPECT_EQ(install(), (json{{"error", kNoPendingUpdate}}));
   EXPECT_TRUE(read_text(appimage) == old_bytes);
@@ -263,11 +268,11 @@ TEST_F(NativeUpdateTest, InstallReportsProgressAndReplacesTheAppimage) {
   const std::uint64_t size = next_bytes.size();
   const long installed_before = HostLogDir::count("Update installed — awaiting restart");
   struct Case { const char* path; bool length_known; };
-  for (const Case c : {Case{"/pkg", true}, Case{"/pkg-no-length", false}}) {
+  for (const Case c : {Case{"/pkg", true}, Case{"/no-length/pkg", false}}) {
     SCOPED_TRACE(c.path);
     write_text(appimage, old_bytes);
     events.clear();
-    publish("1.0.11", base64(key.sign(staged, false)), true, c.path);
+    publish("1.0.11", release(), true, c.path);
     ASSERT_EQ(check()["version"], "1.0.11");
     EXPECT_EQ(install(), nullptr);
     EXPECT_TRUE(read_text(appimage) == next_bytes);
@@ -296,7 +301,7 @@ TEST_F(NativeUpdateTest, InstallReportsProgressAndReplacesTheAppimage) {
 }
 
 TEST_F(NativeUpdateTest, ADownloadCutShortInstallsNothingAndNeverFinishes) {
-  publish("1.0.11", base64(key.sign(staged, false)), true, "/pkg-stops");
+  publish("1.0.11", release(), true, "/stops/pkg");
   ASSERT_EQ(check()["version"], "1.0.11");
   auto answer = install();
   EXPECT_NE(answer["error"].get<std::string>().find("download failed"), std::string::npos) << answer;
@@ -309,13 +314,26 @@ TEST_F(NativeUpdateTest, ADownloadCutShortInstallsNothingAndNeverFinishes) {
   EXPECT_EQ(install(), (json{{"error", kNoPendingUpdate}}));
 }
 
+// A signature by another key is found out by the check already (its signed
+// comment cannot be trusted), and an install has nothing to work with.
 TEST_F(NativeUpdateTest, AWrongSignatureInstallsNothing) {
-  publish("1.0.11", base64(other.sign(staged, false)), true);
-  ASSERT_EQ(check()["version"], "1.0.11");
-  auto answer = install();
-  EXPECT_NE(answer["error"].get<std::string>().find("another key"), std::string::npos) << answer;
-  EXPECT_TRUE(read_text(appimage) == old_bytes);
+  publish("1.0.11", base64(other.sign(staged, false, "veskor 1.0.11 pkg")), true);
+  auto checked = check();
+  EXPECT_NE(checked["error"].get<std::string>().find("another key"), std::string::npos) << checked;
   EXPECT_EQ(install(), (json{{"error", kNoPendingUpdate}}));
+  EXPECT_TRUE(read_text(appimage) == old_bytes);
+}
+
+// An older signed build under a newer manifest version is neither offered
+// nor installed, even when an earlier check left a genuine update pending
+// and the manifest is swapped before the install.
+TEST_F(NativeUpdateTest, AnOlderSignedBuildUnderANewerVersionIsRefused) {
+  publish("9.9.9", release("0.0.1"), true);
+  auto checked = check();
+  EXPECT_NE(checked["error"].get<std::string>().find("signed as version 0.0.1, not the offered version 9.9.9"),
+            std::string::npos) << checked;
+  EXPECT_EQ(install(), (json{{"error", kNoPendingUpdate}}));
+  EXPECT_TRUE(read_text(appimage) == old_bytes);
 }
 
 // The three commands are in the dispatcher's table, run as tasks, read their

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "server/auth.hpp"
-#include "server/held_connections.hpp"
+#include "held_connections/held_connections.hpp"
 #include "server/host_header.hpp"
 #include "server/static_files.hpp"
 

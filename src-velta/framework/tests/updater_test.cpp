@@ -134,6 +134,12 @@ class UpdaterServerTest : public MinisignTest {
     return std::get<velta::Updater>(builder.build());
   }
 
+  // A release signature: the trusted comment names version and file name.
+  std::string release(const std::filesystem::path& f, bool legacy = false, const std::string& version = "1.0.11",
+                      const std::string& name = "pkg") {
+    return base64(key.sign(f, legacy, "veskor " + version + " " + name));
+  }
+
   std::optional<velta::Update> found(const velta::Updater& u) {
     auto checked = u.check();
     if (auto* error = std::get_if<std::string>(&checked)) ADD_FAILURE() << *error;
@@ -142,7 +148,7 @@ class UpdaterServerTest : public MinisignTest {
 };
 
 TEST_F(UpdaterServerTest, ChecksAgainstTheRunningVersion) {
-  publish("1.0.11", base64(key.sign(file, false)));
+  publish("1.0.11", release(file));
   server.start();
   auto update = found(updater("1.0.10"));
   ASSERT_TRUE(update);
@@ -171,7 +177,7 @@ TEST_F(UpdaterServerTest, RedirectsOnlyToHttps) {
   server.routes().Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(server.url("/latest.json"));
   });
-  publish("1.0.11", base64(key.sign(file, false)));
+  publish("1.0.11", release(file));
   server.start();
   velta::UpdaterSettings settings{{server.url("/to-http")}, key.pubkey(), "1.0.10"};
   settings.extra_ca_file = ca.ca_cert;
@@ -189,8 +195,8 @@ TEST_F(UpdaterServerTest, InstallsAVerifiedPackageKeepingTheModeBits) {
   for (bool legacy : {false, true}) {
     const std::string next = package_bytes(3 * 1024 * 1024 + 512 * 1024, legacy ? 3 : 4);
     write_text(file, next);
-    serve_package(server.routes(), legacy ? "/legacy" : "/prehashed", std::make_shared<std::string>(next), true);
-    publish("1.0.11", base64(key.sign(file, legacy)), legacy ? "/legacy" : "/prehashed");
+    serve_package(server.routes(), legacy ? "/legacy/pkg" : "/prehashed/pkg", std::make_shared<std::string>(next), true);
+    publish("1.0.11", release(file, legacy), legacy ? "/legacy/pkg" : "/prehashed/pkg");
     if (!legacy) server.start();
     auto update = found(updater());
     ASSERT_TRUE(update);
@@ -216,7 +222,7 @@ TEST_F(UpdaterServerTest, ChunkedDownloadHasNoTotal) {
   const std::string next = package_bytes(1024 * 1024 + 7, 5);
   write_text(file, next);
   serve_package(server.routes(), "/pkg", std::make_shared<std::string>(next), false);
-  publish("1.0.11", base64(key.sign(file, false)));
+  publish("1.0.11", release(file));
   server.start();
   auto update = found(updater());
   ASSERT_TRUE(update);
@@ -232,7 +238,7 @@ TEST_F(UpdaterServerTest, TheTargetComesFromAppimage) {
   const std::string next = package_bytes(100000, 6);
   write_text(file, next);
   serve_package(server.routes(), "/pkg", std::make_shared<std::string>(next), true);
-  publish("1.0.11", base64(key.sign(file, false)));
+  publish("1.0.11", release(file));
   server.start();
   velta::UpdaterBuilder builder(velta::UpdaterSettings{{}, key.pubkey(), "1.0.10"});
   ASSERT_FALSE(builder.endpoints({server.url("/latest.json")}));
@@ -285,10 +291,10 @@ std::optional<std::string> install_in_read_only_folder(const velta::Update& upda
 TEST_F(UpdaterServerTest, FailedInstallsLeaveTheOldFileByteForByte) {
   const std::string next = package_bytes(2 * 1024 * 1024, 8);
   write_text(file, next);
-  const auto good = base64(key.sign(file, false));
+  const auto good = release(file);
   auto body = std::make_shared<std::string>(next);
-  serve_package(server.routes(), "/stops", body, true, 1024 * 1024);
-  serve_package(server.routes(), "/stops-chunked", body, false, 1024 * 1024);
+  serve_package(server.routes(), "/stops/pkg", body, true, 1024 * 1024);
+  serve_package(server.routes(), "/stops-chunked/pkg", body, false, 1024 * 1024);
   serve_package(server.routes(), "/pkg", body, true);
   publish("1.0.11", good);
   server.start();
@@ -298,13 +304,13 @@ TEST_F(UpdaterServerTest, FailedInstallsLeaveTheOldFileByteForByte) {
 
   const auto other_bytes = dir.path / "other-bytes";
   write_text(other_bytes, old_bytes);
-  const auto other_bytes_signature = base64(key.sign(other_bytes, false));
+  const auto other_bytes_signature = release(other_bytes);
   struct Case { const char* name; std::string url, signature; const char* reason; bool read_only = false; };
   const Case cases[] = {
-      {"server stops", server.url("/stops"), good, "download failed"},
-      {"server stops, no length", server.url("/stops-chunked"), good, "download failed"},
-      {"not found", server.url("/missing"), good, "status 404"},
-      {"wrong signature", server.url("/pkg"), base64(other.sign(file, false)), "another key"},
+      {"server stops", server.url("/stops/pkg"), good, "download failed"},
+      {"server stops, no length", server.url("/stops-chunked/pkg"), good, "download failed"},
+      {"not found", server.url("/missing/pkg"), good, "status 404"},
+      {"wrong signature", server.url("/pkg"), base64(other.sign(file, false, "veskor 1.0.11 pkg")), "another key"},
       {"package signed for other bytes", server.url("/pkg"), other_bytes_signature, "does not verify"},
       {"read-only folder", server.url("/pkg"), good, "cannot write beside", true},
   };
@@ -324,21 +330,75 @@ TEST_F(UpdaterServerTest, APackageOverTheCapIsRefused) {
   const std::string next = package_bytes(300000, 9);
   write_text(file, next);
   serve_package(server.routes(), "/pkg", std::make_shared<std::string>(next), true);
-  serve_package(server.routes(), "/chunked", std::make_shared<std::string>(next), false);
-  publish("1.0.11", base64(key.sign(file, false)));
+  serve_package(server.routes(), "/chunked/pkg", std::make_shared<std::string>(next), false);
+  publish("1.0.11", release(file));
   server.start();
   auto update = found(updater());
   ASSERT_TRUE(update);
   auto settings = std::make_shared<velta::UpdaterSettings>(*update->settings);
   settings->max_package_bytes = 200000;
   update->settings = settings;
-  for (const char* path : {"/pkg", "/chunked"}) {
+  for (const char* path : {"/pkg", "/chunked/pkg"}) {
     update->download_url = server.url(path);
     auto reason = update->download_and_install({}, {});
     ASSERT_TRUE(reason) << path;
     EXPECT_NE(reason->find("exceeds the limit"), std::string::npos) << *reason;
     EXPECT_TRUE(read_text(target) == old_bytes);
   }
+}
+
+// A validly signed package replayed under another version or file name: an
+// older build behind a newer manifest version, a package of the running or
+// an older version, another release's file. None is offered by the check,
+// none is installed, and the old file stays byte for byte.
+TEST_F(UpdaterServerTest, ReplayedReleasesAreRefused) {
+  const std::string old_build = package_bytes(100000, 11);
+  write_text(file, old_build);
+  serve_package(server.routes(), "/pkg", std::make_shared<std::string>(old_build), true);
+  serve_package(server.routes(), "/Veskor-x86_64.AppImage", std::make_shared<std::string>(old_build), true);
+  server.start();
+  ::chmod(dir.path.c_str(), 0755);
+  struct Case { const char* name; std::string manifest_version, comment, path; const char* reason; };
+  const Case cases[] = {
+      {"old build under a newer version", "9.9.9", "veskor 0.0.1 pkg", "/pkg", "signed as version 0.0.1, not the offered version 9.9.9"},
+      {"the bare version the issue's attack signs", "9.9.9", "veskor 0.0.1", "/pkg", "does not name a release"},
+      {"signed comment names another version", "1.0.11", "veskor 1.0.12 pkg", "/pkg", "not the offered version 1.0.11"},
+      {"running version under a newer manifest", "1.0.11", "veskor 1.0.10 pkg", "/pkg", "not the offered version"},
+      {"another release's file", "1.0.11", "veskor 1.0.11 Veskor-x86_64.AppImage", "/pkg", "not the offered file \"pkg\""},
+      {"the minisign tool's default comment", "1.0.11", "", "/pkg", "does not name a release"},
+      {"version that is no version", "1.0.11", "veskor one pkg", "/pkg", "not a semantic version"},
+  };
+  for (const auto& c : cases) {
+    publish(c.manifest_version, base64(key.sign(file, false, c.comment)), c.path);
+    auto checked = updater().check();
+    ASSERT_TRUE(std::holds_alternative<std::string>(checked)) << c.name;
+    EXPECT_NE(std::get<std::string>(checked).find(c.reason), std::string::npos) << c.name << ": " << std::get<std::string>(checked);
+
+    // The same package handed to the install directly, as a check of an
+    // earlier manifest would have left it, is refused too.
+    publish("1.0.11", release(file, false, "1.0.11", "pkg"), "/pkg");
+    auto offered = found(updater());
+    ASSERT_TRUE(offered) << c.name;
+    velta::Update update = *offered;
+    update.version = c.manifest_version;
+    update.download_url = server.url(c.path);
+    update.signature = base64(key.sign(file, false, c.comment));
+    auto reason = update.download_and_install({}, {});
+    ASSERT_TRUE(reason) << c.name;
+    EXPECT_NE(reason->find(c.reason), std::string::npos) << c.name << ": " << *reason;
+    EXPECT_TRUE(read_text(target) == old_bytes) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(appdir), {}), 1) << c.name;
+  }
+  // A package signed with the running version is not newer, whatever the manifest says.
+  auto not_newer = velta::check_release_comment("veskor 1.0.10 pkg", "1.0.10", "1.0.10", server.url("/pkg"));
+  ASSERT_TRUE(not_newer);
+  EXPECT_NE(not_newer->find("is not newer than the running version 1.0.10"), std::string::npos) << *not_newer;
+  // The matching release is installed.
+  publish("1.0.11", release(file, false, "1.0.11", "Veskor-x86_64.AppImage"), "/Veskor-x86_64.AppImage");
+  auto good = found(updater());
+  ASSERT_TRUE(good);
+  ASSERT_FALSE(good->download_and_install({}, {}));
+  EXPECT_TRUE(read_text(target) == old_build);
 }
 
 }  // namespace

@@ -15,7 +15,10 @@ struct ApprovedLinks {
 // The settings this build was made with.
 const ApprovedLinks& approved_links();
 
-// The approval rule on the text the page sent.
+// The approval rule on the text the page sent: no white space, control
+// character or backslash anywhere and no ";" before the path; then the parsed
+// URL's scheme and host (https on an approved web host) or the support
+// address alone (mailto, without a query).
 bool external_url_approved(std::string_view text, const ApprovedLinks& approved);
 
 }  // namespace veskor

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kTooLarge = "selected file exceeds the 1 GiB limit";
 constexpr const char* kUnreadable = "selected file could not be read";
+constexpr const char* kOutsideGrant = "selected file is outside the native grant scope";
 
 // One read(2), repeated when a signal interrupts it; -1 on any other error.
 ssize_t read_some(int fd, std::uint8_t* into, std::size_t count) {
@@ -52,15 +53,20 @@ struct Descriptor {
 
 }  // namespace
 
-Outcome<std::vector<std::uint8_t>> read_document_bytes(const std::filesystem::path& path, std::uint64_t limit) {
+Outcome<std::vector<std::uint8_t>> read_document_bytes(const std::filesystem::path& path, std::uint64_t limit,
+                                                       std::optional<velta::FileIdentity> expected_file) {
   using Out = Outcome<std::vector<std::uint8_t>>;
   Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
   if (file.fd < 0) return Out::fail("selected file could not be opened");
   const std::uint64_t cap = limit + 1;  // one byte more tells a file that grew
 
   struct stat info {};
+  const bool known = ::fstat(file.fd, &info) == 0;
+  // The file opened is the one granted, not whatever the path names by now.
+  if (expected_file && (!known || velta::FileIdentity{info.st_dev, info.st_ino} != *expected_file))
+    return Out::fail(kOutsideGrant);
   std::uint64_t expected = 0;
-  if (::fstat(file.fd, &info) == 0 && info.st_size > 0) expected = std::uint64_t(info.st_size);
+  if (known && info.st_size > 0) expected = std::uint64_t(info.st_size);
   std::vector<std::uint8_t> bytes = document_buffer(std::size_t(std::min(expected, cap)));
 
   std::size_t total = 0;
@@ -104,8 +110,8 @@ velta::Answer read_document_file(const std::optional<std::string>& page_url, con
   std::error_code ec;
   const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
   if (ec) return velta::Answer::fail("selected file could not be resolved");
-  if (!scope || !scope->is_allowed(canonical))
-    return velta::Answer::fail("selected file is outside the native grant scope");
+  const auto granted = scope ? scope->granted_identity(canonical) : std::nullopt;
+  if (!granted || !scope->is_allowed(canonical)) return velta::Answer::fail(kOutsideGrant);
 
   const std::string name = canonical.filename().native();
   auto extension = name_extension(name);
@@ -116,7 +122,7 @@ velta::Answer read_document_file(const std::optional<std::string>& page_url, con
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   if (!is_supported_extension(lowered)) return velta::Answer::fail("selected file has an unsupported extension");
 
-  auto read = run_blocking([&] { return read_document_bytes(canonical); });
+  auto read = run_blocking([&] { return read_document_bytes(canonical, kMaxDocumentBytes, granted); });
   if (!read) return velta::Answer::fail("the native file read failed");
   if (!*read) return velta::Answer::fail(read->error);
   return velta::Answer::raw(std::move(*read->value));

@@ -21,8 +21,10 @@ velta::Answer read_document_file(const std::optional<std::string>& page_url, con
                                  const std::string& path, const velta::FsScope* scope);
 
 // Reads the whole file into one buffer sized from its metadata, noticing a
-// file that grew past `limit` bytes without reading all of it.
+// file that grew past `limit` bytes without reading all of it. With
+// `expected`, the file opened must be that one (device and inode).
 Outcome<std::vector<std::uint8_t>> read_document_bytes(const std::filesystem::path& path,
-                                                       std::uint64_t limit = kMaxDocumentBytes);
+                                                       std::uint64_t limit = kMaxDocumentBytes,
+                                                       std::optional<velta::FileIdentity> expected = std::nullopt);
 
 }  // namespace veskor

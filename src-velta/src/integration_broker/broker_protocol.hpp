@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,15 @@ std::string_view request_path(std::string_view target);
 // compared first; equal lengths are compared over every byte without an
 // early end, so the time taken does not depend on where they differ.
 bool token_matches(const std::optional<std::string>& presented, const std::optional<std::string>& current);
+
+// A request's declared body length ("Content-Length"): absent, a length
+// (decimal digits only; a value too large for 64 bits counts as the largest
+// one), or malformed (empty, a sign, anything but digits).
+struct DeclaredLength {
+  enum class Kind { Absent, Length, Malformed } kind = Kind::Absent;
+  std::uint64_t length = 0;
+};
+DeclaredLength declared_body_length(const std::optional<std::string_view>& header);
 
 enum class BrokerRoute { Info, OpenDocument, NotFound };
 

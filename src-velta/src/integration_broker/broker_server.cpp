@@ -10,18 +10,31 @@
 #include <mutex>
 #include <thread>
 
+#include "held_connections/held_connections.hpp"
 #include "integration_broker/broker_protocol.hpp"
 #include "integration_broker/open_document_intent.hpp"
 #include "lib/host_files.hpp"
 
 namespace veskor {
 
+ConnectionLimits broker_connection_limits() {
+  ConnectionLimits limits;
+  // Room for the largest body read plus the framing of a chunked one; what
+  // goes past it fails the read and is answered 413.
+  limits.max_body_bytes = kBrokerMaxBody + 4096;
+  // Any local program can connect: beyond these, a connection that has not
+  // shown the token has a moment to send its request, not the full waits.
+  limits.unproven_cap = 32;
+  limits.unproven_grace = std::chrono::milliseconds(200);
+  return limits;
+}
+
 // The server and the one lock that puts its requests into a single line.
 class BrokerServer {
  public:
   explicit BrokerServer(BrokerConfig config) : config_(std::move(config)) { install(); }
 
-  httplib::Server& http() { return server_; }
+  HeldConnectionsServer& http() { return server_; }
 
  private:
   using HandlerResponse = httplib::Server::HandlerResponse;
@@ -45,17 +58,24 @@ class BrokerServer {
     if (!token_matches(presented_token(req), config_.token_source())) {
       answer(res, {401, json_error_body("invalid token")});
     } else {
-      switch (route_broker_request(req.method, request_path(req.target))) {
-        case BrokerRoute::Info:
-          answer(res, {200, broker_info_body(config_.app_version)});
-          break;
-        case BrokerRoute::OpenDocument:
-          if (!declares_oversized_body(req)) return HandlerResponse::Unhandled;
-          answer(res, {413, json_error_body("request body too large")});
-          break;
-        case BrokerRoute::NotFound:
-          answer(res, {404, json_error_body("not found")});
-          break;
+      HeldConnectionsServer::mark_proven();
+      const DeclaredLength declared = declared_length(req);
+      if (declared.kind == DeclaredLength::Kind::Malformed) {
+        answer(res, {400, json_error_body("invalid Content-Length")});
+      } else {
+        switch (route_broker_request(req.method, request_path(req.target))) {
+          case BrokerRoute::Info:
+            answer(res, {200, broker_info_body(config_.app_version)});
+            break;
+          case BrokerRoute::OpenDocument:
+            if (declared.kind != DeclaredLength::Kind::Length || declared.length <= kBrokerMaxBody)
+              return HandlerResponse::Unhandled;
+            answer(res, {413, json_error_body("request body too large")});
+            break;
+          case BrokerRoute::NotFound:
+            answer(res, {404, json_error_body("not found")});
+            break;
+        }
       }
     }
     // A body that was never read must not be taken for the next request.
@@ -63,16 +83,9 @@ class BrokerServer {
     return HandlerResponse::Handled;
   }
 
-  static bool declares_oversized_body(const httplib::Request& req) {
-    if (!req.has_header("Content-Length")) return false;
-    const std::string declared = req.get_header_value("Content-Length");
-    if (declared.empty() || declared.size() > 19) return declared.size() > 19;
-    std::uint64_t length = 0;
-    for (char c : declared) {
-      if (c < '0' || c > '9') return false;  // the server refuses it itself
-      length = length * 10 + static_cast<unsigned>(c - '0');
-    }
-    return length > kBrokerMaxBody;
+  static DeclaredLength declared_length(const httplib::Request& req) {
+    if (!req.has_header("Content-Length")) return declared_body_length(std::nullopt);
+    return declared_body_length(req.get_header_value("Content-Length"));
   }
 
   void open_document(const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
@@ -85,7 +98,7 @@ class BrokerServer {
       return !overflow;
     });
     std::lock_guard<std::mutex> loop(loop_);
-    if (overflow) {
+    if (overflow || (!complete && HeldConnectionsServer::body_over_cap())) {
       res.set_header("Connection", "close");
       return answer(res, {413, json_error_body("request body too large")});
     }
@@ -100,9 +113,6 @@ class BrokerServer {
   }
 
   void install() {
-    // A response goes out as a head and a body; without this the body waits
-    // for the client's delayed acknowledgement of the head.
-    server_.set_tcp_nodelay(true);
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       return screen(req, res);
     });
@@ -118,7 +128,7 @@ class BrokerServer {
   }
 
   BrokerConfig config_;
-  httplib::Server server_;
+  HeldConnectionsServer server_{broker_connection_limits()};
   std::mutex loop_;
 };
 
@@ -136,6 +146,8 @@ BrokerStart start_broker(IntegrationHost& host, const std::function<BrokerConfig
     return "the integration broker could not bind: " +
            std::string(error != 0 ? std::strerror(error) : "the address could not be bound");
   }
+  if (!server->http().widen_backlog())
+    return "the integration broker could not bind: " + std::string(std::strerror(errno));
   try {
     std::thread([server] { server->http().listen_after_bind(); }).detach();
   } catch (const std::system_error& e) {

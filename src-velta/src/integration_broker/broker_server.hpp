@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "held_connections/held_connections.hpp"
 #include "lib/app_state.hpp"
 #include "velta/app.hpp"
 
@@ -24,6 +25,10 @@ struct BrokerConfig {
   // Receives each request's log line ("broker GET /v1/info -> 200").
   std::function<void(const std::string&)> log;
 };
+
+// The limits the broker's connections are held to: the backend service's,
+// with a body cap of its own and a cap on connections without the token.
+ConnectionLimits broker_connection_limits();
 
 // The port, or the error text.
 using BrokerStart = std::variant<std::uint16_t, std::string>;

@@ -70,11 +70,25 @@ std::optional<std::string> ensure_failure_screen_origin(const std::optional<std:
   return std::string(kUnmanagedOrigin);
 }
 
+namespace {
+
+bool carries_credentials(const velta::Url& url) { return !url.username().empty() || !url.password().empty(); }
+
+// The serialised target for the log, without its user name and password.
+std::string logged_target(const velta::Url& url) {
+  if (!carries_credentials(url)) return url.href();
+  return url.protocol() + "//" + url.host() + url.pathname() + url.search() + url.hash();
+}
+
+}  // namespace
+
 bool guard_in_app_navigation(const ManagedOrigin& origin, std::string_view target) {
   auto url = velta::Url::parse(target);
   bool allowed = false;
-  if (url) allowed = origin_unset(origin) ? is_embedded(*url) : url_on_managed_origin(*url, origin);
-  if (!allowed) host_log("Blocked in-app navigation to " + (url ? url->href() : std::string(target)));
+  // A target with a user name or password is never one of the app's own pages.
+  if (url && !carries_credentials(*url))
+    allowed = origin_unset(origin) ? is_embedded(*url) : url_on_managed_origin(*url, origin);
+  if (!allowed) host_log("Blocked in-app navigation to " + (url ? logged_target(*url) : std::string(target)));
   return allowed;
 }
 

@@ -88,9 +88,8 @@ SingleInstancePlugin::~SingleInstancePlugin() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-void SingleInstancePlugin::lock_or_end(AppHandle& app, const char* why) {
-  std::fprintf(stderr, "[velta] single instance unavailable: %s\n", why);
-  if (lock_file_.empty()) return;
+SingleInstancePlugin::Lock SingleInstancePlugin::take_lock() {
+  if (lock_file_.empty()) return Lock::Unavailable;
   // The descriptor stays open for the life of the process (a restart's exec
   // closes it, and the new image takes the lock again).
   std::error_code ignored;
@@ -98,37 +97,69 @@ void SingleInstancePlugin::lock_or_end(AppHandle& app, const char* why) {
   lock_fd_ = ::open(lock_file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd_ < 0) {
     std::fprintf(stderr, "[velta] instance lock %s unavailable: %s\n", lock_file_.c_str(), std::strerror(errno));
-    return;
+    return Lock::Unavailable;
   }
   while (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      std::fprintf(stderr, "[velta] instance lock %s unavailable: %s\n", lock_file_.c_str(), std::strerror(errno));
-      return;
-    }
-    std::fprintf(stderr,
-                 "[velta] Veskor is already running with the data directory of %s; this launch starts nothing. "
-                 "Switch to the open Veskor window.\n",
-                 lock_file_.parent_path().c_str());
-    on_exit(app);
-    std::fflush(nullptr);
-    std::_Exit(0);
+    if (errno == EWOULDBLOCK) return Lock::HeldByAnother;
+    std::fprintf(stderr, "[velta] instance lock %s unavailable: %s\n", lock_file_.c_str(), std::strerror(errno));
+    return Lock::Unavailable;
   }
+  return Lock::Taken;
+}
+
+void SingleInstancePlugin::hand_over_and_end(AppHandle& app, const std::string& path) {
+  GError* error = nullptr;
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("as"));
+  for (const auto& a : own_arguments()) g_variant_builder_add(&args, "s", a.c_str());
+  char cwd[PATH_MAX] = "";
+  if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
+  GVariant* done = g_dbus_connection_call_sync(bus_, name_.c_str(), path.c_str(), kInterface, "Activate",
+                                               g_variant_new("(ass)", &args, cwd), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                               5000, nullptr, &error);
+  if (done) g_variant_unref(done);
+  g_clear_error(&error);
+  end_quietly(app);
+}
+
+void SingleInstancePlugin::end_quietly(AppHandle& app) {
+  on_exit(app);
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 void SingleInstancePlugin::initialize(AppHandle& app) {
   core_ = app.core();
+  // Every instance takes the data directory's lock, with or without a bus:
+  // two instances on one data directory would fight over its files and the
+  // backend recorded there.
+  const Lock lock = take_lock();
+
   GError* error = nullptr;
   bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  std::string why;
   if (!bus_) {
-    // Without a session bus the lock file keeps launches apart.
-    const std::string why = error ? error->message : "no session bus";
+    why = error ? error->message : "no session bus";
     g_clear_error(&error);
-    lock_or_end(app, why.c_str());
-    return;
   }
   name_ = bus_name(app.context().config.identifier);
   const std::string path = object_path(name_);
+
+  if (lock == Lock::HeldByAnother) {
+    std::fprintf(stderr,
+                 "[velta] Veskor is already running with the data directory of %s; this launch starts nothing. "
+                 "Switch to the open Veskor window.\n",
+                 lock_file_.parent_path().c_str());
+    // The running instance owns the bus name when it has a bus: bring its window forward.
+    if (bus_) hand_over_and_end(app, path);
+    end_quietly(app);
+  }
+  if (!bus_) {
+    // The lock file alone keeps launches on one data directory apart.
+    std::fprintf(stderr, "[velta] single instance unavailable: %s\n", why.c_str());
+    return;
+  }
 
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection(), nullptr);
   static const GDBusInterfaceVTable vtable{on_method_call, nullptr, nullptr, {}};
@@ -142,9 +173,9 @@ void SingleInstancePlugin::initialize(AppHandle& app) {
                                                 g_variant_new("(su)", name_.c_str(), 4u), G_VARIANT_TYPE("(u)"),
                                                 G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   if (!reply) {
-    const std::string why = error ? error->message : "request failed";
+    why = error ? error->message : "request failed";
     g_clear_error(&error);
-    lock_or_end(app, why.c_str());
+    std::fprintf(stderr, "[velta] single instance unavailable: %s\n", why.c_str());
     return;
   }
   guint32 result = 0;
@@ -152,20 +183,8 @@ void SingleInstancePlugin::initialize(AppHandle& app) {
   g_variant_unref(reply);
   if (result == 1 || result == 4) return;  // we own the name
 
-  // Another instance runs: hand over our arguments and end.
-  GVariantBuilder args;
-  g_variant_builder_init(&args, G_VARIANT_TYPE("as"));
-  for (const auto& a : own_arguments()) g_variant_builder_add(&args, "s", a.c_str());
-  char cwd[PATH_MAX] = "";
-  if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
-  GVariant* done = g_dbus_connection_call_sync(bus_, name_.c_str(), path.c_str(), kInterface, "Activate",
-                                               g_variant_new("(ass)", &args, cwd), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                               5000, nullptr, &error);
-  if (done) g_variant_unref(done);
-  g_clear_error(&error);
-  on_exit(app);
-  std::fflush(nullptr);
-  std::_Exit(0);
+  // Another instance runs in this session: hand over our arguments and end.
+  hand_over_and_end(app, path);
 }
 
 void SingleInstancePlugin::on_exit(AppHandle&) {

@@ -46,7 +46,45 @@ void print_line(const std::string& line) {
   (void)std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+std::optional<std::string> read_small_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[1024];
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+// The parent of `pid` as /proc shows it: the number after the closing
+// parenthesis of the command name and the state letter.
+std::optional<pid_t> parent_of(std::uint32_t pid) {
+  const auto stat = read_small_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return std::nullopt;
+  const auto close = stat->rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  int state_end = 0;
+  long parent = 0;
+  if (std::sscanf(stat->c_str() + close + 1, " %*c%n %ld", &state_end, &parent) != 1 || parent <= 0)
+    return std::nullopt;
+  return static_cast<pid_t>(parent);
+}
+
 }  // namespace
+
+std::optional<pid_t> backend_host_alive(std::uint32_t backend_pid) {
+  const auto parent = parent_of(backend_pid);
+  if (!parent || *parent == 1 || *parent == ::getpid()) return std::nullopt;
+  const auto own_name = read_small_file("/proc/self/comm");
+  const auto parent_name = read_small_file("/proc/" + std::to_string(*parent) + "/comm");
+  if (!own_name || !parent_name || *own_name != *parent_name) return std::nullopt;
+  return parent;
+}
 
 std::optional<std::uint32_t> parse_pid_file_text(std::string_view text) {
   std::string_view digits = trim_unicode_whitespace(text);
@@ -82,7 +120,17 @@ void clear_stale_backend_at(const std::filesystem::path& pid_file) {
   if (pid && names_single_process(*pid)) {
     const std::string number = std::to_string(*pid);
     const std::optional<std::string> command = run_and_capture_stdout("ps", {"-p", number, "-o", "command="});
-    if (command && command_line_marks_backend(lossy_utf8_text(*command))) {
+    const bool backend = command && command_line_marks_backend(lossy_utf8_text(*command));
+    if (backend) {
+      // Another instance of this program still runs this backend: the pid
+      // file is its own, and its backend is not stale.
+      if (const auto host = backend_host_alive(*pid)) {
+        print_line("[velta] Backend PID " + number + " belongs to the running host PID " + std::to_string(*host) +
+                   " — not killing");
+        return;
+      }
+    }
+    if (backend) {
       print_line("[velta] Killing stale backend PID " + number);
       (void)::kill(static_cast<pid_t>(*pid), SIGKILL);
       std::this_thread::sleep_for(kPauseAfterKill);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sys/types.h>
 #include <string_view>
 
 namespace veskor {
@@ -23,10 +24,16 @@ bool names_single_process(std::uint32_t pid);
 
 bool command_line_marks_backend(std::string_view command_line);
 
+// The pid of the host that runs backend `backend_pid`, when that is another
+// live process of this program (its parent, neither init nor this process,
+// with this process's command name); none when the backend has no such host.
+std::optional<pid_t> backend_host_alive(std::uint32_t backend_pid);
+
 // Reads `backend.pid`; when it names a process whose command line (as "ps"
 // shows it) marks a backend, kills that process and pauses 200 ms; removes
-// the file whenever it could be read. Prints its two possible lines to
-// standard error only. Never fails.
+// the file whenever it could be read. A backend whose host still runs is
+// neither killed nor is its file removed. Prints its lines to standard error
+// only. Never fails.
 void clear_stale_backend();
 void clear_stale_backend_at(const std::filesystem::path& pid_file);
 

@@ -1,9 +1,10 @@
 #pragma once
-// One running instance per user session: the first process owns a name on
-// the session bus; a later launch hands its arguments and working directory
-// to it and ends with status 0. Without the bus, an exclusive lock on a file
-// stands in: a launch that finds it held ends with status 0 before starting
-// anything.
+// One running instance per user session and per data directory: every
+// process takes an exclusive lock on a file in the data directory, with or
+// without a session bus, and the first process owns a name on the session
+// bus. A later launch that finds the lock held, or the name owned, hands its
+// arguments and working directory over the bus when it can and ends with
+// status 0 before starting anything.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,7 +19,7 @@ namespace velta {
 class SingleInstancePlugin : public Plugin {
  public:
   using Callback = std::function<void(AppHandle&, std::vector<std::string> args, std::string cwd)>;
-  // `lock_file`: the file locked when the session bus cannot be used.
+  // `lock_file`: the file every instance locks (none: the bus name alone).
   explicit SingleInstancePlugin(Callback on_second_instance, std::filesystem::path lock_file = {});
   ~SingleInstancePlugin() override;
 
@@ -38,8 +39,11 @@ class SingleInstancePlugin : public Plugin {
   std::filesystem::path lock_file_;
   int lock_fd_ = -1;
 
-  // Takes the lock file, or ends this process when another holds it.
-  void lock_or_end(AppHandle& app, const char* why);
+  enum class Lock { Taken, HeldByAnother, Unavailable };
+  Lock take_lock();
+  // Asks the instance that owns the bus name to come forward, then ends.
+  [[noreturn]] void hand_over_and_end(AppHandle& app, const std::string& object_path);
+  [[noreturn]] void end_quietly(AppHandle& app);
 };
 
 }  // namespace velta

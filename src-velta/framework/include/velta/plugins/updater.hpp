@@ -131,6 +131,10 @@ class MinisignVerifier {
   // `package_hash` (64 bytes) is used, otherwise the whole `package`.
   std::optional<std::string> verify(std::span<const std::uint8_t> package,
                                     std::span<const std::uint8_t> package_hash) const;
+  // Verifies only the global signature over the signature and trusted comment.
+  std::optional<std::string> verify_trusted_comment() const;
+  // The comment's text; trustworthy only once verify_trusted_comment() passed.
+  const std::string& trusted_comment() const { return trusted_comment_; }
 
  private:
   bool prehashed_ = false;
@@ -139,6 +143,19 @@ class MinisignVerifier {
   std::array<std::uint8_t, 64> global_signature_{};
   std::string trusted_comment_;
 };
+
+// The trusted comment a release is signed with names what it belongs to:
+//   veskor <version> <file name>
+// e.g. "veskor 1.0.11 Veskor-x86_64.AppImage". A package is accepted only
+// when its signed version is the offered one and newer than the running
+// one, and its signed file name is the last path segment of its address.
+// Empty when `comment` fits, else the reason.
+std::optional<std::string> check_release_comment(std::string_view comment, std::string_view offered_version,
+                                                 std::string_view running_version, std::string_view download_url);
+
+// Verifies the signature's trusted comment with the configured key and checks
+// it names this update (check_release_comment); empty when it does.
+std::optional<std::string> check_signed_release(const Update& update);
 
 // Minisign check of a whole file in memory (the library's own use is streaming).
 std::optional<std::string> verify_minisign(std::string_view pubkey, std::string_view signature,

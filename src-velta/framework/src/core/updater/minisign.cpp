@@ -105,6 +105,10 @@ std::optional<std::string> MinisignVerifier::verify(std::span<const std::uint8_t
     rc = crypto_sign_verify_detached(signature_.data(), package.data(), package.size(), public_key_.data());
   }
   if (rc != 0) return std::string("the package signature does not verify");
+  return verify_trusted_comment();
+}
+
+std::optional<std::string> MinisignVerifier::verify_trusted_comment() const {
   std::vector<std::uint8_t> global_message(signature_.begin(), signature_.end());
   global_message.insert(global_message.end(), trusted_comment_.begin(), trusted_comment_.end());
   if (crypto_sign_verify_detached(global_signature_.data(), global_message.data(), global_message.size(),

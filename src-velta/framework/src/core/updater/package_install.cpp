@@ -103,6 +103,8 @@ std::optional<std::string> Update::download_and_install(const ChunkCallback& on_
   auto parsed = MinisignVerifier::parse({settings->pubkey, signature});
   if (auto* error = std::get_if<std::string>(&parsed)) return *error;
   const auto& verifier = std::get<MinisignVerifier>(parsed);
+  // The signed comment must name this very release before anything is fetched.
+  if (auto refused = check_signed_release(*this)) return refused;
 
   auto resolved = resolve_target(*settings);
   if (auto* error = std::get_if<std::string>(&resolved)) return *error;

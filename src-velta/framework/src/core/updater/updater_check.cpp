@@ -89,6 +89,7 @@ std::variant<std::optional<Update>, std::string> read_manifest(const std::string
   update.download_url = *url;
   update.signature = *signature;
   update.settings = settings;
+  if (auto refused = check_signed_release(update)) return *refused;
   return std::optional<Update>(std::move(update));
 }
 

@@ -2,10 +2,12 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
-namespace veskor::backend {
+namespace veskor {
 
 // How long and how much one connection may hold of the service.
 struct ConnectionLimits {
@@ -25,6 +27,13 @@ struct ConnectionLimits {
   std::size_t max_body_bytes = 0;
   // Connections the kernel keeps waiting for the accept loop.
   int listen_backlog = 1024;
+  // Connections that have not yet shown their credentials (mark_proven) may
+  // hold the waits above only while there are at most this many of them;
+  // any further one gets `unproven_grace` for its next request to arrive and
+  // for its whole request header, so held open connections cannot take the
+  // workers a client with credentials needs. No cap by default.
+  std::size_t unproven_cap = SIZE_MAX;
+  std::chrono::milliseconds unproven_grace{200};
 };
 
 // httplib's server with every connection held on a short leash: its own
@@ -44,6 +53,9 @@ class HeldConnectionsServer : public httplib::Server {
   static void close_after_answer();
   // Whether this request's body went past max_body_bytes (its read failed).
   static bool body_over_cap();
+  // Called on a worker thread while it answers a request: this connection
+  // showed valid credentials and no longer counts against unproven_cap.
+  static void mark_proven();
 
   const ConnectionLimits& limits() const { return limits_; }
 
@@ -51,6 +63,8 @@ class HeldConnectionsServer : public httplib::Server {
   bool process_and_close_socket(socket_t sock) override;
 
   ConnectionLimits limits_;
+  // Open connections that have not shown credentials yet.
+  std::atomic<std::size_t> unproven_{0};
 };
 
-}  // namespace veskor::backend
+}  // namespace veskor

@@ -1,4 +1,4 @@
-#include "server/held_connections.hpp"
+#include "held_connections/held_connections.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace veskor::backend {
+namespace veskor {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -21,6 +21,7 @@ using std::chrono::milliseconds;
 struct ConnectionState {
   bool close_after_answer = false;
   bool body_over_cap = false;
+  bool proven = false;
 };
 thread_local ConnectionState* current_connection = nullptr;
 
@@ -73,11 +74,12 @@ class LeashedStream final : public httplib::Stream {
  public:
   LeashedStream(socket_t sock, const ConnectionLimits& limits) : sock_(sock), limits_(limits) {}
 
-  void begin_request() {
+  // `header_deadline`: how long this request's header may take to arrive.
+  void begin_request(milliseconds header_deadline) {
     header_done_ = false;
     matched_ = 0;
     body_bytes_ = 0;
-    header_deadline_ = Clock::now() + limits_.header_deadline;
+    header_deadline_ = Clock::now() + header_deadline;
   }
 
   bool has_buffered() const { return pos_ < end_; }
@@ -191,6 +193,10 @@ bool HeldConnectionsServer::widen_backlog() {
   return sock != INVALID_SOCKET && ::listen(sock, limits_.listen_backlog) == 0;
 }
 
+void HeldConnectionsServer::mark_proven() {
+  if (current_connection) current_connection->proven = true;
+}
+
 void HeldConnectionsServer::close_after_answer() {
   if (current_connection) current_connection->close_after_answer = true;
 }
@@ -208,24 +214,39 @@ bool HeldConnectionsServer::process_and_close_socket(socket_t sock) {
   LeashedStream stream(sock, limits_);
   ConnectionState state;
   current_connection = &state;
+  // This connection counts as unproven until a request of it is marked proven.
+  const std::size_t unproven_before = unproven_.fetch_add(1);
+  bool counted = true;
   bool ok = false;
   for (std::size_t left = keep_alive_max_count_; left > 0; --left) {
+    // Beyond the cap, an unproven connection is held only briefly.
+    const bool leashed = !state.proven && limits_.unproven_cap != SIZE_MAX &&
+                         std::max(unproven_before + 1, unproven_.load()) > limits_.unproven_cap;
+    const auto idle = leashed ? std::min(limits_.idle_timeout, limits_.unproven_grace) : limits_.idle_timeout;
+    const auto header = leashed ? std::min(limits_.header_deadline, limits_.unproven_grace) : limits_.header_deadline;
     // Wait for the next request, not past the idle time-out or a stop.
     bool arrived = stream.has_buffered();
-    for (auto until = Clock::now() + limits_.idle_timeout; !arrived && Clock::now() < until;) {
+    for (auto until = Clock::now() + idle; !arrived && Clock::now() < until;) {
       if (svr_sock_ == INVALID_SOCKET) break;
-      arrived = ready(sock, POLLIN, kIdleSlice);
+      arrived = ready(sock, POLLIN, std::min(kIdleSlice, std::chrono::duration_cast<milliseconds>(until - Clock::now())));
     }
     if (!arrived || svr_sock_ == INVALID_SOCKET) break;
+    const bool proven = state.proven;
     state = {};
-    stream.begin_request();
+    state.proven = proven;
+    stream.begin_request(header);
     bool closed = false;
     ok = process_request(stream, left == 1, closed, nullptr);
+    if (state.proven && counted) {
+      unproven_.fetch_sub(1);
+      counted = false;
+    }
     if (!ok || closed || state.close_after_answer || stream.gave_up()) break;
   }
+  if (counted) unproven_.fetch_sub(1);
   current_connection = nullptr;
   drain_and_close(sock, state.close_after_answer);
   return ok;
 }
 
-}  // namespace veskor::backend
+}  // namespace veskor

@@ -2,7 +2,6 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { ApiError } from '../../api/apiError';
 import { api } from '../../api/backendApi';
 import { Button } from '../../components/ui/button';
 import { Spinner } from '../../components/ui/spinner';
@@ -21,21 +20,13 @@ import {
   type RuleKind,
   type RuleType,
 } from './ruleForm';
+import { ruleSaveErrorText } from './ruleErrors';
 import { readRuleRecord, type Rule } from './ruleRecords';
 
 export interface AddRuleDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   onCreated: (rule: Rule) => void;
-}
-
-function saveErrorKey(error: unknown): string {
-  if (error instanceof ApiError) {
-    if (error.code === 'RULE_CONFLICT') return 'settings.rules.conflict';
-    if (error.code === 'RULE_LIMIT_EXCEEDED') return 'settings.rules.limitReached';
-    if (error.status === 422) return 'settings.rules.invalid';
-  }
-  return 'common.error';
 }
 
 function SwitchField({ id, label, checked, onChange }: { id: string; label: string; checked: boolean; onChange: (checked: boolean) => void }) {
@@ -74,7 +65,7 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
       if (rule) onCreated(rule);
       close();
     } catch (caught) {
-      setError(t(saveErrorKey(caught)));
+      setError(ruleSaveErrorText(caught, t));
       setSaving(false);
     }
   };

@@ -3,6 +3,7 @@ import { Monitor, MonitorSmartphone } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ArriveMachineSteps, LeaveMachineSteps } from './MachineSteps';
+import { useOpenerFocus } from '../hooks/useOpenerFocus';
 
 export type MachinePath = 'old' | 'new';
 
@@ -60,6 +61,7 @@ export function MoveMachineWizard({ open, onOpenChange, initialPath }: MoveMachi
     setStep(0);
     setRun((held) => held + 1);
   };
+  const focus = useOpenerFocus(open);
   const stepProps = { step, setStep, onBackToChooser: () => choose(null), onDone: () => onOpenChange(false) };
 
   return (
@@ -67,6 +69,7 @@ export function MoveMachineWizard({ open, onOpenChange, initialPath }: MoveMachi
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
+          {...focus}
           aria-describedby={undefined}
           className="fixed top-1/2 left-1/2 z-50 w-full max-w-lg -translate-x-1/2 -translate-y-1/2 rounded-lg border bg-background p-6 shadow-lg"
         >

@@ -41,6 +41,8 @@ export interface DocumentRecord {
   status: DocumentStatus;
   detection_inputs: JsonObject | null;
   quality: JsonObject | null;
+  /** The project the document is filed in. */
+  project_id?: string;
 }
 
 export interface Project {

@@ -5,7 +5,7 @@ import { toast } from 'sonner';
 import { api } from '../api/backendApi';
 import { Button } from '../components/ui/button';
 import { useDataSecurityStore, whileBusy } from '../stores/dataSecurityStore';
-import { backupEncryptionKey, restoreEncryptionKey, restoreFailureKey } from './keyRoutines';
+import { backupEncryptionKey, reloadAfterRestore, restoreEncryptionKey, restoreFailureKey } from './keyRoutines';
 
 export interface KeyBackupSectionProps {
   /** Opens the move-machine wizard on the given path (the guided restore asks for "new"). */
@@ -54,6 +54,7 @@ export function KeyBackupSection({ onOpenWizard }: KeyBackupSectionProps) {
         await restoreEncryptionKey(pasted);
         setPasted('');
         setRecoveryNeeded(false);
+        reloadAfterRestore();
       } catch (error) {
         toast.error(t(restoreFailureKey(error, 'settings')));
       }

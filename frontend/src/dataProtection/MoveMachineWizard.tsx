@@ -1,7 +1,8 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { Monitor, MonitorSmartphone } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { reloadAfterRestore } from './keyRoutines';
 import { ArriveMachineSteps, LeaveMachineSteps } from './MachineSteps';
 import { useOpenerFocus } from '../hooks/useOpenerFocus';
 
@@ -62,10 +63,18 @@ export function MoveMachineWizard({ open, onOpenChange, initialPath }: MoveMachi
     setRun((held) => held + 1);
   };
   const focus = useOpenerFocus(open);
-  const stepProps = { step, setStep, onBackToChooser: () => choose(null), onDone: () => onOpenChange(false) };
+  const restored = useRef(false);
+  // The wizard may live inside the notice that asks for the key: the list it
+  // locked comes back (and the notice goes) once the wizard is closed.
+  const close = (next: boolean) => {
+    onOpenChange(next);
+    if (!next && restored.current) reloadAfterRestore();
+    if (!next) restored.current = false;
+  };
+  const stepProps = { step, setStep, onBackToChooser: () => choose(null), onDone: () => close(false), onRestored: () => (restored.current = true) };
 
   return (
-    <DialogPrimitive.Root open={open} onOpenChange={onOpenChange}>
+    <DialogPrimitive.Root open={open} onOpenChange={close}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content

@@ -55,19 +55,6 @@ describe('the key restore', () => {
     expect(backend.sentTo('PUT /api/settings').map((request) => request.body)).toEqual([{ key_backup_done: 'true' }]);
   });
 
-  it('loads the projects and the document list again at once, so the notice that asks for the key goes', async () => {
-    const { useProjectStore } = await import('../stores/projectStore');
-    const project = { id: 'default', name: 'Default Project', document_count: 1, has_mapping: true, mapping_destroyed_at: null };
-    const listed = { id: 'd1', filename: 'brief.txt', mime_type: 'text/plain', status: 'anonymized', created_at: '2026-12-01T10:00:00Z' };
-    useProjectStore.setState({ keyRecoveryNeeded: true, projects: [], currentProject: null, projectDocuments: [] });
-    backend.on('POST /api/security/key', jsonAnswer({}));
-    backend.on('GET /api/projects', jsonAnswer([project]));
-    backend.on('GET /api/projects/default/documents', jsonAnswer([listed]));
-    await restoreEncryptionKey('a2V5');
-    await vi.waitFor(() => expect(useProjectStore.getState().projectDocuments).toEqual([listed]));
-    expect(useProjectStore.getState()).toMatchObject({ keyRecoveryNeeded: false, currentProject: project });
-  });
-
   it('marks nothing when the backend refuses the key', async () => {
     backend.on('POST /api/security/key', jsonAnswer({ error_code: 'KEY_MISMATCH', detail: 'x' }, 409));
     await expect(restoreEncryptionKey('a2V5')).rejects.toBeInstanceOf(ApiError);

@@ -38,10 +38,9 @@ export async function backupEncryptionKey(): Promise<boolean> {
 }
 
 /**
- * Sends the trimmed text as the key; a failure reaches the caller. After a
- * restore the projects and the current project's documents are loaded again
- * at once: the list was refused while the key was missing, and the notice
- * that asks for the key goes only with a list that loads.
+ * Sends the trimmed text as the key; a failure reaches the caller. The caller
+ * then loads the projects again (reloadAfterRestore), once nothing it shows
+ * depends on the notice that asks for the key any more.
  */
 export async function restoreEncryptionKey(text: string): Promise<void> {
   const key = text.trim();
@@ -49,6 +48,14 @@ export async function restoreEncryptionKey(text: string): Promise<void> {
   await api.security.importKey(key);
   markKeyBackedUp();
   toast.success(i18n.t('settings.keyRestored'));
+}
+
+/**
+ * Loads the projects and the current project's documents again: the list was
+ * refused while the key was missing, and the notice that asks for the key
+ * goes only with a list that loads.
+ */
+export function reloadAfterRestore(): void {
   void useProjectStore.getState().loadProjects();
 }
 

@@ -58,7 +58,9 @@ function RunStatus({ detections, isDetecting, stage, durationMs }: Pick<ReviewTo
         : t('detection.piiDetectionsFoundNoTime', { count });
     return (
       <span className="inline-flex shrink-0 items-center gap-3 text-sm">
-        <span className={WIDE_ONLY}>{text}</span>
+        <span className={WIDE_ONLY} title={t('detection.foundHint')}>
+          {text}
+        </span>
         <StatusCounts detections={detections} />
       </span>
     );

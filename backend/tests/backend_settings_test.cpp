@@ -33,6 +33,15 @@ TEST(SettingsValidation, ValuesByTypeAndRange) {
       {"ui_language", "fr", Outcome::InvalidValue},
       {"ui_language", "DE", Outcome::InvalidValue},
       {"ui_language", nullptr, Outcome::InvalidValue},
+      {"ui_theme", "dark", Outcome::Accepted},
+      {"ui_theme", "light", Outcome::Accepted},
+      {"ui_theme", "system", Outcome::Accepted},
+      {"ui_theme", "blue", Outcome::InvalidValue},
+      {"ui_theme", nullptr, Outcome::InvalidValue},
+      {"tour_return", nullptr, Outcome::Accepted},
+      {"tour_return", R"({"documentId":null,"tab":"settings"})", Outcome::Accepted},
+      {"tour_return", std::string(257, 'x'), Outcome::InvalidValue},
+      {"tour_return", 3, Outcome::InvalidValue},
       {"detection_language", "both", Outcome::Accepted},
       {"detection_language", "all", Outcome::InvalidValue},
       {"default_threshold", "0.55", Outcome::Accepted},
@@ -94,7 +103,7 @@ TEST(SettingsValidation, ValuesByTypeAndRange) {
   }
 }
 
-TEST(SettingsRecord, SeventeenKeysWithDefaultsStoredValuesAndFacts) {
+TEST(SettingsRecord, NineteenKeysWithDefaultsStoredValuesAndFacts) {
   MachineFacts facts{31.4, "performance", false, true};
   const auto fresh = build_record({}, facts);
   std::vector<std::string> keys;
@@ -105,8 +114,10 @@ TEST(SettingsRecord, SeventeenKeysWithDefaultsStoredValuesAndFacts) {
                       "onboarding_completed", "onboarding_tour_version", "key_backup_done",
                       "detection_depth", "public_authorities_are_pii", "crash_reporting_enabled",
                       "crash_hint_shown", "system_ram_gb", "detected_profile", "gpu_available",
-                      "crash_reporting_available"}));
+                      "crash_reporting_available", "ui_theme", "tour_return"}));
   EXPECT_EQ(fresh["ui_language"], "en");
+  EXPECT_EQ(fresh["ui_theme"], "system");
+  EXPECT_TRUE(fresh["tour_return"].is_null());
   EXPECT_EQ(fresh["ui_language_stored"], false);
   EXPECT_EQ(fresh["default_threshold"], "0.5");
   EXPECT_EQ(fresh["default_pii_types"].get<std::vector<std::string>>(), kAllTypes);
@@ -121,13 +132,15 @@ TEST(SettingsRecord, SeventeenKeysWithDefaultsStoredValuesAndFacts) {
   StoredSettings stored = {{"ui_language", "de"},
                            {"default_threshold", "not a number"},  // damaged: the default shows
                            {"default_pii_types", Json::array()},
+                           {"ui_theme", "blue"},  // damaged: the default shows
                            {"unknown_key", 1}};
   const auto record = build_record(stored, facts);
+  EXPECT_EQ(record["ui_theme"], "system");
   EXPECT_EQ(record["ui_language"], "de");
   EXPECT_EQ(record["ui_language_stored"], true);
   EXPECT_EQ(record["default_threshold"], "0.5");
   EXPECT_EQ(record["default_pii_types"], nlohmann::ordered_json::array());
-  EXPECT_EQ(record.size(), 17u);
+  EXPECT_EQ(record.size(), 19u);
 }
 
 TEST(MachineFacts, ProfileAndCrashReportingOffer) {
@@ -172,7 +185,7 @@ TEST_F(SettingsApi, PutStoresOneKeyAndAnswersTheWholeRecord) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   const Json answer = Json::parse(res->body);
-  EXPECT_EQ(answer.size(), 17u);
+  EXPECT_EQ(answer.size(), 19u);
   EXPECT_EQ(answer["ui_language"], "de");
   EXPECT_EQ(answer["ui_language_stored"], true);
 

@@ -143,6 +143,50 @@ TEST(StaticFilesResolve, WebRootItselfIsASymlink) {
   EXPECT_EQ(files.resolve("/nothing").kind, WebPathResolution::Kind::Fallback);
 }
 
+TEST(ThemeChoiceMark, OnlyKnownChoicesMarkTheRootElement) {
+  struct Case {
+    std::string page;
+    std::string choice;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"<!doctype html><html lang=\"en\"><head>", "dark",
+       "<!doctype html><html data-theme-choice=\"dark\" lang=\"en\"><head>"},
+      {"<HTML><body>", "light", "<HTML data-theme-choice=\"light\"><body>"},
+      {"<!-- <htmlx> --><html>", "system", "<!-- <htmlx> --><html data-theme-choice=\"system\">"},
+      {"<html lang=\"en\">", "dark\" onload=\"x", "<html lang=\"en\">"},
+      {"<html lang=\"en\">", "", "<html lang=\"en\">"},
+      {"<div id=\"root\"></div>", "dark", "<div id=\"root\"></div>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mark_theme_choice(c.page, c.choice), c.expected) << c.page;
+}
+
+TEST(ThemeChoiceMark, TheIndexCarriesTheChoiceReadAtEachRequest) {
+  TempDir web;
+  web.write("index.html", "<!doctype html><html lang=\"en\"><div id=\"root\"></div></html>");
+  web.write("docs/about.html", "<html><p>about</p></html>");
+  std::string choice = "dark";
+  ServerConfig c;
+  c.api_token = "t";
+  c.launch_id = "l";
+  c.web_root = web.path();
+  c.theme_choice = [&choice] { return choice; };
+  RunningServer server(c);
+  auto client = server.client();
+  for (const char* path : {"/", "/index.html", "/settings"}) {
+    auto res = client.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_NE(res->body.find("<html data-theme-choice=\"dark\" lang=\"en\">"), std::string::npos) << path;
+  }
+  auto other = client.Get("/docs/about.html");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->body, "<html><p>about</p></html>");
+  choice = "light";
+  auto again = client.Get("/");
+  ASSERT_TRUE(again);
+  EXPECT_NE(again->body.find("data-theme-choice=\"light\""), std::string::npos);
+}
+
 TEST(ContentTypes, ByExtensionCaseInsensitive) {
   EXPECT_EQ(content_type_for("a/INDEX.HTML"), "text/html; charset=utf-8");
   EXPECT_EQ(content_type_for("x.woff2"), "font/woff2");

@@ -25,6 +25,25 @@ CompiledRule compiled(UserRule r) {
   return *out;
 }
 
+TEST(DetectionUserRules, FaultyPatternsSayWhatIsWrong) {
+  const struct {
+    std::string pattern;
+    std::string problem;
+  } cases[] = {
+      {"([A-Z]{2}\\d+", "unbalanced"},  {"AZ)-\\d+", "unbalanced"},      {"[A-Z-\\d+", "unbalanced"},
+      {"(?=AZ)\\d+", "unsupported"},    {"(?<=a)b", "unsupported"},      {"(a)\\1", "bad_escape"},
+      {"AZ\\C", "unsupported"},        {"AZ-\\", "bad_escape"},        {"AZ**", "bad_repetition"},
+      {"a{2,1}", "bad_repetition"},    {"x{1000}{1000}", "bad_repetition"}, {"(?P<n-1>a)", "unsupported"},
+  };
+  for (const auto& c : cases) {
+    std::optional<CompiledRule> out;
+    const auto error = compile_user_rule(rule("p", "always_flag", "regex", c.pattern), out);
+    ASSERT_TRUE(error.has_value()) << c.pattern;
+    EXPECT_EQ(error->reason_key, "bad_pattern") << c.pattern;
+    EXPECT_EQ(error->pattern_problem, c.problem) << c.pattern << ": " << error->message;
+  }
+}
+
 TEST(DetectionUserRules, UnusableRulesAnswerTheirReason) {
   const struct {
     UserRule rule;

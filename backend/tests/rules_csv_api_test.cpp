@@ -17,6 +17,9 @@ namespace {
 using Json = nlohmann::json;
 
 Json row_error(std::size_t row, const std::string& reason) { return {{"row", row}, {"reason_key", reason}}; }
+Json bad_pattern_row(std::size_t row, const std::string& problem) {
+  return {{"row", row}, {"reason_key", "bad_pattern"}, {"pattern_problem", problem}};
+}
 
 class RulesCsvApi : public DocumentsApi {
  protected:
@@ -83,7 +86,7 @@ TEST_F(RulesCsvApi, ImportReadsTheFileAndNamesEachProblem) {
        {"Gut"},
        Json::array({row_error(2, "term_too_short"), row_error(3, "empty_term"), row_error(4, "bad_kind"),
                     row_error(5, "bad_pii_type"), row_error(6, "pii_type_required"), row_error(7, "bad_bool"),
-                    row_error(8, "pattern_matches_empty"), row_error(9, "bad_pattern"), row_error(10, "bad_rule_type"),
+                    row_error(8, "pattern_matches_empty"), bad_pattern_row(9, "unsupported"), row_error(10, "bad_rule_type"),
                     row_error(11, "label_requires_always_flag"), row_error(12, "label_conflicts_pii_type"),
                     row_error(13, "label_reserved"), row_error(14, "bad_label")})},
       {"term on the opposite list", "term,kind,pii_type\nAlpha,never_flag,\nalpha,always_flag,PERSON\n", {"Alpha"},

@@ -229,6 +229,7 @@ TEST_F(RulesCreateApi, NewRulesAreCheckedAgainstEveryLimit) {
       {{{"rule_type", "regex"}, {"term", "x?"}}, 422, "INVALID_RULE", "pattern_matches_empty"},
       {{{"rule_type", "regex"}, {"term", "(?<=a)b"}}, 422, "INVALID_RULE", "bad_pattern"},
       {{{"rule_type", "regex"}, {"term", R"(AZ\C)"}}, 422, "INVALID_RULE", "bad_pattern"},
+      {{{"rule_type", "regex"}, {"term", R"(([A-Z]{2}\d+)"}}, 422, "INVALID_RULE", "bad_pattern"},
       {{{"rule_type", "regex"}, {"term", "b"}}, 201, "", ""},  // one character is enough for a pattern
       {{{"rule_type", "glob"}}, 422, "INVALID_RULE", "bad_rule_type"},
       {{{"kind", "maybe"}}, 422, "INVALID_RULE", "bad_kind"},
@@ -247,6 +248,8 @@ TEST_F(RulesCreateApi, NewRulesAreCheckedAgainstEveryLimit) {
     if (c.status != 201) {
       EXPECT_EQ(answer["error_code"], c.code) << c.changes.dump();
       EXPECT_EQ(answer["context"]["reason_key"], c.reason) << c.changes.dump();
+      // Only a faulty pattern says what is wrong with it.
+      EXPECT_EQ(answer["context"].contains("pattern_problem"), c.reason == "bad_pattern") << c.changes.dump();
     }
   }
   // A custom type name is stored with its umlauts spelt out, in capitals.

@@ -40,9 +40,10 @@ async function waitForDriver(port, deadline) {
 // another is named); `cleanup` runs after the session ends.
 // tourTaken: the data folder starts with the guided tour marked as taken, so
 // it does not start by itself over the page the test works in; settings: more
-// settings the data folder starts with, by key.
-export async function startHost({ env = {}, binary = hostBinary, cleanup = () => {}, tourTaken = false, settings = {} } = {}) {
-  const dataDir = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-'));
+// settings the data folder starts with, by key; dataDir: a data folder of an
+// earlier session to start again with (the caller removes it).
+export async function startHost({ env = {}, binary = hostBinary, cleanup = () => {}, tourTaken = false, settings = {}, dataDir: kept } = {}) {
+  const dataDir = kept ?? mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-'));
   const hostEnv = {
     ...process.env,
     VESKOR_E2E_AUTOMATION: '1',
@@ -82,7 +83,7 @@ export async function startHost({ env = {}, binary = hostBinary, cleanup = () =>
       driver.kill('SIGTERM');
       // The web process may still write its cache while it exits: retry while
       // the folder fills up again under the removal.
-      rmSync(dataDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      if (!kept) rmSync(dataDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
       cleanup();
     },
   };

@@ -12,7 +12,7 @@ import { backend, click, find, pattern, typeInto } from './main_road_page.js';
 // Starts the host on its backend with an English interface and a download
 // folder of its own; resolves once the intake page is on screen. `env` adds
 // to the host's environment (such as a data folder kept across starts).
-export async function startRoadHost({ env = {} } = {}) {
+export async function startRoadHost({ env = {}, dataDir } = {}) {
   const work = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-road-'));
   const config = path.join(work, 'config');
   const downloads = path.join(work, 'Downloads');
@@ -22,6 +22,7 @@ export async function startRoadHost({ env = {} } = {}) {
   const host = await startHost({
     env: { LANGUAGE: 'en', LANG: 'en_US.UTF-8', XDG_CONFIG_HOME: config, ...env },
     tourTaken: true,
+    dataDir,
     cleanup: () => rmSync(work, { recursive: true, force: true }),
   });
   await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {

@@ -101,12 +101,12 @@ describe('a batch of three files, one unreadable', () => {
     }
   });
 
-  it('opens the first result and, once dismissed, offers nothing more', async () => {
+  it('opens the first result, where the summary leaves by itself, and offers nothing more', async () => {
     await click(client, { role: 'button', name: 'Open the first' });
     await find(client, { text: 'a-brief.txt', selector: 'span, h1, h2, p' }, { timeout: 30000 });
     await find(client, { role: 'button', name: 'Re-detect' }, { timeout: 30000 });
 
-    await click(client, { role: 'button', name: 'Dismiss batch summary' });
+    await waitFor(async () => !(await isShown(client, { role: 'button', name: 'Dismiss batch summary' })), { message: 'the summary gone' });
     await waitFor(async () => (await batches(client)).length === 0, { message: 'the batch deleted' });
     await client.refresh();
     await find(client, { role: 'heading', name: 'Documents' }, { timeout: 60000 });

@@ -209,8 +209,8 @@ describe('data protection in the real window', () => {
       assert.equal((await backend(c, 'GET', '/security/status')).body.key_recovery_needed, false);
       const mapping = await backend(c, 'GET', '/projects/default/mapping');
       assert.ok(mapping.body.entry_count > 0, 'the carried mapping opens');
-      await c.refresh();
-      await find(c, { role: 'heading', name: 'Documents' }, { timeout: 60000 });
+      // The document list comes back right after the restore, without a reload or a change of tab.
+      await find(c, { role: 'heading', name: 'Documents' }, { timeout: 10000 });
       // Pasted text is listed under that name rather than its stored file name.
       await click(c, { role: 'button', text: pattern(/^Pasted text/) });
       await waitFor(async () => (await c.executeScript('return document.body.innerText;', [])).includes(LETTER.name), {

@@ -111,7 +111,8 @@ describe('keyboard focus', () => {
     if (await isShown(client, { selector: DIALOG })) await press(client, ESCAPE);
     await waitFor(async () => !(await isShown(client, { selector: DIALOG })), { message: 'no dialog open' });
     await click(client, { selector: PROJECT_MENU });
-    await click(client, { role: 'menuitem', text: { pattern: '^Default Project' } });
+    // The built-in project, not the numbered new one ("Default Project 2").
+    await click(client, { role: 'menuitem', text: { pattern: '^Default Project\\d' } });
     await find(client, { role: 'heading', name: 'Documents' });
 
     const INTERACTIVE = 'a[href], button, input, select, textarea, summary, [role]';

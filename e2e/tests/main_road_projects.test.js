@@ -53,8 +53,8 @@ describe('a document of another project', () => {
     await keys(await dialogWindow('Open document'), 'ctrl+l', { text: file }, 'Return');
     await find(client, { role: 'button', name: 'Detect PII' }, { timeout: 30000 });
 
-    // The new project gets a name of its own.
-    await openMenu('Default Project');
+    // The new project is numbered after the built-in one, then gets a name of its own.
+    await openMenu('Default Project 2');
     const renames = await findAll(client, { role: 'button', name: 'Rename' });
     assert.equal(renames.length, 1, 'only the new project can be renamed');
     await click(client, { role: 'button', name: 'Rename' });

@@ -22,11 +22,18 @@ std::mutex& add_mutex() {
   return mutex;
 }
 
+// Why a rule was refused: its reason code and, for a faulty pattern, what is wrong with it.
+nlohmann::ordered_json reason_context(const rules::NewRuleError& error) {
+  nlohmann::ordered_json context = {{"reason_key", error.reason_key}};
+  if (!error.pattern_problem.empty()) context["pattern_problem"] = error.pattern_problem;
+  return context;
+}
+
 void create_rule(rules::RuleStore& rules, const httplib::Request& req, httplib::Response& res) {
   auto body = json_object_body(req, res);
   if (!body) return;
   rules::NewRuleCheck check = rules::rule_from_json(*body);
-  if (check.error) return send_error(res, 422, kErrorInvalidRule, check.error->message, {{"reason_key", check.error->reason_key}});
+  if (check.error) return send_error(res, 422, kErrorInvalidRule, check.error->message, reason_context(*check.error));
   std::lock_guard lock(add_mutex());
   check = rules::check_new_rule(std::move(*check.rule), rules.list());
   if (check.error) {
@@ -35,7 +42,7 @@ void create_rule(rules::RuleStore& rules, const httplib::Request& req, httplib::
       return send_error(res, 409, kErrorRuleConflict, check.error->message, {{"reason_key", reason}});
     }
     if (reason == "rule_limit") return send_error(res, 409, kErrorRuleLimitExceeded, check.error->message, {{"limit", rules::kMaxRules}});
-    return send_error(res, 422, kErrorInvalidRule, check.error->message, {{"reason_key", reason}});
+    return send_error(res, 422, kErrorInvalidRule, check.error->message, reason_context(*check.error));
   }
   send_json(res, 201, to_json(rules.add(std::move(*check.rule))));
 }
@@ -63,7 +70,11 @@ void import_rules(rules::RuleStore& rules, const httplib::Request& req, httplib:
   std::lock_guard lock(add_mutex());
   const rules::ImportResult result = rules::import_rules_csv(file.content, rules);
   nlohmann::ordered_json errors = nlohmann::ordered_json::array();
-  for (const rules::ImportError& e : result.errors) errors.push_back({{"row", e.row}, {"reason_key", e.reason_key}});
+  for (const rules::ImportError& e : result.errors) {
+    nlohmann::ordered_json entry = {{"row", e.row}, {"reason_key", e.reason_key}};
+    if (!e.pattern_problem.empty()) entry["pattern_problem"] = e.pattern_problem;
+    errors.push_back(std::move(entry));
+  }
   send_json(res, 200, {{"imported", result.imported}, {"skipped", result.skipped}, {"errors", std::move(errors)}});
 }
 

@@ -74,6 +74,15 @@ int run_serve(const ServeCommand& command) {
     return 1;
   }
 
+  config.theme_choice = [&services]() -> std::string {
+    try {
+      const auto record = services->settings().record();
+      const auto it = record.find("ui_theme");
+      return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+    } catch (const std::exception&) {
+      return {};  // the page then starts in the desktop's theme
+    }
+  };
   HttpServer server(config, api::routes(*services));
   if (auto error = server.bind()) {
     log_line(*error);

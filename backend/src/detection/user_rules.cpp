@@ -20,7 +20,33 @@ constexpr double kRuleConfidence = 0.99;
 
 bool word_byte(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
 
-RuleError error(std::string key, std::string message) { return {std::move(key), std::move(message)}; }
+RuleError error(std::string key, std::string message, std::string problem = {}) {
+  return {std::move(key), std::move(message), std::move(problem)};
+}
+
+// The kind of fault the engine found in a pattern.
+std::string pattern_problem(RE2::ErrorCode code) {
+  switch (code) {
+    case RE2::ErrorMissingParen:
+    case RE2::ErrorUnexpectedParen:
+    case RE2::ErrorMissingBracket:
+      return "unbalanced";
+    case RE2::ErrorBadPerlOp:
+    case RE2::ErrorBadNamedCapture:
+      return "unsupported";
+    case RE2::ErrorBadEscape:
+    case RE2::ErrorTrailingBackslash:
+      return "bad_escape";
+    case RE2::ErrorRepeatArgument:
+    case RE2::ErrorRepeatSize:
+    case RE2::ErrorRepeatOp:
+      return "bad_repetition";
+    case RE2::ErrorPatternTooLarge:
+      return "too_complex";
+    default:
+      return {};
+  }
+}
 
 // `\C` matches one byte even inside a multi-byte character, which would give
 // findings that split a character.
@@ -55,7 +81,9 @@ std::optional<RuleError> compile_user_rule(const UserRule& rule, std::optional<C
     const std::size_t length = util::utf8_length(term);
     if (length == 0) return error("bad_pattern", "Invalid pattern");
     if (length > 500) return error("pattern_too_long", "Pattern too long (max 500 characters)");
-    if (uses_single_byte_escape(term)) return error("bad_pattern", "Invalid pattern: \\C is not allowed");
+    if (uses_single_byte_escape(term)) {
+      return error("bad_pattern", "Invalid pattern: \\C is not allowed", "unsupported");
+    }
     expression = term;
   } else {
     return error("bad_rule_type", "Unknown rule type");
@@ -66,7 +94,9 @@ std::optional<RuleError> compile_user_rule(const UserRule& rule, std::optional<C
   options.set_max_mem(kRuleProgramMemory);
   options.set_log_errors(false);
   auto regex = std::make_shared<RE2>(expression, options);
-  if (!regex->ok()) return error("bad_pattern", "Invalid pattern: " + regex->error());
+  if (!regex->ok()) {
+    return error("bad_pattern", "Invalid pattern: " + regex->error(), pattern_problem(regex->error_code()));
+  }
   if (RE2::FullMatch("", *regex)) return error("pattern_matches_empty", "Pattern would match empty text");
   CompiledRule compiled;
   compiled.rule_ = rule;

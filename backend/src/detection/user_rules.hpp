@@ -37,6 +37,12 @@ struct UserRule {
 struct RuleError {
   std::string reason_key;
   std::string message;
+  // For "bad_pattern": what is wrong with the pattern, so that people can be
+  // told in their language: "unbalanced" (a parenthesis or bracket without
+  // its partner), "unsupported" (a construct this engine has not, such as
+  // lookaround or back-references), "bad_escape", "bad_repetition",
+  // "too_complex"; empty when none of these.
+  std::string pattern_problem = {};
 };
 
 // Memory RE2 may use for one compiled rule; a pattern that needs more is

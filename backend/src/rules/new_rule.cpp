@@ -9,9 +9,9 @@
 namespace veskor::backend::rules {
 namespace {
 
-NewRuleCheck refuse(std::string reason, std::string message) {
+NewRuleCheck refuse(std::string reason, std::string message, std::string pattern_problem = {}) {
   NewRuleCheck check;
-  check.error = NewRuleError{std::move(reason), std::move(message)};
+  check.error = NewRuleError{std::move(reason), std::move(message), std::move(pattern_problem)};
   return check;
 }
 
@@ -69,7 +69,9 @@ NewRuleCheck check_new_rule(detection::UserRule rule, const std::vector<Rule>& e
     return refuse("pii_type_required", "always-flag needs a PII type");
   }
   std::optional<detection::CompiledRule> compiled;
-  if (auto error = detection::compile_user_rule(rule, compiled)) return refuse(error->reason_key, error->message);
+  if (auto error = detection::compile_user_rule(rule, compiled)) {
+    return refuse(error->reason_key, error->message, error->pattern_problem);
+  }
   rule.term = compiled->rule().term;  // trimmed
   for (const Rule& stored : existing) {
     if (!same_term(stored.rule, rule)) continue;

@@ -21,6 +21,7 @@ inline constexpr std::size_t kMaxRules = 500;
 struct NewRuleError {
   std::string reason_key;
   std::string message;
+  std::string pattern_problem = {};  // see detection::RuleError
 };
 
 struct NewRuleCheck {

@@ -147,7 +147,7 @@ ImportResult import_rules_csv(std::string_view file, RuleStore& store) {
       if (check.error->reason_key == "duplicate") {
         ++result.skipped;
       } else {
-        result.errors.push_back({row, check.error->reason_key});
+        result.errors.push_back({row, check.error->reason_key, check.error->pattern_problem});
       }
       continue;
     }

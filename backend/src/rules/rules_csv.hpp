@@ -34,6 +34,7 @@ struct ImportError {
   // problem of the whole file.
   std::size_t row = 0;
   std::string reason_key;
+  std::string pattern_problem = {};  // for "bad_pattern": see detection::RuleError
 };
 
 struct ImportResult {

@@ -53,7 +53,7 @@ HttpServer::HttpServer(ServerConfig config, ApiRoutes api)
     : config_(std::move(config)),
       api_(std::move(api)),
       credentials_(config_.api_token, config_.launch_id),
-      static_files_(config_.web_root),
+      static_files_(config_.web_root, config_.theme_choice),
       server_(config_.limits) {
   install_routes();
 }

@@ -30,6 +30,8 @@ struct ServerConfig {
   // Development only (browser-mode work): admit /api requests that carry
   // neither token header. Requests that carry one are still checked.
   bool allow_requests_without_tokens = false;
+  // The saved theme choice, written into the page so its first paint shows it.
+  ThemeChoiceReader theme_choice;
   ConnectionLimits limits = default_connection_limits();
 };
 

@@ -69,7 +69,24 @@ std::string content_type_for(const fs::path& file) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
-StaticFiles::StaticFiles(fs::path web_root) : web_root_(std::move(web_root)) {}
+std::string mark_theme_choice(std::string page, std::string_view choice) {
+  if (choice != "system" && choice != "light" && choice != "dark") return page;
+  // The first "<html" that opens the root element (followed by a blank or ">").
+  std::size_t at = 0;
+  const std::string lowered = lower(page);
+  while ((at = lowered.find("<html", at)) != std::string::npos) {
+    const std::size_t after = at + 5;
+    if (after < page.size() && (page[after] == '>' || std::isspace(static_cast<unsigned char>(page[after])))) {
+      page.insert(after, " data-theme-choice=\"" + std::string(choice) + "\"");
+      return page;
+    }
+    at = after;
+  }
+  return page;
+}
+
+StaticFiles::StaticFiles(fs::path web_root, ThemeChoiceReader theme_choice)
+    : web_root_(std::move(web_root)), theme_choice_(std::move(theme_choice)) {}
 
 WebPathResolution StaticFiles::resolve(std::string_view url_path) const {
   if (url_path.find('\0') != std::string_view::npos) {
@@ -124,6 +141,9 @@ void StaticFiles::send_file(const fs::path& file, httplib::Response& res) const 
   }
   if (is_html(file)) {
     res.set_header("Content-Security-Policy", std::string(kContentSecurityPolicy));
+    std::error_code ec;
+    const fs::path index = fs::canonical(web_root_ / "index.html", ec);
+    if (theme_choice_ && !ec && file == index) bytes = mark_theme_choice(std::move(*bytes), theme_choice_());
   }
   res.status = 200;
   res.set_content(*bytes, content_type_for(file));

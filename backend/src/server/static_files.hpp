@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,11 +32,21 @@ struct WebPathResolution {
   std::filesystem::path file;  // canonical path, set for File only
 };
 
+// The colour theme the user chose, read when the page is served, so that the
+// page can show it in its first paint: "system", "light" or "dark".
+using ThemeChoiceReader = std::function<std::string()>;
+
+// Marks the root element of an HTML page with the theme choice
+// (<html data-theme-choice="dark">). Only the three known choices are
+// written; any other value leaves the page as it is.
+std::string mark_theme_choice(std::string page, std::string_view choice);
+
 // Serves the built web interface from a folder: files by their path,
-// index.html for every path that names no file.
+// index.html for every path that names no file. The top-level index.html
+// carries the user's theme choice when a reader is given.
 class StaticFiles {
  public:
-  explicit StaticFiles(std::filesystem::path web_root);
+  explicit StaticFiles(std::filesystem::path web_root, ThemeChoiceReader theme_choice = {});
 
   // `url_path` is the decoded path of the request.
   WebPathResolution resolve(std::string_view url_path) const;
@@ -49,6 +60,7 @@ class StaticFiles {
   void send_index(httplib::Response& res) const;
 
   std::filesystem::path web_root_;
+  ThemeChoiceReader theme_choice_;
 };
 
 }  // namespace veskor::backend

@@ -14,7 +14,7 @@ namespace {
 using Json = nlohmann::json;
 using Outcome = SettingCheck::Outcome;
 
-constexpr std::array<std::string_view, 17> kRecordKeys = {"ui_language",
+constexpr std::array<std::string_view, 19> kRecordKeys = {"ui_language",
                                                           "ui_language_stored",
                                                           "detection_language",
                                                           "default_threshold",
@@ -30,13 +30,17 @@ constexpr std::array<std::string_view, 17> kRecordKeys = {"ui_language",
                                                           "system_ram_gb",
                                                           "detected_profile",
                                                           "gpu_available",
-                                                          "crash_reporting_available"};
+                                                          "crash_reporting_available",
+                                                          "ui_theme",
+                                                          "tour_return"};
 
 constexpr std::size_t kMaxTourVersionChars = 32;
 constexpr std::size_t kMaxThresholdChars = 32;
+// The tour's way back: a small JSON text with a tab and a document id.
+constexpr std::size_t kMaxTourReturnChars = 256;
 
 // How the value of a writable key is checked.
-enum class Kind { Choice, TrueFalseText, Boolean, Threshold, TypeList, OptionalShortText };
+enum class Kind { Choice, TrueFalseText, Boolean, Threshold, TypeList, OptionalShortText, OptionalText };
 
 struct Writable {
   std::string_view key;
@@ -58,6 +62,8 @@ const std::vector<Writable>& writable_keys() {
       {"public_authorities_are_pii", Kind::Boolean, {}},
       {"crash_reporting_enabled", Kind::TrueFalseText, {"true", "false"}},
       {"crash_hint_shown", Kind::TrueFalseText, {"true", "false"}},
+      {"ui_theme", Kind::Choice, {"system", "light", "dark"}},
+      {"tour_return", Kind::OptionalText, {}},
   };
   return keys;
 }
@@ -129,6 +135,14 @@ SettingCheck check_writable(const Writable& w, const Json& value) {
                        std::to_string(kMaxTourVersionChars) + " characters.");
       }
       return {};
+    case Kind::OptionalText:
+      if (value.is_null()) return {};
+      if (!value.is_string() ||
+          util::utf8_length(value.get<std::string>()) > kMaxTourReturnChars) {
+        return invalid("`" + key + "` must be null or a text of at most " +
+                       std::to_string(kMaxTourReturnChars) + " characters.");
+      }
+      return {};
   }
   return invalid("`" + key + "` cannot be checked.");
 }
@@ -149,7 +163,8 @@ Json default_value(std::string_view key) {
     return all;
   }
   if (key == "compute_profile_override") return "";
-  if (key == "onboarding_tour_version") return nullptr;
+  if (key == "onboarding_tour_version" || key == "tour_return") return nullptr;
+  if (key == "ui_theme") return "system";
   if (key == "detection_depth") return "thorough";
   if (key == "public_authorities_are_pii") return false;
   if (key == "onboarding_completed" || key == "key_backup_done" ||

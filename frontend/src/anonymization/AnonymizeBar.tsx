@@ -51,7 +51,7 @@ export function AnonymizeBar({
         </div>
       ) : (
         <div className="flex items-center gap-3">
-          <p className="flex-1 text-sm">
+          <p className="flex-1 text-sm" title={t('anonymize.readyHint')}>
             {t('anonymize.readyCount', { count: counts.ready })}
             {counts.confirmed > 0 && (
               <span className="text-muted-foreground">

@@ -24,9 +24,11 @@ export function AnonymizedView({
   onClear,
 }: AnonymizedViewProps) {
   const { t } = useTranslation();
+  // Tight strips above the text, so that a window of the smallest size still
+  // shows a dozen lines of the result.
   return (
     <div className="flex h-full min-h-0 flex-col">
-      <div className="flex flex-wrap items-center gap-3 border-b px-4 py-2">
+      <div className="flex flex-wrap items-center gap-x-3 gap-y-1 border-b px-4 py-1.5">
         <ShieldCheck aria-hidden="true" className="size-5 text-emerald-600" />
         <h2 className="flex-1 text-sm font-semibold">
           {t('anonymize.anonymized')}
@@ -41,10 +43,10 @@ export function AnonymizedView({
         </h2>
         {actions}
       </div>
-      <p className="border-b bg-emerald-50 px-4 py-2 text-sm text-emerald-900 dark:bg-emerald-950/30 dark:text-emerald-200">
+      <p className="border-b bg-emerald-50 px-4 py-1.5 text-xs text-emerald-900 dark:bg-emerald-950/30 dark:text-emerald-200">
         {t('anonymize.successBanner')}
       </p>
-      <div className="flex gap-2 px-4 py-2">
+      <div className="flex gap-2 px-4 py-1.5">
         <Button variant="outline" size="sm" onClick={onBackToReview}>
           <ArrowLeft aria-hidden="true" className="size-4" />
           {t('anonymize.editDetections')}
@@ -54,7 +56,7 @@ export function AnonymizedView({
           {t('common.new')}
         </Button>
       </div>
-      <div className="min-h-0 flex-1 overflow-auto px-4 py-4">
+      <div className="min-h-0 flex-1 overflow-auto px-4 pt-2 pb-4">
         <AnonymizedText text={anonymizedText} />
       </div>
     </div>

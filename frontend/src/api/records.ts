@@ -41,6 +41,8 @@ export interface DocumentRecord {
   status: DocumentStatus;
   detection_inputs: JsonObject | null;
   quality: JsonObject | null;
+  /** The project the document is filed in. */
+  project_id?: string;
 }
 
 export interface Project {
@@ -78,6 +80,10 @@ export interface SettingsRecord {
   detected_profile: string;
   gpu_available: boolean;
   crash_reporting_available: boolean;
+  /** The colour theme the user chose: "system", "light" or "dark". */
+  ui_theme?: string;
+  /** The tour's way back (JSON text) while a tour is under way, else null. */
+  tour_return?: string | null;
 }
 
 export type SettingsKey = keyof SettingsRecord;

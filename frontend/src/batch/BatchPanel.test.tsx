@@ -1,7 +1,8 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Batch, BatchItem } from '../api/records';
 import { useBatchStore } from '../stores/batchStore';
+import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
 import { installFakeApi, type FakeApi } from '../test-support/fakeApi';
 import { BatchPanel } from './BatchPanel';
@@ -86,5 +87,27 @@ describe('BatchPanel', () => {
     expect(screen.getByText('The local service could not be reached; the batch paused. You can continue it later.')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Dismiss batch summary' }));
     await waitFor(() => expect(useBatchStore.getState().phase).toBe('idle'));
+  });
+
+  it.each([
+    { phase: 'completed' as const, leaves: true },
+    { phase: 'cancelled' as const, leaves: true },
+    // A halted batch's summary says why it could not go on: it stays until dismissed.
+    { phase: 'halted' as const, leaves: false },
+  ])('the $phase summary leaves when a document is opened: $leaves', async ({ phase, leaves }) => {
+    useDocumentStore.getState().clearDocument();
+    useBatchStore.setState({ batchId: 'b1', phase, haltReason: phase === 'halted' ? 'network' : null, items: [item(0, 'detected'), item(1, 'detected')] });
+    api.answer('DELETE /api/batches/b1', { json: {} });
+    api.answer('GET /api/batches?project_id=p1&status=running', { json: { batches: [] } });
+    render(<BatchPanel runner={runner} />);
+    expect(screen.getByRole('region', { name: 'Several files…' }).textContent).toMatch(/2 of 2/);
+    act(() => useDocumentStore.setState({ id: 'd1', status: 'loaded' }));
+    if (leaves) {
+      await waitFor(() => expect(useBatchStore.getState().phase).toBe('idle'));
+      expect(api.sentTo('DELETE /api/batches/b1')).toHaveLength(1);
+    } else {
+      await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+      expect(useBatchStore.getState().phase).toBe('halted');
+    }
   });
 });

@@ -1,11 +1,12 @@
 // The batch strip above the document area: progress while a batch runs, its
 // summary afterwards, and the offer to continue an unfinished batch.
 import { X } from 'lucide-react';
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { Spinner } from '../components/ui/spinner';
 import { loadDocument } from '../stores/documentSession';
+import { useDocumentStore } from '../stores/documentStore';
 import { ACTIVE_PHASES, useBatchStore, type DetectionRunner } from '../stores/batchStore';
 import { useProjectStore } from '../stores/projectStore';
 import { useTourStore } from '../stores/tourStore';
@@ -38,11 +39,30 @@ export function BatchPanel({ runner }: { runner: DetectionRunner }) {
   const currentProject = useProjectStore((state) => state.currentProject);
 
   const tourRunning = useTourStore((state) => state.running);
+  const openDocumentId = useDocumentStore((state) => state.id);
+  // The document open when the summary of a finished or stopped batch came.
+  const openAtSummary = useRef<string | null | undefined>(undefined);
 
   // The guided tour asks the backend nothing; the check follows when it ends.
   useEffect(() => {
     if (phase === 'idle' && currentProject !== null && !tourRunning) void useBatchStore.getState().checkResumable(currentProject.id);
   }, [phase, currentProject, tourRunning]);
+
+  // The summary of a finished or stopped batch leaves once the user opens a
+  // document (its results are in the document list); a halted batch's summary
+  // stays, as it says why the batch could not go on.
+  const summaryLeaves = phase === 'completed' || phase === 'cancelled';
+  useEffect(() => {
+    if (!summaryLeaves) {
+      openAtSummary.current = undefined;
+      return;
+    }
+    if (openAtSummary.current === undefined) {
+      openAtSummary.current = openDocumentId;
+      return;
+    }
+    if (openDocumentId !== null && openDocumentId !== openAtSummary.current) void useBatchStore.getState().dismiss();
+  }, [summaryLeaves, openDocumentId]);
 
   const status = batchStatusText(phase, items, currentIndex);
   if (status === null) return <ResumeStrip runner={runner} />;

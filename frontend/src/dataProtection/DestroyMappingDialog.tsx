@@ -16,7 +16,7 @@ import { DataProtectionDialog } from './DataProtectionDialog';
 import { typedNameMatches } from './mappingSectionRules';
 
 interface DestroyMappingDialogProps {
-  project: Pick<Project, 'id' | 'name'>;
+  project: Pick<Project, 'id' | 'name'> & Partial<Pick<Project, 'document_count'>>;
   open: boolean;
   onOpenChange: (open: boolean) => void;
 }
@@ -140,6 +140,12 @@ export function DestroyMappingDialog({ project, open, onOpenChange }: DestroyMap
         </>
       }
     >
+      {project.document_count !== undefined && (
+        // Which project this is, beyond its name: the mapping of exactly this one goes.
+        <p className="text-sm font-medium">
+          {project.name} · {t('projects.documents', { count: project.document_count })}
+        </p>
+      )}
       <ul className="list-disc pl-5 text-sm">
         {entryCount !== null && <li>{t('destroyMapping.consequenceEntries', { count: entryCount })}</li>}
         <li>{t('destroyMapping.consequenceDeanon')}</li>

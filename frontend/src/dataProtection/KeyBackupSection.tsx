@@ -1,11 +1,11 @@
 import { AlertTriangle, Download, Upload } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { api } from '../api/backendApi';
 import { Button } from '../components/ui/button';
 import { useDataSecurityStore, whileBusy } from '../stores/dataSecurityStore';
-import { backupEncryptionKey, restoreEncryptionKey, restoreFailureKey } from './keyRoutines';
+import { backupEncryptionKey, reloadAfterRestore, restoreEncryptionKey, restoreFailureKey } from './keyRoutines';
 
 export interface KeyBackupSectionProps {
   /** Opens the move-machine wizard on the given path (the guided restore asks for "new"). */
@@ -19,6 +19,22 @@ export function KeyBackupSection({ onOpenWizard }: KeyBackupSectionProps) {
   const recoveryNeeded = useDataSecurityStore((state) => state.keyRecoveryNeeded);
   const setRecoveryNeeded = useDataSecurityStore((state) => state.setKeyRecoveryNeeded);
   const [pasted, setPasted] = useState('');
+  const backupButton = useRef<HTMLButtonElement>(null);
+  const refocusBackup = useRef(false);
+
+  // The backup button is disabled while the backup runs, which drops the
+  // keyboard focus on the page body: it gets it back once the backup is over.
+  useEffect(() => {
+    if (busy || !refocusBackup.current) return;
+    refocusBackup.current = false;
+    const focused = document.activeElement;
+    if (focused === null || focused === document.body) backupButton.current?.focus();
+  }, [busy]);
+
+  const backup = () => {
+    refocusBackup.current = true;
+    void whileBusy(async () => void (await backupEncryptionKey()));
+  };
 
   useEffect(() => {
     let alive = true;
@@ -38,6 +54,7 @@ export function KeyBackupSection({ onOpenWizard }: KeyBackupSectionProps) {
         await restoreEncryptionKey(pasted);
         setPasted('');
         setRecoveryNeeded(false);
+        reloadAfterRestore();
       } catch (error) {
         toast.error(t(restoreFailureKey(error, 'settings')));
       }
@@ -57,7 +74,7 @@ export function KeyBackupSection({ onOpenWizard }: KeyBackupSectionProps) {
         </div>
       )}
       <div className="flex flex-col gap-1">
-        <Button variant="outline" size="sm" className="self-start" disabled={busy} onClick={() => void whileBusy(async () => void (await backupEncryptionKey()))}>
+        <Button ref={backupButton} variant="outline" size="sm" className="self-start" disabled={busy} onClick={backup}>
           <Download aria-hidden="true" className="size-4" />
           {t('settings.backupKey')}
         </Button>

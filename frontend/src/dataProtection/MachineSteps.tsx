@@ -13,6 +13,8 @@ export interface MachineStepsProps {
   setStep: (step: number) => void;
   onBackToChooser: () => void;
   onDone: () => void;
+  /** Told when a key was restored. */
+  onRestored?: () => void;
 }
 
 const PAGE_COUNT = 2;
@@ -118,6 +120,7 @@ export function ArriveMachineSteps(props: MachineStepsProps) {
     try {
       await restoreEncryptionKey(pasted);
       setRestored(true);
+      props.onRestored?.();
     } catch (failure) {
       setError(t(restoreFailureKey(failure, 'wizard')));
     } finally {

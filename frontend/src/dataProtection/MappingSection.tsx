@@ -45,7 +45,8 @@ export function MappingSection({ renderExportButton }: MappingSectionProps) {
         >
           {projects.map((item) => (
             <option key={item.id} value={item.id}>
-              {item.name}
+              {/* The document count tells projects of similar names apart before an irreversible step. */}
+              {`${item.name} (${t('projects.documents', { count: item.document_count })})`}
             </option>
           ))}
         </select>

@@ -1,8 +1,10 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { Monitor, MonitorSmartphone } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { reloadAfterRestore } from './keyRoutines';
 import { ArriveMachineSteps, LeaveMachineSteps } from './MachineSteps';
+import { useOpenerFocus } from '../hooks/useOpenerFocus';
 
 export type MachinePath = 'old' | 'new';
 
@@ -60,13 +62,23 @@ export function MoveMachineWizard({ open, onOpenChange, initialPath }: MoveMachi
     setStep(0);
     setRun((held) => held + 1);
   };
-  const stepProps = { step, setStep, onBackToChooser: () => choose(null), onDone: () => onOpenChange(false) };
+  const focus = useOpenerFocus(open);
+  const restored = useRef(false);
+  // The wizard may live inside the notice that asks for the key: the list it
+  // locked comes back (and the notice goes) once the wizard is closed.
+  const close = (next: boolean) => {
+    onOpenChange(next);
+    if (!next && restored.current) reloadAfterRestore();
+    if (!next) restored.current = false;
+  };
+  const stepProps = { step, setStep, onBackToChooser: () => choose(null), onDone: () => close(false), onRestored: () => (restored.current = true) };
 
   return (
-    <DialogPrimitive.Root open={open} onOpenChange={onOpenChange}>
+    <DialogPrimitive.Root open={open} onOpenChange={close}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
+          {...focus}
           aria-describedby={undefined}
           className="fixed top-1/2 left-1/2 z-50 w-full max-w-lg -translate-x-1/2 -translate-y-1/2 rounded-lg border bg-background p-6 shadow-lg"
         >

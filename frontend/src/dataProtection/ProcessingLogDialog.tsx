@@ -104,6 +104,7 @@ export function ProcessingLogDialog({ open, onOpenChange }: ProcessingLogDialogP
       open={open}
       onOpenChange={onOpenChange}
       wide
+      closeLabel={t('common.close')}
       title={
         <>
           {t('processingLog.title')}

@@ -6,6 +6,7 @@ import { api } from '../api/backendApi';
 import { ApiError } from '../api/apiError';
 import { i18n } from '../i18n/i18n';
 import { chooseSaveTarget, writeSaveTarget } from '../platform/saveFiles';
+import { useProjectStore } from '../stores/projectStore';
 import { useSettingsStore } from '../stores/settingsStore';
 
 export const KEY_BACKUP_FILE_NAME = 'veskor-encryption-key.txt';
@@ -36,13 +37,26 @@ export async function backupEncryptionKey(): Promise<boolean> {
   }
 }
 
-/** Sends the trimmed text as the key; a failure reaches the caller. */
+/**
+ * Sends the trimmed text as the key; a failure reaches the caller. The caller
+ * then loads the projects again (reloadAfterRestore), once nothing it shows
+ * depends on the notice that asks for the key any more.
+ */
 export async function restoreEncryptionKey(text: string): Promise<void> {
   const key = text.trim();
   if (key === '') throw new Error('empty key');
   await api.security.importKey(key);
   markKeyBackedUp();
   toast.success(i18n.t('settings.keyRestored'));
+}
+
+/**
+ * Loads the projects and the current project's documents again: the list was
+ * refused while the key was missing, and the notice that asks for the key
+ * goes only with a list that loads.
+ */
+export function reloadAfterRestore(): void {
+  void useProjectStore.getState().loadProjects();
 }
 
 /** The message key of a failed restore; only the wizard names an invalid key. */

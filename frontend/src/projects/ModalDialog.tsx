@@ -1,5 +1,6 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
-import { useRef, type ReactNode, type RefObject } from 'react';
+import type { ReactNode, RefObject } from 'react';
+import { useOpenerFocus } from '../hooks/useOpenerFocus';
 
 interface ModalDialogProps {
   open: boolean;
@@ -16,30 +17,14 @@ interface ModalDialogProps {
 
 /** A centred modal dialog over a dimmed page, with a title, an optional description, content and buttons. */
 export function ModalDialog({ open, onOpenChange, title, description, children, footer, initialFocus, fallbackFocus }: ModalDialogProps) {
-  const opener = useRef<Element | null>(null);
+  const focus = useOpenerFocus(open, { initialFocus, fallbackFocus });
   return (
     <DialogPrimitive.Root open={open} onOpenChange={onOpenChange}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
           {...(description ? {} : { 'aria-describedby': undefined })}
-          // Focused here, once the dialog keeps the focus inside: a control that took it
-          // earlier would not be given it back when something outside grabs it.
-          onOpenAutoFocus={(event) => {
-            opener.current = document.activeElement;
-            if (!initialFocus?.current) return;
-            event.preventDefault();
-            initialFocus.current.focus();
-          }}
-          onCloseAutoFocus={(event) => {
-            // The dialog has no trigger of its own to go back to: the control that opened it gets the
-            // focus back, or, when it went away with the action (or a menu that closed first left
-            // the focus on the page itself), the one the caller names.
-            event.preventDefault();
-            const held = opener.current;
-            const back = held instanceof HTMLElement && held !== document.body && held.isConnected ? held : fallbackFocus?.();
-            back?.focus();
-          }}
+          {...focus}
           className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg"
         >
           <div className="flex flex-col gap-1.5">

@@ -104,6 +104,12 @@ export function DeleteProjectDialog({ project, onClose, fallbackFocus }: Project
           </Button>
         </>
       }
-    />
+    >
+      {project && (
+        <p className="text-sm font-medium">
+          {project.name} · {t('projects.documents', { count: project.document_count })}
+        </p>
+      )}
+    </ModalDialog>
   );
 }

@@ -40,8 +40,8 @@ function renderSwitcher() {
   );
 }
 
-async function openMenu() {
-  const trigger = screen.getByRole('button', { name: /Project a|—/ });
+async function openMenu(name: RegExp = /Project a|—/) {
+  const trigger = screen.getByRole('button', { name });
   fireEvent.keyDown(trigger, { key: 'Enter' });
   await settle();
   return screen.getByRole('menu');
@@ -90,6 +90,31 @@ describe('ProjectSwitcher with several projects', () => {
     expect(items.map((item) => item.textContent)).toEqual(['Project default0 documents', 'Project a1 document', 'New Project']);
     expect(within(items[0]).queryAllByRole('button')).toEqual([]);
     expect(within(items[1]).getAllByRole('button').map((button) => button.getAttribute('aria-label'))).toEqual(['Rename', 'Delete']);
+  });
+
+  it('marks the current project, numbers a new one after the names taken, and names the document count before a deletion', async () => {
+    useProjectStore.setState({
+      projects: [project('default', { name: 'Default Project' }), project('a', { name: 'Default Project 2', document_count: 1 })],
+      currentProject: project('a', { name: 'Default Project 2', document_count: 1 }),
+    });
+    backend.on('GET /api/projects', jsonAnswer([project('default', { name: 'Default Project' }), project('a', { name: 'Default Project 2', document_count: 1 })]));
+    backend.on('POST /api/projects', jsonAnswer(project('b', { name: 'Default Project 3' })));
+    backend.on('GET /api/projects/b/documents', jsonAnswer([]));
+    renderSwitcher();
+    let menu = await openMenu(/Default Project 2/);
+    const items = within(menu).getAllByRole('menuitem');
+    expect(items.map((item) => item.getAttribute('aria-current'))).toEqual([null, 'true', null]);
+
+    fireEvent.click(within(items[1]).getByRole('button', { name: 'Delete' }));
+    await settle();
+    expect(within(screen.getByRole('dialog')).getByText('Default Project 2 · 1 document')).toBeTruthy();
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Cancel' }));
+    await settle();
+
+    menu = await openMenu(/Default Project 2/);
+    fireEvent.click(within(menu).getByRole('menuitem', { name: 'New Project' }));
+    await settle();
+    expect(backend.sentTo('POST /api/projects')[0].body).toEqual({ name: 'Default Project 3' });
   });
 
   it('choosing the current project again closes the open document and reloads its list', async () => {

@@ -1,5 +1,5 @@
 import * as Menu from '@radix-ui/react-dropdown-menu';
-import { ChevronDown, Folder, Pencil, Plus, Trash2 } from 'lucide-react';
+import { Check, ChevronDown, Folder, Pencil, Plus, Trash2 } from 'lucide-react';
 import { useRef, useState, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
@@ -12,6 +12,7 @@ import { cn } from '../lib/cn';
 import { switchProject } from '../stores/documentSession';
 import { DEFAULT_PROJECT_ID, useProjectStore } from '../stores/projectStore';
 import { DeleteProjectDialog, RenameProjectDialog } from './ProjectDialogs';
+import { nextProjectName } from './projectNames';
 
 const ITEM = 'flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm outline-none select-none focus:bg-accent data-[disabled]:pointer-events-none data-[disabled]:opacity-50';
 
@@ -41,7 +42,8 @@ export function ProjectSwitcher() {
     setCreating(true);
     try {
       const store = useProjectStore.getState();
-      const project = await store.createProject(t('projects.defaultProject'));
+      const name = nextProjectName(t('projects.defaultProject'), store.projects.map((held) => held.name));
+      const project = await store.createProject(name);
       await switchProject(project.id);
       toast.success(t('toast.projectCreated'));
     } catch {
@@ -109,7 +111,14 @@ export function ProjectSwitcher() {
           <Menu.Label className="px-2 py-1.5 text-xs font-semibold text-muted-foreground">{t('projects.switchProject')}</Menu.Label>
           <Menu.Separator className="my-1 h-px bg-border" />
           {projects.map((project) => (
-            <Menu.Item key={project.id} className={ITEM} onSelect={() => void selectProject(project.id)}>
+            <Menu.Item
+              key={project.id}
+              className={ITEM}
+              aria-current={project.id === currentProject?.id ? 'true' : undefined}
+              onSelect={() => void selectProject(project.id)}
+            >
+              {/* The current project is marked with a check; the others keep its room. */}
+              <Check aria-hidden="true" className={cn('size-4 flex-none', project.id !== currentProject?.id && 'invisible')} />
               <div className="flex min-w-0 flex-1 flex-col">
                 <span className={cn('truncate', project.id === currentProject?.id && 'font-medium')}>{project.name}</span>
                 <span className="text-xs text-muted-foreground">{t('projects.documents', { count: project.document_count })}</span>

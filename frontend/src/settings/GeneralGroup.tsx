@@ -15,6 +15,7 @@ import { ReleaseNotesDialog } from './ReleaseNotesDialog';
 import { saveSetting } from './saveSetting';
 import { SettingsSection } from './SettingsSection';
 import { selectClass } from './controls';
+import { chooseTheme } from '../theme/chooseTheme';
 
 // Language names are shown in their own language, never translated.
 const UI_LANGUAGES = [
@@ -43,7 +44,6 @@ export function GeneralGroup() {
   const uiLanguage = useSettingsStore((state) => state.uiLanguage);
   const crashReportingAvailable = useSettingsStore((state) => state.crashReportingAvailable);
   const theme = useThemeStore((state) => state.theme);
-  const setTheme = useThemeStore((state) => state.setTheme);
   const version = useAppVersion();
   const [notesOpen, setNotesOpen] = useState(false);
 
@@ -73,7 +73,7 @@ export function GeneralGroup() {
           aria-label={t('settings.theme')}
           className={selectClass}
           value={theme}
-          onChange={(event) => setTheme(event.target.value as (typeof THEMES)[number])}
+          onChange={(event) => chooseTheme(event.target.value as (typeof THEMES)[number])}
         >
           {THEMES.map((value) => (
             <option key={value} value={value}>

@@ -3,6 +3,7 @@ import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { Spinner } from '../components/ui/spinner';
+import { useOpenerFocus } from '../hooks/useOpenerFocus';
 
 export type ProfileNameMode = 'create' | 'rename';
 
@@ -20,12 +21,14 @@ export const PROFILE_NAME_MAX = 80;
 
 export function ProfileNameDialog({ open, mode, name, saving, onNameChange, onCancel, onSave }: ProfileNameDialogProps) {
   const { t } = useTranslation();
+  const focus = useOpenerFocus(open);
   const canSave = !saving && name.trim() !== '';
   return (
     <DialogPrimitive.Root open={open} onOpenChange={(next) => !next && onCancel()}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <DialogPrimitive.Content className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-sm -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg">
+        <DialogPrimitive.Content
+          {...focus} className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-sm -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg">
           <DialogPrimitive.Title className="text-lg font-semibold">
             {mode === 'create' ? t('settings.profiles.saveTitle') : t('settings.profiles.renameTitle')}
           </DialogPrimitive.Title>

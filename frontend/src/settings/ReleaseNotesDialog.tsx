@@ -3,6 +3,7 @@ import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { RELEASE_NOTES } from './releaseNotes';
+import { useOpenerFocus } from '../hooks/useOpenerFocus';
 
 export interface ReleaseNotesDialogProps {
   open: boolean;
@@ -11,12 +12,14 @@ export interface ReleaseNotesDialogProps {
 
 export function ReleaseNotesDialog({ open, onOpenChange }: ReleaseNotesDialogProps) {
   const { t, i18n } = useTranslation();
+  const focus = useOpenerFocus(open);
   const german = (i18n.resolvedLanguage ?? i18n.language ?? '').startsWith('de');
   return (
     <DialogPrimitive.Root open={open} onOpenChange={onOpenChange}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <DialogPrimitive.Content className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg">
+        <DialogPrimitive.Content
+          {...focus} className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg">
           <div className="flex flex-col gap-1.5">
             <DialogPrimitive.Title className="text-lg font-semibold">{t('settings.whatsNew')}</DialogPrimitive.Title>
             <DialogPrimitive.Description className="text-sm text-muted-foreground">{t('settings.whatsNewDescription')}</DialogPrimitive.Description>

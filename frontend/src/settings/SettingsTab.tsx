@@ -59,7 +59,8 @@ export function SettingsTab({ privacy }: SettingsTabProps) {
           </button>
         ))}
       </nav>
-      <div className="min-h-0 flex-1 overflow-y-auto">
+      {/* A group opens at its top: the scroll position of the group shown before is not carried over. */}
+      <div key={group} data-testid="settings-scroll" className="min-h-0 flex-1 overflow-y-auto">
         <div className="mx-auto flex max-w-2xl flex-col gap-6 p-6">
           {group === 'general' && <GeneralGroup />}
           {group === 'detection' && <DetectionGroup rulesSection={<RulesSection />} />}

@@ -26,7 +26,7 @@ export function MainTabs({ anonymizePanel }: { anonymizePanel?: ReactNode }) {
   const setActiveTab = useUIStore((state) => state.setActiveTab);
   return (
     <Tabs value={activeTab} onValueChange={(tab) => setActiveTab(tab as MainTab)} className="flex min-h-0 flex-1 flex-col">
-      <div className="border-b px-6 py-2">
+      <div className="border-b px-6 py-1">
         <TabsList>
           <TabsTrigger value="anonymize">{t('tabs.anonymize')}</TabsTrigger>
           <TabsTrigger value="deanonymize" data-tour="tab-deanonymize">

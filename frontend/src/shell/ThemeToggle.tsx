@@ -11,6 +11,7 @@ import {
 import { Tooltip } from '../components/ui/tooltip';
 import { useThemeStore } from '../stores/themeStore';
 import type { ThemeChoice } from '../theme/themePreference';
+import { chooseTheme } from '../theme/chooseTheme';
 
 const CHOICES = [
   { value: 'system', label: 'settings.themeSystem', Icon: Monitor },
@@ -23,7 +24,6 @@ export function ThemeToggle() {
   const { t } = useTranslation();
   const theme = useThemeStore((state) => state.theme);
   const resolvedTheme = useThemeStore((state) => state.resolvedTheme);
-  const setTheme = useThemeStore((state) => state.setTheme);
   const Icon = theme === 'system' ? Monitor : resolvedTheme === 'dark' ? Moon : Sun;
   const label = t('settings.themeToggleLabel');
 
@@ -37,7 +37,7 @@ export function ThemeToggle() {
         </DropdownMenuTrigger>
       </Tooltip>
       <DropdownMenuContent align="end">
-        <DropdownMenuRadioGroup value={theme} onValueChange={(value) => setTheme(value as ThemeChoice)}>
+        <DropdownMenuRadioGroup value={theme} onValueChange={(value) => chooseTheme(value as ThemeChoice)}>
           {CHOICES.map(({ value, label: choiceLabel, Icon: ChoiceIcon }) => (
             <DropdownMenuRadioItem key={value} value={value}>
               <ChoiceIcon aria-hidden="true" className="size-4" />

@@ -11,6 +11,7 @@ import { openExternalUrl } from '../platform/desktopServices';
 import { useDocumentStore } from '../stores/documentStore';
 import { useProjectStore } from '../stores/projectStore';
 import { useSettingsStore } from '../stores/settingsStore';
+import { adoptSavedTheme } from '../theme/chooseTheme';
 import { useTourStore } from '../stores/tourStore';
 import { shouldAutostartTour, storedTourMarker } from '../tour/autostart';
 import { resumeInterruptedTour } from '../tour/tourWorld';
@@ -42,15 +43,23 @@ export function useShellStartup(ready: boolean, modelCheckDone: boolean): void {
   const [offer, setOffer] = useState<UpdateOffer | null>(null);
   const [updateCheckDone, setUpdateCheckDone] = useState(false);
   // Each is set when its work starts, so a re-render never starts it twice.
-  const once = useRef({ updateCheck: false, offerShown: false, nudge: false, tour: false });
+  const once = useRef({ updateCheck: false, offerShown: false, nudge: false, tour: false, saved: false });
 
   useEffect(() => {
     if (!ready) return;
-    // A page left in the middle of a tour goes back to where that tour began.
-    resumeInterruptedTour();
     void useSettingsStore.getState().loadSettings();
     void useProjectStore.getState().loadProjects();
   }, [ready]);
+
+  useEffect(() => {
+    if (!isLoaded || once.current.saved) return;
+    once.current.saved = true;
+    // What the settings keep for the next start: the colour theme (a page
+    // served without it takes it now) and, when an earlier page was left in
+    // the middle of a tour, the way back to where that tour began.
+    adoptSavedTheme(useSettingsStore.getState().uiTheme);
+    resumeInterruptedTour();
+  }, [isLoaded]);
 
   useEffect(() => {
     if (!ready || !isLoaded || once.current.updateCheck) return;
@@ -94,7 +103,8 @@ export function useShellStartup(ready: boolean, modelCheckDone: boolean): void {
       modelCheckDone,
       projectsLoadedOnce,
       keyRecoveryNeeded,
-      documentStatus,
+      // Read now: a way back taken in this same render may have opened a document.
+      documentStatus: useDocumentStore.getState().status,
       marker: isDesktop() ? onboardingTourVersion : storedTourMarker(),
     });
     if (!due) return;

@@ -22,6 +22,10 @@ export interface SettingsFields {
   detectedProfile: string;
   gpuAvailable: boolean;
   crashReportingAvailable: boolean;
+  /** The saved colour theme choice; null from a backend that keeps none. */
+  uiTheme: string | null;
+  /** The saved way back of a tour under way (JSON text), or null. */
+  tourReturn: string | null;
 }
 
 /** The fields before the first load. */
@@ -42,6 +46,8 @@ export const INITIAL_SETTINGS: SettingsFields = {
   detectedProfile: 'light',
   gpuAvailable: false,
   crashReportingAvailable: false,
+  uiTheme: null,
+  tourReturn: null,
 };
 
 /** The leading decimal number of the text, or null when the text does not begin with one. */
@@ -78,6 +84,8 @@ export function fieldsAfterUpdate(record: SettingsRecord): Omit<SettingsFields, 
     crashReportingEnabled: record.crash_reporting_enabled === 'true',
     crashHintShown: record.crash_hint_shown === 'true',
     crashReportingAvailable: record.crash_reporting_available === true,
+    uiTheme: record.ui_theme ?? null,
+    tourReturn: typeof record.tour_return === 'string' ? record.tour_return : null,
   };
 }
 

@@ -4,7 +4,10 @@ import { THEME_STORAGE_KEY } from '../theme/themePreference';
 
 const isDark = () => document.documentElement.classList.contains('dark');
 
-afterEach(() => document.documentElement.removeAttribute('data-desktop-theme'));
+afterEach(() => {
+  document.documentElement.removeAttribute('data-desktop-theme');
+  document.documentElement.removeAttribute('data-theme-choice');
+});
 
 // A fresh store per test: init runs once per page.
 async function freshStore() {

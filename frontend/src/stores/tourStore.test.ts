@@ -279,6 +279,38 @@ describe('leaving the tour', () => {
   );
 });
 
+describe('the way back in the desktop window', () => {
+  it('is kept in the settings while the tour runs, and a page with a new origin finds it there', async () => {
+    installFakeHost();
+    const saved = { json: SETTINGS };
+    api.answer('PUT /api/settings', saved, saved, saved);
+    openUserDocument('deanonymize');
+    tour().start();
+    await walkTo('detect');
+    await vi.runAllTimersAsync();
+    const way = JSON.stringify({ documentId: 'user-doc', tab: 'deanonymize' });
+    expect(api.sentTo('PUT /api/settings').map((r) => r.body)).toEqual([{ tour_return: way }]);
+
+    // A restart: new modules, and local storage of the new origin is empty.
+    window.localStorage.clear();
+    vi.resetModules();
+    const fresh = {
+      world: await import('../tour/tourWorld'),
+      settings: (await import('./settingsStore')).useSettingsStore,
+      documents: (await import('./documentStore')).useDocumentStore,
+      ui: (await import('./uiStore')).useUIStore,
+    };
+    fresh.settings.setState({ tourReturn: way });
+    api.answer(USER_DOCUMENT_ROUTE, { json: USER_DOCUMENT });
+    expect(fresh.world.resumeInterruptedTour()).toBe(true);
+    expect(fresh.ui.getState().activeTab).toBe('deanonymize');
+    await vi.runAllTimersAsync();
+    expect(fresh.documents.getState()).toMatchObject({ id: 'user-doc', status: 'loaded' });
+    expect(api.sentTo('PUT /api/settings').map((r) => r.body).at(-1)).toEqual({ tour_return: null });
+    expect(fresh.world.resumeInterruptedTour()).toBe(false);
+  });
+});
+
 describe('the marker of a finished tour', () => {
   it('in a browser: "2" in local storage, nothing sent', () => {
     tour().start();
@@ -294,11 +326,15 @@ describe('the marker of a finished tour', () => {
     installFakeHost();
     useSettingsStore.setState({ onboardingCompleted: completed });
     const saved = { json: { ...SETTINGS, onboarding_tour_version: '2', onboarding_completed: 'true' } };
-    api.answer('PUT /api/settings', saved, saved);
+    api.answer('PUT /api/settings', saved, saved, saved, saved);
     tour().start();
     tour().finish();
     await vi.runAllTimersAsync();
-    const sent = api.sentTo('PUT /api/settings').map((request) => request.body);
+    // The way back is saved and dropped along the way (see its own test).
+    const sent = api
+      .sentTo('PUT /api/settings')
+      .map((request) => request.body)
+      .filter((body) => !Object.hasOwn(body as object, 'tour_return'));
     expect(sent).toEqual(keys.map((key) => ({ [key]: key === 'onboarding_tour_version' ? '2' : 'true' })));
     expect(window.localStorage.getItem(TOUR_VERSION_STORAGE_KEY)).toBeNull();
   });

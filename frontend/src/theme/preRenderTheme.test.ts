@@ -4,7 +4,10 @@ import { THEME_STORAGE_KEY } from './themePreference';
 
 const isDark = () => document.documentElement.classList.contains('dark');
 
-afterEach(() => document.documentElement.removeAttribute('data-desktop-theme'));
+afterEach(() => {
+  document.documentElement.removeAttribute('data-desktop-theme');
+  document.documentElement.removeAttribute('data-theme-choice');
+});
 
 async function runPreRenderStep() {
   vi.resetModules();
@@ -54,6 +57,27 @@ describe('theme step before the first render', () => {
       expect(isDark()).toBe(dark);
     },
   );
+
+  // After a restart the page has a new origin and empty local storage; the
+  // backend serves it with the saved choice on <html>.
+  const savedCases: { saved: string; stored: string | null; systemDark: boolean; dark: boolean }[] = [
+    { saved: 'dark', stored: null, systemDark: false, dark: true },
+    { saved: 'light', stored: null, systemDark: true, dark: false },
+    { saved: 'system', stored: null, systemDark: true, dark: true },
+    // The saved choice outlives the page; a leftover in this origin's storage does not decide.
+    { saved: 'light', stored: 'dark', systemDark: false, dark: false },
+    { saved: 'dark', stored: 'light', systemDark: false, dark: true },
+    // A mark the page does not know leaves the decision to local storage.
+    { saved: 'blue', stored: 'dark', systemDark: false, dark: true },
+  ];
+
+  it.each(savedCases)('saved $saved, stored $stored, system dark $systemDark: dark class $dark', async ({ saved, stored, systemDark, dark }) => {
+    document.documentElement.setAttribute('data-theme-choice', saved);
+    if (stored !== null) window.localStorage.setItem(THEME_STORAGE_KEY, stored);
+    installFakeDarkSchemeQuery(systemDark);
+    await runPreRenderStep();
+    expect(isDark()).toBe(dark);
+  });
 
   it('falls back to the system preference when storage refuses access', async () => {
     vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {

@@ -10,20 +10,42 @@ export const THEME_STORAGE_KEY = 'veskor_theme';
 const DARK_SCHEME_QUERY = '(prefers-color-scheme: dark)';
 const DARK_CLASS = 'dark';
 const DESKTOP_THEME_ATTRIBUTE = 'data-desktop-theme';
+/**
+ * The choice saved in the settings, which the backend writes on <html> when
+ * it serves the page. The page's local storage belongs to its origin, and the
+ * origin carries the backend's port, which is new at every start: the saved
+ * setting is what outlives a restart.
+ */
+const THEME_CHOICE_ATTRIBUTE = 'data-theme-choice';
 
-/** The stored choice; anything other than "light" or "dark" (or no storage) reads as "system". */
+export const isThemeChoice = (value: unknown): value is ThemeChoice => value === 'system' || value === 'light' || value === 'dark';
+
+/** The choice the backend marked on <html>, or null where the page carries none. */
+export function markedThemeChoice(): ThemeChoice | null {
+  const marked = document.documentElement.getAttribute(THEME_CHOICE_ATTRIBUTE);
+  return isThemeChoice(marked) ? marked : null;
+}
+
+/**
+ * The stored choice: the saved one the page was served with, else the one in
+ * local storage; anything other than "light" or "dark" (or no storage) reads
+ * as "system".
+ */
 export function readStoredTheme(): ThemeChoice {
   try {
-    const stored = window.localStorage.getItem(THEME_STORAGE_KEY);
+    const stored = markedThemeChoice() ?? window.localStorage.getItem(THEME_STORAGE_KEY);
     return stored === 'light' || stored === 'dark' ? stored : 'system';
   } catch {
     return 'system';
   }
 }
 
-/** Stores the choice; a page without usable storage simply does not remember it. */
+/** Stores the choice for this page; a page without usable storage simply does not remember it. */
 export function storeTheme(theme: ThemeChoice): void {
   try {
+    if (document.documentElement.hasAttribute(THEME_CHOICE_ATTRIBUTE)) {
+      document.documentElement.setAttribute(THEME_CHOICE_ATTRIBUTE, theme);
+    }
     window.localStorage.setItem(THEME_STORAGE_KEY, theme);
   } catch {
     // Nothing to do: the choice still applies to this page.

@@ -19,7 +19,9 @@ export const TOUR_VERSION_STORAGE_KEY = 'veskor_tour_version';
 /**
  * Where the user was when a tour started, kept until the tour is left, so
  * that a page reloaded or a window recreated in the middle of the tour still
- * finds the way back.
+ * finds the way back. In the desktop window it is kept in the settings as
+ * well: the page's origin, and with it its local storage, is new at every
+ * start of the application.
  */
 export const TOUR_RETURN_STORAGE_KEY = 'veskor_tour_return';
 
@@ -46,6 +48,14 @@ export const currentPhase = (): TourPhase => appliedPhase;
 export const currentReturnPoint = (): ReturnPoint | null => returnPoint;
 
 function storeReturnPoint(point: ReturnPoint | null): void {
+  if (isDesktop()) {
+    const settings = useSettingsStore.getState();
+    const saved = point ? JSON.stringify(point) : null;
+    if (settings.tourReturn !== saved) {
+      useSettingsStore.setState({ tourReturn: saved });
+      void settings.updateSetting('tour_return', saved);
+    }
+  }
   try {
     if (point) window.localStorage.setItem(TOUR_RETURN_STORAGE_KEY, JSON.stringify(point));
     else window.localStorage.removeItem(TOUR_RETURN_STORAGE_KEY);
@@ -54,11 +64,21 @@ function storeReturnPoint(point: ReturnPoint | null): void {
   }
 }
 
+function storedReturnText(): string | null {
+  try {
+    const stored = window.localStorage.getItem(TOUR_RETURN_STORAGE_KEY);
+    if (stored !== null) return stored;
+  } catch {
+    // The settings may still hold it.
+  }
+  return isDesktop() ? useSettingsStore.getState().tourReturn : null;
+}
+
 const isTab = (value: unknown): value is MainTab => value === 'anonymize' || value === 'deanonymize' || value === 'settings';
 
 function readStoredReturnPoint(): ReturnPoint | null {
   try {
-    const parsed: unknown = JSON.parse(window.localStorage.getItem(TOUR_RETURN_STORAGE_KEY) ?? 'null');
+    const parsed: unknown = JSON.parse(storedReturnText() ?? 'null');
     if (typeof parsed !== 'object' || parsed === null) return null;
     const { documentId, tab } = parsed as Record<string, unknown>;
     if (!isTab(tab) || (documentId !== null && typeof documentId !== 'string')) return null;
@@ -217,8 +237,9 @@ export function leaveTourWorld(): void {
 }
 
 /**
- * After a page load: when an earlier page was left in the middle of a tour
- * (reloaded, or its window closed), go back to where that tour started.
+ * After a page load, once the settings are loaded: when an earlier page was
+ * left in the middle of a tour (reloaded, or its window closed), go back to
+ * where that tour started.
  * Answers whether there was such a way back.
  */
 export function resumeInterruptedTour(): boolean {

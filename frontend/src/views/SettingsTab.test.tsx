@@ -57,3 +57,17 @@ describe('the key-recovery notice', () => {
     expect(within(screen.getByRole('dialog')).getByPlaceholderText('Paste your backed-up key')).toBeTruthy();
   });
 });
+
+describe('switching settings groups', () => {
+  it('opens each group at its top, whatever the group before was scrolled to', async () => {
+    render(<SettingsTab />);
+    screen.getByTestId('settings-scroll').scrollTop = 480;
+    fireEvent.click(screen.getByRole('button', { name: 'Detection' }));
+    await settle();
+    expect(screen.getByTestId('settings-scroll').scrollTop).toBe(0);
+    screen.getByTestId('settings-scroll').scrollTop = 320;
+    fireEvent.click(screen.getByRole('button', { name: 'General' }));
+    await settle();
+    expect(screen.getByTestId('settings-scroll').scrollTop).toBe(0);
+  });
+});

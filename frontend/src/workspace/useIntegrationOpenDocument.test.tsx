@@ -5,6 +5,7 @@ import { getActiveRun, setActiveRun } from '../detectionRun/activeRun';
 import { useAnonymizationStore } from '../stores/anonymizationStore';
 import { useDetectionStore } from '../stores/detectionStore';
 import { useDocumentStore } from '../stores/documentStore';
+import { useProjectStore } from '../stores/projectStore';
 import { useTourStore } from '../stores/tourStore';
 import { useUIStore } from '../stores/uiStore';
 import { installFakeBackend, jsonAnswer, type FakeBackend } from '../test-support/fakeBackend';
@@ -86,6 +87,26 @@ describe('useIntegrationOpenDocument', () => {
     await vi.waitFor(() => expect(opened()).toEqual(result));
     // Each event also takes the host's stored copy of the intent (besides the one look on mounting).
     expect(host.callsOf('get_integration_intent')).toHaveLength(2);
+  });
+
+  it.each([
+    { name: 'a project the page knows', known: true },
+    { name: 'a project the outside tool made after the page loaded its list', known: false },
+  ])('a document filed in another project shows with that project current: $name', async ({ known }) => {
+    const project = (id: string, name: string) => ({ id, name, document_count: 1, has_mapping: false, mapping_destroyed_at: null });
+    const builtIn = project('default', 'Default Project');
+    const second = project('p2', 'Default Project 2');
+    useProjectStore.setState({ projects: known ? [builtIn, second] : [second], currentProject: second, projectDocuments: [] });
+    backend.on('GET /api/documents/filed', jsonAnswer({ ...record('filed', 'detected'), project_id: 'default' }));
+    backend.on('GET /api/documents/filed/detections', jsonAnswer([]));
+    backend.on('GET /api/projects', jsonAnswer([builtIn, second]));
+    backend.on('GET /api/projects/default/documents', jsonAnswer([{ id: 'filed', filename: 'a.txt', mime_type: 'text/plain', status: 'detected', created_at: '2026-12-01T10:00:00Z' }]));
+    backend.on('GET /api/projects/p2/documents', jsonAnswer([]));
+    await mountHook();
+    await requestDocument('filed');
+    await vi.waitFor(() => expect(opened()).toEqual({ id: 'filed', tab: 'anonymize', started: [] }));
+    expect(useProjectStore.getState().currentProject?.id).toBe('default');
+    await vi.waitFor(() => expect(useProjectStore.getState().projectDocuments.map((entry) => entry.id)).toEqual(['filed']));
   });
 
   it('opens an intent that waited with the host before the page listened', async () => {

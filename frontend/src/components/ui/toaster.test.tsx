@@ -1,4 +1,5 @@
-import { render } from '@testing-library/react';
+import { act, render, screen } from '@testing-library/react';
+import { toast } from 'sonner';
 import { afterEach, describe, expect, it } from 'vitest';
 import { i18n } from '../../i18n/i18n';
 import { Toaster } from './toaster';
@@ -15,5 +16,13 @@ describe('the toast area', () => {
     await i18n.changeLanguage(language);
     const { container } = render(<Toaster />);
     expect(container.querySelector('section')?.getAttribute('aria-label')).toMatch(name);
+  });
+
+  it('shows a description of several lines line by line', async () => {
+    render(<Toaster />);
+    act(() => void toast.warning('3 imported, 0 skipped, 2 rows with problems.', { description: 'Row 2: empty term\nRow 5: Invalid pattern' }));
+    const description = await screen.findByText(/Row 2: empty term/);
+    expect(description.textContent).toBe('Row 2: empty term\nRow 5: Invalid pattern');
+    expect(description.className).toContain('whitespace-pre-line');
   });
 });

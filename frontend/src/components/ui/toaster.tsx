@@ -13,7 +13,8 @@ export function Toaster() {
       richColors
       closeButton
       containerAriaLabel={t('toast.notifications')}
-      toastOptions={{ closeButtonAriaLabel: t('common.close') }}
+      // A description of several lines (an import's problems, one per row) keeps its lines.
+      toastOptions={{ closeButtonAriaLabel: t('common.close'), classNames: { description: 'whitespace-pre-line' } }}
     />
   );
 }

@@ -54,6 +54,20 @@ describe('ReviewPanel', () => {
     expect(handlers.onScrollTo).toHaveBeenCalledWith(occurrences[2]);
   });
 
+  it('says what each of its counts counts: entities in the header, occurrences by status in a group', () => {
+    renderPanel([
+      detection({ id: 'm1', text: 'Anna', start: 0, end: 4, cluster_id: 'K', status: 'confirmed' }),
+      detection({ id: 'm2', text: 'Anna', start: 10, end: 14, cluster_id: 'K' }),
+      detection({ id: 'm3', text: 'Bonn', start: 20, end: 24, pii_type: 'LOCATION', status: 'rejected' }),
+      detection({ id: 'm4', text: 'Berta', start: 30, end: 35 }),
+    ]);
+    expect(screen.getByText('3 items visible').getAttribute('title')).toBe(
+      'Each entity counts once, however often it occurs: 4 occurrences in these groups.',
+    );
+    const person = screen.getByRole('button', { name: /^Person/ });
+    expect(within(person).getByTitle('Occurrences in this group: 1 confirmed, 2 to review. Rejected ones are not counted.')).toBeTruthy();
+  });
+
   it.each(['Enter', ' '])('selects a row with the key %j, but not when the key is pressed on its actions', (key) => {
     const single = detection({ id: 's', text: 'Bonn', start: 0, end: 4 });
     const handlers = renderPanel([single]);

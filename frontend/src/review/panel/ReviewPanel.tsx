@@ -129,7 +129,13 @@ export function ReviewPanelView({
     <aside data-tour="review-panel" className="flex h-full min-h-0 flex-col">
       <header className="flex items-baseline justify-between border-b px-3 py-2">
         <h2 className="text-sm font-semibold">{t('review.detections')}</h2>
-        <span className="text-xs text-muted-foreground">{t('review.itemsVisible', { count: visibleCount })}</span>
+        {/* Entities, not occurrences: the hint says so, with the occurrences the groups hold. */}
+        <span
+          className="text-xs text-muted-foreground"
+          title={t('review.itemsVisibleHint', { count: groups.reduce((sum, group) => sum + group.detections.length, 0) })}
+        >
+          {t('review.itemsVisible', { count: visibleCount })}
+        </span>
       </header>
       <ResidualRiskBanner />
       {body}

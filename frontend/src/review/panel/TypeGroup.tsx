@@ -55,12 +55,14 @@ export function TypeGroup({
         )}
         <span aria-hidden="true" className={cn('size-2 rounded-full border', colors.bg, colors.border)} />
         <span className="flex-1 truncate text-left">{customLabel ?? t(`piiTypes.${type}`, { defaultValue: type })}</span>
-        {confirmed > 0 && (
-          <span className="rounded bg-green-100 px-1 text-[10px] text-green-800 dark:bg-green-900/40 dark:text-green-300">
-            {confirmed} ✓
-          </span>
-        )}
-        {pending > 0 && <span className="rounded bg-muted px-1 text-[10px] text-muted-foreground">{pending}</span>}
+        <span className="flex items-center gap-1.5" title={t('review.groupCountsHint', { confirmed, pending })}>
+          {confirmed > 0 && (
+            <span className="rounded bg-green-100 px-1 text-[10px] text-green-800 dark:bg-green-900/40 dark:text-green-300">
+              {confirmed} ✓
+            </span>
+          )}
+          {pending > 0 && <span className="rounded bg-muted px-1 text-[10px] text-muted-foreground">{pending}</span>}
+        </span>
       </button>
       {!folded &&
         entries.map((entry) =>

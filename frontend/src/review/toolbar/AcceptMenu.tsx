@@ -4,6 +4,7 @@ import { Button } from '../../components/ui/button';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../../components/ui/dropdown-menu';
 import { COMPACT_BUTTON, MEDIUM_UP } from './toolbarWidth';
 import { MenuItem, MenuSeparator } from './menuParts';
+import { Tooltip } from '../../components/ui/tooltip';
 
 export interface AcceptMenuProps {
   onConfirmAll: () => void;
@@ -23,13 +24,15 @@ export function AcceptMenu(props: AcceptMenuProps) {
   const decided = props.totalCount - pending;
   return (
     <DropdownMenu>
-      <DropdownMenuTrigger asChild disabled={props.disabled || props.totalCount === 0}>
-        <Button variant="outline" size="sm" className={COMPACT_BUTTON} data-tour="toolbar-accept">
-          <CheckCheck aria-hidden="true" className="size-4" />
-          <span className={MEDIUM_UP}>{t('review.accept')}</span>
-          <ChevronDown aria-hidden="true" className="size-3.5 opacity-60" />
-        </Button>
-      </DropdownMenuTrigger>
+      <Tooltip content={t('review.accept')}>
+        <DropdownMenuTrigger asChild disabled={props.disabled || props.totalCount === 0}>
+          <Button variant="outline" size="sm" className={COMPACT_BUTTON} data-tour="toolbar-accept">
+            <CheckCheck aria-hidden="true" className="size-4" />
+            <span className={MEDIUM_UP}>{t('review.accept')}</span>
+            <ChevronDown aria-hidden="true" className="size-3.5 opacity-60" />
+          </Button>
+        </DropdownMenuTrigger>
+      </Tooltip>
       <DropdownMenuContent align="start">
         {pending > 0 && (
           <>

@@ -89,7 +89,7 @@ export function ProfileSelect() {
         <Button
           variant="outline"
           size="sm"
-          className={`w-24 min-w-0 shrink-0 justify-between @3xl:w-auto @3xl:min-w-[140px] ${COMPACT_BUTTON}`}
+          className={`w-auto min-w-[140px] shrink-0 justify-between group-data-[fit~=icons]/toolbar:w-24 group-data-[fit~=icons]/toolbar:min-w-0 ${COMPACT_BUTTON}`}
           data-tour="toolbar-profile"
           title={t('toolbar.profileSelect')}
         >

@@ -1,7 +1,7 @@
 // The review controls under the document header. ReviewToolbar reads its
 // slices of the detection store and runs the bulk actions itself;
 // ReviewToolbarView draws them from props.
-import { memo, useCallback, useState } from 'react';
+import { memo, useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useShallow } from 'zustand/react/shallow';
 import type { Detection } from '../../api/records';
@@ -16,6 +16,7 @@ import { SensitivitySlider } from './SensitivitySlider';
 import { countByStatus, StatusCounts } from './StatusCounts';
 import { WIDE_BLOCK, WIDE_ONLY } from './toolbarWidth';
 import { TypesMenu } from './TypesMenu';
+import { useToolbarFit } from './useToolbarFit';
 
 export interface ReviewToolbarProps {
   detections: readonly Detection[];
@@ -57,7 +58,9 @@ function RunStatus({ detections, isDetecting, stage, durationMs }: Pick<ReviewTo
         : t('detection.piiDetectionsFoundNoTime', { count });
     return (
       <span className="inline-flex shrink-0 items-center gap-3 text-sm">
-        <span className={WIDE_ONLY}>{text}</span>
+        <span className={WIDE_ONLY} title={t('detection.foundHint')}>
+          {text}
+        </span>
         <StatusCounts detections={detections} />
       </span>
     );
@@ -76,12 +79,16 @@ const Divider = () => <span aria-hidden="true" className={`h-5 w-px shrink-0 bg-
 /** The review controls under the document header: run status, bulk actions, filters, profile, sensitivity and preview. */
 export function ReviewToolbarView(props: ReviewToolbarProps) {
   const counts = countByStatus(props.detections);
+  const row = useRef<HTMLDivElement>(null);
+  useToolbarFit(row);
   return (
-    // One row at every width: on a narrow column the controls drop their
-    // visible words (screen readers still get them) and, as a last resort, the
-    // row scrolls sideways instead of wrapping.
+    // One row that fits at every width: where the words do not fit, the
+    // controls drop them step by step (screen readers still get them, the
+    // icon buttons have tooltips); only as a last resort does the row wrap.
+    // Nothing scrolls sideways or is cut off.
     <div
-      className="@container flex flex-nowrap items-center gap-1.5 overflow-x-auto border-b bg-muted/40 px-3 py-2 @3xl:gap-2 @3xl:px-4"
+      ref={row}
+      className="group/toolbar @container flex flex-nowrap items-center gap-2 overflow-hidden border-b bg-muted/40 px-4 py-2 data-[fit~=compact]:gap-1.5 data-[fit~=compact]:px-3 data-[fit~=wrap]:flex-wrap"
       data-testid="review-toolbar"
     >
       <RunStatus detections={props.detections} isDetecting={props.isDetecting} stage={props.stage} durationMs={props.durationMs} />

@@ -6,6 +6,7 @@ import { COMPACT_BUTTON, MEDIUM_UP } from './toolbarWidth';
 import { ALL_PII_TYPES, piiColorClasses } from '../../detection/piiTypes';
 import { cn } from '../../lib/cn';
 import { MenuCheckboxItem, MenuLabel, MenuSeparator } from './menuParts';
+import { Tooltip } from '../../components/ui/tooltip';
 
 export interface TypesMenuProps {
   enabledTypes: readonly string[];
@@ -23,23 +24,25 @@ export function TypesMenu({ enabledTypes, onToggle, onToggleAll, customLabels, d
   const allEnabled = enabledCount === ALL_PII_TYPES.length;
   return (
     <DropdownMenu>
-      <DropdownMenuTrigger asChild>
-        <Button variant="outline" size="sm" className={COMPACT_BUTTON} data-tour="toolbar-types">
-          <Layers aria-hidden="true" className="size-4" />
-          <span className={MEDIUM_UP}>{t('review.types')}</span>
-          {!allEnabled && (
-            <span
-              data-testid="types-badge"
-              className={cn(
-                'inline-flex min-w-5 items-center justify-center rounded-full px-1.5 text-[10px] leading-4 font-semibold',
-                enabledCount === 0 ? 'bg-destructive text-destructive-foreground' : 'bg-primary text-primary-foreground',
-              )}
-            >
-              {enabledCount}
-            </span>
-          )}
-        </Button>
-      </DropdownMenuTrigger>
+      <Tooltip content={t('review.types')}>
+        <DropdownMenuTrigger asChild>
+          <Button variant="outline" size="sm" className={COMPACT_BUTTON} data-tour="toolbar-types">
+            <Layers aria-hidden="true" className="size-4" />
+            <span className={MEDIUM_UP}>{t('review.types')}</span>
+            {!allEnabled && (
+              <span
+                data-testid="types-badge"
+                className={cn(
+                  'inline-flex min-w-5 items-center justify-center rounded-full px-1.5 text-[10px] leading-4 font-semibold',
+                  enabledCount === 0 ? 'bg-destructive text-destructive-foreground' : 'bg-primary text-primary-foreground',
+                )}
+              >
+                {enabledCount}
+              </span>
+            )}
+          </Button>
+        </DropdownMenuTrigger>
+      </Tooltip>
       <DropdownMenuContent align="start" className="w-48 max-h-[70vh] overflow-y-auto">
         <div className="flex items-center justify-between px-2 py-1.5">
           <span className="text-xs font-semibold text-muted-foreground">{t('review.piiTypes')}</span>

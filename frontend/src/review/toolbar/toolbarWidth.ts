@@ -1,18 +1,26 @@
-// How the review toolbar keeps to one row: words that are shown only when the
-// toolbar (a size container) is wide enough. Hidden words stay readable to
-// screen readers, so every control keeps its accessible name.
+// How the review toolbar fits its row: it measures itself (useToolbarFit) and
+// marks how much it must give up, in steps, on its `data-fit` attribute:
+//   (none)                 every word shown;
+//   "compact"              the run summary and the sensitivity level's name go;
+//   "compact icons"        the menu and preview buttons show their icons only;
+//   "compact icons wrap"   the row wraps, the last resort, so no control is ever cut off.
+// Hidden words stay readable to screen readers, so every control keeps its
+// accessible name; the icon buttons have tooltips.
 
-/** Shown from a toolbar of 42 rem (the labels of the menu and preview buttons). */
-export const MEDIUM_UP = 'sr-only @2xl:not-sr-only';
+/** The toolbar's marks of its fit, from the most to the least room. */
+export const FIT_STEPS = ['', 'compact', 'compact icons', 'compact icons wrap'] as const;
 
-/** Shown from a toolbar of 48 rem (the run summary and the sensitivity level's name). */
-export const WIDE_ONLY = 'sr-only @3xl:not-sr-only';
+/** Shown until the toolbar goes to icons (the labels of the menu and preview buttons). */
+export const MEDIUM_UP = 'group-data-[fit~=icons]/toolbar:sr-only';
 
-/** The short form shown instead of a WIDE_ONLY text on a narrower toolbar. */
-export const NARROW_ONLY = '@3xl:hidden';
+/** Shown until the toolbar goes compact (the run summary and the sensitivity level's name). */
+export const WIDE_ONLY = 'group-data-[fit~=compact]/toolbar:sr-only';
 
-/** Shown from a toolbar of 48 rem, for marks that need no words (dividers, decorative icons). */
-export const WIDE_BLOCK = 'hidden @3xl:block';
+/** The short form shown instead of a WIDE_ONLY text on a compact toolbar. */
+export const NARROW_ONLY = 'hidden group-data-[fit~=compact]/toolbar:inline';
 
-/** A toolbar button with less padding on a narrow toolbar (forced over the button's own size). */
-export const COMPACT_BUTTON = 'shrink-0 px-2! @2xl:px-3!';
+/** Shown until the toolbar goes compact, for marks that need no words (dividers, decorative icons). */
+export const WIDE_BLOCK = 'block group-data-[fit~=compact]/toolbar:hidden';
+
+/** A toolbar button with less padding once the toolbar shows icons only (forced over the button's own size). */
+export const COMPACT_BUTTON = 'shrink-0 px-3! group-data-[fit~=icons]/toolbar:px-2!';

@@ -2,7 +2,6 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { ApiError } from '../../api/apiError';
 import { api } from '../../api/backendApi';
 import { Button } from '../../components/ui/button';
 import { Spinner } from '../../components/ui/spinner';
@@ -21,21 +20,14 @@ import {
   type RuleKind,
   type RuleType,
 } from './ruleForm';
+import { ruleSaveErrorText } from './ruleErrors';
 import { readRuleRecord, type Rule } from './ruleRecords';
+import { useOpenerFocus } from '../../hooks/useOpenerFocus';
 
 export interface AddRuleDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   onCreated: (rule: Rule) => void;
-}
-
-function saveErrorKey(error: unknown): string {
-  if (error instanceof ApiError) {
-    if (error.code === 'RULE_CONFLICT') return 'settings.rules.conflict';
-    if (error.code === 'RULE_LIMIT_EXCEEDED') return 'settings.rules.limitReached';
-    if (error.status === 422) return 'settings.rules.invalid';
-  }
-  return 'common.error';
 }
 
 function SwitchField({ id, label, checked, onChange }: { id: string; label: string; checked: boolean; onChange: (checked: boolean) => void }) {
@@ -51,6 +43,7 @@ const fieldClass = 'h-9 w-full rounded-md border border-input bg-background px-3
 
 export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogProps) {
   const { t } = useTranslation();
+  const focus = useOpenerFocus(open);
   const [form, setForm] = useState(INITIAL_RULE_FORM);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -74,7 +67,7 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
       if (rule) onCreated(rule);
       close();
     } catch (caught) {
-      setError(t(saveErrorKey(caught)));
+      setError(ruleSaveErrorText(caught, t));
       setSaving(false);
     }
   };
@@ -83,7 +76,8 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
     <DialogPrimitive.Root open={open} onOpenChange={(next) => (next ? onOpenChange(true) : close())}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <DialogPrimitive.Content className="fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-lg border bg-background p-6 shadow-lg">
+        <DialogPrimitive.Content
+          {...focus} className="fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-lg border bg-background p-6 shadow-lg">
           <DialogPrimitive.Title className="text-lg font-semibold">{t('settings.rules.addTitle')}</DialogPrimitive.Title>
           <DialogPrimitive.Description className="text-sm text-muted-foreground">{t('settings.rules.addDescription')}</DialogPrimitive.Description>
 

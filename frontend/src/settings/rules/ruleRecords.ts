@@ -18,6 +18,8 @@ export interface Rule {
 export interface RuleImportError {
   row: number;
   reason_key: string;
+  /** For a faulty pattern: what is wrong with it ("unbalanced", "unsupported", …). */
+  pattern_problem?: string;
 }
 
 export interface RuleImportResult {
@@ -57,18 +59,27 @@ export function readImportResult(record: JsonObject | null | undefined): RuleImp
     skipped: count(record?.skipped),
     errors: errors
       .filter((entry): entry is JsonObject => typeof entry === 'object' && entry !== null)
-      .map((entry) => ({ row: count(entry.row), reason_key: typeof entry.reason_key === 'string' ? entry.reason_key : '' })),
+      .map((entry) => ({
+        row: count(entry.row),
+        reason_key: typeof entry.reason_key === 'string' ? entry.reason_key : '',
+        ...(typeof entry.pattern_problem === 'string' && { pattern_problem: entry.pattern_problem }),
+      })),
   };
 }
 
 type Translate = (key: string, options?: Record<string, unknown>) => string;
 
-/** The first five import problems, one per line, each with its row when the row is above 0. */
+/**
+ * The first five import problems, one per line, each with its row when the
+ * row is above 0. A faulty pattern whose fault the backend names says what
+ * the fault is.
+ */
 export function importErrorLines(errors: readonly RuleImportError[], t: Translate, exists: (key: string) => boolean): string {
   return errors
     .slice(0, 5)
-    .map(({ row, reason_key }) => {
-      const key = `settings.rules.importErrors.${reason_key}`;
+    .map(({ row, reason_key, pattern_problem }) => {
+      const problem = reason_key === 'bad_pattern' && pattern_problem ? `settings.rules.patternProblems.${pattern_problem}` : null;
+      const key = problem && exists(problem) ? problem : `settings.rules.importErrors.${reason_key}`;
       const reason = exists(key) ? t(key) : reason_key;
       return row > 0 ? t('settings.rules.importRowError', { row, reason }) : reason;
     })

@@ -63,6 +63,12 @@ TEST(DetectionGazetteer, ListsKnowNamesAndMarkCommonWords) {
   // Family names and patronymics the registry counts as second given names are none.
   EXPECT_EQ(lists.given("Georgieva"), Mark::none);
   EXPECT_EQ(lists.given("Aleksandrovna"), Mark::none);
+  // Rare surnames that are common words stay out; frequent ones need more evidence.
+  EXPECT_EQ(lists.family("Okonkwo"), Mark::plain);
+  EXPECT_EQ(lists.family("Long"), Mark::common_word);
+  EXPECT_EQ(lists.family("King"), Mark::common_word);
+  EXPECT_EQ(lists.family("Hard"), Mark::common_word);
+  EXPECT_EQ(lists.family("Tisch"), Mark::none);
 }
 
 TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
@@ -82,6 +88,11 @@ TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
       {"Die Unterlagen hat Uwe Hartmann geprüft.", "PERSON", "Uwe Hartmann"},
       {"Die Vertretung übernimmt Friederike Brandt ab Montag.", "PERSON", "Friederike Brandt"},
       {"Ansprechpartner ist Ömer Çelik aus dem Vertrieb.", "PERSON", "Ömer Çelik"},
+      // Family names of many origins that only the census list of every surname counted 100 times knows.
+      {"Social Security No. 078-05-1121 belongs to Grace Okonkwo.", "PERSON", "Grace Okonkwo"},
+      {"Der Antrag von Sabine Nwosu liegt vor.", "PERSON", "Sabine Nwosu"},
+      {"Yesterday I met Rajesh Mahadevan at the station.", "PERSON", "Rajesh Mahadevan"},
+      {"Die Vertretung übernimmt Ngozi Adeyemi ab Montag.", "PERSON", "Ngozi Adeyemi"},
       // Family names that are given names as well.
       {"Das Gespräch mit Ali Yavuz fand gestern statt.", "PERSON", "Ali Yavuz"},
       {"Rückruf von Hüseyin Demir erbeten.", "PERSON", "Hüseyin Demir"},
@@ -182,6 +193,10 @@ TEST(DetectionGazetteer, LookalikesAreNoPeopleOrPlaces) {
       {"Copyright 2003 Martin Willemoes and 2001-2003 University staff", "LOCATION", ""},
       // Given names before German abstract nouns.
       {"Maria Verwaltung und Emma Beratung", "PERSON", ""},
+      // A compass point or a lake that is a given name too, and a name before an area word, name places.
+      {"Cases of West Nile virus were reported in West Bengal.", "PERSON", ""},
+      {"The hotel overlooks Lake Arenal and the volcano.", "PERSON", ""},
+      {"Van Zandt County, TX, total persons", "PERSON", ""},
   };
   for (const Case& c : cases) {
     const auto found = run_pattern_stage(c.sentence);

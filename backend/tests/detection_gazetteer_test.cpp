@@ -69,6 +69,11 @@ TEST(DetectionGazetteer, ListsKnowNamesAndMarkCommonWords) {
   EXPECT_EQ(lists.family("King"), Mark::common_word);
   EXPECT_EQ(lists.family("Hard"), Mark::common_word);
   EXPECT_EQ(lists.family("Tisch"), Mark::none);
+  // Rare given names count only where no word, no frequent surname and no place reads the same.
+  EXPECT_EQ(lists.given("Tomomi"), Mark::plain);
+  EXPECT_EQ(lists.given("Other"), Mark::none);
+  EXPECT_EQ(lists.given("Goldman"), Mark::none);
+  EXPECT_EQ(lists.given("Tokyo"), Mark::none);
 }
 
 TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
@@ -93,6 +98,10 @@ TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
       {"Der Antrag von Sabine Nwosu liegt vor.", "PERSON", "Sabine Nwosu"},
       {"Yesterday I met Rajesh Mahadevan at the station.", "PERSON", "Rajesh Mahadevan"},
       {"Die Vertretung übernimmt Ngozi Adeyemi ab Montag.", "PERSON", "Ngozi Adeyemi"},
+      // Given names of many origins that the US files count fewer than 200 times.
+      {"Present: Olusegun Adeyemi, Tomomi Tanaka and Wojciech Kowalski.", "PERSON", "Olusegun Adeyemi"},
+      {"Present: Olusegun Adeyemi, Tomomi Tanaka and Wojciech Kowalski.", "PERSON", "Tomomi Tanaka"},
+      {"Present: Olusegun Adeyemi, Tomomi Tanaka and Wojciech Kowalski.", "PERSON", "Wojciech Kowalski"},
       // Family names that are given names as well.
       {"Das Gespräch mit Ali Yavuz fand gestern statt.", "PERSON", "Ali Yavuz"},
       {"Rückruf von Hüseyin Demir erbeten.", "PERSON", "Hüseyin Demir"},
@@ -196,6 +205,8 @@ TEST(DetectionGazetteer, LookalikesAreNoPeopleOrPlaces) {
       // A compass point or a lake that is a given name too, and a name before an area word, name places.
       {"Cases of West Nile virus were reported in West Bengal.", "PERSON", ""},
       {"The hotel overlooks Lake Arenal and the volcano.", "PERSON", ""},
+      {"Mauna Loa and Mauna Kea are volcanoes.", "PERSON", ""},
+      {"He joined Goldman Sachs in 2010.", "PERSON", ""},
       {"Van Zandt County, TX, total persons", "PERSON", ""},
   };
   for (const Case& c : cases) {

@@ -126,7 +126,7 @@ bool is_street_word(std::string_view word) {
 
 bool is_place_opener(std::string_view word) {
   static const WordSet words = make({"North", "South", "East", "West", "Northern", "Southern", "Eastern", "Western",
-                                     "Lake", "Mount", "Cape", "Fort", "Port", "Upper", "Lower"});
+                                     "Lake", "Mount", "Mauna", "Cape", "Fort", "Port", "Upper", "Lower"});
   return words.contains(word);
 }
 

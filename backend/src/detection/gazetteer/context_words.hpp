@@ -39,7 +39,7 @@ bool is_place_region(std::string_view word);
 // Street type words that end a street's name ("Baker Street", "Am Weg").
 bool is_street_word(std::string_view word);
 // Compass points and features of the land that open the name of a region, a
-// lake or a river ("West Bengal", "Lake Arenal", "North Dakota").
+// lake or a mountain ("West Bengal", "Lake Arenal", "Mauna Kea").
 bool is_place_opener(std::string_view word);
 // Areas a name of their own follows ("Van Zandt County", "Orleans Parish").
 bool is_area_word(std::string_view word);

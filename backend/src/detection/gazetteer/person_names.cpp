@@ -341,9 +341,9 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
   std::array<Word, kMaxNameWords> words;
   const std::size_t count = words_ahead(text, first, words);
   if (given != Mark::none) {
-    // "West Bengal", "Lake Arenal": a compass point or a lake that is a given
-    // name too opens the name of a place, not of a person.
-    if (given == Mark::common_word && cue == NameCue::none && is_place_opener(first.in(text))) return std::nullopt;
+    // "West Bengal", "Lake Arenal", "Mauna Loa": a compass point, a lake or a
+    // mountain that is a given name too opens the name of a place, not of a person.
+    if (cue == NameCue::none && is_place_opener(first.in(text))) return std::nullopt;
     for (std::size_t last = count - 1; last >= 1; --last) {
       if (!name_shaped(text, words[last])) continue;
       bool particle = false;

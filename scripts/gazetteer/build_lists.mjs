@@ -38,6 +38,12 @@ const englishLower = new Set();
 for (const file of ['/usr/share/dict/american-english', '/usr/share/dict/british-english']) {
   for (const w of readLines(file)) if (!w.includes("'") && w[0] === w[0].toLowerCase()) englishLower.add(w);
 }
+// Proper nouns of the English lists ("Java", "Nile", "Bengal"): islands,
+// rivers, peoples and brands that the 2000 census also counts as surnames.
+const englishProper = new Set();
+for (const file of ['/usr/share/dict/american-english', '/usr/share/dict/british-english']) {
+  for (const w of readLines(file)) if (!w.includes("'") && w[0] !== w[0].toLowerCase()) englishProper.add(w);
+}
 const germanLower = new Set();
 const germanCapital = new Set();
 for (const w of readLines('/usr/share/dict/ngerman')) {
@@ -56,6 +62,9 @@ const calendarWords = new Set([
   'Montag', 'Dienstag', 'Mittwoch', 'Donnerstag', 'Freitag', 'Samstag', 'Sonnabend', 'Sonntag', 'Monday',
   'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday', 'Sunday', 'Christmas', 'Easter', 'Ostern',
   'Weihnachten', 'Pfingsten',
+  // Abbreviations of dates ("Sun Nov 28 2004"); "Jan" and "Jun" stay given names.
+  'Feb', 'Apr', 'Jul', 'Aug', 'Sep', 'Sept', 'Oct', 'Nov', 'Dec', 'Okt', 'Dez', 'Mon', 'Tue', 'Tues', 'Wed',
+  'Thu', 'Thur', 'Thurs', 'Fri', 'Sat', 'Sun',
 ]);
 function isCommonWord(w) {
   const lower = w.toLowerCase();
@@ -161,6 +170,10 @@ async function familyNames() {
     const name = raw[0].toUpperCase() + raw.slice(1).toLowerCase();
     if (!nameShape.test(name) || name.length < 2) continue;
     if (rank >= FREQUENT_SURNAMES && isCommonWord(name)) continue;
+    // A rarer surname that only the 2000 list knows is left out when the
+    // English lists know it as a proper noun; a given name before it still
+    // makes a name ("Joe Biden"), a word that is a given name too does not ("Skip Java").
+    if (rank >= FREQUENT_SURNAMES && !surnames1990.has(name) && englishProper.has(name)) continue;
     names.push(name);
     const german = withUmlauts(name);
     if (german) names.push(german);

@@ -207,6 +207,10 @@ TEST(DetectionGazetteer, LookalikesAreNoPeopleOrPlaces) {
       {"The hotel overlooks Lake Arenal and the volcano.", "PERSON", ""},
       {"Mauna Loa and Mauna Kea are volcanoes.", "PERSON", ""},
       {"He joined Goldman Sachs in 2010.", "PERSON", ""},
+      // Dates of change logs, and a proper noun that the census counts as a surname too.
+      {"Thu Oct 27 22:17:17 2014  Ken Pizzini", "PERSON", "Thu Oct"},
+      {"Sun Nov 28 2004: release", "PERSON", ""},
+      {"Skip Java-related targets.", "PERSON", ""},
       {"Van Zandt County, TX, total persons", "PERSON", ""},
   };
   for (const Case& c : cases) {

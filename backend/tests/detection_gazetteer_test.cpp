@@ -63,6 +63,17 @@ TEST(DetectionGazetteer, ListsKnowNamesAndMarkCommonWords) {
   // Family names and patronymics the registry counts as second given names are none.
   EXPECT_EQ(lists.given("Georgieva"), Mark::none);
   EXPECT_EQ(lists.given("Aleksandrovna"), Mark::none);
+  // Rare surnames that are common words stay out; frequent ones need more evidence.
+  EXPECT_EQ(lists.family("Okonkwo"), Mark::plain);
+  EXPECT_EQ(lists.family("Long"), Mark::common_word);
+  EXPECT_EQ(lists.family("King"), Mark::common_word);
+  EXPECT_EQ(lists.family("Hard"), Mark::common_word);
+  EXPECT_EQ(lists.family("Tisch"), Mark::none);
+  // Rare given names count only where no word, no frequent surname and no place reads the same.
+  EXPECT_EQ(lists.given("Tomomi"), Mark::plain);
+  EXPECT_EQ(lists.given("Other"), Mark::none);
+  EXPECT_EQ(lists.given("Goldman"), Mark::none);
+  EXPECT_EQ(lists.given("Tokyo"), Mark::none);
 }
 
 TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
@@ -82,6 +93,15 @@ TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
       {"Die Unterlagen hat Uwe Hartmann geprüft.", "PERSON", "Uwe Hartmann"},
       {"Die Vertretung übernimmt Friederike Brandt ab Montag.", "PERSON", "Friederike Brandt"},
       {"Ansprechpartner ist Ömer Çelik aus dem Vertrieb.", "PERSON", "Ömer Çelik"},
+      // Family names of many origins that only the census list of every surname counted 100 times knows.
+      {"Social Security No. 078-05-1121 belongs to Grace Okonkwo.", "PERSON", "Grace Okonkwo"},
+      {"Der Antrag von Sabine Nwosu liegt vor.", "PERSON", "Sabine Nwosu"},
+      {"Yesterday I met Rajesh Mahadevan at the station.", "PERSON", "Rajesh Mahadevan"},
+      {"Die Vertretung übernimmt Ngozi Adeyemi ab Montag.", "PERSON", "Ngozi Adeyemi"},
+      // Given names of many origins that the US files count fewer than 200 times.
+      {"Present: Olusegun Adeyemi, Tomomi Tanaka and Wojciech Kowalski.", "PERSON", "Olusegun Adeyemi"},
+      {"Present: Olusegun Adeyemi, Tomomi Tanaka and Wojciech Kowalski.", "PERSON", "Tomomi Tanaka"},
+      {"Present: Olusegun Adeyemi, Tomomi Tanaka and Wojciech Kowalski.", "PERSON", "Wojciech Kowalski"},
       // Family names that are given names as well.
       {"Das Gespräch mit Ali Yavuz fand gestern statt.", "PERSON", "Ali Yavuz"},
       {"Rückruf von Hüseyin Demir erbeten.", "PERSON", "Hüseyin Demir"},
@@ -182,6 +202,16 @@ TEST(DetectionGazetteer, LookalikesAreNoPeopleOrPlaces) {
       {"Copyright 2003 Martin Willemoes and 2001-2003 University staff", "LOCATION", ""},
       // Given names before German abstract nouns.
       {"Maria Verwaltung und Emma Beratung", "PERSON", ""},
+      // A compass point or a lake that is a given name too, and a name before an area word, name places.
+      {"Cases of West Nile virus were reported in West Bengal.", "PERSON", ""},
+      {"The hotel overlooks Lake Arenal and the volcano.", "PERSON", ""},
+      {"Mauna Loa and Mauna Kea are volcanoes.", "PERSON", ""},
+      {"He joined Goldman Sachs in 2010.", "PERSON", ""},
+      // Dates of change logs, and a proper noun that the census counts as a surname too.
+      {"Thu Oct 27 22:17:17 2014  Ken Pizzini", "PERSON", "Thu Oct"},
+      {"Sun Nov 28 2004: release", "PERSON", ""},
+      {"Skip Java-related targets.", "PERSON", ""},
+      {"Van Zandt County, TX, total persons", "PERSON", ""},
   };
   for (const Case& c : cases) {
     const auto found = run_pattern_stage(c.sentence);

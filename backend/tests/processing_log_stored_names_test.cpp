@@ -112,6 +112,8 @@ TEST_F(StoredNames, ShownThroughTheApiSealedAtRestAndGoneWithWhatIsDeleted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string marker = c.marker;
+    // What the service writes to its log (standard error, kept in a file by the host).
+    ::testing::internal::CaptureStderr();
     const std::string project = post("/api/projects", {{"name", std::string("Akten ") + c.name}}, 201)["id"];
     const std::string filename = marker + ".txt";
     const std::string id = paste(filename, project);
@@ -163,6 +165,8 @@ TEST_F(StoredNames, ShownThroughTheApiSealedAtRestAndGoneWithWhatIsDeleted) {
     }
     EXPECT_EQ(get("/api/processing-log/verify")["status"], "ok");
     EXPECT_EQ(files_holding(data_dir(), marker), std::vector<std::string>{});
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.find(marker), std::string::npos) << logged;
   }
 }
 

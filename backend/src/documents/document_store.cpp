@@ -1,11 +1,11 @@
 #include "documents/document_store.hpp"
 
-#include "documents/sealing.hpp"
-#include "storage/after_deletion.hpp"
-
 #include <algorithm>
 #include <future>
 #include <memory>
+
+#include "documents/sealing.hpp"
+#include "storage/after_deletion.hpp"
 #include "util/random_id.hpp"
 #include "util/utf16.hpp"
 #include "util/clock_text.hpp"

@@ -1,9 +1,8 @@
 #include "projects/project_store.hpp"
 
-#include "storage/after_deletion.hpp"
-
 #include <ctime>
 
+#include "storage/after_deletion.hpp"
 #include "util/random_id.hpp"
 #include "util/utf8.hpp"
 

@@ -1,10 +1,11 @@
 #include "security/storage_key.hpp"
 
-#include "base64/strict_base64.hpp"
-
+#include <algorithm>
 #include <new>
-#include <vector>
 #include <stdexcept>
+#include <vector>
+
+#include "base64/strict_base64.hpp"
 
 namespace veskor::backend::security {
 namespace {

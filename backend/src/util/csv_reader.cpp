@@ -1,12 +1,12 @@
 // Reading CSV text through libcsv.
 #include "util/csv_reader.hpp"
 
-#include "util/csv_formula_guard.hpp"
-
 #include <csv.h>
 
 #include <memory>
 #include <stdexcept>
+
+#include "util/csv_formula_guard.hpp"
 
 namespace veskor::backend::util {
 namespace {

@@ -124,6 +124,17 @@ bool is_street_word(std::string_view word) {
   return words.contains(word);
 }
 
+bool is_place_opener(std::string_view word) {
+  static const WordSet words = make({"North", "South", "East", "West", "Northern", "Southern", "Eastern", "Western",
+                                     "Lake", "Mount", "Mauna", "Cape", "Fort", "Port", "Upper", "Lower"});
+  return words.contains(word);
+}
+
+bool is_area_word(std::string_view word) {
+  static const WordSet words = make({"County", "Parish", "Township", "District", "Province", "Valley", "River"});
+  return words.contains(word);
+}
+
 bool is_street_opener(std::string_view word) {
   static const WordSet words = make({"Am", "Im", "An", "Auf", "Zum", "Zur", "Unter", "Hinter", "Vor", "dem",
                                      "der", "den", "Alte", "Alter", "Altes"});

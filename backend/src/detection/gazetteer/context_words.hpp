@@ -38,6 +38,11 @@ bool is_local_authority_word(std::string_view word);
 bool is_place_region(std::string_view word);
 // Street type words that end a street's name ("Baker Street", "Am Weg").
 bool is_street_word(std::string_view word);
+// Compass points and features of the land that open the name of a region, a
+// lake or a mountain ("West Bengal", "Lake Arenal", "Mauna Kea").
+bool is_place_opener(std::string_view word);
+// Areas a name of their own follows ("Van Zandt County", "Orleans Parish").
+bool is_area_word(std::string_view word);
 // Words before a street name that is also a place ("Am Weidenbach 2").
 bool is_street_opener(std::string_view word);
 // Ends like a German abstract noun ("-ung", "-heit", "-schaft"), no surname.

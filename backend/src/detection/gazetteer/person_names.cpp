@@ -130,7 +130,15 @@ bool part_of_other_name(std::string_view text, const std::optional<Word>& before
   }
   WordCursor ahead(text, word.end);
   const auto next = ahead.next();
-  return next && blank_gap(text, word.end, next->begin) && is_street_word(next->in(text));
+  return next && blank_gap(text, word.end, next->begin) &&
+         (is_street_word(next->in(text)) || is_area_word(next->in(text)));
+}
+
+// "Van Zandt County": a name that an area word follows names the area.
+bool area_follows(std::string_view text, std::size_t end) {
+  WordCursor ahead(text, end);
+  const auto next = ahead.next();
+  return next && blank_gap(text, end, next->begin) && is_area_word(next->in(text));
 }
 
 // The word that ends last before `at`, a blank or a line break (or 0).
@@ -333,6 +341,9 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
   std::array<Word, kMaxNameWords> words;
   const std::size_t count = words_ahead(text, first, words);
   if (given != Mark::none) {
+    // "West Bengal", "Lake Arenal", "Mauna Loa": a compass point, a lake or a
+    // mountain that is a given name too opens the name of a place, not of a person.
+    if (cue == NameCue::none && is_place_opener(first.in(text))) return std::nullopt;
     for (std::size_t last = count - 1; last >= 1; --last) {
       if (!name_shaped(text, words[last])) continue;
       bool particle = false;
@@ -344,7 +355,10 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
       }
       if (!middle_ok) continue;
       const double confidence = full_name_confidence(text, lists, given, words[last], particle, cue);
-      if (confidence > 0) return person(first.begin, words[last].end, confidence);
+      if (confidence > 0) {
+        if (cue == NameCue::none && area_follows(text, words[last].end)) return std::nullopt;
+        return person(first.begin, words[last].end, confidence);
+      }
     }
     // A given name alone after a greeting or a label: "Dear Anna,".
     // Not after "I am", which far more often says what someone is ("I am German").

@@ -9,6 +9,8 @@ namespace veskor::backend::anonymization {
 
 namespace {
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // The words of a surface, split at white space, commas kept apart as ",".
 std::vector<std::string> words_of(std::string_view surface) {
   std::vector<std::string> words;
@@ -18,7 +20,7 @@ std::vector<std::string> words_of(std::string_view surface) {
     word.clear();
   };
   for (const char c : surface) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+    if (is_blank(c)) {
       flush();
     } else if (c == ',' || c == ';') {
       flush();
@@ -63,6 +65,32 @@ std::string first_letter(std::string_view folded_word) {
   const auto lead = static_cast<unsigned char>(folded_word[0]);
   const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   return std::string(folded_word.substr(0, std::min(size, folded_word.size())));
+}
+
+// 'm' for a salutation of a man, 'f' for one of a woman, else 0.
+char salutation_gender(std::string_view folded_word) {
+  static constexpr std::array<std::string_view, 4> kMan = {"herr", "herrn", "mr", "sir"};
+  static constexpr std::array<std::string_view, 6> kWoman = {"frau", "mrs", "ms", "miss", "fräulein", "dame"};
+  if (std::find(kMan.begin(), kMan.end(), folded_word) != kMan.end()) return 'm';
+  if (std::find(kWoman.begin(), kWoman.end(), folded_word) != kWoman.end()) return 'f';
+  return 0;
+}
+
+// The salutation among the words just before `at` in `text` ("Frau Dr. " before
+// a name), looking past titles; 0 when there is none.
+char salutation_before(std::string_view text, std::size_t at) {
+  constexpr std::size_t kLongestWord = 16;
+  for (int words = 0; words < 3; ++words) {
+    while (at > 0 && is_blank(text[at - 1])) --at;
+    std::size_t from = at;
+    while (from > 0 && !is_blank(text[from - 1]) && at - from < kLongestWord) --from;
+    if (from == at || (from > 0 && !is_blank(text[from - 1]))) return 0;
+    const std::string word = folded(std::string(text.substr(from, at - from)));
+    if (const char gender = salutation_gender(word)) return gender;
+    if (!is_title(word)) return 0;
+    at = from;
+  }
+  return 0;
 }
 
 bool same_person(const PersonName& a, const PersonName& b) { return a.family == b.family && a.given == b.given; }
@@ -120,9 +148,36 @@ void PersonIdentities::add_known(std::string_view surface) {
   known_.push_back(Known{std::string(surface), std::move(*name)});
 }
 
+void PersonIdentities::add_mention(std::string_view text, std::size_t begin, std::size_t end) {
+  const std::string_view surface = text.substr(begin, end - begin);
+  add_known(surface);
+  const std::optional<PersonName> name = parse_person_name(surface);
+  if (!name) return;
+  char gender = 0;
+  for (const std::string& word : words_of(surface)) {
+    const std::string folded_word = folded(word);
+    gender = salutation_gender(folded_word);
+    if (gender != 0 || !is_title(folded_word)) break;
+  }
+  if (gender == 0) gender = salutation_before(text, begin);
+  if (gender == 0) return;
+  const auto seen = std::find_if(salutations_.begin(), salutations_.end(),
+                                 [&](const auto& entry) { return entry.first == name->family; });
+  if (seen == salutations_.end()) {
+    salutations_.emplace_back(name->family, gender);
+  } else if (seen->second != gender &&
+             std::find(both_salutations_.begin(), both_salutations_.end(), name->family) == both_salutations_.end()) {
+    both_salutations_.push_back(name->family);
+  }
+}
+
 std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surface) const {
   const std::optional<PersonName> name = parse_person_name(surface);
   if (!name) return std::nullopt;
+  if (name->given.empty() &&
+      std::find(both_salutations_.begin(), both_salutations_.end(), name->family) != both_salutations_.end()) {
+    return std::nullopt;  // "Herr Schröder" and "Frau Schröder": which one is unknown
+  }
   const std::string key = normalize_surface(surface);
   if (name->whole) {
     // The same given and family names in another order or spacing: the first surface known.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veskor::backend::anonymization {
@@ -29,6 +30,11 @@ class PersonIdentities {
   // A name found or kept in the mapping; only whole names are remembered.
   void add_known(std::string_view surface);
 
+  // A name found in `text` at [begin, end): remembered like add_known, and the
+  // salutation written with it ("Frau Schröder", "Mr. Dr. Allison") counts
+  // for its family name.
+  void add_mention(std::string_view text, std::size_t begin, std::size_t end);
+
   // The surface of the whole name `surface` stands for, when it names exactly
   // one known person under another surface.
   std::optional<std::string> whole_name_of(std::string_view surface) const;
@@ -39,6 +45,10 @@ class PersonIdentities {
     PersonName name;
   };
   std::vector<Known> known_;
+  // Family names met with a salutation for a man and one for a woman: at
+  // least two people of that name, so the family name alone is none of them.
+  std::vector<std::string> both_salutations_;
+  std::vector<std::pair<std::string, char>> salutations_;
 };
 
 }  // namespace veskor::backend::anonymization

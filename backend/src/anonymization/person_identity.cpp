@@ -52,19 +52,20 @@ std::string folded(std::string word) {
   return normalize_surface(word);
 }
 
+// The bytes of the first character of a word (ASCII or UTF-8).
+std::size_t first_letter_size(std::string_view word) {
+  const auto lead = static_cast<unsigned char>(word[0]);
+  return std::min(word.size(), std::size_t{lead < 0x80 ? 1u : lead < 0xE0 ? 2u : lead < 0xF0 ? 3u : 4u});
+}
+
 // One letter (a byte of ASCII or one UTF-8 character) is an initial.
 bool is_initial(std::string_view folded_word) {
-  if (folded_word.empty()) return false;
-  const auto lead = static_cast<unsigned char>(folded_word[0]);
-  const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return folded_word.size() == size;
+  return !folded_word.empty() && folded_word.size() == first_letter_size(folded_word);
 }
 
 std::string first_letter(std::string_view folded_word) {
   if (folded_word.empty()) return {};
-  const auto lead = static_cast<unsigned char>(folded_word[0]);
-  const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return std::string(folded_word.substr(0, std::min(size, folded_word.size())));
+  return std::string(folded_word.substr(0, first_letter_size(folded_word)));
 }
 
 // 'm' for a salutation of a man, 'f' for one of a woman, else 0.

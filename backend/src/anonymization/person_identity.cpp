@@ -144,16 +144,18 @@ std::optional<PersonName> parse_person_name(std::string_view surface) {
 }
 
 void PersonIdentities::add_known(std::string_view surface) {
-  std::optional<PersonName> name = parse_person_name(surface);
-  if (!name || !name->whole) return;
-  known_.push_back(Known{std::string(surface), std::move(*name)});
+  if (std::optional<PersonName> name = parse_person_name(surface)) remember(surface, *name);
+}
+
+void PersonIdentities::remember(std::string_view surface, const PersonName& name) {
+  if (name.whole) known_[name.family].push_back(Known{std::string(surface), name});
 }
 
 void PersonIdentities::add_mention(std::string_view text, std::size_t begin, std::size_t end) {
   const std::string_view surface = text.substr(begin, end - begin);
-  add_known(surface);
   const std::optional<PersonName> name = parse_person_name(surface);
   if (!name) return;
+  remember(surface, *name);
   char gender = 0;
   for (const std::string& word : words_of(surface)) {
     const std::string folded_word = folded(word);
@@ -162,27 +164,25 @@ void PersonIdentities::add_mention(std::string_view text, std::size_t begin, std
   }
   if (gender == 0) gender = salutation_before(text, begin);
   if (gender == 0) return;
-  const auto seen = std::find_if(salutations_.begin(), salutations_.end(),
-                                 [&](const auto& entry) { return entry.first == name->family; });
-  if (seen == salutations_.end()) {
-    salutations_.emplace_back(name->family, gender);
-  } else if (seen->second != gender &&
-             std::find(both_salutations_.begin(), both_salutations_.end(), name->family) == both_salutations_.end()) {
-    both_salutations_.push_back(name->family);
-  }
+  auto [seen, fresh] = salutations_.try_emplace(name->family, gender);
+  if (!fresh && seen->second != gender) seen->second = 'b';
 }
 
 std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surface) const {
   const std::optional<PersonName> name = parse_person_name(surface);
   if (!name) return std::nullopt;
-  if (name->given.empty() &&
-      std::find(both_salutations_.begin(), both_salutations_.end(), name->family) != both_salutations_.end()) {
-    return std::nullopt;  // "Herr Schröder" and "Frau Schröder": which one is unknown
+  if (name->given.empty()) {
+    const auto seen = salutations_.find(name->family);
+    if (seen != salutations_.end() && seen->second == 'b') {
+      return std::nullopt;  // "Herr Schröder" and "Frau Schröder": which one is unknown
+    }
   }
+  const auto family = known_.find(name->family);
+  if (family == known_.end()) return std::nullopt;
   const std::string key = normalize_surface(surface);
   if (name->whole) {
     // The same given and family names in another order or spacing: the first surface known.
-    for (const Known& known : known_) {
+    for (const Known& known : family->second) {
       if (same_person(known.name, *name)) {
         if (normalize_surface(known.surface) == key) return std::nullopt;
         return known.surface;
@@ -191,7 +191,7 @@ std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surf
     return std::nullopt;
   }
   const Known* match = nullptr;
-  for (const Known& known : known_) {
+  for (const Known& known : family->second) {
     if (!fits(*name, known.name)) continue;
     if (match != nullptr && !same_person(match->name, known.name)) return std::nullopt;  // two people fit
     if (match == nullptr) match = &known;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 namespace veskor::backend::anonymization {
@@ -40,15 +40,18 @@ class PersonIdentities {
   std::optional<std::string> whole_name_of(std::string_view surface) const;
 
  private:
+  void remember(std::string_view surface, const PersonName& name);
+
   struct Known {
     std::string surface;
     PersonName name;
   };
-  std::vector<Known> known_;
-  // Family names met with a salutation for a man and one for a woman: at
-  // least two people of that name, so the family name alone is none of them.
-  std::vector<std::string> both_salutations_;
-  std::vector<std::pair<std::string, char>> salutations_;
+  // The whole names by family name, each family's in the order they came.
+  std::unordered_map<std::string, std::vector<Known>> known_;
+  // The salutation each family name was met with: 'm' for a man, 'f' for a
+  // woman, 'b' for both, which makes at least two people of that name, so
+  // the family name alone is none of them.
+  std::unordered_map<std::string, char> salutations_;
 };
 
 }  // namespace veskor::backend::anonymization

@@ -107,6 +107,7 @@ TEST(DetectionIdentityNumbers, LookalikesAreNoNumbersOfTheseTypes) {
       {"Invoice 123-45-6789 dated 2024-04-05", "SSN", ""},
       {"Order no. 512-34-5678 shipped, order #536-22-1984 too", "SSN", ""},
       {"Ticket: 219 09 9999 closed; Ref. 078-05-1120", "SSN", ""},
+      {"siehe Seite 123 45 6789, Tabelle 100 20 3000; phone 555 12 3456, fax 212-55-1234", "SSN", ""},
       {"Artikel AB 12 34 56 C im Lager, Modell XY123456A, Art.-Nr. JG103728A", "SSN", ""},
       {"Kundennummer " + austrian.substr(0, 4) + " " + austrian.substr(4) + ", Vertrag Nr. " + austrian.substr(0, 4) +
            " " + austrian.substr(4),

@@ -41,8 +41,8 @@ const std::string kGap = R"([\h:#.]{0,4}(?:(?:is|was|reads|lautet|ist|lautete)[\
 // The end of a number: no letter, digit or digit group right after it.
 const std::string kNumberEnd = R"((?![\w]|[.,-]?[0-9]))";
 
-// Not right after a word that names the number an order, invoice, article
-// or reference number ("Invoice 123-45-6789", "Art.-Nr. JG103728A"): a
+// Not right after a word that names the number an order, invoice, article,
+// reference, page or phone number ("Invoice 123-45-6789", "Art.-Nr. JG103728A"): a
 // number that only has the shape of an insurance number is none there. A
 // number after its own cue words ("SSN No. 536-22-1984") is still found by
 // the patterns of those cues.
@@ -52,7 +52,9 @@ std::string not_after_reference_word() {
       R"(order\hnumber)", R"(invoice\hnumber)", R"(reference\hnumber)", R"(serial\hnumber)", R"(item\hnumber)",
       R"(part\hnumber)", R"(customer\hnumber)", R"(contract\hnumber)", "rechnung", "bestellung", "auftrag", "artikel",
       "modell", "vertrag", "kunde", "los", "kundennummer", "bestellnummer", "rechnungsnummer", "auftragsnummer",
-      "artikelnummer", "vertragsnummer", "referenznummer", "seriennummer", "nr", "no", "nos", "az"};
+      "artikelnummer", "vertragsnummer", "referenznummer", "seriennummer", "nr", "no", "nos", "az",
+      // Pages and tables of figures, and phone numbers.
+      "page", "pages", "seite", "seiten", "table", "tabelle", "phone", "tel", "telefon", "fax", "mobile", "mobil"};
   static constexpr std::string_view kSeparators[] = {R"(\h)", R"(:\h)", R"(\.\h)", R"(\.:\h)",
                                                      "#",     R"(\h#)", R"(\.\h#)"};
   // A lookbehind of branches, each of a fixed length.

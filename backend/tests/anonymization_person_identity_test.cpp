@@ -103,6 +103,9 @@ TEST(PersonIdentity, AFamilyNameWithASalutationForAManAndOneForAWomanNamesNoOneK
       {"Mrs. Dr. Becker wrote to Maximilian Becker; Mr Becker answered.",
        {"Becker", "Maximilian Becker", "Becker"},
        "Mrs. Dr. [PERSON_1] wrote to [PERSON_2]; Mr [PERSON_1] answered."},
+      {"Maximilian Becker signed (Frau Becker paid), \"Herr Becker\" left.",
+       {"Maximilian Becker", "Becker", "Becker"},
+       "[PERSON_1] signed (Frau [PERSON_2] paid), \"Herr [PERSON_2]\" left."},
       // One salutation only: the family name is the one person known by a whole name.
       {"Maximilian Becker signed. Herr Becker paid, sehr geehrter Herr Dr. Becker.",
        {"Maximilian Becker", "Becker", "Becker"},

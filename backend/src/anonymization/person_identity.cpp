@@ -86,7 +86,10 @@ char salutation_before(std::string_view text, std::size_t at) {
     std::size_t from = at;
     while (from > 0 && !is_blank(text[from - 1]) && at - from < kLongestWord) --from;
     if (from == at || (from > 0 && !is_blank(text[from - 1]))) return 0;
-    const std::string word = folded(std::string(text.substr(from, at - from)));
+    // An opening bracket or quotation mark before it: "(Frau Becker)".
+    std::size_t letters = from;
+    while (letters < at && (text[letters] == '(' || text[letters] == '"' || text[letters] == '\'')) ++letters;
+    const std::string word = folded(std::string(text.substr(letters, at - letters)));
     if (const char gender = salutation_gender(word)) return gender;
     if (!is_title(word)) return 0;
     at = from;

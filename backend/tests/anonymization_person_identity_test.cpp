@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,46 @@ TEST(PersonIdentity, PeopleWhoShareAFamilyNameStayApart) {
   const std::string other = "K. Schmidt wrote.";
   EXPECT_EQ(anonymize_text("e", other, {person(other, "K. Schmidt")}, {}, mapping).anonymized_text,
             "[PERSON_4] wrote.");
+}
+
+TEST(PersonIdentity, AFamilyNameWithASalutationForAManAndOneForAWomanNamesNoOneKnown) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> mentions;  // in order; a repeated surface stands for its next occurrence
+    std::string anonymized;
+  };
+  const std::vector<Case> cases = {
+      // Two people of one family name, one of them known only by the family name.
+      {"Maximilian Becker signed. Frau Becker paid, Herr Becker left.",
+       {"Maximilian Becker", "Becker", "Becker"},
+       "[PERSON_1] signed. Frau [PERSON_2] paid, Herr [PERSON_2] left."},
+      {"Mrs. Dr. Becker wrote to Maximilian Becker; Mr Becker answered.",
+       {"Becker", "Maximilian Becker", "Becker"},
+       "Mrs. Dr. [PERSON_1] wrote to [PERSON_2]; Mr [PERSON_1] answered."},
+      {"Maximilian Becker signed (Frau Becker paid), \"Herr Becker\" left.",
+       {"Maximilian Becker", "Becker", "Becker"},
+       "[PERSON_1] signed (Frau [PERSON_2] paid), \"Herr [PERSON_2]\" left."},
+      // One salutation only: the family name is the one person known by a whole name.
+      {"Maximilian Becker signed. Herr Becker paid, sehr geehrter Herr Dr. Becker.",
+       {"Maximilian Becker", "Becker", "Becker"},
+       "[PERSON_1] signed. Herr [PERSON_1] paid, sehr geehrter Herr Dr. [PERSON_1]."},
+      // Initials still tell a whole name apart.
+      {"Maximilian Becker signed. Frau Becker paid, Herr M. Becker left.",
+       {"Maximilian Becker", "Becker", "M. Becker"},
+       "[PERSON_1] signed. Frau [PERSON_2] paid, Herr [PERSON_1] left."},
+  };
+  for (const Case& c : cases) {
+    ProjectMapping mapping;
+    std::vector<SourceDetection> detections;
+    std::map<std::string, int> seen;
+    for (const std::string& mention : c.mentions) detections.push_back(person(c.text, mention, seen[mention]++));
+    const auto outcome = anonymize_text("d", c.text, detections, {}, mapping);
+    EXPECT_EQ(outcome.anonymized_text, c.anonymized) << c.text;
+    // Every placeholder restores to a name written in the text.
+    for (const auto& entry : outcome.mapping) {
+      EXPECT_NE(c.text.find(entry.original_text), std::string::npos) << entry.original_text;
+    }
+  }
 }
 
 }  // namespace

@@ -49,6 +49,19 @@ TEST(DetectionColumnCues, MarksTheCellsUnderTheirHeaders) {
   EXPECT_TRUE(of_types(csv, {"EMAIL"}).count({"EMAIL", "oscar@example.org"}));
   EXPECT_TRUE(of_types(csv, {"PHONE"}).count({"PHONE", "+49 30 1234567"}));
   // Amounts and ids stay untouched; after the blank line the table has ended.
+  const std::size_t table_end = csv.find("\n\n");
+  Findings in_table;
+  for (const Detection& d : run_pattern_stage(csv)) {
+    if (d.end <= table_end) in_table.emplace(std::string(d.pii_type), d.text);
+  }
+  EXPECT_EQ(in_table, (Findings{{"PERSON", "Oscar"},
+                                {"PERSON", "Tim"},
+                                {"PERSON", "Joe"},
+                                {"PERSON", "Tom"},
+                                {"EMAIL", "oscar@example.org"},
+                                {"EMAIL", "joe@example.org"},
+                                {"PHONE", "555-0100 ext 7"},
+                                {"PHONE", "+49 30 1234567"}}));
   EXPECT_FALSE(of_types(csv, {"PERSON"}).count({"PERSON", "Tim said"}));
 
   // Tab-separated rows of a spreadsheet, German headers.

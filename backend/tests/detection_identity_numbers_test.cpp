@@ -103,6 +103,15 @@ TEST(DetectionIdentityNumbers, LookalikesAreNoNumbersOfTheseTypes) {
       {"Call 415-867-5309 or 030 12 3456", "SSN", ""},
       {"Bestellnummer 123-45-67890, Order 4711-0815, Artikel 2024 10 1234", "SSN", ""},
       {"ISBN 978-3-16-148410-0, Rechnung 2024-10-1234-7", "SSN", ""},
+      // Valid in shape and range, but named an order, invoice, article or reference number.
+      {"Invoice 123-45-6789 dated 2024-04-05", "SSN", ""},
+      {"Order no. 512-34-5678 shipped, order #536-22-1984 too", "SSN", ""},
+      {"Ticket: 219 09 9999 closed; Ref. 078-05-1120", "SSN", ""},
+      {"siehe Seite 123 45 6789, Tabelle 100 20 3000; phone 555 12 3456, fax 212-55-1234", "SSN", ""},
+      {"Artikel AB 12 34 56 C im Lager, Modell XY123456A, Art.-Nr. JG103728A", "SSN", ""},
+      {"Kundennummer " + austrian.substr(0, 4) + " " + austrian.substr(4) + ", Vertrag Nr. " + austrian.substr(0, 4) +
+           " " + austrian.substr(4),
+       "SSN", ""},
       {"Order no. 123456789 shipped on 12 March 2024", "ID_CARD", ""},
       {"passport photo taken on 12.03.2024", "ID_CARD", ""},
       {"Checksum 5D41402ABC4B2A76B9719D911017C5925D41402A", "ID_CARD", ""},

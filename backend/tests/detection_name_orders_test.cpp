@@ -54,6 +54,9 @@ TEST(DetectionNameOrders, CommasAndIntroductionsAloneMakeNoName) {
       "Food Factory, Oscar, 0023, Tikka, Tim, Joe, 3 Lame Road",
       "Meanwhile, Paris, London and Berlin wait.",
       "The answer is Yes. It is Monday.",
+      // Words of a title-case sentence after an introduction.
+      "I am Very Happy With The Result.",
+      "My answer is Still Pending Review.",
   };
   for (const std::string& text : cases) EXPECT_EQ(people(text), std::vector<std::string>{}) << text;
   // A place before a comma and a whole name after it: the name alone.

@@ -482,6 +482,8 @@ LOOKALIKES = [
     ("order_number", "Auftrag 65170839-003 vom Lager; Los 2024-118-M7; Charge 4711 0815."),
     ("invalid_ssn", "The numbers 000-12-3456, 666-12-3456 and 912-34-5678 are never issued."),
     ("phone_like", "Bestand 415 867 5309 Stück; Tabelle 100 200 3000; Seiten 536 bis 540."),
+    ("order_number", "Invoice 123-45-6789 is due; order no. 512-34-5678 left; Art.-Nr. JG103728A."),
+    ("phone_like", "Siehe Seite 123 45 6789 und Tabelle 100 20 3000."),
 ]
 
 

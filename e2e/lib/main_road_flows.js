@@ -33,15 +33,20 @@ export async function startRoadHost({ env = {}, dataDir } = {}) {
   return { ...host, work, downloads };
 }
 
-// Pastes text into the intake box the way a person does — from the system
-// clipboard, which xclip holds meanwhile — and loads it.
-export async function pasteDocument(client, text) {
+// What the system clipboard holds now.
+export function clipboard() {
+  return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' });
+}
+
+// Pastes text into the text box of the tab on screen the way a person does:
+// from the system clipboard, which xclip holds meanwhile, with ctrl+v.
+export async function pasteIntoBox(client, text) {
   const owner = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i'], { stdio: ['pipe', 'ignore', 'ignore'] });
   owner.stdin.end(text);
   try {
     await waitFor(() => {
       try {
-        return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' }) === text;
+        return clipboard() === text;
       } catch {
         return false;
       }
@@ -54,6 +59,11 @@ export async function pasteDocument(client, text) {
   } finally {
     owner.kill('SIGTERM');
   }
+}
+
+// Pastes text into the intake box and loads it.
+export async function pasteDocument(client, text) {
+  await pasteIntoBox(client, text);
   await click(client, { role: 'button', name: 'Load Text' });
   await find(client, { role: 'button', name: 'Detect PII' }, { timeout: 30000 });
 }

@@ -6,7 +6,7 @@
 // same answer as a DOCX, opened through the real open dialog, restored and
 // saved as a DOCX through the save dialog.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -14,38 +14,20 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { waitFor } from '../lib/host.js';
 import { docx, docxText, GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
-import { anonymize, detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
-import { click, find, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
+import {
+  anonymize,
+  clipboard,
+  detect,
+  pasteDocument,
+  pasteIntoBox,
+  requireTools,
+  startRoadHost,
+} from '../lib/main_road_flows.js';
+import { click, find, pattern, waitForToast } from '../lib/main_road_page.js';
 import { anonymizedText, saveExport } from '../lib/main_road_result.js';
 
 const UNKNOWN_PLACEHOLDER = '[PERSON_9]';
 
-function clipboard() {
-  return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' });
-}
-
-// Holds `text` on the system clipboard and pastes it into the focused tab's
-// text box with ctrl+v, as a person brings an answer back.
-async function pasteIntoBox(client, text) {
-  const owner = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i'], { stdio: ['pipe', 'ignore', 'ignore'] });
-  owner.stdin.end(text);
-  try {
-    await waitFor(() => {
-      try {
-        return clipboard() === text;
-      } catch {
-        return false;
-      }
-    }, { message: 'the answer on the clipboard' });
-    await typeInto(client, { role: 'textbox', selector: 'textarea' }, '\uE009v\uE000');
-    await waitFor(
-      async () => (await client.executeScript('return document.querySelector("textarea").value;', [])) === text,
-      { message: 'the answer in the box' },
-    );
-  } finally {
-    owner.kill('SIGTERM');
-  }
-}
 
 // What a model makes of the letter: a line of its own before it, the letter
 // head dropped, and a person the letter never named.

@@ -5,14 +5,12 @@
 // notice and the header is not green, and the saved .txt holds no placeholder
 // of the mapping in any form.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { waitFor } from '../lib/host.js';
-import { anonymize, detect, missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
-import { click, find, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
+import { anonymize, detect, requireTools, pasteDocument, pasteIntoBox, startRoadHost } from '../lib/main_road_flows.js';
+import { click, find, pattern, waitForToast } from '../lib/main_road_page.js';
 import { anonymizedText, saveExport } from '../lib/main_road_result.js';
 
 const PEOPLE = ['Bernhard Kowalczyk', 'Sabine Hartmann', 'Thomas Lindner', 'Annette Vogelsang'];
@@ -42,34 +40,10 @@ const ANSWER = [
 // Any bracketed label and number, in any case, spacing or escaping.
 const PLACEHOLDER_SHAPED = /\\?\[\s*[A-Za-z]+(?:[\s_\-\\]+[A-Za-z]+)*[\s_\-\\]+\d+\s*\\?\]/g;
 
-function clipboard() {
-  return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' });
-}
 
-async function pasteIntoBox(client, text) {
-  const owner = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i'], { stdio: ['pipe', 'ignore', 'ignore'] });
-  owner.stdin.end(text);
-  try {
-    await waitFor(() => {
-      try {
-        return clipboard() === text;
-      } catch {
-        return false;
-      }
-    }, { message: 'the answer on the clipboard' });
-    await typeInto(client, { role: 'textbox', selector: 'textarea' }, '\uE009v\uE000');
-    await waitFor(
-      async () => (await client.executeScript('return document.querySelector("textarea").value;', [])) === text,
-      { message: 'the answer in the box' },
-    );
-  } finally {
-    owner.kill('SIGTERM');
-  }
-}
+requireTools();
 
-const missing = missingTool();
-
-describe('de-anonymizing placeholders a model rewrote', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('de-anonymizing placeholders a model rewrote', () => {
   let host;
   let client;
   let placeholders;

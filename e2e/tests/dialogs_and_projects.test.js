@@ -8,13 +8,13 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { invoke, waitFor } from '../lib/host.js';
-import { missingTool, startRoadHost } from '../lib/main_road_flows.js';
+import { requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, find, findAll, pattern, typeInto, waitForToast, waitGone } from '../lib/main_road_page.js';
 
 const ESCAPE = '\uE00C';
 const DIALOG = '[role="dialog"]';
 const PROJECT_MENU = '[data-tour="project-switcher"] button[aria-haspopup="menu"]';
-const missing = missingTool();
+requireTools();
 
 // Presses a key where the focus is, as a keyboard does.
 async function press(client, key) {
@@ -45,7 +45,7 @@ async function openSettings(client, group) {
   await click(client, { role: 'button', text: group, selector: 'nav button' });
 }
 
-describe('dialogs and projects in the real window', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('dialogs and projects in the real window', () => {
   let host;
   let client;
   before(async () => {

@@ -9,13 +9,13 @@ import path from 'node:path';
 import { after, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
-import { missingTool, startRoadHost } from '../lib/main_road_flows.js';
+import { requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { click, ELEMENT_KEY, find } from '../lib/main_road_page.js';
 
-const missing = missingTool();
+requireTools();
 const isDark = (client) => client.executeScript('return document.documentElement.classList.contains("dark");', []);
 
-describe('choices kept across a restart', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('choices kept across a restart', () => {
   const dataDir = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-kept-'));
   let host;
   after(async () => {

@@ -3,7 +3,6 @@
 // copied and saved through the real save dialog, and found again after a
 // reload with nothing lost.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -12,6 +11,7 @@ import { waitFor } from '../lib/host.js';
 import { GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
 import {
   anonymize,
+  clipboard,
   detect,
   marks,
   requireTools,
@@ -27,9 +27,6 @@ const LLM_PREFIX =
   'You MUST preserve these placeholders exactly as written in your response. ' +
   'Do not attempt to guess or replace them with real data.\n\n---\n\n';
 
-function clipboard() {
-  return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' });
-}
 
 // The panel row of a finding: its own confirm and reject buttons live there.
 const panelRow = (id) => `aside[data-tour="review-panel"] [data-detection-id="${id}"]`;

@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { waitFor } from '../lib/host.js';
 import { GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
-import { anonymize, missingTool, startRoadHost } from '../lib/main_road_flows.js';
+import { anonymize, requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { click, find, isShown } from '../lib/main_road_page.js';
 
 const WIDTH = 1024;
@@ -38,9 +38,9 @@ const LINES_IN_VIEW = `
   }
   return { lines: Math.floor((bottom - top) / lineHeight), top, bottom, lineHeight, above };`;
 
-const missing = missingTool(['xdotool']);
+requireTools(['xdotool']);
 
-describe('reading at the smallest window', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('reading at the smallest window', () => {
   let host;
   let client;
   before(async () => {

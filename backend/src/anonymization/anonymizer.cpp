@@ -308,7 +308,7 @@ AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_
   }
   for (const Span& span : spans) {
     if (span.lead->pii_type == "PERSON") {
-      people.add_known(text.substr(span.byte_start, span.byte_end - span.byte_start));
+      people.add_mention(text, span.byte_start, span.byte_end);
     }
   }
 

@@ -9,6 +9,8 @@ namespace veskor::backend::anonymization {
 
 namespace {
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // The words of a surface, split at white space, commas kept apart as ",".
 std::vector<std::string> words_of(std::string_view surface) {
   std::vector<std::string> words;
@@ -18,7 +20,7 @@ std::vector<std::string> words_of(std::string_view surface) {
     word.clear();
   };
   for (const char c : surface) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+    if (is_blank(c)) {
       flush();
     } else if (c == ',' || c == ';') {
       flush();
@@ -50,19 +52,49 @@ std::string folded(std::string word) {
   return normalize_surface(word);
 }
 
+// The bytes of the first character of a word (ASCII or UTF-8).
+std::size_t first_letter_size(std::string_view word) {
+  const auto lead = static_cast<unsigned char>(word[0]);
+  return std::min(word.size(), std::size_t{lead < 0x80 ? 1u : lead < 0xE0 ? 2u : lead < 0xF0 ? 3u : 4u});
+}
+
 // One letter (a byte of ASCII or one UTF-8 character) is an initial.
 bool is_initial(std::string_view folded_word) {
-  if (folded_word.empty()) return false;
-  const auto lead = static_cast<unsigned char>(folded_word[0]);
-  const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return folded_word.size() == size;
+  return !folded_word.empty() && folded_word.size() == first_letter_size(folded_word);
 }
 
 std::string first_letter(std::string_view folded_word) {
   if (folded_word.empty()) return {};
-  const auto lead = static_cast<unsigned char>(folded_word[0]);
-  const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return std::string(folded_word.substr(0, std::min(size, folded_word.size())));
+  return std::string(folded_word.substr(0, first_letter_size(folded_word)));
+}
+
+// 'm' for a salutation of a man, 'f' for one of a woman, else 0.
+char salutation_gender(std::string_view folded_word) {
+  static constexpr std::array<std::string_view, 4> kMan = {"herr", "herrn", "mr", "sir"};
+  static constexpr std::array<std::string_view, 6> kWoman = {"frau", "mrs", "ms", "miss", "fräulein", "dame"};
+  if (std::find(kMan.begin(), kMan.end(), folded_word) != kMan.end()) return 'm';
+  if (std::find(kWoman.begin(), kWoman.end(), folded_word) != kWoman.end()) return 'f';
+  return 0;
+}
+
+// The salutation among the words just before `at` in `text` ("Frau Dr. " before
+// a name), looking past titles; 0 when there is none.
+char salutation_before(std::string_view text, std::size_t at) {
+  constexpr std::size_t kLongestWord = 16;
+  for (int words = 0; words < 3; ++words) {
+    while (at > 0 && is_blank(text[at - 1])) --at;
+    std::size_t from = at;
+    while (from > 0 && !is_blank(text[from - 1]) && at - from < kLongestWord) --from;
+    if (from == at || (from > 0 && !is_blank(text[from - 1]))) return 0;
+    // An opening bracket or quotation mark before it: "(Frau Becker)".
+    std::size_t letters = from;
+    while (letters < at && (text[letters] == '(' || text[letters] == '"' || text[letters] == '\'')) ++letters;
+    const std::string word = folded(std::string(text.substr(letters, at - letters)));
+    if (const char gender = salutation_gender(word)) return gender;
+    if (!is_title(word)) return 0;
+    at = from;
+  }
+  return 0;
 }
 
 bool same_person(const PersonName& a, const PersonName& b) { return a.family == b.family && a.given == b.given; }
@@ -115,18 +147,45 @@ std::optional<PersonName> parse_person_name(std::string_view surface) {
 }
 
 void PersonIdentities::add_known(std::string_view surface) {
-  std::optional<PersonName> name = parse_person_name(surface);
-  if (!name || !name->whole) return;
-  known_.push_back(Known{std::string(surface), std::move(*name)});
+  if (std::optional<PersonName> name = parse_person_name(surface)) remember(surface, *name);
+}
+
+void PersonIdentities::remember(std::string_view surface, const PersonName& name) {
+  if (name.whole) known_[name.family].push_back(Known{std::string(surface), name});
+}
+
+void PersonIdentities::add_mention(std::string_view text, std::size_t begin, std::size_t end) {
+  const std::string_view surface = text.substr(begin, end - begin);
+  const std::optional<PersonName> name = parse_person_name(surface);
+  if (!name) return;
+  remember(surface, *name);
+  char gender = 0;
+  for (const std::string& word : words_of(surface)) {
+    const std::string folded_word = folded(word);
+    gender = salutation_gender(folded_word);
+    if (gender != 0 || !is_title(folded_word)) break;
+  }
+  if (gender == 0) gender = salutation_before(text, begin);
+  if (gender == 0) return;
+  auto [seen, fresh] = salutations_.try_emplace(name->family, gender);
+  if (!fresh && seen->second != gender) seen->second = 'b';
 }
 
 std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surface) const {
   const std::optional<PersonName> name = parse_person_name(surface);
   if (!name) return std::nullopt;
+  if (name->given.empty()) {
+    const auto seen = salutations_.find(name->family);
+    if (seen != salutations_.end() && seen->second == 'b') {
+      return std::nullopt;  // "Herr Schröder" and "Frau Schröder": which one is unknown
+    }
+  }
+  const auto family = known_.find(name->family);
+  if (family == known_.end()) return std::nullopt;
   const std::string key = normalize_surface(surface);
   if (name->whole) {
     // The same given and family names in another order or spacing: the first surface known.
-    for (const Known& known : known_) {
+    for (const Known& known : family->second) {
       if (same_person(known.name, *name)) {
         if (normalize_surface(known.surface) == key) return std::nullopt;
         return known.surface;
@@ -135,7 +194,7 @@ std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surf
     return std::nullopt;
   }
   const Known* match = nullptr;
-  for (const Known& known : known_) {
+  for (const Known& known : family->second) {
     if (!fits(*name, known.name)) continue;
     if (match != nullptr && !same_person(match->name, known.name)) return std::nullopt;  // two people fit
     if (match == nullptr) match = &known;

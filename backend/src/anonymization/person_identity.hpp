@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace veskor::backend::anonymization {
@@ -29,16 +30,28 @@ class PersonIdentities {
   // A name found or kept in the mapping; only whole names are remembered.
   void add_known(std::string_view surface);
 
+  // A name found in `text` at [begin, end): remembered like add_known, and the
+  // salutation written with it ("Frau Schröder", "Mr. Dr. Allison") counts
+  // for its family name.
+  void add_mention(std::string_view text, std::size_t begin, std::size_t end);
+
   // The surface of the whole name `surface` stands for, when it names exactly
   // one known person under another surface.
   std::optional<std::string> whole_name_of(std::string_view surface) const;
 
  private:
+  void remember(std::string_view surface, const PersonName& name);
+
   struct Known {
     std::string surface;
     PersonName name;
   };
-  std::vector<Known> known_;
+  // The whole names by family name, each family's in the order they came.
+  std::unordered_map<std::string, std::vector<Known>> known_;
+  // The salutation each family name was met with: 'm' for a man, 'f' for a
+  // woman, 'b' for both, which makes at least two people of that name, so
+  // the family name alone is none of them.
+  std::unordered_map<std::string, char> salutations_;
 };
 
 }  // namespace veskor::backend::anonymization

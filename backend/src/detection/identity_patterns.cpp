@@ -41,6 +41,42 @@ const std::string kGap = R"([\h:#.]{0,4}(?:(?:is|was|reads|lautet|ist|lautete)[\
 // The end of a number: no letter, digit or digit group right after it.
 const std::string kNumberEnd = R"((?![\w]|[.,-]?[0-9]))";
 
+// Not right after a word that names the number an order, invoice, article,
+// reference, page or phone number ("Invoice 123-45-6789", "Art.-Nr. JG103728A"): a
+// number that only has the shape of an insurance number is none there. A
+// number after its own cue words ("SSN No. 536-22-1984") is still found by
+// the patterns of those cues.
+std::string not_after_reference_word() {
+  static constexpr std::string_view kWords[] = {
+      "order", "invoice", "ticket", "ref", "reference", "item", "lot", "charge", "model", "serial", "part", "article",
+      R"(order\hnumber)", R"(invoice\hnumber)", R"(reference\hnumber)", R"(serial\hnumber)", R"(item\hnumber)",
+      R"(part\hnumber)", R"(customer\hnumber)", R"(contract\hnumber)", "rechnung", "bestellung", "auftrag", "artikel",
+      "modell", "vertrag", "kunde", "los", "kundennummer", "bestellnummer", "rechnungsnummer", "auftragsnummer",
+      "artikelnummer", "vertragsnummer", "referenznummer", "seriennummer", "nr", "no", "nos", "az",
+      // Pages and tables of figures, and phone numbers.
+      "page", "pages", "seite", "seiten", "table", "tabelle", "phone", "tel", "telefon", "fax", "mobile", "mobil"};
+  static constexpr std::string_view kSeparators[] = {R"(\h)", R"(:\h)", R"(\.\h)", R"(\.:\h)",
+                                                     "#",     R"(\h#)", R"(\.\h#)"};
+  // A lookbehind of branches, each of a fixed length.
+  std::string branches;
+  for (const std::string_view word : kWords) {
+    for (const std::string_view separator : kSeparators) {
+      if (!branches.empty()) branches += '|';
+      branches += R"(\b)";
+      branches += word;
+      branches += separator;
+    }
+  }
+  return "(?<!(?i)" + branches + ")";
+}
+const std::string kNotAfterReference = not_after_reference_word();
+
+// `shape` where it does not follow a reference word; the long lookbehind is
+// only tried where the shape matches.
+std::string unless_after_reference(const std::string& shape) {
+  return "(?=" + shape + ")" + kNotAfterReference + shape;
+}
+
 const std::string kUsSsnCue = R"(\b(?i:social\hsecurity(?:\h(?:number|no\.?|\#))?|SSN|SS\hno\.?|SS\#))";
 const std::string kUkInsuranceCue =
     R"(\b(?i:national\hinsurance(?:\h(?:number|no\.?|\#))?|NI\h(?:number|no\.?)|NINO))";
@@ -66,13 +102,21 @@ const std::string kPhoneCue =
 std::vector<BuiltinPattern> identity_patterns() {
   return {
       {"SSN", R"((?<![\w])[0-9]{2}\h?[0-9]{6}\h?[A-Z]\h?[0-9]{2}\h?[0-9](?![\w]))", german_pension},
-      {"SSN", R"((?<![\w-])[0-9]{3}-[0-9]{2}-[0-9]{4})" + kNumberEnd, us_ssn_dashes},
-      {"SSN", R"((?<![\w-])(?<![0-9]\x20)[0-9]{3}\x20[0-9]{2}\x20[0-9]{4}(?![\w]|[.,-]?[0-9]|\h[0-9]))", us_ssn_blanks},
+      {"SSN", R"((?<![\w-]))" + unless_after_reference("[0-9]{3}-[0-9]{2}-[0-9]{4}") + kNumberEnd, us_ssn_dashes},
+      {"SSN",
+       R"((?<![\w-])(?<![0-9]\x20))" + unless_after_reference(R"([0-9]{3}\x20[0-9]{2}\x20[0-9]{4})") +
+           R"((?![\w]|[.,-]?[0-9]|\h[0-9]))",
+       us_ssn_blanks},
       {"SSN", kUsSsnCue + kGap + R"((?<v>[0-9]{3}[-\x20]?[0-9]{2}[-\x20]?[0-9]{4}))" + kNumberEnd, us_ssn_cued},
-      {"SSN", R"((?<![\w])[A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D](?![\w]))", uk_insurance},
+      {"SSN", R"((?<![\w]))" + unless_after_reference(R"([A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])") +
+           R"((?![\w]))",
+       uk_insurance},
       {"SSN", kUkInsuranceCue + kGap + R"((?<v>[A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])(?![\w]))",
        uk_insurance_cued},
-      {"SSN", R"((?<![\w])(?<![0-9]\x20)[1-9][0-9]{3}\x20[0-9]{2}\x20?[0-9]{2}\x20?[0-9]{2}(?![\w]|[.,-]?[0-9]|\h[0-9]))",
+      {"SSN",
+       R"((?<![\w])(?<![0-9]\x20))" +
+           unless_after_reference(R"([1-9][0-9]{3}\x20[0-9]{2}\x20?[0-9]{2}\x20?[0-9]{2})") +
+           R"((?![\w]|[.,-]?[0-9]|\h[0-9]))",
        austrian_insurance},
       {"SSN", kInsuranceCue + kGap + R"((?<v>[1-9][0-9]{3}\x20?[0-9]{6}))" + kNumberEnd, austrian_insurance_cued},
       {"ID_CARD", kDocumentCue + kGap + R"((?<v>[A-Z0-9]{9,10})(?![\w]))", document_number},

@@ -14,6 +14,7 @@ const RESTORED_TEXT_FILE_NAME = 'restored_text.txt';
 const OWNER_ONLY = { ownerOnly: true };
 const RESTORED_TONE =
   'border-green-300 bg-green-50 text-green-900 dark:border-green-800 dark:bg-green-950 dark:text-green-100';
+// The amber of a result with something left: the header and its notices.
 const PARTIAL_TONE =
   'border-amber-300 bg-amber-50 text-amber-900 dark:border-amber-800 dark:bg-amber-950 dark:text-amber-100';
 
@@ -79,14 +80,14 @@ export function DeanonymizeResultView({ outcome, onStartOver }: { outcome: Resto
         </div>
       )}
       {outcome.warnings.length > 0 && (
-        <div role="alert" className="flex flex-col gap-1 rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900 dark:border-amber-800 dark:bg-amber-950 dark:text-amber-100">
+        <div role="alert" className={`flex flex-col gap-1 rounded-md border p-3 text-sm ${PARTIAL_TONE}`}>
           {outcome.warnings.map((warning, index) => (
             <p key={index}>{restoreWarningText(t, warning)}</p>
           ))}
         </div>
       )}
       {left > 0 && (
-        <div role="alert" className="flex items-start gap-2 rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900 dark:border-amber-800 dark:bg-amber-950 dark:text-amber-100">
+        <div role="alert" className={`flex items-start gap-2 rounded-md border p-3 text-sm ${PARTIAL_TONE}`}>
           <AlertTriangle aria-hidden="true" className="mt-0.5 size-4 flex-none" />
           <p>
             <strong>{t('deanonymize.unmatched', { count: left })}</strong>{' '}

@@ -336,6 +336,8 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
   const NameCue cue = cue_before(text, before, first);
   const bool labelled = cue == NameCue::label || cue == NameCue::introduction;
   if (given == Mark::none && !labelled) return std::nullopt;
+  // After an introduction a common word tells what someone is ("I am Very Happy").
+  if (given == Mark::none && cue == NameCue::introduction && lists.common_word(first.in(text))) return std::nullopt;
   if (!name_shaped(text, first)) return std::nullopt;
 
   std::array<Word, kMaxNameWords> words;

@@ -102,6 +102,11 @@ describe('data protection in the real window', () => {
     const keyFile = path.join(host.work, 'veskor-encryption-key.txt');
     await saveThrough(client, { role: 'button', name: 'Back up encryption key' }, keyFile);
     await waitForToast(client, 'Encryption key saved');
+    // The keyboard focus is back on the button that started the backup.
+    await waitFor(
+      () => client.executeScript('return document.activeElement?.textContent.trim() === "Back up encryption key";', []),
+      { timeout: 3000, message: 'the focus back on "Back up encryption key"' },
+    );
     const key = (await backend(client, 'GET', '/security/key')).body.key_base64;
     backedUpKey = readFileSync(keyFile, 'utf8');
     assert.equal(backedUpKey, key, 'the file holds the key and nothing else');

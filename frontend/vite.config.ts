@@ -6,13 +6,16 @@ import tailwindcss from '@tailwindcss/vite';
 import { entryChunkGroups } from './chunkGroups.ts';
 import { initialLoadBudget } from './src/buildChecks/initialLoadBudget.ts';
 
-// A test file that replaces or reloads modules must not share them with other files.
+// A test file that replaces or reloads modules must not share them with other
+// files, nor may one that sees a lazily loaded view load for the first time.
 const replacesModules = /\bvi\.(mock|doMock|resetModules)\(/;
+const loadsLazyViewsFirst = ['src/shell/App.test.tsx'];
 const testFiles = { shared: [] as string[], isolated: [] as string[] };
 for (const file of readdirSync('src', { recursive: true, encoding: 'utf8' })) {
   if (!/\.test\.tsx?$/.test(file)) continue;
   const path = `src/${file}`;
-  (replacesModules.test(readFileSync(path, 'utf8')) ? testFiles.isolated : testFiles.shared).push(path);
+  const ownModules = loadsLazyViewsFirst.includes(path) || replacesModules.test(readFileSync(path, 'utf8'));
+  (ownModules ? testFiles.isolated : testFiles.shared).push(path);
 }
 
 // The host embeds dist/ as-is and serves it under a content security policy

@@ -75,6 +75,20 @@ export async function dialogWindow(title, { timeout = 15000 } = {}) {
   );
 }
 
+// Resolves once the dialog window is no longer on screen.
+export async function dialogClosed(window, { timeout = 15000 } = {}) {
+  await waitFor(
+    () => {
+      try {
+        return !xdotool('search', '--onlyvisible', '--name', '.').split('\n').includes(window);
+      } catch {
+        return true;  // no visible window at all
+      }
+    },
+    { timeout, message: 'the dialog to close' },
+  );
+}
+
 // Gives the dialog the keyboard and types into it: key names as strings,
 // text as { text }. A freshly mapped dialog takes a moment before it reads
 // the keyboard.

@@ -11,8 +11,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { dialogWindow, hostPid, keys } from '../lib/desktop_calls.js';
-import { waitFor } from '../lib/host.js';
+import { dialogClosed, dialogWindow, hostPid, keys } from '../lib/desktop_calls.js';
+import { invoke, waitFor } from '../lib/host.js';
 import { GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
 import { requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, ELEMENT_KEY, find, isShown, pattern } from '../lib/main_road_page.js';
@@ -68,8 +68,12 @@ describe('a batch of three files, one unreadable', () => {
   it('cancelling the multi-file dialog starts nothing', async () => {
     await click(client, { role: 'button', name: 'Several files…' });
     await click(client, { role: 'menuitem', name: 'Process several files…' });
-    await keys(await dialogWindow('Open documents'), 'Escape');
-    await new Promise((r) => setTimeout(r, 1000));
+    const dialog = await dialogWindow('Open documents');
+    await keys(dialog, 'Escape');
+    await dialogClosed(dialog);
+    // The host answers calls in order: once a call made after the dialog closed
+    // is answered, the page has had the dialog's answer and acted on it.
+    assert.deepEqual(await invoke(client, 'is_backend_ready'), { ok: true });
     assert.equal(await isShown(client, { text: pattern(/^(Preparing the batch|Reading files)/) }), false);
     assert.deepEqual(await batches(client), []);
   });

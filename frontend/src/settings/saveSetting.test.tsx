@@ -1,25 +1,14 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
+import { api } from '../api/backendApi';
 import type { SettingsRecord } from '../api/records';
+import { useSettingsStore } from '../stores/settingsStore';
+import { SettingsTab } from './SettingsTab';
 
-const { update, toastSuccess, toastError } = vi.hoisted(() => ({
-  update: vi.fn(),
-  toastSuccess: vi.fn(),
-  toastError: vi.fn(),
-}));
-
-vi.mock('sonner', () => ({ toast: { success: toastSuccess, error: toastError, info: vi.fn() } }));
-vi.mock('../api/backendApi', () => ({
-  api: {
-    settings: { get: vi.fn(), update },
-    models: { status: vi.fn(async () => ({ models: {}, total_download_mb: 0 })) },
-    profiles: { list: vi.fn(async () => ({ profiles: [] })) },
-    rules: { list: vi.fn(async () => ({ rules: [] })) },
-  },
-}));
-
-const { useSettingsStore } = await import('../stores/settingsStore');
-const { SettingsTab } = await import('./SettingsTab');
+let update: MockInstance<typeof api.settings.update>;
+let toastSuccess: ReturnType<typeof vi.spyOn>;
+let toastError: ReturnType<typeof vi.spyOn>;
 
 const answer = (changes: Partial<SettingsRecord>): SettingsRecord =>
   ({
@@ -41,9 +30,14 @@ async function openDetection() {
 
 beforeEach(() => {
   useSettingsStore.setState({ isLoaded: true, defaultPiiTypes: ['PERSON', 'EMAIL'], defaultThreshold: 0.5 });
-  update.mockReset();
-  toastSuccess.mockReset();
-  toastError.mockReset();
+  update = vi.spyOn(api.settings, 'update');
+  vi.spyOn(api.settings, 'get').mockImplementation(vi.fn());
+  vi.spyOn(api.models, 'status').mockResolvedValue({ models: {}, total_download_mb: 0 });
+  vi.spyOn(api.profiles, 'list').mockResolvedValue({ profiles: [] });
+  vi.spyOn(api.rules, 'list').mockResolvedValue({ rules: [] });
+  toastSuccess = vi.spyOn(toast, 'success').mockImplementation(() => 0);
+  toastError = vi.spyOn(toast, 'error').mockImplementation(() => 0);
+  vi.spyOn(toast, 'info').mockImplementation(() => 0);
 });
 afterEach(cleanup);
 

@@ -1,9 +1,16 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ModelsStatus } from '../api/records';
+import { i18n } from '../i18n/i18n';
 import type { BackendState } from '../startup/startupSequence';
+import { useUIStore } from '../stores/uiStore';
 import { installFakeHost } from '../test-support/fakeHost';
 import { settingsRecord } from '../test-support/settingsRecord';
+import { resetStores } from '../test-support/storeReset';
+import { App } from './App';
+import * as nudges from './nudges';
+import * as updateOffer from './updateOffer';
 
 
 const modelsReady: ModelsStatus = { models: { ner: { downloaded: true, model_type: 'ner_flair_de', size_mb: 10 } }, total_download_mb: 0 };
@@ -35,15 +42,12 @@ beforeEach(() => {
   );
 });
 
-// A fresh page: stores, once-per-page state and the translation instance.
+// A fresh page: the stores as a page starts with them, and the shell drawn anew.
 async function renderApp(backendState?: BackendState) {
-  vi.resetModules();
+  resetStores();
   window.localStorage.setItem('veskor_language', 'en');
   // The browser's marker of a finished tour, so the tour does not start by itself here.
   window.localStorage.setItem('veskor_tour_version', '2');
-  const { i18n } = await import('../i18n/i18n');
-  const { I18nextProvider } = await import('react-i18next');
-  const { App } = await import('./App');
   render(
     <I18nextProvider i18n={i18n}>
       <App backendState={backendState} />
@@ -91,16 +95,19 @@ describe('App views', () => {
   });
 
   it.each([
-    { name: 'a missing model', models: json(modelMissing), flag: null, tabs: false },
-    { name: 'the redownload flag', models: json(modelsReady), flag: 'true', tabs: false },
-    { name: 'a failed model check', models: json({ detail: 'x' }, 500), flag: null, tabs: true },
-  ])('$name decides between the model download and the tabs', async ({ models, flag, tabs }) => {
+    { name: 'a missing model', models: json(modelMissing), flag: null, view: 'Download AI Models' },
+    // Every model is there: the download view says so before it hands over.
+    { name: 'the redownload flag', models: json(modelsReady), flag: 'true', view: 'All models downloaded!' },
+    { name: 'a failed model check', models: json({ detail: 'x' }, 500), flag: null, view: null },
+  ])('$name decides between the model download and the tabs', async ({ models, flag, view }) => {
+    const tabs = view === null;
     backend['GET /api/models/status'] = models;
     if (flag) window.localStorage.setItem('veskor_redownload_models', flag);
     await renderApp('ready');
     await waitFor(() => expect(sent.some((request) => request.url === '/api/models/status')).toBe(true));
-    await waitFor(() => expect(screen.queryByRole('status')).toBeNull());
-    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    // The decision shows as the tabs or as the download view with its offer.
+    if (tabs) await waitFor(() => expect(tabNames()).toHaveLength(3));
+    else expect(await screen.findByRole('heading', { level: 1, name: view })).toBeTruthy();
     expect(tabNames()).toHaveLength(tabs ? 3 : 0);
     expect(window.localStorage.getItem('veskor_redownload_models')).toBeNull();
   });
@@ -129,12 +136,19 @@ describe('App offers and nudges', () => {
       'plugin:app|version': '1.0.10',
     });
     backend['GET /api/settings'] = json(settingsRecord({ key_backup_done: 'false' }));
+    const choose = vi.spyOn(nudges, 'chooseNudge');
     await renderApp('ready');
     expect(await screen.findByText('A new version of Veskor is available (v1.2.0).')).toBeTruthy();
     expect(screen.getByText('Faster detection.')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Install & restart' })).toBeTruthy();
-    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    // Once the page has chosen its nudge, a key check would have been asked for.
+    await waitFor(() => expect(choose).toHaveBeenCalledTimes(1));
+    expect(choose.mock.calls[0][0]).toMatchObject({ hasUpdateOffer: true, keyBackupDone: false });
+    await act(async () => {
+      expect(await choose.mock.results[0].value).toBeNull();
+    });
     expect(sent.some((request) => request.url === '/api/security/status')).toBe(false);
+    expect(screen.queryByRole('button', { name: 'Back up now' })).toBeNull();
   });
 
   it('stores the crash-report hint as shown before showing it', async () => {
@@ -151,7 +165,6 @@ describe('App offers and nudges', () => {
     await waitFor(() => expect(screen.getByRole('button', { name: 'Data & Privacy' }).getAttribute('aria-current')).toBe('true'), {
       timeout: 10_000,
     });
-    const { useUIStore } = await import('../stores/uiStore');
     expect(useUIStore.getState().settingsGroup).toBeNull();
   });
 
@@ -164,9 +177,16 @@ describe('App offers and nudges', () => {
 
   it('shows no nudge before the onboarding is completed', async () => {
     backend['GET /api/settings'] = json(settingsRecord({ onboarding_completed: 'false', crash_reporting_available: true, crash_hint_shown: 'false' }));
+    const findOffer = vi.spyOn(updateOffer, 'findUpdateOffer');
+    const choose = vi.spyOn(nudges, 'chooseNudge');
     await renderApp('ready');
     await waitFor(() => expect(tabNames()).toHaveLength(3));
-    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    // A nudge is chosen right after the update check: once that is over, it would have been.
+    await waitFor(() => expect(findOffer).toHaveBeenCalledTimes(1));
+    await act(async () => {
+      await findOffer.mock.results[0].value.catch(() => null);
+    });
+    expect(choose).not.toHaveBeenCalled();
     expect(screen.queryByRole('button', { name: 'Review in Settings' })).toBeNull();
     expect(sent.some((request) => request.method === 'PUT')).toBe(false);
   });

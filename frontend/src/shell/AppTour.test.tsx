@@ -1,8 +1,19 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../api/records';
+import { i18n } from '../i18n/i18n';
+import { useAnonymizationStore } from '../stores/anonymizationStore';
+import { useDetectionStore } from '../stores/detectionStore';
+import * as documentSession from '../stores/documentSession';
+import { useDocumentStore } from '../stores/documentStore';
+import { useProjectStore } from '../stores/projectStore';
+import { useTourStore } from '../stores/tourStore';
+import { useUIStore } from '../stores/uiStore';
 import { settingsRecord } from '../test-support/settingsRecord';
+import { resetStores } from '../test-support/storeReset';
 import { TOUR_STEPS } from '../tour/tourSteps';
+import { App } from './App';
 
 
 const userDocument: DocumentRecord = {
@@ -45,30 +56,41 @@ beforeEach(() => {
   );
 });
 
-async function renderApp(tourMarker: string | null, prepare: () => Promise<void> = async () => undefined) {
-  vi.resetModules();
-  await prepare();
+const stores = {
+  tour: useTourStore,
+  ui: useUIStore,
+  documents: useDocumentStore,
+  detections: useDetectionStore,
+  result: useAnonymizationStore,
+  session: documentSession,
+};
+
+// A fresh page: the stores as a page starts with them, and the shell drawn anew.
+// A tour left running would leave its demo world to the next test.
+afterEach(async () => {
+  if (useTourStore.getState().running) await act(async () => useTourStore.getState().finish());
+});
+
+async function renderApp(tourMarker: string | null, prepare: () => void = () => undefined) {
+  resetStores();
+  prepare();
   window.localStorage.clear();
   window.localStorage.setItem('veskor_language', 'en');
   if (tourMarker !== null) window.localStorage.setItem('veskor_tour_version', tourMarker);
-  const { i18n } = await import('../i18n/i18n');
-  const { I18nextProvider } = await import('react-i18next');
-  const { App } = await import('./App');
   render(
     <I18nextProvider i18n={i18n}>
       <App backendState="ready" />
     </I18nextProvider>,
   );
-  const stores = {
-    tour: (await import('../stores/tourStore')).useTourStore,
-    ui: (await import('../stores/uiStore')).useUIStore,
-    documents: (await import('../stores/documentStore')).useDocumentStore,
-    detections: (await import('../stores/detectionStore')).useDetectionStore,
-    result: (await import('../stores/anonymizationStore')).useAnonymizationStore,
-    session: await import('../stores/documentSession'),
-  };
   await waitFor(() => expect(screen.queryAllByRole('tab')).toHaveLength(3));
   return stores;
+}
+
+// The tour starts by itself, if at all, once the projects are first loaded:
+// by then it would have.
+async function afterAutostartChance() {
+  await waitFor(() => expect(useProjectStore.getState().initialLoadSucceeded).toBe(true));
+  await act(async () => undefined);
 }
 
 const card = () => screen.getByRole('dialog', { name: /./ });
@@ -81,16 +103,15 @@ describe('the tour in the running shell', () => {
     ['2', false],
   ])('with the marker %j it starts by itself: %s', async (marker, starts) => {
     const stores = await renderApp(marker);
-    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    await afterAutostartChance();
     expect(stores.tour.getState().running).toBe(starts);
   });
 
   it('does not start by itself while a document is open', async () => {
-    const stores = await renderApp(null, async () => {
-      const { useDocumentStore } = await import('../stores/documentStore');
+    const stores = await renderApp(null, () => {
       useDocumentStore.setState({ status: 'loading' });
     });
-    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    await afterAutostartChance();
     expect(stores.tour.getState().running).toBe(false);
   });
 

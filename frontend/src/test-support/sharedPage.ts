@@ -1,25 +1,16 @@
 // Set-up for test files that run one after another on one page with one set
-// of modules: each file starts from the stores as a fresh page has them, and
-// each test from the page's own translation instance in English.
+// of modules: each file starts from the stores and the empty body a fresh
+// page has, and each test from the page's own translation instance in English.
 import { setI18n } from 'react-i18next';
 import { beforeAll, beforeEach } from 'vitest';
 import { i18n } from '../i18n/i18n';
 import { LANGUAGE_STORAGE_KEY } from '../i18n/createI18n';
-
-interface Store {
-  getInitialState: () => unknown;
-  setState: (state: unknown, replace: true) => void;
-}
-
-const isStore = (value: unknown): value is Store =>
-  typeof value === 'function' && 'getInitialState' in value && 'setState' in value;
-
-const stores = Object.values(import.meta.glob<Record<string, unknown>>(['../stores/*.ts', '!../stores/*.test.ts'], { eager: true }))
-  .flatMap((module) => Object.values(module))
-  .filter(isStore);
+import { resetStores } from './storeReset';
 
 beforeAll(() => {
-  for (const store of stores) store.setState(store.getInitialState(), true);
+  resetStores();
+  // Elements a file put into the page itself, outside what it rendered.
+  if (typeof document !== 'undefined') document.body.replaceChildren();
 });
 
 beforeEach(async () => {

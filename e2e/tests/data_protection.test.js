@@ -161,9 +161,11 @@ describe('data protection in the real window', () => {
   });
 
   it('deletes all data behind the confirmation and starts again empty with a new key', async () => {
-    // The document's file name is stored in the clear (the database, and its
-    // write-ahead log until that is emptied), so its absence below means something.
-    assert.ok(databaseFilesHolding(host.dataDir, documentName).includes('veskor.db'), 'the file name is stored in the clear');
+    // The document is there, and its file name is sealed at rest: no file of
+    // the data folder holds it in the clear, before the deletion or after it.
+    const before = (await backend(client, 'GET', '/projects')).body;
+    assert.equal(before.find((p) => p.id === 'default').document_count, 1);
+    assert.deepEqual(databaseFilesHolding(host.dataDir, documentName), [], 'the file name is sealed at rest');
     await openPrivacySettings(client);
     await click(client, { role: 'button', name: 'Delete all data' });
     await find(client, { role: 'heading', name: 'Delete all data?' });

@@ -12,19 +12,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
+import { requireTools } from '../lib/desktop_calls.js';
 import { startHost, waitFor } from '../lib/host.js';
 import { click, find, toasts, waitForToast } from '../lib/main_road_page.js';
-
-function missingTool() {
-  for (const tool of ['openssl', 'minisign']) {
-    try {
-      execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
-    } catch {
-      return tool;
-    }
-  }
-  return null;
-}
 
 function makeCa(dir) {
   const run = (args) => execFileSync('openssl', args, { stdio: 'ignore' });
@@ -36,9 +26,9 @@ function makeCa(dir) {
     '-out', `${dir}/server.pem`, '-days', '2', '-extfile', `${dir}/server.ext`]);
 }
 
-const missing = missingTool();
+requireTools(['openssl', 'minisign']);
 
-describe('the native update of the portable build', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('the native update of the portable build', () => {
   let work;
   let server;
   let host;

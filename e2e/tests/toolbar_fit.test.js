@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
-import { detect, missingTool, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
+import { detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { click, find, waitForToast } from '../lib/main_road_page.js';
 
 const DOCUMENT = [
@@ -62,9 +62,9 @@ async function chooseLanguage(client, language) {
   await find(client, { selector: '[data-testid="review-toolbar"]' });
 }
 
-const missing = missingTool();
+requireTools();
 
-describe('the review toolbar fits its row', { skip: missing ? `${missing} is missing` : false }, () => {
+describe('the review toolbar fits its row', () => {
   let host;
   let client;
   before(async () => {

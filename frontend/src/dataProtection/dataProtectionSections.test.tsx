@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import { toast } from 'sonner';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { i18n } from '../i18n/i18n';
 import { useDataSecurityStore } from '../stores/dataSecurityStore';
@@ -9,7 +10,10 @@ import { MoveMachineWizard } from './MoveMachineWizard';
 import { ProcessingLogDialog } from './ProcessingLogDialog';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn() }));
-vi.mock('sonner', () => ({ toast: toasts }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries(toasts)) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 let backend: FakeBackend;
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));

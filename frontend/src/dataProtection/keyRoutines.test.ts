@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import { ApiError } from '../api/apiError';
 import { useDataSecurityStore, whileBusy } from '../stores/dataSecurityStore';
 import { installFakeBackend, jsonAnswer, type FakeBackend } from '../test-support/fakeBackend';
@@ -6,7 +7,10 @@ import { installFakeHost } from '../test-support/fakeHost';
 import { backupEncryptionKey, restoreEncryptionKey, restoreFailureKey } from './keyRoutines';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn() }));
-vi.mock('sonner', () => ({ toast: toasts }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries(toasts)) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 let backend: FakeBackend;
 

@@ -1,11 +1,15 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import { toast } from 'sonner';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { i18n } from '../i18n/i18n';
 import { installFakeHost, refusing } from '../test-support/fakeHost';
 import { CLAUDE_CODE_COMMAND, IntegrationsSection } from './IntegrationsSection';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn(), dismiss: vi.fn() }));
-vi.mock('sonner', () => ({ toast: toasts }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries(toasts)) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 const toggle = () => screen.getByRole('switch', { name: 'Allow local AI integrations' }) as HTMLButtonElement;

@@ -1,11 +1,15 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import { i18n } from '../i18n/i18n';
 import { installFakeApi, type FakeApi } from '../test-support/fakeApi';
 import { installFakeHost, type FakeHost } from '../test-support/fakeHost';
 import { exportMapping, type MappingFormat } from './exportMapping';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn() }));
-vi.mock('sonner', () => ({ toast: toasts }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries(toasts)) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 const t = i18n.getFixedT('en');
 const route = (format: string, lang: string) => `GET /api/projects/p1/mapping/export?format=${format}&lang=${lang}`;

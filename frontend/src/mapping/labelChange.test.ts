@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import type { MappingEntry } from '../api/records';
 import { i18n } from '../i18n/i18n';
 import { installFakeApi, type FakeApi } from '../test-support/fakeApi';
@@ -6,7 +7,10 @@ import { resetLabel, saveLabel, type Reanonymize } from './labelChange';
 import { useEntityLabelStore } from '../stores/entityLabelStore';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn() }));
-vi.mock('sonner', () => ({ toast: toasts }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries(toasts)) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 const LABELS = 'PUT /api/projects/p1/entity-labels';
 const removal = (id: string) => `DELETE /api/projects/p1/entity-labels/${id}`;

@@ -1,9 +1,13 @@
-import { describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import { installFakeHost } from '../test-support/fakeHost';
 import { anonymizedFileName, basename, extensionsFromAccept, pickFile, readDocumentFile, toArrayBuffer } from './documentFiles';
 
 const toasts = vi.hoisted(() => ({ error: vi.fn() }));
-vi.mock('sonner', () => ({ toast: toasts }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries(toasts)) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 describe('extensionsFromAccept', () => {
   it.each([

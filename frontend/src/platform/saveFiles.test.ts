@@ -1,10 +1,14 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import { i18n } from '../i18n/i18n';
 import { installFakeHost } from '../test-support/fakeHost';
 import { bytesToBase64, chooseSaveTarget, saveBase64File, saveTextFile, writeSaveTarget } from './saveFiles';
 
 const toasts = vi.hoisted(() => ({ error: vi.fn() }));
-vi.mock('sonner', () => ({ toast: toasts }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries(toasts)) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { toast } from 'sonner';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Project } from '../api/records';
 import { TooltipProvider } from '../components/ui/tooltip';
@@ -9,7 +10,10 @@ import { installFakeBackend, jsonAnswer, type FakeBackend } from '../test-suppor
 import { ProjectSwitcher } from './ProjectSwitcher';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn() }));
-vi.mock('sonner', () => ({ toast: { ...toasts, info: vi.fn(), error: vi.fn() } }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries({ ...toasts, info: vi.fn(), error: vi.fn() })) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 const project = (id: string, changes: Partial<Project> = {}): Project => ({
   id,

@@ -1,8 +1,6 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { SecurityStatus } from '../api/records';
 import { chooseNudge, type NudgeFacts } from './nudges';
-
-vi.mock('sonner', () => ({ toast: {} }));
 
 const facts = (changes: Partial<NudgeFacts>): NudgeFacts => ({
   hasUpdateOffer: false,

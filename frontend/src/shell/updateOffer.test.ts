@@ -1,8 +1,6 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { downloadPercent } from './installUpdate';
 import { findUpdateOffer, releaseNotesDescription, type UpdateServices } from './updateOffer';
-
-vi.mock('sonner', () => ({ toast: {} }));
 
 const published = { version: '1.1.0', url: 'https://download.veskor.app/x', notes: 'notes' };
 

@@ -1,9 +1,13 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import { deferred, installFakeApi, type FakeAnswer, type FakeApi } from '../test-support/fakeApi';
 import { useAnonymizationStore } from './anonymizationStore';
 
 const toasts = vi.hoisted(() => ({ info: vi.fn(), success: vi.fn(), error: vi.fn() }));
-vi.mock('sonner', () => ({ toast: toasts }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries(toasts)) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 const ANONYMIZE = 'POST /api/documents/doc/anonymize';
 const STORED = 'GET /api/documents/doc/anonymized';

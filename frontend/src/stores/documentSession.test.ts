@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import type { Detection, DocumentRecord } from '../api/records';
 import { useAnonymizationStore } from './anonymizationStore';
 import { heldAnswer, installFakeBackend, jsonAnswer, type FakeBackend } from '../test-support/fakeBackend';
@@ -9,7 +10,10 @@ import { useProjectStore } from './projectStore';
 import { useUIStore } from './uiStore';
 
 const toasts = vi.hoisted(() => ({ info: vi.fn() }));
-vi.mock('sonner', () => ({ toast: { info: toasts.info, error: vi.fn(), success: vi.fn() } }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries({ info: toasts.info, error: vi.fn(), success: vi.fn() })) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 const record = (id: string, changes: Partial<DocumentRecord> = {}): DocumentRecord => ({
   id,

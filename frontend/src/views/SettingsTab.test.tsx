@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { toast } from 'sonner';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Project } from '../api/records';
 import { i18n } from '../i18n/i18n';
@@ -8,7 +9,10 @@ import { installFakeBackend, jsonAnswer } from '../test-support/fakeBackend';
 import { KeyRecoveryNotice } from '../workspace/KeyRecoveryNotice';
 import { SettingsTab } from './SettingsTab';
 
-vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn() } }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries({ success: vi.fn(), error: vi.fn(), info: vi.fn() })) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 const project: Project = { id: 'p1', name: 'Akte', has_mapping: true, mapping_destroyed_at: null } as Project;

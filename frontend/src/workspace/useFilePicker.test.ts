@@ -1,10 +1,14 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import { installFakeBackend, jsonAnswer, type FakeBackend } from '../test-support/fakeBackend';
 
 let backend: FakeBackend;
 const toasts = { info: vi.fn(), error: vi.fn() };
 
-vi.mock('sonner', () => ({ toast: { info: (...a: unknown[]) => toasts.info(...a), error: (...a: unknown[]) => toasts.error(...a) } }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries({ info: (...a: unknown[]) => toasts.info(...a), error: (...a: unknown[]) => toasts.error(...a) })) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 beforeEach(() => {
   backend = installFakeBackend();

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toast } from 'sonner';
 import type { Detection } from '../../api/records';
 import { useDetectionStore } from '../../stores/detectionStore';
 import { useDocumentStore } from '../../stores/documentStore';
@@ -7,7 +8,10 @@ import { deferred, installFakeApi, type FakeAnswer, type FakeApi } from '../../t
 import { applyClusterStatus } from './clusterActions';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn() }));
-vi.mock('sonner', () => ({ toast: toasts }));
+// The toasts go to stand-ins the tests read.
+beforeEach(() => {
+  for (const [kind, standIn] of Object.entries(toasts)) vi.spyOn(toast, kind as 'info').mockImplementation(standIn as never);
+});
 
 const DOC = 'doc1';
 const patch = (id: string) => `PATCH /api/documents/${DOC}/detections/${id}`;

@@ -4,6 +4,7 @@
 
 #include "documents/document_store.hpp"
 #include "documents/sealing.hpp"
+#include "documents/sealed_filenames.hpp"
 #include "util/clock_text.hpp"
 #include "util/random_id.hpp"
 
@@ -124,33 +125,7 @@ BatchStore::NameKey BatchStore::name_key() {
 void BatchStore::seal_clear_filenames() {
   std::lock_guard lock(sealing_mutex_);
   if (clear_filenames_sealed_.load()) return;
-  std::vector<std::pair<std::string, std::string>> clear;
-  {
-    auto session = database_.session();
-    storage::Statement query =
-        session.connection().prepare("SELECT id, filename FROM batch_items WHERE filename_sealed IS NULL");
-    while (query.step()) clear.emplace_back(query.column_text(0), query.column_text(1));
-  }
-  if (!clear.empty()) {
-    const auto key = documents::key_for_many_or_throw(keys_, false);
-    std::vector<std::pair<std::string, security::Sealed>> sealed;
-    sealed.reserve(clear.size());
-    for (const auto& [id, name] : clear) sealed.emplace_back(id, security::seal(*key, name, filename_context(id)));
-    auto session = database_.session();
-    {
-      storage::Transaction transaction(session.connection());
-      for (const auto& [id, blob] : sealed) {
-        session.connection()
-            .prepare("UPDATE batch_items SET filename = '', filename_sealed = ?2 WHERE id = ?1 AND filename_sealed IS NULL")
-            .bind(1, id)
-            .bind_blob(2, std::span<const unsigned char>(blob))
-            .run();
-      }
-      transaction.commit();
-    }
-    // The pages as they were, with the names in the clear, leave the journal.
-    session.connection().checkpoint_and_truncate_log();
-  }
+  documents::seal_clear_filenames(database_, keys_, "batch_items", [](std::string_view id) { return filename_context(id); });
   clear_filenames_sealed_.store(true);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "documents/sealing.hpp"
+#include "documents/sealed_filenames.hpp"
 #include "storage/after_deletion.hpp"
 #include "util/random_id.hpp"
 #include "util/utf16.hpp"
@@ -358,33 +359,7 @@ void DocumentStore::seal_clear_filenames_once() {
 void DocumentStore::seal_clear_filenames() {
   std::lock_guard lock(sealing_mutex_);
   if (clear_filenames_sealed_.load()) return;
-  std::vector<std::pair<std::string, std::string>> clear;
-  {
-    auto session = database_.session();
-    storage::Statement query =
-        session.connection().prepare("SELECT id, filename FROM documents WHERE filename_sealed IS NULL");
-    while (query.step()) clear.emplace_back(query.column_text(0), query.column_text(1));
-  }
-  if (!clear.empty()) {
-    const auto key = key_for_many_or_throw(keys_, false);
-    std::vector<std::pair<std::string, security::Sealed>> sealed;
-    sealed.reserve(clear.size());
-    for (const auto& [id, name] : clear) sealed.emplace_back(id, security::seal(*key, name, filename_context(id)));
-    auto session = database_.session();
-    {
-      storage::Transaction transaction(session.connection());
-      for (const auto& [id, blob] : sealed) {
-        session.connection()
-            .prepare("UPDATE documents SET filename = '', filename_sealed = ?2 WHERE id = ?1 AND filename_sealed IS NULL")
-            .bind(1, id)
-            .bind_blob(2, bytes_of(blob))
-            .run();
-      }
-      transaction.commit();
-    }
-    // The pages as they were, with the names in the clear, leave the journal.
-    session.connection().checkpoint_and_truncate_log();
-  }
+  documents::seal_clear_filenames(database_, keys_, "documents", [](std::string_view id) { return filename_context(id); });
   clear_filenames_sealed_.store(true);
 }
 

@@ -6,23 +6,30 @@ set(VESKOR_TEST_PRECOMPILED_HEADERS
   <string> <string_view> <vector> <map> <memory> <functional> <filesystem>
   <fstream> <sstream> <thread> <chrono> <mutex> <optional>)
 
-# The GoogleTest suite names a test file declares (TEST, TEST_F, TEST_P and
-# typed tests), as a --gtest_filter pattern that also matches parameterised
-# instances ("Prefix/Suite.Case/0").
+# The GoogleTest cases a test file declares (TEST, TEST_F, TEST_P and typed
+# tests), as a --gtest_filter pattern that matches those cases and no other
+# file's, parameterised and typed instances included ("Prefix/Suite.Case/0").
 function(veskor_test_file_filter src out)
   file(READ ${src} text)
-  string(REGEX MATCHALL "[^A-Za-z0-9_](TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t\r\n]*\\([ \t\r\n]*[A-Za-z_][A-Za-z0-9_]*"
+  set(id "[A-Za-z_][A-Za-z0-9_]*")
+  set(ws "[ \t\r\n]*")
+  string(REGEX MATCHALL "[^A-Za-z0-9_](TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)${ws}\\(${ws}${id}${ws},${ws}${id}"
          declarations "\n${text}")
-  set(suites)
-  foreach(declaration ${declarations})
-    string(REGEX REPLACE ".*\\([ \t\r\n]*" "" suite "${declaration}")
-    list(APPEND suites ${suite})
-  endforeach()
-  list(REMOVE_DUPLICATES suites)
   set(patterns)
-  foreach(suite ${suites})
-    list(APPEND patterns "${suite}.*" "*/${suite}.*")
+  foreach(declaration ${declarations})
+    string(REGEX REPLACE "^[^A-Za-z0-9_]([A-Z_]+)${ws}\\(${ws}(${id})${ws},${ws}(${id})$" "\\1;\\2;\\3" parts "${declaration}")
+    list(GET parts 0 macro)
+    list(GET parts 1 suite)
+    list(GET parts 2 case)
+    if(macro STREQUAL "TEST_P")
+      list(APPEND patterns "*/${suite}.${case}/*")
+    elseif(macro MATCHES "^TYPED_TEST")
+      list(APPEND patterns "${suite}/*.${case}" "*/${suite}/*.${case}")
+    else()
+      list(APPEND patterns "${suite}.${case}")
+    endif()
   endforeach()
+  list(REMOVE_DUPLICATES patterns)
   list(JOIN patterns ":" filter)
   set(${out} "${filter}" PARENT_SCOPE)
 endfunction()
@@ -54,6 +61,7 @@ function(veskor_add_test_program NAME DIR)
   if(ARG_LAUNCHER)
     set_target_properties(${NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
   endif()
+  set(all_filters)
   foreach(src ${test_sources})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
     get_filename_component(file_name ${src} NAME_WE)
@@ -70,7 +78,16 @@ function(veskor_add_test_program NAME DIR)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       PROPERTIES TIMEOUT ${timeout} LABELS ${file_name})
+    list(APPEND all_filters "${filter}")
   endforeach()
+  # A case the reading of the files missed (declared through a macro of its
+  # own, say) is still listed and run, with the default properties.
+  list(JOIN all_filters ":" all_filter)
+  gtest_discover_tests(${NAME}
+    TEST_FILTER "-${all_filter}"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # Less compile work for a library: its heavy headers precompiled once, and its

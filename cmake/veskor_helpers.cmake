@@ -53,8 +53,10 @@ function(veskor_add_test_program NAME DIR)
   add_executable(${NAME} ${test_sources})
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${NAME} PRIVATE VESKOR_TESTDATA_DIR="${VESKOR_TESTDATA_DIR}")
-  # Line tables are enough for a failing test's stack trace.
-  target_compile_options(${NAME} PRIVATE -g1)
+  # The code under test is the libraries' (optimised as the build says); the
+  # tests' own code compiles unoptimised, which halves their compile time, and
+  # keeps line tables only, enough for a failing test's stack trace.
+  target_compile_options(${NAME} PRIVATE -O0 -g1)
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_precompile_headers(${NAME} PRIVATE ${VESKOR_TEST_PRECOMPILED_HEADERS})
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

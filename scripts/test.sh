@@ -70,6 +70,9 @@ print_stage_table() {
   exit "$status"
 }
 trap print_stage_table EXIT
+# An interrupted run fails (and still prints its table).
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 stage deps
 scripts/install-deps.sh

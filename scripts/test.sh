@@ -1,30 +1,104 @@
 #!/usr/bin/env bash
 # Builds and runs every test: web interface unit tests, host and backend unit
-# tests (plain and under AddressSanitizer + UndefinedBehaviorSanitizer), and
-# the end-to-end tests that drive the real host under Xvfb.
+# tests (plain, and under AddressSanitizer + UndefinedBehaviorSanitizer in the
+# clang sanitizer build, which also holds the libFuzzer targets), a bounded
+# fuzz run, and the end-to-end tests that drive the real host under Xvfb.
+# At its end, also when a stage fails, it prints each stage's wall time and
+# CPU time (user+sys of everything the stage ran).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+stage_names=()
+stage_walls=()
+stage_cpus=()
+stage_states=()
+current_stage=""
+ticks_per_second=$(getconf CLK_TCK)
+
+# CPU ticks of this shell and of every child it has waited for.
+cpu_ticks() {
+  local stat fields
+  read -r stat </proc/$$/stat
+  stat=${stat##*) }
+  read -r -a fields <<<"$stat"
+  echo $((fields[11] + fields[12] + fields[13] + fields[14]))
+}
+
+# Microseconds since the epoch.
+now_us() {
+  local t=${EPOCHREALTIME/,/.}
+  echo $((${t%.*} * 1000000 + 10#${t#*.}))
+}
+
+stage() {
+  end_stage ok
+  current_stage=$1
+  stage_start_us=$(now_us)
+  stage_start_ticks=$(cpu_ticks)
+  echo "== $1"
+}
+
+end_stage() {
+  [[ -n $current_stage ]] || return 0
+  stage_names+=("$current_stage")
+  stage_walls+=($(($(now_us) - stage_start_us)))
+  stage_cpus+=($(($(cpu_ticks) - stage_start_ticks)))
+  stage_states+=("$1")
+  current_stage=""
+}
+
+clock() {  # seconds -> m:ss
+  printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+}
+
+print_stage_table() {
+  local status=$?
+  trap - EXIT
+  if ((status == 0)); then end_stage ok; else end_stage FAILED; fi
+  local i wall cpu total_wall=0 total_cpu=0
+  echo
+  echo "== stage table (wall time, CPU time user+sys)"
+  printf '%-18s %9s %9s  %s\n' stage wall cpu result
+  for i in "${!stage_names[@]}"; do
+    wall=$((stage_walls[i] / 1000000))
+    cpu=$((stage_cpus[i] / ticks_per_second))
+    total_wall=$((total_wall + wall))
+    total_cpu=$((total_cpu + cpu))
+    printf '%-18s %9s %9s  %s\n' "${stage_names[i]}" "$(clock $wall)" "$(clock $cpu)" "${stage_states[i]}"
+  done
+  printf '%-18s %9s %9s\n' total "$(clock $total_wall)" "$(clock $total_cpu)"
+  exit "$status"
+}
+trap print_stage_table EXIT
+# An interrupted run fails (and still prints its table).
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+stage deps
 scripts/install-deps.sh
 
-echo "== web interface unit tests"
+stage "lint+vitest"
 (cd frontend && npm run lint --silent && npm test --silent)
 
-echo "== build"
+stage "release build"
 scripts/build.sh build
 
-echo "== unit tests"
+stage "unit tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-echo "== unit tests under ASan + UBSan"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESKOR_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$(nproc)"
+stage "sanitizer build"
+scripts/build.sh --sanitize build-asan
+
+stage "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
-echo "== fuzz targets, a bounded run each"
+stage fuzz
 scripts/fuzz.sh
 
-echo "== end-to-end tests"
+# Stages added later (the package check) go here, each opened with `stage NAME`.
+
+stage e2e
 e2e/run.sh build/bin/veskor

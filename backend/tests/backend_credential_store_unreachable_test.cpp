@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "file_environment.hpp"
 #include "security/libsecret_key_store.hpp"
 #include "server/auth.hpp"
 #include "support/running_server.hpp"
@@ -15,15 +16,21 @@ using Json = nlohmann::json;
 
 // Before anything talks to a session bus: point this process at one that
 // does not exist, so the desktop credential store cannot be reached.
-const bool kNoSessionBus = [] {
-  return setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/veskor-test-bus", 1) == 0;
-}();
+bool g_session_bus_pointed_away = false;
+class NoSessionBus : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_session_bus_pointed_away = setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/veskor-test-bus", 1) == 0;
+  }
+};
+::testing::Environment* const kNoSessionBusEnvironment =
+    veskor::testing::add_file_environment(__FILE__, new NoSessionBus);
 
 constexpr const char* kToken = "unreachable-token";
 constexpr const char* kLaunch = "unreachable-launch";
 
 TEST(CredentialStoreUnreachable, StatusSaysSoAndNothingSensitiveIsStored) {
-  ASSERT_TRUE(kNoSessionBus);
+  ASSERT_TRUE(g_session_bus_pointed_away);
   testing::TestServices services(std::make_unique<security::LibsecretKeyStore>());
   ServerConfig config;
   config.api_token = kToken;

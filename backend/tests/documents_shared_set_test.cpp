@@ -149,7 +149,7 @@ std::map<std::string, std::map<std::string, std::string>> expected_failures() {
   return out;
 }
 
-class SharedDocuments : public testing::DocumentsApi {
+class SharedDocumentSet : public testing::DocumentsApi {
  protected:
   // Records a failed check unless the list expects it.
   void check(bool ok, const std::string& file, const std::string& what, const std::string& detail) {
@@ -169,7 +169,7 @@ class SharedDocuments : public testing::DocumentsApi {
   std::map<std::string, std::map<std::string, std::string>> failures_ = expected_failures();
 };
 
-TEST_F(SharedDocuments, EveryDocumentGoesThroughAndNoExportKeepsTheMarkedWord) {
+TEST_F(SharedDocumentSet, EveryDocumentGoesThroughAndNoExportKeepsTheMarkedWord) {
   const auto files = testing::shared_document_names();
   ASSERT_GT(files.size(), 100u) << "shared documents missing under " << testing::shared_documents_dir();
   for (const std::string& file : files) {

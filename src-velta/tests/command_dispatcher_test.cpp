@@ -25,6 +25,8 @@
 namespace veskor {
 namespace {
 
+::testing::Environment* const kHostLogDir = testing::add_file_environment(__FILE__, new testing::HostLogDir);
+
 using nlohmann::json;
 using veskor::testing::HostLogDir;
 

@@ -312,7 +312,7 @@ TEST_F(PanicHook, DefaultHookPrintsAndAbortsWithoutReport) {
 
 TEST_F(PanicHook, ReportsLocationAndThreadThenRunsThePreviousHook) {
   opt_in();
-  const std::source_location here = std::source_location::current();
+  const SourceLocation here = SourceLocation::current();
   const fs::path folder = folder_;
   EXPECT_EXIT(
       {

@@ -1,6 +1,7 @@
 #pragma once
 // Gives a test process its own data directory, set before anything resolves
-// it, and reads back the lines of the host log written there.
+// it, and reads back the lines of the host log written there. Install from a
+// test file with `testing::add_file_environment(__FILE__, new testing::HostLogDir)`.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_environment.hpp"
 #include "lib/host_files.hpp"
 
 namespace veskor::testing {
@@ -43,7 +45,5 @@ class HostLogDir : public ::testing::Environment {
     return path;
   }
 };
-
-inline ::testing::Environment* const kHostLogDir = ::testing::AddGlobalTestEnvironment(new HostLogDir);
 
 }  // namespace veskor::testing

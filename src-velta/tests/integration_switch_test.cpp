@@ -15,6 +15,8 @@
 namespace veskor {
 namespace {
 
+::testing::Environment* const kHostLogDir = testing::add_file_environment(__FILE__, new testing::HostLogDir);
+
 namespace fs = std::filesystem;
 
 class ScratchDir : public ::testing::Test {

@@ -15,6 +15,8 @@
 namespace veskor {
 namespace {
 
+::testing::Environment* const kHostLogDir = testing::add_file_environment(__FILE__, new testing::HostLogDir);
+
 using veskor::testing::HostLogDir;
 
 constexpr std::uint16_t kPort = 4321;

@@ -26,7 +26,7 @@ using testing::host_log_mentions;
 using testing::read_text;
 using testing::ScratchDir;
 
-::testing::Environment* const kDataDir = ::testing::AddGlobalTestEnvironment(new testing::PrivateDataDir);
+::testing::Environment* const kDataDir = testing::add_file_environment(__FILE__, new testing::PrivateDataDir);
 
 const string kSummary =
     R"({"engines":[{"engine":"ner","status":"ok"},{"engine":"ner-r","status":"ok"},)"

@@ -31,7 +31,7 @@ using testing::ScratchDir;
 using testing::StderrCapture;
 namespace fs = std::filesystem;
 
-::testing::Environment* const kDataDir = ::testing::AddGlobalTestEnvironment(new testing::PrivateDataDir);
+::testing::Environment* const kDataDir = testing::add_file_environment(__FILE__, new testing::PrivateDataDir);
 
 constexpr auto kFastWatch = 50ms;
 const string kKillLines = "[velta] Killing backend process...\n[velta] Backend process killed and reaped\n";

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "file_environment.hpp"
+
 #include "lib/host_files.hpp"
 
 namespace veskor::testing {
@@ -98,7 +100,7 @@ class StderrCapture {
 // Gives the test process a data directory of its own before anything
 // resolves it; the host log, the backend logs, the pid file and crash
 // reports land there. Install from a test file with
-// `::testing::AddGlobalTestEnvironment(new PrivateDataDir)`.
+// `testing::add_file_environment(__FILE__, new testing::PrivateDataDir)`.
 class PrivateDataDir : public ::testing::Environment {
  public:
   void SetUp() override {

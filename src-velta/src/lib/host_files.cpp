@@ -90,8 +90,10 @@ std::filesystem::path resolve_host_data_dir() {
 }
 
 const std::filesystem::path& host_data_dir() {
-  static const std::filesystem::path dir = resolve_host_data_dir();
-  return dir;
+  // Never destroyed: the backend's output pumps are detached threads that may
+  // still log while the process exits and runs its static destructors.
+  static const std::filesystem::path* const dir = new std::filesystem::path(resolve_host_data_dir());
+  return *dir;
 }
 
 void host_log(std::string_view message) {

@@ -113,7 +113,7 @@ std::string describe_current_exception() {
 
 }  // namespace
 
-void host_panic(std::string_view message, std::source_location location) {
+void host_panic(std::string_view message, SourceLocation location) {
   if (t_panicking) abort_during_panic();
   t_panicking = true;
   run_panic_hook(PanicInfo{std::string(message),

@@ -25,10 +25,34 @@ struct PanicInfo {
 
 using PanicHook = std::function<void(const PanicInfo&)>;
 
+// Where a panic was raised: std::source_location where the standard library
+// has it, and the same from the compiler's builtins where it does not (clang
+// before 15 over libstdc++, as in the sanitizer build).
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+class SourceLocation {
+ public:
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                          std::uint_least32_t line = __builtin_LINE()) noexcept {
+    SourceLocation here;
+    here.file_ = file;
+    here.line_ = line;
+    return here;
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr std::uint_least32_t line() const noexcept { return line_; }
+
+ private:
+  const char* file_ = "";
+  std::uint_least32_t line_ = 0;
+};
+#endif
+
 // Runs the installed panic hook with the message and the caller's location,
 // then aborts. A panic inside a panic hook aborts at once.
 [[noreturn]] void host_panic(std::string_view message,
-                             std::source_location location = std::source_location::current());
+                             SourceLocation location = SourceLocation::current());
 
 // Replaces the installed hook.
 void set_panic_hook(PanicHook hook);

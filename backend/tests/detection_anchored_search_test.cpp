@@ -24,7 +24,7 @@ std::vector<std::pair<std::size_t, std::size_t>> spans(const PcreRegex& regex, s
 }
 
 TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
-  const std::vector<std::string> texts = {
+  std::vector<std::string> texts = {
       "Bitte an anna.becker+post@example.de, a@b.de oder x@y",
       "Server fe80::1ff:fe23:4567:890a und ::1, 2001:db8::8a2e:370:7334; Uhr 10:30 Anschrift:",
       "Hauptstraße 12, Alte Gartenstraße\u00a07a, Sankt-Anna-Weg  3 - 5, Berliner Str. 4, Am Ring 9, ring 4",
@@ -49,7 +49,19 @@ TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
       " Transit number 021000021, Sort code 12-34-56, SORT CODE: 12-34-56",
       "Phone: 2125551234, call me at 212-555-1234, Tel. 2125551234, cell: +1 2125551234, FAX 2125551234,"
       " Ph. 2125551234, TELEPHONE NUMBER 2125551234, MobilePhone 2125551234, ph",
+      "NI AB123456C, QQ 12 34 56 C; Invoice AB123456C, XAB123456C, ab123456C, ÄB123456C, AB 123456 C AB12",
   };
+  // Machine-readable lines of every length around the shortest and longest,
+  // at every offset within the scan's stride, alone, side by side and at the
+  // text's end.
+  for (const std::size_t length : {29, 30, 31, 44, 45}) {
+    const std::string line = std::string("P<DEUMUSTERMANN<<ERIKA<<<<<<<<<<<<<<<<<<<<<<<<").substr(0, length);
+    for (std::size_t offset = 0; offset <= 16; ++offset) {
+      texts.push_back(std::string(offset, 'x') + " " + line + " ");
+      texts.push_back(std::string(offset, ' ') + line + "\n" + line);
+      texts.push_back(std::string(offset, 'A') + line);
+    }
+  }
   for (const BuiltinPattern& pattern : builtin_patterns()) {
     if (pattern.anchor == nullptr) continue;
     const PcreRegex regex(pattern.expression, true);

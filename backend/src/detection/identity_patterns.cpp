@@ -6,6 +6,7 @@
 #include "detection/cue_anchors.hpp"
 #include "detection/identity_numbers.hpp"
 #include "detection/phone_check.hpp"
+#include "detection/shape_anchors.hpp"
 
 namespace veskor::backend::detection {
 
@@ -112,7 +113,7 @@ std::vector<BuiltinPattern> identity_patterns() {
        &kSocialSecurityCueAnchor},
       {"SSN", R"((?<![\w]))" + unless_after_reference(R"([A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])") +
            R"((?![\w]))",
-       uk_insurance},
+       uk_insurance, &kTwoCapitalsAnchor},
       {"SSN", kUkInsuranceCue + kGap + R"((?<v>[A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])(?![\w]))",
        uk_insurance_cued, &kNationalInsuranceCueAnchor},
       {"SSN",
@@ -124,7 +125,8 @@ std::vector<BuiltinPattern> identity_patterns() {
        &kInsuranceNumberCueAnchor},
       {"ID_CARD", kDocumentCue + kGap + R"((?<v>[A-Z0-9]{9,10})(?![\w]))", document_number, &kDocumentCueAnchor},
       {"ID_CARD", kLicenceCue + kGap + R"((?<v>[A-Z0-9]{5,18})(?![\w]))", licence_number, &kLicenceCueAnchor},
-      {"ID_CARD", R"((?<![A-Z0-9<])[A-Z0-9<]{30,44}(?![A-Z0-9<]))", machine_readable_line},
+      {"ID_CARD", R"((?<![A-Z0-9<])[A-Z0-9<]{30,44}(?![A-Z0-9<]))", machine_readable_line,
+       &kMachineReadableLineAnchor},
       {"BANK_ACCOUNT", kGermanAccountCue + kGap + R"((?<v>[0-9]{5,10}))" + kNumberEnd, account_number,
        &kGermanAccountCueAnchor},
       {"BANK_ACCOUNT", R"(\bBLZ)" + kGap + R"((?<v>[1-8][0-9]{2}\h?[0-9]{3}\h?[0-9]{2}))" + kNumberEnd, bank_code},

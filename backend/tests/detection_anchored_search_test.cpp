@@ -49,6 +49,9 @@ TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
       " Transit number 021000021, Sort code 12-34-56, SORT CODE: 12-34-56",
       "Phone: 2125551234, call me at 212-555-1234, Tel. 2125551234, cell: +1 2125551234, FAX 2125551234,"
       " Ph. 2125551234, TELEPHONE NUMBER 2125551234, MobilePhone 2125551234, ph",
+      "536 22 1984, 078 05 1120; 1237 010180 und 1237 01 01 80, 030 12 3456, 12 536 22 1984, 536 22 1984 5, 9 1237"
+      " 01 01 80,536 22 1984",
+      "1237 01 0180 536 22 1984",
       "NI AB123456C, QQ 12 34 56 C; Invoice AB123456C, XAB123456C, ab123456C, ÄB123456C, AB 123456 C AB12",
   };
   // Machine-readable lines of every length around the shortest and longest,

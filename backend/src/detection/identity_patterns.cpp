@@ -108,7 +108,7 @@ std::vector<BuiltinPattern> identity_patterns() {
       {"SSN",
        R"((?<![\w-])(?<![0-9]\x20))" + unless_after_reference(R"([0-9]{3}\x20[0-9]{2}\x20[0-9]{4})") +
            R"((?![\w]|[.,-]?[0-9]|\h[0-9]))",
-       us_ssn_blanks},
+       us_ssn_blanks, &kSpacedDigitsAnchor},
       {"SSN", kUsSsnCue + kGap + R"((?<v>[0-9]{3}[-\x20]?[0-9]{2}[-\x20]?[0-9]{4}))" + kNumberEnd, us_ssn_cued,
        &kSocialSecurityCueAnchor},
       {"SSN", R"((?<![\w]))" + unless_after_reference(R"([A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])") +
@@ -120,7 +120,7 @@ std::vector<BuiltinPattern> identity_patterns() {
        R"((?<![\w])(?<![0-9]\x20))" +
            unless_after_reference(R"([1-9][0-9]{3}\x20[0-9]{2}\x20?[0-9]{2}\x20?[0-9]{2})") +
            R"((?![\w]|[.,-]?[0-9]|\h[0-9]))",
-       austrian_insurance},
+       austrian_insurance, &kSpacedDigitsAnchor},
       {"SSN", kInsuranceCue + kGap + R"((?<v>[1-9][0-9]{3}\x20?[0-9]{6}))" + kNumberEnd, austrian_insurance_cued,
        &kInsuranceNumberCueAnchor},
       {"ID_CARD", kDocumentCue + kGap + R"((?<v>[A-Z0-9]{9,10})(?![\w]))", document_number, &kDocumentCueAnchor},

@@ -74,11 +74,45 @@ std::size_t next_two_capitals(std::string_view text, std::size_t from) {
   return kNone;
 }
 
+bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+std::size_t next_spaced_digit(std::string_view text, std::size_t from) {
+  // The digit before the space lies at or after `from`.
+  std::size_t i = from;
+#if defined(__SSE2__)
+  for (; i + 18 <= text.size(); i += 16) {
+    const __m128i before = in_range(load(text, i), '0', '9');
+    const __m128i space = _mm_cmpeq_epi8(load(text, i + 1), _mm_set1_epi8(' '));
+    const __m128i after = in_range(load(text, i + 2), '0', '9');
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(before, space), after)));
+        mask != 0) {
+      return i + 1 + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+  }
+#endif
+  for (; i + 2 < text.size(); ++i) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
+    if (digit(bytes[0]) && bytes[1] == ' ' && digit(bytes[2])) return i + 1;
+  }
+  return kNone;
+}
+
+std::size_t spaced_digits_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
+  std::size_t at = hit;
+  while (at > floor && hit - at < 10) {
+    const auto c = static_cast<unsigned char>(text[at - 1]);
+    if (!digit(c) && c != ' ') break;
+    --at;
+  }
+  return at;
+}
+
 std::size_t at_hit(std::string_view, std::size_t hit, std::size_t) { return hit; }
 
 }  // namespace
 
 const MatchAnchor kMachineReadableLineAnchor{next_line_window, line_reach_back};
+const MatchAnchor kSpacedDigitsAnchor{next_spaced_digit, spaced_digits_reach_back};
 const MatchAnchor kTwoCapitalsAnchor{next_two_capitals, at_hit};
 
 }  // namespace veskor::backend::detection

@@ -12,6 +12,11 @@ namespace veskor::backend::detection {
 // Before it: at most 43 such characters.
 extern const MatchAnchor kMachineReadableLineAnchor;
 
+// An American social security number or an Austrian insurance number apart
+// by spaces holds a digit, a space and a digit; the hit is that space. Before
+// it: at most ten digits and spaces.
+extern const MatchAnchor kSpacedDigitsAnchor;
+
 // A British insurance number begins with two capitals, the hit.
 extern const MatchAnchor kTwoCapitalsAnchor;
 

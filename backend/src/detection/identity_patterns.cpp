@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "detection/cue_anchors.hpp"
 #include "detection/identity_numbers.hpp"
 #include "detection/phone_check.hpp"
+#include "detection/shape_anchors.hpp"
 
 namespace veskor::backend::detection {
 
@@ -106,29 +108,35 @@ std::vector<BuiltinPattern> identity_patterns() {
       {"SSN",
        R"((?<![\w-])(?<![0-9]\x20))" + unless_after_reference(R"([0-9]{3}\x20[0-9]{2}\x20[0-9]{4})") +
            R"((?![\w]|[.,-]?[0-9]|\h[0-9]))",
-       us_ssn_blanks},
-      {"SSN", kUsSsnCue + kGap + R"((?<v>[0-9]{3}[-\x20]?[0-9]{2}[-\x20]?[0-9]{4}))" + kNumberEnd, us_ssn_cued},
+       us_ssn_blanks, &kSpacedDigitsAnchor},
+      {"SSN", kUsSsnCue + kGap + R"((?<v>[0-9]{3}[-\x20]?[0-9]{2}[-\x20]?[0-9]{4}))" + kNumberEnd, us_ssn_cued,
+       &kSocialSecurityCueAnchor},
       {"SSN", R"((?<![\w]))" + unless_after_reference(R"([A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])") +
            R"((?![\w]))",
-       uk_insurance},
+       uk_insurance, &kTwoCapitalsAnchor},
       {"SSN", kUkInsuranceCue + kGap + R"((?<v>[A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])(?![\w]))",
-       uk_insurance_cued},
+       uk_insurance_cued, &kNationalInsuranceCueAnchor},
       {"SSN",
        R"((?<![\w])(?<![0-9]\x20))" +
            unless_after_reference(R"([1-9][0-9]{3}\x20[0-9]{2}\x20?[0-9]{2}\x20?[0-9]{2})") +
            R"((?![\w]|[.,-]?[0-9]|\h[0-9]))",
-       austrian_insurance},
-      {"SSN", kInsuranceCue + kGap + R"((?<v>[1-9][0-9]{3}\x20?[0-9]{6}))" + kNumberEnd, austrian_insurance_cued},
-      {"ID_CARD", kDocumentCue + kGap + R"((?<v>[A-Z0-9]{9,10})(?![\w]))", document_number},
-      {"ID_CARD", kLicenceCue + kGap + R"((?<v>[A-Z0-9]{5,18})(?![\w]))", licence_number},
-      {"ID_CARD", R"((?<![A-Z0-9<])[A-Z0-9<]{30,44}(?![A-Z0-9<]))", machine_readable_line},
-      {"BANK_ACCOUNT", kGermanAccountCue + kGap + R"((?<v>[0-9]{5,10}))" + kNumberEnd, account_number},
+       austrian_insurance, &kSpacedDigitsAnchor},
+      {"SSN", kInsuranceCue + kGap + R"((?<v>[1-9][0-9]{3}\x20?[0-9]{6}))" + kNumberEnd, austrian_insurance_cued,
+       &kInsuranceNumberCueAnchor},
+      {"ID_CARD", kDocumentCue + kGap + R"((?<v>[A-Z0-9]{9,10})(?![\w]))", document_number, &kDocumentCueAnchor},
+      {"ID_CARD", kLicenceCue + kGap + R"((?<v>[A-Z0-9]{5,18})(?![\w]))", licence_number, &kLicenceCueAnchor},
+      {"ID_CARD", R"((?<![A-Z0-9<])[A-Z0-9<]{30,44}(?![A-Z0-9<]))", machine_readable_line,
+       &kMachineReadableLineAnchor},
+      {"BANK_ACCOUNT", kGermanAccountCue + kGap + R"((?<v>[0-9]{5,10}))" + kNumberEnd, account_number,
+       &kGermanAccountCueAnchor},
       {"BANK_ACCOUNT", R"(\bBLZ)" + kGap + R"((?<v>[1-8][0-9]{2}\h?[0-9]{3}\h?[0-9]{2}))" + kNumberEnd, bank_code},
-      {"BANK_ACCOUNT", kEnglishAccountCue + kGap + R"((?<v>[0-9]{5,17}))" + kNumberEnd, account_number},
-      {"BANK_ACCOUNT", kRoutingCue + kGap + R"((?<v>[0-9]{9}))" + kNumberEnd, routing_number},
-      {"BANK_ACCOUNT", R"(\b(?i:sort\hcode)[\h:.]{0,4}(?<v>[0-9]{2}-[0-9]{2}-[0-9]{2}))" + kNumberEnd, sort_code},
+      {"BANK_ACCOUNT", kEnglishAccountCue + kGap + R"((?<v>[0-9]{5,17}))" + kNumberEnd, account_number,
+       &kEnglishAccountCueAnchor},
+      {"BANK_ACCOUNT", kRoutingCue + kGap + R"((?<v>[0-9]{9}))" + kNumberEnd, routing_number, &kRoutingCueAnchor},
+      {"BANK_ACCOUNT", R"(\b(?i:sort\hcode)[\h:.]{0,4}(?<v>[0-9]{2}-[0-9]{2}-[0-9]{2}))" + kNumberEnd, sort_code,
+       &kSortCodeCueAnchor},
       {"PHONE", kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?(?<v>(?:\+?1[\x20-]?)?[2-9][0-9]{9}))" + kNumberEnd,
-       cued_phone},
+       cued_phone, &kPhoneCueAnchor},
   };
 }
 

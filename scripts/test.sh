@@ -98,7 +98,10 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 stage fuzz
 scripts/fuzz.sh
 
-# Stages added later (the package check) go here, each opened with `stage NAME`.
+# The Debian package of the release build: lintian and the desktop entry's
+# validator report nothing (it packs build/ as it is, without another build).
+stage "package check"
+scripts/check-package.sh build
 
 stage e2e
 e2e/run.sh build/bin/veskor

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "export/exporter.hpp"
+#include "export/rtf_writer.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
 
@@ -138,6 +139,28 @@ TEST(RtfExport, HyperlinkInstructionsAreAnonymizedAndChecked) {
 TEST(RtfExport, DamagedRtfFailsWithAnError) {
   const ExportSource source{"{\\rtf1 unclosed", "a.rtf", "application/rtf", "", "", {}};
   EXPECT_THROW(export_document(source, ExportFormat::Rtf), ExportFailure);
+}
+
+// A double-byte font whose characters take group braces and backslashes as
+// their second byte (found by fuzzing): rewriting its first character came out
+// with unbalanced groups. A copy that would not read again is refused with an
+// error instead of being handed out.
+TEST(RtfExport, ACopyThatWouldNotReadAgainIsRefused) {
+  const std::string rtf("{\\rtf1\\ansi1252{\\fonttbl{\\f0\\fmaar" "\xff" "" "\x00" "set0 Arial;}{\\f1\\fcharsetset1 Arial;}{\\f1\\fcharset128 MS;}}\\f0 Max\\MlinicM\\1u252?ller \\f1\\'82\\nsicpg1252{\\fonttudbl{\\" "\x9e" "" "\xcf" "" "\xa3" "" "\x99" "" "\x9c" "" "\x97" "" "\x9e" "" "\x8d" "set0 81S2M ;}}\\'d2)\\'ab\\f1 Max\\[ine M\\u252?ller \\-" "\x00" "\\d'ba)2'\\inar" "\x0a" "}" "\x0a" "", 228);
+  const auto read = extraction::extract(rtf, "x.rtf", "");
+  ASSERT_TRUE(read.ok());
+  const std::string& text = read.document().text;
+  ASSERT_FALSE(text.empty());
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  ExportSource source{rtf, "x.rtf", "application/rtf", text, "[X_1]" + text.substr(length), {}};
+  source.replacements.push_back({text.substr(0, length), "[X_1]", 0, length == 4 ? 2u : 1u});
+  try {
+    const ExportedFile file = write_rtf(source);
+    ADD_FAILURE() << "the copy was handed out: " << file.bytes;
+  } catch (const ExportFailure& failure) {
+    EXPECT_EQ(failure.code(), std::string(kExportFailed));
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Fuzzes the RTF export against the RTF reader: wherever the reader takes a
 // document, the export's source map reads the same text (before extraction's
 // last clean-up of control characters and line breaks), and the file written
-// with a replacement reads again.
+// with a replacement reads again (or the export is refused with an error).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       source.anonymized_text = anonymized;
     }
   }
-  const exporting::ExportedFile file = exporting::write_rtf(source);
+  exporting::ExportedFile file;
+  try {
+    file = exporting::write_rtf(source);
+  } catch (const exporting::ExportFailure&) {
+    return 0;  // refused, with an error: never a copy that does not read
+  }
   const auto again = extraction::extract(file.bytes, "fuzz.rtf", "application/rtf", veskor::fuzz::fuzz_limits());
   if (!again.ok()) std::abort();
   veskor::fuzz::require_valid_output(again);

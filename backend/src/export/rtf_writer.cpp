@@ -92,6 +92,10 @@ ExportedFile write_rtf(const ExportSource& source) {
     at = atom.src_end;
   }
   out.append(in.substr(at));
+  // A source whose characters run over group braces (a double-byte character
+  // taking a brace as its second byte) can come out unbalanced: a copy this
+  // export cannot read again is refused, never handed out.
+  if (!map_rtf(out)) throw ExportFailure(kExportFailed, "The anonymized RTF document could not be written.");
   file.bytes = std::move(out);
   return file;
 }

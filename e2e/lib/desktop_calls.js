@@ -89,17 +89,64 @@ export async function dialogClosed(window, { timeout = 15000 } = {}) {
   );
 }
 
-// Gives the dialog the keyboard and types into it: key names as strings,
-// text as { text }. A freshly mapped dialog takes a moment before it reads
-// the keyboard.
-export async function keys(window, ...strokes) {
-  xdotool('windowfocus', '--sync', window);
-  await new Promise((r) => setTimeout(r, 800));
-  for (const stroke of strokes) {
-    if (stroke.text !== undefined) xdotool('type', '--delay', '15', stroke.text);
-    else xdotool('key', '--delay', '80', stroke);
-    await new Promise((r) => setTimeout(r, 150));
+// Whether the window is mapped, its ancestors too.
+function viewable(window) {
+  try {
+    const info = execFileSync('xwininfo', ['-id', window], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    return /Map State:\s*IsViewable/.test(info);
+  } catch {
+    return false;  // destroyed
   }
+}
+
+function focusedWindow() {
+  try {
+    return xdotool('getwindowfocus');
+  } catch {
+    return null;
+  }
+}
+
+// Waits until the dialog is on screen and holds the keyboard focus; false
+// when it went away meanwhile.
+async function takeFocus(window, timeout) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    if (!viewable(window)) return false;
+    try {
+      xdotool('windowfocus', '--sync', window);
+    } catch {
+      // not ready for the focus yet: asked again on the next round
+    }
+    if (focusedWindow() === window) return true;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error('timed out waiting for the dialog to hold the keyboard focus');
+}
+
+// Types into a dialog whose strokes end by closing it: key names as strings,
+// text as { text }. Resolves once the dialog is gone. The first file chooser
+// a host shows lets the first round of strokes go unheard, however long one
+// waits before typing (it is still leaving its recent files), so strokes
+// whose dialog is still open after `settle` ms are sent again: a sequence
+// must come out the same when sent twice (select before typing, as the
+// location and name fields do when they take the focus).
+export async function keys(window, ...strokes) {
+  await waitFor(() => viewable(window), { interval: 20, message: 'the dialog to be on screen' });
+  const settle = 3000;
+  for (let attempt = 0; attempt < 4; attempt++) {
+    if (!(await takeFocus(window, 15000))) return;
+    for (const stroke of strokes) {
+      if (stroke.text !== undefined) xdotool('type', '--delay', '15', stroke.text);
+      else xdotool('key', '--delay', '80', stroke);
+    }
+    const deadline = Date.now() + settle;
+    while (Date.now() < deadline) {
+      if (!viewable(window)) return;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
+  throw new Error(`the dialog stayed open after ${JSON.stringify(strokes)}`);
 }
 
 // The pid of the host that runs `binary` with this data directory, or null.

@@ -81,7 +81,9 @@ stage "lint+vitest"
 (cd frontend && npm run lint --silent && npm test --silent)
 
 stage "release build"
-scripts/build.sh build
+# Line tables are all the debug information anyone reads from this build
+# (backtraces of the tests, crash reports of the end-to-end runs).
+scripts/build.sh build -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 stage "unit tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

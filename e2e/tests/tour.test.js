@@ -65,8 +65,14 @@ describe('the guided tour, whole, with the keyboard', () => {
         mkdirSync(folder, { recursive: true });
         writeFileSync(path.join(folder, 'tour-export-step.png'), shot);
         const slider = await find(client, { role: 'slider', name: 'Ziehen, um beide Stände zu vergleichen', within: '[data-tour-card]' });
-        const drawn = inkAndPaper(pngPixels(Buffer.from(await client.takeElementScreenshot(slider[ELEMENT_KEY]), 'base64')));
-        // A letter page: mostly white paper with lines of dark text on it.
+        // A letter page: mostly white paper with lines of dark text on it. A
+        // loaded image can reach the screen a frame or two later on a busy
+        // machine, so the shot is taken again until the page shows.
+        let drawn;
+        await waitFor(async () => {
+          drawn = inkAndPaper(pngPixels(Buffer.from(await client.takeElementScreenshot(slider[ELEMENT_KEY]), 'base64')));
+          return drawn.paper > 0.5 && drawn.ink > 0.002;
+        }, { timeout: 5000, message: 'the drawn page on the card' }).catch(() => {});
         assert.ok(drawn.paper > 0.5, `paper share ${drawn.paper}`);
         assert.ok(drawn.ink > 0.002, `ink share ${drawn.ink}`);
       }

@@ -148,6 +148,8 @@ TEST_F(BatchApi, BadRequestsAndUnknownIds) {
 
 TEST_F(BatchApi, PreflightRefusesOversizedFilesAndAFullDisk) {
   const std::int64_t limit = 200ll * 1024 * 1024;
+  // The size checks must not depend on how full the test machine's disk is.
+  services_.services().batches().set_free_space_probe([] { return std::optional<std::uint64_t>(1ull << 40); });
   const Json too_large = create({{{"filename", "small.txt"}, {"size_bytes", 10}},
                                  {{"filename", "huge.pdf"}, {"size_bytes", limit + 1}}},
                                 413);

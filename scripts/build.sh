@@ -28,6 +28,8 @@ else
   build_dir="${1:-build}"
   shift || true
   (cd frontend && npm run build --silent)
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # The unit tests are built unless the caller says otherwise (the test
+  # command runs them in the sanitizer build only).
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKOR_BUILD_TESTS=ON "$@" >/dev/null
 fi
 cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: web interface unit tests, host and backend unit
-# tests (plain, and under AddressSanitizer + UndefinedBehaviorSanitizer in the
-# clang sanitizer build, which also holds the libFuzzer targets), a bounded
-# fuzz run, and the end-to-end tests that drive the real host under Xvfb.
+# tests under AddressSanitizer + UndefinedBehaviorSanitizer (in the clang
+# sanitizer build, which also holds the libFuzzer targets), a bounded fuzz run,
+# and the end-to-end tests that drive the real host (release build) under Xvfb.
 # At its end, also when a stage fails, it prints each stage's wall time and
 # CPU time (user+sys of everything the stage ran).
 set -euo pipefail
@@ -75,18 +75,20 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 stage deps
+# A nearly full disk explains failures far from their cause: say how much is free.
+df -h . | tail -n 1
 scripts/install-deps.sh
 
 stage "lint+vitest"
 (cd frontend && npm run lint --silent && npm test --silent)
 
 stage "release build"
-# Line tables are all the debug information anyone reads from this build
-# (backtraces of the tests, crash reports of the end-to-end runs).
-scripts/build.sh build -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-
-stage "unit tests"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The release build serves the end-to-end tests, the package check and the
+# benchmarks (built, not run); the unit tests run once, in the sanitizer build.
+# Line tables are all the debug information anyone reads from it (crash
+# reports of the end-to-end runs).
+scripts/build.sh build -DVESKOR_BUILD_TESTS=OFF \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 stage "sanitizer build"
 scripts/build.sh --sanitize build-asan

@@ -3,7 +3,7 @@
 // text that get one element per line once the review is on (near the visible
 // area first), marks on the lines near the visible area, selection capture and
 // the search paint.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import type { Detection } from '../api/records';
 import { previewPlaceholders } from '../detection/placeholders';
 import { splitLines } from '../detection/segments';
@@ -57,7 +57,7 @@ function useStableCallback<Args extends unknown[], Result>(callback: (...args: A
   return useCallback((...args: Args) => latest.current(...args), []);
 }
 
-export function DocumentText({
+function DocumentTextView({
   text,
   detections: reviewDetections,
   viewMode: reviewViewMode,
@@ -245,3 +245,6 @@ export function DocumentText({
     </div>
   );
 }
+
+/** The body renders only when its own props change: a run's progress events leave it alone. */
+export const DocumentText = memo(DocumentTextView);

@@ -54,6 +54,7 @@ const ARM = `
     if (!mark) { if (!fh.cleared) fh.clearedAt = performance.now() - fh.t0; fh.cleared = true; }
     else if (fh.cleared) {
       fh.t1 = performance.now();
+      fh.marksAtFirst = document.querySelectorAll('mark.veskor-highlight').length;
       observer.disconnect();
       requestAnimationFrame(() => requestAnimationFrame(() => (fh.painted = performance.now())));
     }
@@ -135,13 +136,13 @@ try {
     );
     page.push({ mark: times.t1 - times.t0, painted: times.painted - times.t0 });
     if (process.env.BENCH_DEBUG) {
-      const { firstMutation, clearedAt, frames } = times;
+      const { firstMutation, clearedAt, frames, marksAtFirst } = times;
       const marks = await client.executeScript(
         `const t0 = window.__firstHighlight.t0;
          return performance.getEntriesByType('mark').filter((m) => m.startTime >= t0).map((m) => m.name + '@' + Math.round(m.startTime - t0));`,
         [],
       );
-      console.log(JSON.stringify({ firstMutation, clearedAt, mark: times.t1 - times.t0, painted: times.painted - times.t0, frameStarts: frames, marks }));
+      console.log(JSON.stringify({ firstMutation, clearedAt, marksAtFirst, mark: times.t1 - times.t0, painted: times.painted - times.t0, frameStarts: frames, marks }));
     }
     // Let the run finish before the next press.
     await find(client, { role: 'button', name: 'Anonymize' }, { timeout: 120000 });

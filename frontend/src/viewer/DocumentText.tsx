@@ -11,7 +11,7 @@ import { overridesByKey, useEntityLabelStore } from '../stores/entityLabelStore'
 import type { ViewMode } from '../stores/detectionStore';
 import { blockSlices, detectionsPerLine, reuseUnchangedLists, sortByStart } from './documentLines';
 import type { SearchMatch } from './findSearchMatches';
-import { LINE_BLOCK_SIZE, LineBlock, PlainLineBlock, plainBlockText, visibleKeysPerBlock } from './LineBlock';
+import { FAR_BLOCK_DETECTIONS, LINE_BLOCK_SIZE, LineBlock, PlainLineBlock, plainBlockText, visibleKeysPerBlock } from './LineBlock';
 import { lineIndexAt, scrollPositionIntoView, type LocatedElement } from './searchRanges';
 import { selectionFromRange } from './selectionOffsets';
 import { LINE_BLOCK_ATTRIBUTE, useLinedBlocks } from './useLinedBlocks';
@@ -226,7 +226,7 @@ function DocumentTextView({
           <LineBlock
             key={block}
             lines={lines}
-            blockDetections={blockDetections[block]}
+            blockDetections={visibleKey === '' ? FAR_BLOCK_DETECTIONS : blockDetections[block]}
             from={block * LINE_BLOCK_SIZE}
             visibleKey={visibleKey}
             viewMode={viewMode}

@@ -13,6 +13,8 @@ import { invoke, waitFor } from '../e2e/lib/host.js';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const PAGES = 100;
+// The first highlight, painted, against what no page can beat on this machine.
+const FLOOR_TARGET = 1.3;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // The backend's own time: start request sent -> first detections_batch event
@@ -37,10 +39,12 @@ async function backendFirstBatch(origin, identity, documentId) {
 
 // Arms the page: the press of the detect button starts the clock, the first
 // highlight after the old ones went away (and the frame that paints it) stops
-// it. For BENCH_DEBUG it also notes when the old marks went away and every
-// frame interval meanwhile.
+// it. For BENCH_DEBUG it also notes when the old marks went away, when each
+// frame began after the press, and the page's performance marks meanwhile
+// (a developer's own marks in the page show where the time went).
 const ARM = `
   const fh = (window.__firstHighlight = { t0: null, cleared: false, t1: null, painted: null });
+  performance.clearMarks();
   const button = [...document.querySelectorAll('button')].find((b) => /^(Detect PII|Re-detect)$/.test(b.textContent.trim()));
   button.addEventListener('click', () => { fh.t0 = performance.now(); fh.cleared = !document.querySelector('mark.veskor-highlight'); }, { capture: true, once: true });
   const observer = new MutationObserver(() => {
@@ -50,14 +54,14 @@ const ARM = `
     if (!mark) { if (!fh.cleared) fh.clearedAt = performance.now() - fh.t0; fh.cleared = true; }
     else if (fh.cleared) {
       fh.t1 = performance.now();
+      fh.marksAtFirst = document.querySelectorAll('mark.veskor-highlight').length;
       observer.disconnect();
       requestAnimationFrame(() => requestAnimationFrame(() => (fh.painted = performance.now())));
     }
   });
   observer.observe(document.body, { childList: true, subtree: true });
-  fh.gaps = [];
-  let last = performance.now();
-  const tick = (now) => { fh.gaps.push(Math.round(now - last)); last = now; if (fh.painted === null) requestAnimationFrame(tick); };
+  fh.frames = [];
+  const tick = (now) => { if (fh.t0 !== null) fh.frames.push(Math.round(now - fh.t0)); if (fh.painted === null) requestAnimationFrame(tick); };
   requestAnimationFrame(tick);`;
 
 // The page's own request for a run, read up to the first batch, while nothing else happens on the page.
@@ -132,8 +136,13 @@ try {
     );
     page.push({ mark: times.t1 - times.t0, painted: times.painted - times.t0 });
     if (process.env.BENCH_DEBUG) {
-      const { firstMutation, clearedAt, gaps } = times;
-      console.log(JSON.stringify({ firstMutation, clearedAt, mark: times.t1 - times.t0, framesOver100ms: gaps.filter((g) => g > 100) }));
+      const { firstMutation, clearedAt, frames, marksAtFirst } = times;
+      const marks = await client.executeScript(
+        `const t0 = window.__firstHighlight.t0;
+         return performance.getEntriesByType('mark').filter((m) => m.startTime >= t0).map((m) => m.name + '@' + Math.round(m.startTime - t0));`,
+        [],
+      );
+      console.log(JSON.stringify({ firstMutation, clearedAt, marksAtFirst, mark: times.t1 - times.t0, painted: times.painted - times.t0, frameStarts: frames, marks }));
     }
     // Let the run finish before the next press.
     await find(client, { role: 'button', name: 'Anonymize' }, { timeout: 120000 });
@@ -151,22 +160,24 @@ try {
   }
   const repaints = await client.executeAsyncScript(REPAINT, [ROUNDS * 2]);
   const floor = median(pageFirstBatch) + median(repaints);
+  const painted = median(page.map((p) => p.painted));
 
   console.log(`document: ${PAGES} pages, ${text.length} characters; ${ROUNDS} rounds, medians`);
   console.log(`page rounds (DOM/painted ms): ${page.map((p) => `${p.mark.toFixed(0)}/${p.painted.toFixed(0)}`).join(', ')}`);
   console.log(`stand-in rounds (first batch ms): ${direct.map((d) => d.firstBatch.toFixed(0)).join(', ')}`);
   console.log(
-    `press detect -> first highlight in the DOM: ${median(page.map((p) => p.mark)).toFixed(0)} ms, painted: ${median(page.map((p) => p.painted)).toFixed(0)} ms`,
+    `press detect -> first highlight in the DOM: ${median(page.map((p) => p.mark)).toFixed(0)} ms, painted: ${painted.toFixed(0)} ms`,
   );
   console.log(
     `stand-in, start request -> first detections batch: ${median(direct.map((d) => d.firstBatch)).toFixed(0)} ms (whole run ${median(direct.map((d) => d.complete)).toFixed(0)} ms)`,
   );
   console.log(
-    `ratio page first highlight / stand-in first batch: ${(median(page.map((p) => p.painted)) / median(direct.map((d) => d.firstBatch))).toFixed(2)}`,
+    `ratio page first highlight / stand-in first batch: ${(painted / median(direct.map((d) => d.firstBatch))).toFixed(2)}`,
   );
   console.log(
     `floor on this machine: the page's own read of the first batch ${median(pageFirstBatch).toFixed(0)} ms + one frame that repaints the text in view ${median(repaints).toFixed(0)} ms = ${floor.toFixed(0)} ms -> ratio ${(floor / median(direct.map((d) => d.firstBatch))).toFixed(2)}`,
   );
+  console.log(`first highlight painted / floor: ${painted.toFixed(0)} / ${floor.toFixed(0)} ms -> ratio ${(painted / floor).toFixed(2)} (target <= ${FLOOR_TARGET.toFixed(2)})`);
 } finally {
   await host.stop();
 }

@@ -2,10 +2,12 @@
 // (bench/minimal_window) in the same session:
 //  - command-channel round trip of a trivial command against the bare
 //    window's custom-scheme POST echo: both windows under WebDriver at once,
-//    driven from their page the same way, in alternating blocks;
+//    driven from their page the same way, in alternating blocks (host, bare,
+//    host, ...); the median block of each, target 1.2x the bare echo;
 //  - start-up: process start to the embedded page's scripts having run, both
-//    programs started directly (as a user starts them), median of a few
-//    alternating runs, with the host's own timeline of its steps;
+//    programs started directly (as a user starts them), median of alternating
+//    runs (host, bare, host, ...), target 1.1x the bare window, with the host's
+//    own timeline of its steps;
 //  - resident memory of the host process (without the engine's children).
 // Prints one ratio per line.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
@@ -19,8 +21,12 @@ const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2000);
 // The round trips run in alternating blocks, the host's and the bare window's,
 // so that both see the same load of the machine; a block in one long stretch
 // of each compared two different moments of a shared machine.
-const BLOCKS = Number(process.env.BENCH_BLOCKS ?? 4);
+// One block's scatter must not decide: the ratio is that of the median blocks.
+const BLOCKS = Number(process.env.BENCH_BLOCKS ?? 5);
 const STARTUP_RUNS = Number(process.env.BENCH_STARTUP_RUNS ?? 5);
+// The targets of the two comparisons, as ratios to the bare window.
+const ROUND_TRIP_TARGET = 1.2;
+const STARTUP_TARGET = 1.1;
 const [minimalWindow, distDir] = process.argv.slice(2);
 const hostBinary = process.env.VESKOR_HOST_BINARY;
 
@@ -129,8 +135,8 @@ try {
   await bare.stop();
   await host.stop();
 }
-const ipcMs = hostBlocks.reduce((sum, ms) => sum + ms, 0) / BLOCKS;
-const echoMs = echoBlocks.reduce((sum, ms) => sum + ms, 0) / BLOCKS;
+const ipcMs = median(hostBlocks);
+const echoMs = median(echoBlocks);
 // The next starts must not find this one still holding the single-instance name.
 const hostRunning = () => spawnSync('pgrep', ['-f', `^${hostBinary}`]).status === 0;
 await waitFor(() => !hostRunning(), { timeout: 30000, message: 'the driven host to end' });
@@ -150,7 +156,10 @@ for (const mark of typical.marks) console.log(`  ${mark.at.toFixed(0).padStart(6
 const memoryBaseline = minimalRuns[0].rss_kib;
 console.log(`command round trip per block (host/bare ms): ${hostBlocks.map((ms, i) => `${ms.toFixed(3)}/${echoBlocks[i].toFixed(3)}`).join(', ')}`);
 console.log(
-  `command round trip: ${ipcMs.toFixed(3)} ms vs bare custom-scheme POST echo ${echoMs.toFixed(3)} ms (mean of ${BLOCKS} alternating blocks of ${Math.ceil(ROUNDS / BLOCKS)}) -> ratio ${(ipcMs / echoMs).toFixed(2)}`,
+  `command round trip: ${ipcMs.toFixed(3)} ms vs bare custom-scheme POST echo ${echoMs.toFixed(3)} ms (medians of ${BLOCKS} alternating blocks of ${Math.ceil(ROUNDS / BLOCKS)}) -> ratio ${(ipcMs / echoMs).toFixed(2)} (target <= ${ROUND_TRIP_TARGET.toFixed(2)})`,
 );
-console.log(`start-up from spawn to page scripts run: host ${hostStart.toFixed(0)} ms vs minimal window ${minimalStart.toFixed(0)} ms (median of ${STARTUP_RUNS}) -> ratio ${(hostStart / minimalStart).toFixed(2)}`);
+console.log(`start-up per run (host/minimal window ms): ${hostRuns.map((r, i) => `${r.startup.toFixed(0)}/${minimalRuns[i].fromSpawn.toFixed(0)}`).join(', ')}`);
+console.log(
+  `start-up from spawn to page scripts run: host ${hostStart.toFixed(0)} ms vs minimal window ${minimalStart.toFixed(0)} ms (medians of ${STARTUP_RUNS} alternating runs) -> ratio ${(hostStart / minimalStart).toFixed(2)} (target <= ${STARTUP_TARGET.toFixed(2)})`,
+);
 console.log(`resident memory: host ${hostRss} KiB vs minimal window ${memoryBaseline} KiB -> ratio ${(hostRss / memoryBaseline).toFixed(2)}`);

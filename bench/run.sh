@@ -13,7 +13,10 @@ export WEBKIT_DISABLE_DMABUF_RENDERER=1
 bare=$(mktemp -d)
 trap 'rm -rf "$bare"' EXIT
 cp "$build/bin/veskor" "$bare/veskor"
-dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" env VESKOR_HOST_BINARY="$bare/veskor" \
+# The display never resets: the start-up runs start each program right after
+# the one before ended, and a display resetting after its last client left
+# refuses the next one for a moment.
+dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env VESKOR_HOST_BINARY="$bare/veskor" \
   node bench/host_bench.mjs "$build/bench/minimal_window" "$PWD/frontend/dist"
 dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
   node bench/backend_start.mjs "$build/bin/backend/veskor-backend"

@@ -43,8 +43,12 @@ export function intake(run: DetectionRun, block: SseBlock): EventData | null {
   return data;
 }
 
-/** Applies one taken event to the detection store. */
-export async function handleEvent(run: DetectionRun, name: string, data: EventData): Promise<void> {
+/**
+ * Applies one taken event to the detection store, at once; only `complete`
+ * goes on to read the stored result, and answers that work to wait for. The
+ * events of one read thus reach the page in one render.
+ */
+export function handleEvent(run: DetectionRun, name: string, data: EventData): Promise<void> | undefined {
   const store = useDetectionStore.getState();
   const message = textOr(data.message, '');
   const key = keyOf(data.message_key);
@@ -82,8 +86,7 @@ export async function handleEvent(run: DetectionRun, name: string, data: EventDa
       if (!run.isLive()) return;
       run.finish('complete');
       store._setComplete(numberOr(data.total_detections, 0), numberOr(data.duration_ms, 0));
-      await loadStoredResult(run);
-      return;
+      return loadStoredResult(run);
     case 'error':
       if (!run.isLive()) return;
       run.finish('error');

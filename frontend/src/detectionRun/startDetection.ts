@@ -35,7 +35,8 @@ async function consumeStream(run: DetectionRun, response: Response): Promise<'cl
       for (const block of buffer.push(decoder.decode(chunk.value, { stream: true }))) {
         const data = intake(run, block);
         if (!data) continue;
-        await handleEvent(run, block.event, data);
+        const settling = handleEvent(run, block.event, data);
+        if (settling) await settling;
         await pacer.applied(block.event);
       }
     }

@@ -92,6 +92,23 @@ describe('clearDetections', () => {
       viewMode: 'original',
     });
   });
+
+  it('keeps the held filter lists when the reset gives the same entries, and gives new ones otherwise', () => {
+    useSettingsStore.setState({ defaultThreshold: 0.5, defaultPiiTypes: ['EMAIL'] });
+    store().clearDetections();
+    const { enabledTypes, disabledLabels, warnings } = store();
+    store().clearDetections();
+    expect([store().enabledTypes, store().disabledLabels, store().warnings].map((list, index) => list === [enabledTypes, disabledLabels, warnings][index])).toEqual([
+      true,
+      true,
+      true,
+    ]);
+    store().togglePiiType('PHONE');
+    store().toggleLabel('ACME');
+    store()._addWarning({ reason: 'unavailable', message: 'down' });
+    store().clearDetections();
+    expect(store()).toMatchObject({ enabledTypes: ['EMAIL'], disabledLabels: [], warnings: [] });
+  });
 });
 
 describe('run actions', () => {

@@ -93,6 +93,20 @@ export const selectReviewFilters = ({ detections, confidenceThreshold, enabledTy
   disabledLabels,
 });
 
+const sameList = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((item, index) => item === b[index]);
+
+/**
+ * The reset's fields, keeping the held filter lists where the reset gives the
+ * same entries: views given them need not render again when a run starts.
+ */
+function resetKeepingLists(state: DetectionFields, defaults: ReviewDefaults): DetectionFields {
+  const fields = resetFields(defaults);
+  if (sameList(state.enabledTypes, fields.enabledTypes)) fields.enabledTypes = state.enabledTypes;
+  if (sameList(state.disabledLabels, fields.disabledLabels)) fields.disabledLabels = state.disabledLabels;
+  if (state.warnings.length === 0) fields.warnings = state.warnings;
+  return fields;
+}
+
 const toggled = (list: readonly string[], item: string) =>
   list.includes(item) ? list.filter((entry) => entry !== item) : [...list, item];
 
@@ -113,7 +127,7 @@ export const useDetectionStore = create<DetectionState>()((set) => ({
   pendingSelection: null,
   reviewDefaults: { threshold: 0.5, types: ALL_PII_TYPES },
 
-  clearDetections: () => set((state) => resetFields(state.reviewDefaults)),
+  clearDetections: () => set((state) => resetKeepingLists(state, state.reviewDefaults)),
   setReviewDefaults: (reviewDefaults) => set({ reviewDefaults }),
   setConfidenceThreshold: (confidenceThreshold) => set({ confidenceThreshold }),
   setEnabledTypes: (types) => set({ enabledTypes: [...types] }),

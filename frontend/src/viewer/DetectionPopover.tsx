@@ -1,7 +1,7 @@
 // The form on a detection's mark: confirm, reject or reclassify it.
 import * as PopoverPrimitive from '@radix-ui/react-popover';
 import { Check, ChevronRight, X } from 'lucide-react';
-import { useRef, type ReactNode } from 'react';
+import { cloneElement, isValidElement, useRef, type ReactNode, type Ref, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Detection } from '../api/records';
 import { Button } from '../components/ui/button';
@@ -121,49 +121,51 @@ function PopoverBody({ detection, onOpenChange, onConfirm, onReject, onReclassif
   );
 }
 
+/**
+ * The mark with its form. The popover machinery exists only while the form is
+ * open: a closed mark is the mark alone, so the marks of a batch mount, and
+ * those of a cleared run unmount, without a popover root each.
+ */
 export function DetectionPopover({ isOpen, onOpenChange, children, ...rest }: DetectionPopoverProps) {
   const { detection } = rest;
   // The popover hangs on the mark rather than a trigger, so the mark gets the focus back itself,
   // unless the popover closed because the user went elsewhere.
   const markRef = useRef<HTMLElement>(null);
   const wentElsewhere = useRef(false);
+  const mark = isValidElement<{ ref?: Ref<HTMLElement> }>(children) ? cloneElement(children, { ref: markRef }) : children;
   return (
-    <PopoverPrimitive.Root open={isOpen} onOpenChange={onOpenChange}>
-      <PopoverPrimitive.Anchor
-        asChild
-        ref={(node: HTMLElement | null) => {
-          markRef.current = node;
-        }}
-      >
-        {children}
-      </PopoverPrimitive.Anchor>
+    <>
+      {mark}
       {isOpen && (
-        <PopoverPrimitive.Portal>
-          <PopoverPrimitive.Content
-            side="top"
-            align="start"
-            sideOffset={4}
-            className="z-50 w-72 rounded-md border bg-popover p-3 text-popover-foreground shadow-md"
-            onInteractOutside={(event) => {
-              // A press on the mark itself is handled by the mark (it toggles the popover).
-              const target = event.target instanceof Element ? event.target : null;
-              const mark = target?.closest('[data-detection-id]');
-              if (mark?.getAttribute('data-detection-id') === detection.id) event.preventDefault();
-              else wentElsewhere.current = true;
-            }}
-            onOpenAutoFocus={() => {
-              wentElsewhere.current = false;
-            }}
-            onCloseAutoFocus={(event) => {
-              event.preventDefault();
-              if (!wentElsewhere.current && markRef.current?.isConnected) markRef.current.focus();
-              wentElsewhere.current = false;
-            }}
-          >
-            <PopoverBody {...rest} onOpenChange={onOpenChange} />
-          </PopoverPrimitive.Content>
-        </PopoverPrimitive.Portal>
+        <PopoverPrimitive.Root open onOpenChange={onOpenChange}>
+          <PopoverPrimitive.Anchor virtualRef={markRef as RefObject<HTMLElement>} />
+          <PopoverPrimitive.Portal>
+            <PopoverPrimitive.Content
+              side="top"
+              align="start"
+              sideOffset={4}
+              className="z-50 w-72 rounded-md border bg-popover p-3 text-popover-foreground shadow-md"
+              onInteractOutside={(event) => {
+                // A press on the mark itself is handled by the mark (it toggles the popover).
+                const target = event.target instanceof Element ? event.target : null;
+                const pressed = target?.closest('[data-detection-id]');
+                if (pressed?.getAttribute('data-detection-id') === detection.id) event.preventDefault();
+                else wentElsewhere.current = true;
+              }}
+              onOpenAutoFocus={() => {
+                wentElsewhere.current = false;
+              }}
+              onCloseAutoFocus={(event) => {
+                event.preventDefault();
+                if (!wentElsewhere.current && markRef.current?.isConnected) markRef.current.focus();
+                wentElsewhere.current = false;
+              }}
+            >
+              <PopoverBody {...rest} onOpenChange={onOpenChange} />
+            </PopoverPrimitive.Content>
+          </PopoverPrimitive.Portal>
+        </PopoverPrimitive.Root>
       )}
-    </PopoverPrimitive.Root>
+    </>
   );
 }

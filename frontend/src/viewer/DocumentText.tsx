@@ -3,7 +3,7 @@
 // text that get one element per line once the review is on (near the visible
 // area first), marks on the lines near the visible area, selection capture and
 // the search paint.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import type { Detection } from '../api/records';
 import { previewPlaceholders } from '../detection/placeholders';
 import { splitLines } from '../detection/segments';
@@ -11,7 +11,7 @@ import { overridesByKey, useEntityLabelStore } from '../stores/entityLabelStore'
 import type { ViewMode } from '../stores/detectionStore';
 import { blockSlices, detectionsPerLine, reuseUnchangedLists, sortByStart } from './documentLines';
 import type { SearchMatch } from './findSearchMatches';
-import { LINE_BLOCK_SIZE, LineBlock, PlainLineBlock, plainBlockText, visibleKeysPerBlock } from './LineBlock';
+import { FAR_BLOCK_DETECTIONS, LINE_BLOCK_SIZE, LineBlock, PlainLineBlock, plainBlockText, visibleKeysPerBlock } from './LineBlock';
 import { lineIndexAt, scrollPositionIntoView, type LocatedElement } from './searchRanges';
 import { selectionFromRange } from './selectionOffsets';
 import { LINE_BLOCK_ATTRIBUTE, useLinedBlocks } from './useLinedBlocks';
@@ -57,7 +57,7 @@ function useStableCallback<Args extends unknown[], Result>(callback: (...args: A
   return useCallback((...args: Args) => latest.current(...args), []);
 }
 
-export function DocumentText({
+function DocumentTextView({
   text,
   detections: reviewDetections,
   viewMode: reviewViewMode,
@@ -226,7 +226,7 @@ export function DocumentText({
           <LineBlock
             key={block}
             lines={lines}
-            blockDetections={blockDetections[block]}
+            blockDetections={visibleKey === '' ? FAR_BLOCK_DETECTIONS : blockDetections[block]}
             from={block * LINE_BLOCK_SIZE}
             visibleKey={visibleKey}
             viewMode={viewMode}
@@ -245,3 +245,6 @@ export function DocumentText({
     </div>
   );
 }
+
+/** The body renders only when its own props change: a run's progress events leave it alone. */
+export const DocumentText = memo(DocumentTextView);

@@ -33,6 +33,16 @@ function PlainLineBlockView({ index, text }: { index: number; text: string }) {
 /** A block before it gets line elements: its text in one element, which lays out like its lines would. */
 export const PlainLineBlock = memo(PlainLineBlockView);
 
+const NO_DETECTIONS: readonly Detection[] = [];
+
+/**
+ * The detection lists a block far from view is given: its lines show plain
+ * text whatever they hold, so a change of the detections (a run's start, its
+ * batches, its end) renders none of them; the real lists come with the first
+ * line of the block that comes near.
+ */
+export const FAR_BLOCK_DETECTIONS: readonly (readonly Detection[])[] = Array.from({ length: LINE_BLOCK_SIZE }, () => NO_DETECTIONS);
+
 /** For each block, the visible line indexes inside it joined by ","; "" for a block with none. */
 export function visibleKeysPerBlock(visible: ReadonlySet<number>, lineCount: number): string[] {
   const perBlock: number[][] = Array.from({ length: Math.ceil(lineCount / LINE_BLOCK_SIZE) }, () => []);

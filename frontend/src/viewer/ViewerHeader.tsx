@@ -1,5 +1,6 @@
 // The header over the document: its name and size, and the detect, copy and new buttons.
 import { Copy, FilePlus, FileText, Loader2, Play, RotateCw, X } from 'lucide-react';
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { PASTED_TEXT_FILENAME } from '../lib/pastedText';
@@ -17,7 +18,7 @@ export interface ViewerHeaderProps {
   onNew: () => void;
 }
 
-export function ViewerHeader({
+function ViewerHeaderView({
   reviewStarted,
   filename,
   charCount,
@@ -89,3 +90,6 @@ export function ViewerHeader({
     </div>
   );
 }
+
+/** Renders only when its own props change: a run's progress leaves it alone. */
+export const ViewerHeader = memo(ViewerHeaderView);

@@ -209,4 +209,34 @@ describe('renders of line views', () => {
     expect(withoutFindings.map(renderedAgain)).toEqual(withoutFindings.map(() => 0));
     expect([renderedAgain(2) > 0, renderedAgain(5) > 0]).toEqual([true, true]);
   });
+
+  it('renders no line of a block far from view when the detections change, and gives a block its findings when it comes near', async () => {
+    let near = (line: number) => line < LINE_BLOCK_SIZE;
+    const observer = installFakeIntersectionObserver((element) => near(Number(element.getAttribute('data-paragraph-index'))));
+    const text = Array.from({ length: LINE_BLOCK_SIZE * 3 }, (_, index) => `row ${String(index).padStart(3, '0')}`).join('\n');
+    const onLine = (line: number, id: string): Detection => detection({ id, start: line * 8, end: line * 8 + 3 });
+    const farLine = LINE_BLOCK_SIZE * 2 + 3;
+    const first = [onLine(1, 'near'), onLine(farLine, 'far')];
+    const { container, rerender } = render(body({ text, detections: first, reviewing: false }));
+    rerender(body({ text, detections: first }));
+    await act(async () => {});
+    expect(markIds(container)).toEqual(['near']);
+    const before = new Map(lineRenders);
+
+    // A run's start clears the findings, its batches bring new ones, far ones among them.
+    for (const detections of [[], [onLine(farLine + 1, 'far-new')], [onLine(1, 'near-again'), onLine(farLine + 1, 'far-new')]]) {
+      rerender(body({ text, detections }));
+      await act(async () => {});
+    }
+    const farBlock = Array.from({ length: LINE_BLOCK_SIZE }, (_, index) => LINE_BLOCK_SIZE * 2 + index);
+    const renderedAgain = (line: number) => (lineRenders.get(line) ?? 0) - (before.get(line) ?? 0);
+    expect(farBlock.filter((line) => renderedAgain(line) > 0)).toEqual([]);
+    expect(markIds(container)).toEqual(['near-again']);
+
+    // Scrolled near, the far block's line shows the finding it holds now.
+    near = (line) => line >= LINE_BLOCK_SIZE * 2;
+    act(() => observer.reportAll());
+    await act(async () => {});
+    expect(markIds(container)).toEqual(['far-new']);
+  });
 });

@@ -134,6 +134,10 @@ export function DocumentViewer() {
     closeDocument();
   }, [t]);
 
+  const documentText = document_.text;
+  const copyOriginal = useCallback(() => void copyToClipboard(documentText ?? ''), [copyToClipboard, documentText]);
+  const startNew = useCallback(() => void clearFlow(), [clearFlow]);
+
   const onConfirm = useCallback((item: Detection) => void setDetectionStatus(documentId, item, 'confirmed'), [documentId]);
   const onReject = useCallback((item: Detection) => void setDetectionStatus(documentId, item, 'rejected'), [documentId]);
   const onReclassify = useCallback(
@@ -237,8 +241,8 @@ export function DocumentViewer() {
           isDetecting={detection.isDetecting}
           onDetect={detect}
           onCancel={cancelDetection}
-          onCopy={() => void copyToClipboard(document_.text ?? '')}
-          onNew={() => void clearFlow()}
+          onCopy={copyOriginal}
+          onNew={startNew}
         />
         {reviewStarted && (
           <ReviewToolbar customLabels={detectionLabels} />

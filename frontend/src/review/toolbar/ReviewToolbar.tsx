@@ -120,14 +120,20 @@ export function ReviewToolbarView(props: ReviewToolbarProps) {
   );
 }
 
+/**
+ * While a run streams, the run status shows its spinner whatever the stage is,
+ * so the toolbar takes no stage then and the run's stage steps leave it alone.
+ */
+const STAGE_WHILE_DETECTING = 'detecting';
+
 /** The toolbar of the open document's review; `customLabels` are the labels its detections and rules name. */
-export function ReviewToolbar({ customLabels }: { customLabels: readonly string[] }) {
+function ReviewToolbarContainer({ customLabels }: { customLabels: readonly string[] }) {
   const review = useDetectionStore(
     useShallow((state) => ({
       ...selectReviewFilters(state),
       viewMode: state.viewMode,
       isDetecting: state.isDetecting,
-      stage: state.stage,
+      stage: state.isDetecting ? STAGE_WHILE_DETECTING : state.stage,
       durationMs: state.durationMs,
       onToggleLabel: state.toggleLabel,
       onSetThreshold: state.setConfidenceThreshold,
@@ -163,3 +169,6 @@ export function ReviewToolbar({ customLabels }: { customLabels: readonly string[
     />
   );
 }
+
+/** Renders when its labels or its store slices change, not with every render of the viewer. */
+export const ReviewToolbar = memo(ReviewToolbarContainer);

@@ -10,18 +10,10 @@
 
 #include "detection/anchored_search.hpp"
 #include "detection/pattern_catalog.hpp"
+#include "support/match_spans.hpp"
 
 namespace veskor::backend::detection {
 namespace {
-
-std::vector<std::pair<std::size_t, std::size_t>> spans(const PcreRegex& regex, std::string_view text,
-                                                       const MatchAnchor* anchor) {
-  std::vector<std::pair<std::size_t, std::size_t>> found;
-  auto keep = [&](const ByteSpan* groups, std::size_t) { found.emplace_back(groups[0].begin, groups[0].end); };
-  if (anchor != nullptr) for_each_match_near(text, regex, *anchor, keep);
-  else regex.for_each_match(text, keep);
-  return found;
-}
 
 TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
   std::vector<std::string> texts = {
@@ -69,7 +61,7 @@ TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
     if (pattern.anchor == nullptr) continue;
     const PcreRegex regex(pattern.expression, true);
     for (const std::string& text : texts) {
-      EXPECT_EQ(spans(regex, text, pattern.anchor), spans(regex, text, nullptr))
+      EXPECT_EQ(testing::match_spans(regex, text, pattern.anchor), testing::match_spans(regex, text, nullptr))
           << pattern.pii_type << " in: " << text;
     }
   }

@@ -107,7 +107,7 @@ TEST_F(ExportLeaks, ANameWithADigitMarkOrSymbolGluedToItIsReplacedInEveryFormat)
 // as well.
 TEST_F(ExportLeaks, TheAuthorLineOfARealPaperLosesTheConfirmedName) {
   const auto path = testing::shared_documents_dir() / "pdf" / "testJournalParser.pdf";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "shared documents missing: " << path;
+  ASSERT_TRUE(std::filesystem::exists(path)) << "shared documents missing: " << path;
   Row row{"pdf: testJournalParser", "testJournalParser.pdf", "application/pdf", testing::file_bytes(path), "pdf",
           "Vahid Foroutan", 1};
   const std::string id = anonymized_row(row);

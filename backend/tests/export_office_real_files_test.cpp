@@ -12,9 +12,8 @@
 #include "export/exporter.hpp"
 #include "export/thumbnails.hpp"
 #include "extraction/extract.hpp"
+#include "support/export_fixtures.hpp"
 #include "support/shared_documents.hpp"
-#include "support/zip_fixtures.hpp"
-#include "util/utf16.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -64,21 +63,10 @@ TEST_P(RealOfficeFiles, ExportWithoutTheReplacedWord) {
     const std::string& text = read.document().text;
     const std::string word = some_word(text);
     if (word.empty()) continue;
-    ExportSource source;
-    source.original_bytes = bytes;
-    source.filename = name;
-    source.mime_type = read.document().mime_type;
-    source.document_text = text;
-    std::string anonymized;
-    std::size_t last = 0;
-    for (std::size_t at : occurrences(text, word)) {
-      const std::size_t start = util::utf16_length(std::string_view(text).substr(0, at));
-      source.replacements.push_back({word, "[PERSON_1]", start, start + word.size()});
-      anonymized += text.substr(last, at - last) + "[PERSON_1]";
-      last = at + word.size();
-    }
-    anonymized += text.substr(last);
-    source.anonymized_text = anonymized;
+    std::vector<std::pair<std::size_t, std::size_t>> places;  // bytes
+    for (std::size_t at : occurrences(text, word)) places.emplace_back(at, at + word.size());
+    const testing::ReplacedPlaces replaced = testing::replace_places(text, places, "[PERSON_1]");
+    const ExportSource source{bytes, name, read.document().mime_type, text, replaced.anonymized, replaced.replacements};
 
     ExportedFile file;
     try {

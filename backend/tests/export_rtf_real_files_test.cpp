@@ -12,8 +12,8 @@
 #include "export/export_quality.hpp"
 #include "export/exporter.hpp"
 #include "extraction/extract.hpp"
+#include "support/export_fixtures.hpp"
 #include "support/shared_documents.hpp"
-#include "util/utf16.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -37,7 +37,7 @@ std::vector<std::string> author_names(const std::string& rtf) {
 
 TEST(RealRtfFiles, NoExportKeepsAnAuthorOrOperatorName) {
   const auto files = testing::shared_document_names("rtf");
-  if (files.empty()) GTEST_SKIP() << "shared documents missing under " << testing::shared_documents_dir();
+  ASSERT_FALSE(files.empty()) << "shared documents missing under " << testing::shared_documents_dir();
   int with_authors = 0;
   int with_links = 0;
   for (const std::string& name : files) {
@@ -51,12 +51,6 @@ TEST(RealRtfFiles, NoExportKeepsAnAuthorOrOperatorName) {
     const auto names = author_names(bytes);
     if (!names.empty()) ++with_authors;
 
-    ExportSource source;
-    source.original_bytes = bytes;
-    source.filename = name;
-    source.mime_type = read.document().mime_type;
-    source.document_text = text;
-    std::string anonymized;
     std::vector<std::pair<std::size_t, std::size_t>> places;  // bytes
     for (const std::string& author : names) {
       EXPECT_NE(text.find(author), std::string::npos) << author << " is read with the document information";
@@ -65,17 +59,8 @@ TEST(RealRtfFiles, NoExportKeepsAnAuthorOrOperatorName) {
       }
     }
     std::sort(places.begin(), places.end());
-    std::size_t last = 0;
-    for (const auto& [begin, end] : places) {
-      if (begin < last) continue;
-      const std::size_t start = util::utf16_length(std::string_view(text).substr(0, begin));
-      const std::string surface = text.substr(begin, end - begin);
-      source.replacements.push_back({surface, "[PERSON_1]", start, start + util::utf16_length(surface)});
-      anonymized += text.substr(last, begin - last) + "[PERSON_1]";
-      last = end;
-    }
-    anonymized += text.substr(last);
-    source.anonymized_text = anonymized;
+    const testing::ReplacedPlaces replaced = testing::replace_places(text, places, "[PERSON_1]");
+    const ExportSource source{bytes, name, read.document().mime_type, text, replaced.anonymized, replaced.replacements};
 
     const ExportedFile file = export_document(source, ExportFormat::Rtf);
     // The export reads the document as extraction does, so every name is placed where it stands.

@@ -232,7 +232,7 @@ TEST(Thumbnails, SharedDocumentsExportWithoutTheirThumbnails) {
       EXPECT_TRUE(extraction::extract(file.bytes, name, "").ok());
     }
   }
-  if (testing::shared_document_names().empty()) GTEST_SKIP() << "shared documents missing";
+  ASSERT_FALSE(testing::shared_document_names().empty()) << "shared documents missing under " << testing::shared_documents_dir();
   EXPECT_GE(seen, 3) << "a thumbnail row per office format";
 }
 

@@ -126,3 +126,13 @@ export async function backend(client, method, apiPath, body) {
     [method, apiPath, body ?? null],
   );
 }
+
+// Sets the window to `width` x `height` and waits until the page's viewport
+// has that size (a frame may keep a few pixels of the width).
+export async function resizeWindow(client, width, height) {
+  await client.setWindowRect(null, null, width, height);
+  await waitFor(async () => {
+    const size = await client.executeScript('return [window.innerWidth, window.innerHeight];', []);
+    return size[0] <= width && size[1] <= height && size[0] >= width - 16;
+  }, { message: `a window of ${width} x ${height}` });
+}

@@ -4,9 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { waitFor } from '../lib/host.js';
 import { detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
-import { find } from '../lib/main_road_page.js';
+import { find, resizeWindow } from '../lib/main_road_page.js';
 
 const WIDTH = 1024;
 const HEIGHT = 600;
@@ -60,11 +59,7 @@ describe('the smallest window', () => {
   before(async () => {
     host = await startRoadHost();
     client = host.client;
-    await client.setWindowRect(null, null, WIDTH, HEIGHT);
-    await waitFor(async () => {
-      const size = await viewport(client);
-      return size.width <= WIDTH && size.height <= HEIGHT;
-    }, { message: `a window of ${WIDTH} x ${HEIGHT}` });
+    await resizeWindow(client, WIDTH, HEIGHT);
   });
   after(async () => {
     await host?.stop();

@@ -10,7 +10,7 @@ import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { waitFor } from '../lib/host.js';
 import { GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
 import { anonymize, requireTools, startRoadHost } from '../lib/main_road_flows.js';
-import { click, find, isShown } from '../lib/main_road_page.js';
+import { click, find, isShown, resizeWindow } from '../lib/main_road_page.js';
 
 const WIDTH = 1024;
 const HEIGHT = 600;
@@ -46,11 +46,7 @@ describe('reading at the smallest window', () => {
   before(async () => {
     host = await startRoadHost();
     client = host.client;
-    await client.setWindowRect(null, null, WIDTH, HEIGHT);
-    await waitFor(async () => {
-      const [w, h] = await client.executeScript('return [window.innerWidth, window.innerHeight];', []);
-      return w <= WIDTH && h <= HEIGHT;
-    }, { message: `a window of ${WIDTH} x ${HEIGHT}` });
+    await resizeWindow(client, WIDTH, HEIGHT);
   });
   after(async () => {
     await host?.stop();

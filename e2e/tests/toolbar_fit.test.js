@@ -6,7 +6,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
-import { click, find, waitForToast } from '../lib/main_road_page.js';
+import { click, find, resizeWindow, waitForToast } from '../lib/main_road_page.js';
 
 const DOCUMENT = [
   'Kanzlei Ostwind, Lindenallee 4, 20095 Hamburg',
@@ -39,14 +39,6 @@ const TOOLBAR_SCRIPT = `
     innerWidth: window.innerWidth,
     controls,
   };`;
-
-async function resize(client, width, height) {
-  await client.setWindowRect(null, null, width, height);
-  await waitFor(async () => {
-    const size = await client.executeScript('return [window.innerWidth, window.innerHeight];', []);
-    return size[0] <= width && size[1] <= height && size[0] >= width - 16;
-  }, { message: `a window of ${width} x ${height}` });
-}
 
 async function chooseLanguage(client, language) {
   await click(client, { role: 'tab', name: language === 'de' ? 'Settings' : 'Einstellungen' });
@@ -84,7 +76,7 @@ describe('the review toolbar fits its row', () => {
     for (const [width, height] of SIZES) {
       it(`at ${width} x ${height} in ${language === 'en' ? 'English' : 'German'}`, async () => {
         if (language === 'de' && width === SIZES[0][0]) await chooseLanguage(client, 'de');
-        await resize(client, width, height);
+        await resizeWindow(client, width, height);
         // The toolbar settles after the resize (one measurement per frame).
         const layout = await waitFor(async () => {
           const now = await client.executeScript(TOOLBAR_SCRIPT, []);

@@ -10,10 +10,12 @@
 #include "detection/anchored_search.hpp"
 #include "detection/pattern_catalog.hpp"
 #include "util/utf8.hpp"
+#include "../../backend/tests/support/match_spans.hpp"
 
 namespace {
 
 using namespace veskor::backend::detection;
+using veskor::backend::testing::match_spans;
 
 struct Anchored {
   const BuiltinPattern* pattern;
@@ -31,22 +33,15 @@ const std::vector<Anchored>& anchored_patterns() {
   return list;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> spans(const PcreRegex& regex, std::string_view text,
-                                                       const MatchAnchor* anchor) {
-  std::vector<std::pair<std::size_t, std::size_t>> found;
-  auto keep = [&](const ByteSpan* groups, std::size_t) { found.emplace_back(groups[0].begin, groups[0].end); };
-  if (anchor != nullptr) for_each_match_near(text, regex, *anchor, keep);
-  else regex.for_each_match(text, keep);
-  return found;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (!veskor::backend::util::is_valid_utf8(text)) return 0;
   for (const Anchored& anchored : anchored_patterns()) {
-    if (spans(*anchored.regex, text, anchored.pattern->anchor) != spans(*anchored.regex, text, nullptr)) std::abort();
+    if (match_spans(*anchored.regex, text, anchored.pattern->anchor) != match_spans(*anchored.regex, text, nullptr)) {
+      std::abort();
+    }
   }
   return 0;
 }

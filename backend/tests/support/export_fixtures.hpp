@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "export/export_types.hpp"
@@ -44,6 +45,32 @@ inline std::string anonymized(std::string_view text, const std::vector<exporting
     at = byte + r.original.size();
   }
   out.append(text.substr(at));
+  return out;
+}
+
+// `text` with each of the byte ranges `places` (sorted; one that overlaps an
+// earlier one is passed over) replaced by `placeholder`: the replacements,
+// with UTF-16 offsets, and the anonymized text.
+struct ReplacedPlaces {
+  std::vector<exporting::Replacement> replacements;
+  std::string anonymized;
+};
+
+inline ReplacedPlaces replace_places(std::string_view text,
+                                     const std::vector<std::pair<std::size_t, std::size_t>>& places,
+                                     const std::string& placeholder) {
+  ReplacedPlaces out;
+  std::size_t last = 0;
+  for (const auto& [begin, end] : places) {
+    if (begin < last) continue;
+    const std::size_t start = util::utf16_length(text.substr(0, begin));
+    const std::string surface(text.substr(begin, end - begin));
+    out.replacements.push_back({surface, placeholder, start, start + util::utf16_length(surface)});
+    out.anonymized.append(text.substr(last, begin - last));
+    out.anonymized += placeholder;
+    last = end;
+  }
+  out.anonymized.append(text.substr(last));
   return out;
 }
 

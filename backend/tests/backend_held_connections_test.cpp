@@ -206,6 +206,46 @@ TEST_F(ServiceUnderLoad, TheAppIsAnsweredWhileSixtyFourConnectionsAreHeld) {
   EXPECT_GT(held.dripping_cut(), 0);
 }
 
+// Four hundred connections without the credentials trickle their request
+// heads in (and are opened again when cut off): the app's requests with the
+// credentials are each answered within a second, and a page's burst of
+// requests without them (its files, the health poll) is answered in full.
+TEST_F(ServiceUnderLoad, TheAppIsAnsweredWithinASecondWhileFourHundredConnectionsTrickle) {
+  HeldConnections held(port(), 0, 400);
+  const auto until = Clock::now() + 3s;
+  int asked = 0;
+  do {
+    httplib::Client c("127.0.0.1", port());
+    c.set_keep_alive(false);
+    c.set_connection_timeout(5);
+    c.set_read_timeout(5);
+    const auto started = Clock::now();
+    const auto settings = c.Get("/api/settings", auth_);
+    const auto took = Clock::now() - started;
+    ASSERT_TRUE(settings) << "request " << asked << ": " << httplib::to_string(settings.error());
+    EXPECT_EQ(settings->status, 200);
+    EXPECT_LT(took, 1s) << "request " << asked << " took "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    ++asked;
+  } while (Clock::now() < until);
+
+  constexpr int kPageRequests = 24;
+  std::vector<std::future<int>> page;
+  for (int i = 0; i < kPageRequests; ++i) {
+    page.push_back(std::async(std::launch::async, [this] {
+      httplib::Client c("127.0.0.1", port());
+      c.set_connection_timeout(5);
+      c.set_read_timeout(10);
+      const auto res = c.Get("/api/health");
+      return res ? res->status : -1;
+    }));
+  }
+  int answered = 0;
+  for (auto& status : page) answered += status.get() == 200;
+  EXPECT_EQ(answered, kPageRequests);
+  EXPECT_GT(held.dripping_cut(), 0);
+}
+
 TEST_F(ServiceUnderLoad, FiveHundredParallelRequestsAreAllAnswered) {
   constexpr int kRequests = 500;
   std::promise<void> go;
@@ -329,6 +369,113 @@ TEST_F(SmallBodyLimit, BodiesAreCappedAtTheLimitHoweverTheyAreSent) {
       EXPECT_EQ(parse_answer(answer).first, c.status) << answer.substr(0, 300);
     }
   }
+}
+
+}  // namespace
+}  // namespace veskor::backend::testing
+
+namespace veskor::backend::testing {
+namespace {
+
+// Heads whose body framing or fields HTTP/1.1 does not allow: each is refused
+// before any body byte is read, with the credentials and without, and the
+// connection is closed after the answer.
+TEST_F(SmallBodyLimit, HeadsThatHTTPForbidsAreRefusedBeforeTheBody) {
+  const std::string body = nlohmann::json{{"text", "Anna Berg"}}.dump();
+  const std::string length = std::to_string(body.size());
+  struct Case {
+    const char* name;
+    std::string fields;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"two differing lengths", "Content-Length: " + length + "\r\nContent-Length: 99\r\n", 400},
+      {"the same length twice", "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n", 400},
+      {"a list of lengths", "Content-Length: " + length + ", " + length + "\r\n", 400},
+      {"a signed length", "Content-Length: +" + length + "\r\n", 400},
+      {"a negative length", "Content-Length: -1\r\n", 400},
+      {"a hexadecimal length", "Content-Length: 0x20\r\n", 400},
+      {"white space before the colon", "Content-Length : " + length + "\r\n", 400},
+      {"a folded field", "X-Note: a\r\n folded\r\nContent-Length: " + length + "\r\n", 400},
+      {"a line without a colon", "X-Note a\r\nContent-Length: " + length + "\r\n", 400},
+      {"NUL in a field value", std::string("X-Note: a\0b\r\nContent-Length: ", 30) + length + "\r\n", 400},
+      {"CR in a field value", "X-Note: a\rb\r\nContent-Length: " + length + "\r\n", 400},
+      {"an encoded line feed in a field value", "X-Note: a%0Ab\r\nContent-Length: " + length + "\r\n", 400},
+      {"a line ending in a bare line feed", "X-Note: a\nContent-Length: " + length + "\r\n", 400},
+      {"a last line ending in a bare line feed", "Content-Length: " + length + "\r\nA\n", 400},
+      {"chunked and a length", "Transfer-Encoding: chunked\r\nContent-Length: " + length + "\r\n", 400},
+      {"a coding other than chunked", "Transfer-Encoding: gzip\r\n", 400},
+      {"chunked twice", "Transfer-Encoding: chunked, chunked\r\n", 400},
+      {"a coding before chunked", "Transfer-Encoding: gzip, chunked\r\n", 501},
+      {"a compressed body", "Content-Encoding: gzip\r\nContent-Length: " + length + "\r\n", 415},
+  };
+  for (const bool with_credentials : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (with_credentials ? ", with credentials" : ", without"));
+      const int fd = connect_loopback(port());
+      ASSERT_GE(fd, 0);
+      std::string head = "POST /api/documents/paste HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) +
+                         "\r\nContent-Type: application/json\r\n";
+      if (with_credentials)
+        head += std::string(kTokenHeader) + ": " + kToken + "\r\n" + kLaunchIdHeader + ": " + kLaunch + "\r\n";
+      // The body is followed by more than the limit: a server that took any
+      // of it for body or for another request would not answer as expected.
+      ASSERT_TRUE(send_all(fd, head + c.fields + "\r\n" + body + std::string(128 * 1024, 'x')));
+      const std::string answer = read_until_closed(fd, 10s);
+      ::close(fd);
+      const auto [status, record] = parse_answer(answer);
+      EXPECT_EQ(status, c.status) << answer.substr(0, 300);
+      EXPECT_EQ(record.value("error_code", ""), "HTTP_ERROR") << answer.substr(0, 300);
+      EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer.substr(0, 300);
+    }
+  }
+}
+
+// Requests that no route reading a body can take: outside the API, on the
+// public health path, or without the credentials. Their bodies are never
+// read: the answer comes while most of the body is still unsent, and the
+// connection closes after it.
+TEST_F(SmallBodyLimit, BodiesNoRouteTakesAreNeverRead) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
+  const std::string huge = "Content-Length: 67108864\r\n";
+  struct Case {
+    const char* name;
+    std::string head;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a POST to the web interface", "POST / HTTP/1.1\r\n" + host + huge, 404},
+      {"a POST to the web interface with the credentials", post_head(port(), "/", huge), 404},
+      {"a PUT to a file of the web interface", "PUT /index.html HTTP/1.1\r\n" + host + huge, 404},
+      {"a POST to the health path", "POST /api/health HTTP/1.1\r\n" + host + huge, 404},
+      {"a chunked POST to the web interface", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n", 404},
+      {"a POST to the API without the credentials", "POST /api/documents/paste HTTP/1.1\r\n" + host + huge, 401},
+      {"a GET with a body", "GET /api/health HTTP/1.1\r\n" + host + huge, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = connect_loopback(port());
+    ASSERT_GE(fd, 0);
+    // 256 KiB of the announced 64 MiB: four times the limit, sent at once.
+    ASSERT_TRUE(send_all(fd, c.head + "\r\n" + std::string(256 * 1024, 'x')));
+    const std::string answer = read_until_closed(fd, 10s);
+    ::close(fd);
+    EXPECT_EQ(parse_answer(answer).first, c.status) << answer.substr(0, 300);
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer.substr(0, 300);
+  }
+}
+
+// A request without any body framing has an empty body: it is answered at
+// once, not after waiting for the connection to end.
+TEST_F(ServiceUnderLoad, APostWithoutBodyFramingHasAnEmptyBody) {
+  const int fd = connect_loopback(port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(send_all(fd, post_head(port(), "/api/models/download", "Connection: close\r\n")));
+  const auto started = Clock::now();
+  const std::string answer = read_until_closed(fd, 10s);
+  ::close(fd);
+  EXPECT_GT(parse_answer(answer).first, 0) << answer.substr(0, 300);
+  EXPECT_LT(Clock::now() - started, 1s);
 }
 
 }  // namespace

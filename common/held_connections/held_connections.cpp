@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace veskor {
 namespace {
@@ -22,8 +25,14 @@ struct ConnectionState {
   bool close_after_answer = false;
   bool body_over_cap = false;
   bool proven = false;
+  // Whether the library reached the end of this request's head.
+  bool head_read = false;
+  HeadReading head;
 };
 thread_local ConnectionState* current_connection = nullptr;
+// When the connection the worker thread serves was accepted: stamped by the
+// task queue as the listener hands the connection over.
+thread_local std::optional<Clock::time_point> accepted_at;
 
 // Between two polls of an idle connection the worker looks whether the
 // server is stopping.
@@ -37,16 +46,41 @@ constexpr std::size_t kRequestsPerConnection = 1000;
 // dropped, so closing does not reset the connection before the client has
 // the answer.
 constexpr milliseconds kDrainFor{250};
+// A connection over the unproven cap that waited for a worker longer than
+// its grace still gets this long for what it has not sent yet (and for the
+// drain of a body left unread), so a client the scheduler held back between
+// connecting and sending is not cut off at once.
+constexpr milliseconds kLeashFloor{50};
 
+// Whether the socket is ready within `wait`; a wait that is already over
+// still sees what has arrived.
 bool ready(socket_t sock, short events, milliseconds wait) {
-  if (wait.count() <= 0) return false;
   pollfd p{sock, events, 0};
+  const int timeout = static_cast<int>(std::clamp<milliseconds::rep>(wait.count(), 0, 60'000));
   int rc;
   do {
-    rc = ::poll(&p, 1, static_cast<int>(std::min<milliseconds::rep>(wait.count(), 60'000)));
+    rc = ::poll(&p, 1, timeout);
   } while (rc < 0 && errno == EINTR);
   return rc > 0;
 }
+
+// httplib's worker pool, with each connection stamped with the moment the
+// listener handed it over.
+class StampedPool final : public httplib::TaskQueue {
+ public:
+  explicit StampedPool(std::size_t workers) : pool_(workers) {}
+  void enqueue(std::function<void()> fn) override {
+    pool_.enqueue([fn = std::move(fn), at = Clock::now()] {
+      accepted_at = at;
+      fn();
+      accepted_at.reset();
+    });
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+};
 
 void address_of(socket_t sock, bool peer, std::string& ip, int& port) {
   sockaddr_storage address{};
@@ -67,30 +101,46 @@ void address_of(socket_t sock, bool peer, std::string& ip, int& port) {
 
 // One connection's socket as httplib reads and writes it, with the limits
 // applied: each read waits at most the read time-out, and while the request
-// header is still arriving, no longer than its deadline; body bytes beyond
-// the cap fail the read. Bytes are read ahead into a buffer kept for the
-// whole connection (httplib reads a header byte by byte).
+// head is still arriving, no longer than its deadline and no further than
+// the head cap; body bytes beyond the cap fail the read. The head ends when
+// the library says it has read it (end_head); a refused head's body is not
+// read at all. Bytes are read ahead into a buffer kept for the whole
+// connection (httplib reads a head byte by byte).
 class LeashedStream final : public httplib::Stream {
  public:
   LeashedStream(socket_t sock, const ConnectionLimits& limits) : sock_(sock), limits_(limits) {}
 
-  // `header_deadline`: how long this request's header may take to arrive.
-  void begin_request(milliseconds header_deadline) {
-    header_done_ = false;
-    matched_ = 0;
+  // A new request begins; its head must be in by `header_deadline`.
+  void begin_request(Clock::time_point header_deadline) {
+    in_head_ = true;
+    refuse_body_ = false;
+    head_bytes_ = 0;
     body_bytes_ = 0;
-    header_deadline_ = Clock::now() + header_deadline;
+    raw_ = {};
+    header_deadline_ = header_deadline;
+  }
+  // The library has read the whole head: what it reads from now on is body.
+  void end_head(bool refuse_body) {
+    in_head_ = false;
+    refuse_body_ = refuse_body;
   }
 
   bool has_buffered() const { return pos_ < end_; }
   // Whether a read gave up: the time-out or the header deadline passed, or
-  // the body went past the cap. The connection is not used again.
+  // the head or the body went past its cap. The connection is not used again.
   bool gave_up() const { return gave_up_; }
+  // What the raw bytes of the head so far showed.
+  const RawHeadSigns& raw_head() const { return raw_.signs(); }
+  std::uint64_t body_bytes() const { return body_bytes_; }
 
   bool is_readable() const override { return has_buffered() || ready(sock_, POLLIN, read_wait()); }
   bool is_writable() const override { return ready(sock_, POLLOUT, limits_.write_timeout); }
 
   ssize_t read(char* ptr, size_t size) override {
+    if (!in_head_ && refuse_body_) {
+      gave_up_ = true;
+      return -1;
+    }
     if (!has_buffered()) {
       if (!is_readable()) {
         gave_up_ = true;
@@ -105,10 +155,15 @@ class LeashedStream final : public httplib::Stream {
       end_ = static_cast<std::size_t>(got);
     }
     const std::size_t n = std::min(size, end_ - pos_);
-    std::size_t i = 0;
-    while (i < n && !header_done_) see_header_byte(buffer_[pos_ + i++]);
-    if (header_done_) {
-      body_bytes_ += n - i;
+    if (in_head_) {
+      head_bytes_ += n;
+      if (head_bytes_ > limits_.max_head_bytes) {
+        gave_up_ = true;
+        return -1;
+      }
+      for (std::size_t i = 0; i < n; ++i) raw_.see(buffer_[pos_ + i]);
+    } else {
+      body_bytes_ += n;
       if (body_bytes_ > limits_.max_body_bytes) {
         if (current_connection) current_connection->body_over_cap = true;
         gave_up_ = true;
@@ -135,19 +190,9 @@ class LeashedStream final : public httplib::Stream {
 
  private:
   milliseconds read_wait() const {
-    if (header_done_) return limits_.read_timeout;
+    if (!in_head_) return limits_.read_timeout;
     const auto left = std::chrono::duration_cast<milliseconds>(header_deadline_ - Clock::now());
     return std::min(left, limits_.read_timeout);
-  }
-
-  // The header ends with the first empty line ("\r\n\r\n").
-  void see_header_byte(char c) {
-    static constexpr char kEnd[] = "\r\n\r\n";
-    if (c == kEnd[matched_]) {
-      if (++matched_ == 4) header_done_ = true;
-    } else {
-      matched_ = c == '\r' ? 1 : 0;
-    }
   }
 
   socket_t sock_;
@@ -155,19 +200,39 @@ class LeashedStream final : public httplib::Stream {
   char buffer_[16 * 1024];
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  bool header_done_ = false;
+  bool in_head_ = true;
+  bool refuse_body_ = false;
   bool gave_up_ = false;
-  int matched_ = 0;
-  std::size_t body_bytes_ = 0;
+  RawHeadScanner raw_;
+  std::size_t head_bytes_ = 0;
+  std::uint64_t body_bytes_ = 0;
   Clock::time_point header_deadline_;
 };
 
-void drain_and_close(socket_t sock, bool drain) {
-  if (drain) {
+// The head's fields as read_request_head takes them.
+HeadReading read_head_of(const httplib::Request& req, const RawHeadSigns& raw) {
+  std::vector<HeaderField> fields;
+  fields.reserve(req.headers.size());
+  for (const auto& [name, value] : req.headers) fields.emplace_back(name, value);
+  return read_request_head(fields, raw);
+}
+
+// Whether the library reads a body for this method (it does for these even
+// when the head frames none, until the connection ends).
+bool method_takes_body(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "PATCH" || method == "PRI";
+}
+
+// Closes the connection; with a `drain` time, first reads and drops what
+// the client still sends for that long, so it gets the answer rather than a
+// reset.
+void drain_and_close(socket_t sock, milliseconds drain) {
+  if (drain.count() > 0) {
     ::shutdown(sock, SHUT_WR);
-    const auto until = Clock::now() + kDrainFor;
+    const auto until = Clock::now() + drain;
     char sink[16 * 1024];
-    while (ready(sock, POLLIN, std::chrono::duration_cast<milliseconds>(until - Clock::now()))) {
+    while (Clock::now() < until &&
+           ready(sock, POLLIN, std::chrono::duration_cast<milliseconds>(until - Clock::now()))) {
       if (::recv(sock, sink, sizeof sink, 0) <= 0) break;
     }
   }
@@ -178,7 +243,7 @@ void drain_and_close(socket_t sock, bool drain) {
 }  // namespace
 
 HeldConnectionsServer::HeldConnectionsServer(ConnectionLimits limits) : limits_(limits) {
-  new_task_queue = [workers = limits_.workers] { return new httplib::ThreadPool(workers); };
+  new_task_queue = [workers = limits_.workers] { return new StampedPool(workers); };
   // Also what the library sets on each accepted socket.
   const auto read_ms = limits_.read_timeout.count();
   const auto write_ms = limits_.write_timeout.count();
@@ -205,6 +270,17 @@ bool HeldConnectionsServer::body_over_cap() {
   return current_connection && current_connection->body_over_cap;
 }
 
+std::optional<HeadRefusal> HeldConnectionsServer::head_refusal() {
+  if (!current_connection || current_connection->head.framing) return std::nullopt;
+  if (!current_connection->head_read) return HeadRefusal{400, HeadRefusal::Fault::LineEnd, "The request head was not read."};
+  return current_connection->head.refusal;
+}
+
+BodyFraming HeldConnectionsServer::body_framing() {
+  if (!current_connection || !current_connection->head.framing) return {};
+  return *current_connection->head.framing;
+}
+
 bool HeldConnectionsServer::process_and_close_socket(socket_t sock) {
   // An answer goes out as its header and then its body; with Nagle's rule the
   // body would wait for the client's delayed acknowledgement of the header
@@ -218,34 +294,64 @@ bool HeldConnectionsServer::process_and_close_socket(socket_t sock) {
   const std::size_t unproven_before = unproven_.fetch_add(1);
   bool counted = true;
   bool ok = false;
+  bool leashed = false;
+  bool body_left = false;
+  // The first request's grace counts from the connection's acceptance.
+  Clock::time_point grace_from = accepted_at.value_or(Clock::now());
   for (std::size_t left = keep_alive_max_count_; left > 0; --left) {
     // Beyond the cap, an unproven connection is held only briefly.
-    const bool leashed = !state.proven && limits_.unproven_cap != SIZE_MAX &&
-                         std::max(unproven_before + 1, unproven_.load()) > limits_.unproven_cap;
-    const auto idle = leashed ? std::min(limits_.idle_timeout, limits_.unproven_grace) : limits_.idle_timeout;
-    const auto header = leashed ? std::min(limits_.header_deadline, limits_.unproven_grace) : limits_.header_deadline;
+    leashed = !state.proven && limits_.unproven_cap != SIZE_MAX &&
+              std::max(unproven_before + 1, unproven_.load()) > limits_.unproven_cap;
+    const auto now = Clock::now();
+    const auto idle_until =
+        leashed ? std::max(grace_from + std::min(limits_.idle_timeout, limits_.unproven_grace), now + kLeashFloor)
+                : now + limits_.idle_timeout;
     // Wait for the next request, not past the idle time-out or a stop.
-    bool arrived = stream.has_buffered();
-    for (auto until = Clock::now() + idle; !arrived && Clock::now() < until;) {
-      if (svr_sock_ == INVALID_SOCKET) break;
-      arrived = ready(sock, POLLIN, std::min(kIdleSlice, std::chrono::duration_cast<milliseconds>(until - Clock::now())));
+    bool arrived = stream.has_buffered() || ready(sock, POLLIN, milliseconds(0));
+    while (!arrived && Clock::now() < idle_until && svr_sock_ != INVALID_SOCKET) {
+      arrived = ready(sock, POLLIN,
+                      std::min(kIdleSlice, std::chrono::duration_cast<milliseconds>(idle_until - Clock::now())));
     }
     if (!arrived || svr_sock_ == INVALID_SOCKET) break;
+    const auto head_until =
+        leashed ? std::max(grace_from + std::min(limits_.header_deadline, limits_.unproven_grace),
+                           Clock::now() + kLeashFloor)
+                : Clock::now() + limits_.header_deadline;
     const bool proven = state.proven;
     state = {};
     state.proven = proven;
-    stream.begin_request(header);
+    stream.begin_request(head_until);
     bool closed = false;
-    ok = process_request(stream, left == 1, closed, nullptr);
+    // The library calls this once it has read the whole head, before any
+    // handler runs or any body byte is read.
+    const auto head_read = [&](httplib::Request& req) {
+      state.head_read = true;
+      state.head = read_head_of(req, stream.raw_head());
+      stream.end_head(!state.head.framing.has_value());
+      if (state.head.framing && state.head.framing->kind == BodyFraming::Kind::None && method_takes_body(req.method))
+        req.set_header("Content-Length", "0");
+    };
+    ok = process_request(stream, left == 1, closed, head_read);
     if (state.proven && counted) {
       unproven_.fetch_sub(1);
       counted = false;
     }
-    if (!ok || closed || state.close_after_answer || stream.gave_up()) break;
+    // A body not read to its end stays in the way of the next request: the
+    // connection ends (a chunked body is never taken as read to its end).
+    const BodyFraming framing = state.head.framing.value_or(BodyFraming{});
+    body_left = !state.head.framing ||
+                (framing.kind == BodyFraming::Kind::Length && stream.body_bytes() < framing.length) ||
+                framing.kind == BodyFraming::Kind::Chunked;
+    if (!ok || closed || !state.head_read || body_left || state.close_after_answer || stream.gave_up()) break;
+    grace_from = Clock::now();
   }
   if (counted) unproven_.fetch_sub(1);
   current_connection = nullptr;
-  drain_and_close(sock, state.close_after_answer);
+  // What a client still sends after its answer is drained, unless the
+  // connection was cut off for holding on (a read gave up).
+  milliseconds drain{0};
+  if (state.close_after_answer || (body_left && !stream.gave_up())) drain = leashed ? kLeashFloor : kDrainFor;
+  drain_and_close(sock, drain);
   return ok;
 }
 

@@ -445,6 +445,7 @@ TEST_F(Broker, ATokenHolderIsAnsweredWhileHostileConnectionsAreHeld) {
       {"64 idle connections", 64, "", false},
       {"8 connections trickling a header", 8, "GET /v1/info HTTP/1.1\r\nX-Slow: ", true},
       {"64 connections trickling a header", 64, "GET /v1/info HTTP/1.1\r\nX-Slow: ", true},
+      {"400 connections trickling a header", 400, "GET /v1/info HTTP/1.1\r\nX-Slow: ", true},
       {"64 connections trickling a header after the token", 64,
        "GET /v1/info HTTP/1.1\r\n" + token_line + "X-Slow: ", true},
       {"64 half request lines", 64, "GET /v1/inf", false},
@@ -516,6 +517,54 @@ TEST_F(Broker, AMalformedLengthIsRefusedWith400) {
   const std::string answer = raw_exchange(head);
   EXPECT_NE(answer.find(R"({"error":"invalid Content-Length"})"), std::string::npos) << answer;
   EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+  EXPECT_TRUE(opened().empty());
+}
+
+// Heads whose body framing or fields HTTP/1.1 does not allow get 400 (501
+// for a coding before chunked, 415 for a coded body) from a token holder,
+// before any body byte is read and without opening anything; the
+// connection is closed after the answer.
+TEST_F(Broker, RefusesHeadsThatHTTPForbids) {
+  const std::string body = R"({"document_id":"doc-1"})";
+  const std::string length = std::to_string(body.size());
+  struct Case {
+    const char* name;
+    std::string fields;
+    int status;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"two differing lengths", "Content-Length: " + length + "\r\nContent-Length: 99\r\n", 400,
+       "invalid Content-Length"},
+      {"the same length twice", "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n", 400,
+       "invalid Content-Length"},
+      {"a list of lengths", "Content-Length: " + length + ", " + length + "\r\n", 400, "invalid Content-Length"},
+      {"a signed length", "Content-Length: +" + length + "\r\n", 400, "invalid Content-Length"},
+      {"chunked and a length", "Transfer-Encoding: chunked\r\nContent-Length: " + length + "\r\n", 400,
+       "invalid Content-Length"},
+      {"NUL in a field value", std::string("X-Note: a\0b\r\nContent-Length: ", 30) + length + "\r\n", 400,
+       "invalid request head"},
+      {"CR in a field value", "X-Note: a\rb\r\nContent-Length: " + length + "\r\n", 400, "invalid request head"},
+      {"white space before the colon", "Content-Length : " + length + "\r\n", 400, "invalid request head"},
+      {"a line ending in a bare line feed", "Content-Length: " + length + "\r\nA\n", 400, "invalid request head"},
+      {"a coding other than chunked", "Transfer-Encoding: gzip\r\n", 400, "invalid Transfer-Encoding"},
+      {"a coding before chunked", "Transfer-Encoding: gzip, chunked\r\n", 501, "unsupported Transfer-Encoding"},
+      {"a compressed body", "Content-Encoding: gzip\r\nContent-Length: " + length + "\r\n", 415,
+       "unsupported Content-Encoding"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = raw_exchange(std::string("POST /v1/open-document HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+                                            kIntegrationTokenHeader + ": " + kToken + "\r\n" + c.fields + "\r\n" +
+                                            body);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + std::to_string(c.status))) << answer;
+    EXPECT_NE(answer.find(json_error_body(c.message)), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+  }
+  // Without the token every one of them is refused for that first.
+  const std::string answer = raw_exchange("POST /v1/open-document HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: +" +
+                                          length + "\r\n\r\n" + body);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
   EXPECT_TRUE(opened().empty());
 }
 

@@ -1,6 +1,5 @@
 #include "server/http_server.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -27,15 +26,15 @@ void send_too_large(httplib::Response& res) {
   send_error(res, 413, extraction::kDocumentTooLarge, "The file is larger than can be processed.");
 }
 
-// The body length the request declares, when it declares one.
-std::optional<std::uint64_t> declared_length(const httplib::Request& req) {
-  if (!req.has_header("Content-Length")) return std::nullopt;
-  const std::string text = req.get_header_value("Content-Length");
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+// Connections that have not shown the credentials: beyond this many, each
+// has a moment to send its request, not the full waits (the web page itself
+// opens a handful for its files before its first API request).
+constexpr std::size_t kUnprovenConnections = 32;
+constexpr std::chrono::milliseconds kUnprovenGrace{200};
+
+// Whether the request is one the web interface's files and the public API
+// paths answer: they read no body, so only these methods are served there.
+bool reads_no_body(const httplib::Request& req) { return req.method == "GET" || req.method == "HEAD"; }
 
 void answer_unknown_api_path(const httplib::Request& req, httplib::Response& res) {
   send_error(res, 404, kErrorNotFound, "Not found.", {{"method", req.method}, {"path", req.path}});
@@ -46,6 +45,8 @@ void answer_unknown_api_path(const httplib::Request& req, httplib::Response& res
 ConnectionLimits default_connection_limits() {
   ConnectionLimits limits;
   limits.max_body_bytes = extraction::ExtractionLimits{}.max_input_bytes + kFormAllowance;
+  limits.unproven_cap = kUnprovenConnections;
+  limits.unproven_grace = kUnprovenGrace;
   return limits;
 }
 
@@ -111,15 +112,35 @@ httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
                "This service answers only on its own loopback address.");
     return refuse();
   }
+  if (const auto refusal = HeldConnectionsServer::head_refusal()) {
+    send_error(res, refusal->status, kErrorHttp, std::string(refusal->reason));
+    return refuse();
+  }
   const auto token = header_if_present(req, kTokenHeader);
   const auto launch_id = header_if_present(req, kLaunchIdHeader);
+  // A connection that showed the credentials once no longer counts against
+  // the cap on connections without them.
+  const bool credentialed = credentials_.admits(token, launch_id);
+  if (credentialed) HeldConnectionsServer::mark_proven();
   const bool tokenless_admitted = config_.allow_requests_without_tokens && !token && !launch_id;
-  if (is_api_path(req.path) && !is_public_api_path(req.path) && !tokenless_admitted &&
-      !credentials_.admits(token, launch_id)) {
+  const bool api = is_api_path(req.path);
+  if (api && !is_public_api_path(req.path) && !tokenless_admitted && !credentialed) {
     send_error(res, 401, kErrorUnauthorized, "Missing or invalid API credentials.");
     return refuse();
   }
-  if (const auto length = declared_length(req); length && *length > config_.limits.max_body_bytes) {
+  const BodyFraming body = HeldConnectionsServer::body_framing();
+  if (!body.has_body()) return HR::Unhandled;
+  // Outside the API and on its public paths no route takes a body: it is
+  // refused unread (a GET or HEAD is answered and its body dropped unread).
+  if ((!api || is_public_api_path(req.path)) && !reads_no_body(req)) {
+    if (api) {
+      answer_unknown_api_path(req, res);
+    } else {
+      send_error(res, 404, kErrorNotFound, "Not found.");
+    }
+    return refuse();
+  }
+  if (body.kind == BodyFraming::Kind::Length && body.length > config_.limits.max_body_bytes) {
     send_too_large(res);
     return refuse();
   }

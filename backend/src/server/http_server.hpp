@@ -45,13 +45,18 @@ struct ApiRoutes {
 
 // The backend's HTTP service: the API under /api and the web interface at /.
 //
-// Every request must name this origin in its Host header. Every /api request
-// except /api/health must carry both token headers (unless the development
-// switch admits requests without any). Paths under /api that no
+// Every request must name this origin in its Host header, and its head must
+// pass read_request_head (else 400, 415 or 501 with HTTP_ERROR). Every /api
+// request except /api/health must carry both token headers (unless the
+// development switch admits requests without any). Paths under /api that no
 // module answers get a JSON 404; every other GET is served from the web root.
-// A request that declares a body larger than the limit is refused before
-// its body is read (DOCUMENT_TOO_LARGE, 413), as is one whose body grows
-// past it; slow or idle connections are cut off (see ConnectionLimits).
+// Outside the API and on /api/health no route takes a body: a request with
+// one is answered 404 there unread (GET and HEAD are answered, the body
+// dropped). A request that declares a body larger than the limit is refused
+// before its body is read (DOCUMENT_TOO_LARGE, 413), as is one whose body
+// grows past it; slow or idle connections are cut off, and beyond 32
+// connections that have not shown the credentials each has only a moment
+// to send its request (see ConnectionLimits).
 class HttpServer {
  public:
   HttpServer(ServerConfig config, ApiRoutes api);

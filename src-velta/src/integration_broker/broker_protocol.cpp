@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "request_head/request_head.hpp"
+
 namespace veskor {
 namespace {
 
@@ -145,14 +147,9 @@ DecodedOpenDocument decode_open_document_request(std::string_view body) {
 
 DeclaredLength declared_body_length(const std::optional<std::string_view>& header) {
   if (!header) return {};
-  if (header->empty()) return {DeclaredLength::Kind::Malformed};
-  std::uint64_t length = 0;
-  for (char c : *header) {
-    if (c < '0' || c > '9') return {DeclaredLength::Kind::Malformed};
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    length = length > (UINT64_MAX - digit) / 10 ? UINT64_MAX : length * 10 + digit;
-  }
-  return {DeclaredLength::Kind::Length, length};
+  const auto length = parse_content_length(*header);
+  if (!length) return {DeclaredLength::Kind::Malformed};
+  return {DeclaredLength::Kind::Length, *length};
 }
 
 }  // namespace veskor

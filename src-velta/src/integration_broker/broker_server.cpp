@@ -50,25 +50,39 @@ class BrokerServer {
     return req.get_header_value(kIntegrationTokenHeader);
   }
 
-  // Runs before routing and before any body is read: the token check and the
-  // routing table on the raw request target. Only an admitted open-document
-  // request goes on to have its body read.
+  // The message of a refused head, in the broker's own words.
+  static std::string head_refusal_message(const HeadRefusal& refusal) {
+    switch (refusal.fault) {
+      case HeadRefusal::Fault::ContentLength:
+        return "invalid Content-Length";
+      case HeadRefusal::Fault::TransferEncoding:
+        return refusal.status == 501 ? "unsupported Transfer-Encoding" : "invalid Transfer-Encoding";
+      case HeadRefusal::Fault::ContentEncoding:
+        return "unsupported Content-Encoding";
+      default:
+        return "invalid request head";
+    }
+  }
+
+  // Runs before routing and before any body is read: the token check, the
+  // request head's checks and the routing table on the raw request target.
+  // Only an admitted open-document request goes on to have its body read.
   HandlerResponse screen(const httplib::Request& req, httplib::Response& res) {
     std::lock_guard<std::mutex> loop(loop_);
     if (!token_matches(presented_token(req), config_.token_source())) {
       answer(res, {401, json_error_body("invalid token")});
     } else {
       HeldConnectionsServer::mark_proven();
-      const DeclaredLength declared = declared_length(req);
-      if (declared.kind == DeclaredLength::Kind::Malformed) {
-        answer(res, {400, json_error_body("invalid Content-Length")});
+      if (const auto refusal = HeldConnectionsServer::head_refusal()) {
+        answer(res, {refusal->status, json_error_body(head_refusal_message(*refusal))});
       } else {
+        const BodyFraming body = HeldConnectionsServer::body_framing();
         switch (route_broker_request(req.method, request_path(req.target))) {
           case BrokerRoute::Info:
             answer(res, {200, broker_info_body(config_.app_version)});
             break;
           case BrokerRoute::OpenDocument:
-            if (declared.kind != DeclaredLength::Kind::Length || declared.length <= kBrokerMaxBody)
+            if (body.kind != BodyFraming::Kind::Length || body.length <= kBrokerMaxBody)
               return HandlerResponse::Unhandled;
             answer(res, {413, json_error_body("request body too large")});
             break;
@@ -81,11 +95,6 @@ class BrokerServer {
     // A body that was never read must not be taken for the next request.
     if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) res.set_header("Connection", "close");
     return HandlerResponse::Handled;
-  }
-
-  static DeclaredLength declared_length(const httplib::Request& req) {
-    if (!req.has_header("Content-Length")) return declared_body_length(std::nullopt);
-    return declared_body_length(req.get_header_value("Content-Length"));
   }
 
   void open_document(const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {

@@ -102,8 +102,9 @@ httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
   using HR = httplib::Server::HandlerResponse;
   // Runs before any body is read; a refused request's body stays unread, so
   // its connection is closed after the answer.
-  const auto refuse = [] {
+  const auto refuse = [&res] {
     HeldConnectionsServer::close_after_answer();
+    res.set_header("Connection", "close");
     return HR::Handled;
   };
   const std::string host = req.get_header_value("Host");
@@ -131,8 +132,13 @@ httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
   const BodyFraming body = HeldConnectionsServer::body_framing();
   if (!body.has_body()) return HR::Unhandled;
   // Outside the API and on its public paths no route takes a body: it is
-  // refused unread (a GET or HEAD is answered and its body dropped unread).
-  if ((!api || is_public_api_path(req.path)) && !reads_no_body(req)) {
+  // refused unread (a GET or HEAD is answered and its body dropped unread,
+  // the connection closed after the answer).
+  if (!api || is_public_api_path(req.path)) {
+    if (reads_no_body(req)) {
+      res.set_header("Connection", "close");
+      return HR::Unhandled;
+    }
     if (api) {
       answer_unknown_api_path(req, res);
     } else {
@@ -174,6 +180,7 @@ void HttpServer::install_routes() {
           // The body grew past the limit (sent in chunks, no length declared).
           send_too_large(res);
           HeldConnectionsServer::close_after_answer();
+          res.set_header("Connection", "close");
         } else if (res.status == 404) {
           send_error(res, 404, kErrorNotFound, "Not found.");
         } else {

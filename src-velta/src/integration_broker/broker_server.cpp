@@ -93,7 +93,9 @@ class BrokerServer {
       }
     }
     // A body that was never read must not be taken for the next request.
-    if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) res.set_header("Connection", "close");
+    if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding") ||
+        HeldConnectionsServer::head_refusal() || HeldConnectionsServer::body_framing().has_body())
+      res.set_header("Connection", "close");
     return HandlerResponse::Handled;
   }
 

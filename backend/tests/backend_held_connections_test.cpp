@@ -432,7 +432,8 @@ TEST_F(SmallBodyLimit, HeadsThatHTTPForbidsAreRefusedBeforeTheBody) {
 }
 
 // Requests that no route reading a body can take: outside the API, on the
-// public health path, or without the credentials. Their bodies are never
+// public health path, or without the credentials (the API's, or the
+// integration token of the route for outside tools). Their bodies are never
 // read: the answer comes while most of the body is still unsent, and the
 // connection closes after it.
 TEST_F(SmallBodyLimit, BodiesNoRouteTakesAreNeverRead) {
@@ -450,6 +451,8 @@ TEST_F(SmallBodyLimit, BodiesNoRouteTakesAreNeverRead) {
       {"a POST to the health path", "POST /api/health HTTP/1.1\r\n" + host + huge, 404},
       {"a chunked POST to the web interface", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n", 404},
       {"a POST to the API without the credentials", "POST /api/documents/paste HTTP/1.1\r\n" + host + huge, 401},
+      {"a POST for outside tools without their token",
+       "POST /integration/documents HTTP/1.1\r\n" + host + "Content-Length: 60000\r\n", 401},
       {"a GET with a body", "GET /api/health HTTP/1.1\r\n" + host + huge, 200},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "api/request_body.hpp"
 #include "api/security.hpp"
 #include "extraction/extract.hpp"
+#include "held_connections/held_connections.hpp"
 #include "projects/project_store.hpp"
 #include "integration/integration_token.hpp"
 #include "server/errors.hpp"
@@ -71,15 +72,50 @@ std::optional<documents::NewDocument> new_document(const httplib::Request& req, 
   return document;
 }
 
-void add_document(const httplib::Request& req, httplib::Response& res, const IntegrationToken& token,
-                  documents::DocumentStore& store, security::StorageKeyService& keys) {
+// The request with its body read through `read`: the text of a JSON body,
+// or the parts of a multipart one. False when the body could not be read
+// (cut off, or past the body cap).
+bool read_body(httplib::Request& req, const httplib::ContentReader& read) {
+  if (!req.is_multipart_form_data()) {
+    return read([&req](const char* data, std::size_t length) {
+      req.body.append(data, length);
+      return true;
+    });
+  }
+  httplib::MultipartFormDataMap::iterator part = req.files.end();
+  return read(
+      [&](const httplib::MultipartFormData& header) {
+        part = req.files.emplace(header.name, header);
+        return true;
+      },
+      [&](const char* data, std::size_t length) {
+        if (part != req.files.end()) part->second.content.append(data, length);
+        return true;
+      });
+}
+
+// The token is checked before any body byte is read: a refused request's
+// body stays unread, and its connection is closed after the answer.
+void add_document(const httplib::Request& head, httplib::Response& res, const httplib::ContentReader& read,
+                  const IntegrationToken& token, documents::DocumentStore& store, security::StorageKeyService& keys) {
   std::optional<std::string> presented;
-  if (req.has_header(integration::kIntegrationTokenHeader))
-    presented = req.get_header_value(integration::kIntegrationTokenHeader);
+  if (head.has_header(integration::kIntegrationTokenHeader))
+    presented = head.get_header_value(integration::kIntegrationTokenHeader);
   if (!token.admits(presented)) {
+    HeldConnectionsServer::close_after_answer();
+    res.set_header("Connection", "close");
     return send_error(res, 401, kErrorUnauthorized, "Missing or invalid integration token.");
   }
+  // A connection that showed the token no longer counts against the cap on
+  // connections without credentials.
+  HeldConnectionsServer::mark_proven();
   if (keys.key_recovery_needed()) return send_key_problem(res, security::KeyProblem::KeyRecoveryRequired);
+  httplib::Request req = head;
+  if (!read_body(req, read)) {
+    // Answered by the server's error handler (413 when past the body cap).
+    res.status = 400;
+    return;
+  }
   auto document = new_document(req, res);
   if (!document) return;
   try {
@@ -99,9 +135,9 @@ void register_integration_routes(httplib::Server& server, documents::DocumentSto
   server.Post("/api/integration/token", [token](const httplib::Request& req, httplib::Response& res) {
     set_token(req, res, *token);
   });
-  server.Post(kIntegrationDocumentsPath, [token, &documents, &keys](const httplib::Request& req,
-                                                                   httplib::Response& res) {
-    add_document(req, res, *token, documents, keys);
+  server.Post(kIntegrationDocumentsPath, [token, &documents, &keys](const httplib::Request& req, httplib::Response& res,
+                                                                   const httplib::ContentReader& read) {
+    add_document(req, res, read, *token, documents, keys);
   });
 }
 

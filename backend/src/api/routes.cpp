@@ -55,6 +55,7 @@ ApiRoutes routes(Services& services) {
     register_processing_log_routes(server, s.processing_log(), s.projects());
   };
   table.answer_exception = answer_exception;
+  table.body_paths_outside_api = {kIntegrationDocumentsPath};
   return table;
 }
 

@@ -1,5 +1,6 @@
 #include "server/http_server.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -131,10 +132,13 @@ httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
   }
   const BodyFraming body = HeldConnectionsServer::body_framing();
   if (!body.has_body()) return HR::Unhandled;
-  // Outside the API and on its public paths no route takes a body: it is
-  // refused unread (a GET or HEAD is answered and its body dropped unread,
-  // the connection closed after the answer).
-  if (!api || is_public_api_path(req.path)) {
+  // Outside the API (but for the API's own body paths there) and on its
+  // public paths no route takes a body: it is refused unread (a GET or HEAD
+  // is answered and its body dropped unread, the connection closed after
+  // the answer).
+  const auto& outside = api_.body_paths_outside_api;
+  const bool body_route_outside = std::find(outside.begin(), outside.end(), req.path) != outside.end();
+  if ((!api && !body_route_outside) || is_public_api_path(req.path)) {
     if (reads_no_body(req)) {
       res.set_header("Connection", "close");
       return HR::Unhandled;

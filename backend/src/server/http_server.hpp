@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/auth.hpp"
 #include "held_connections/held_connections.hpp"
@@ -41,6 +42,10 @@ struct ServerConfig {
 struct ApiRoutes {
   std::function<void(httplib::Server&)> install;
   std::function<bool(const std::exception_ptr&, httplib::Response&)> answer_exception;
+  // Paths outside /api that `install` gives a route taking a body (checking
+  // credentials of their own before reading it); every other path outside
+  // /api reads no body.
+  std::vector<std::string> body_paths_outside_api;
 };
 
 // The backend's HTTP service: the API under /api and the web interface at /.
@@ -50,8 +55,8 @@ struct ApiRoutes {
 // request except /api/health must carry both token headers (unless the
 // development switch admits requests without any). Paths under /api that no
 // module answers get a JSON 404; every other GET is served from the web root.
-// Outside the API and on /api/health no route takes a body: a request with
-// one is answered 404 there unread (GET and HEAD are answered, the body
+// Outside the API (but for the API's own body paths there) and on
+// /api/health no route takes a body: a request with one is answered 404 there unread (GET and HEAD are answered, the body
 // dropped). A request that declares a body larger than the limit is refused
 // before its body is read (DOCUMENT_TOO_LARGE, 413), as is one whose body
 // grows past it; slow or idle connections are cut off, and beyond 32

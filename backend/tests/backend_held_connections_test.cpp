@@ -469,16 +469,19 @@ TEST_F(SmallBodyLimit, BodiesNoRouteTakesAreNeverRead) {
 }
 
 // A request without any body framing has an empty body: it is answered at
-// once, not after waiting for the connection to end.
+// once for what it is (an empty paste), not after waiting for the
+// connection to end.
 TEST_F(ServiceUnderLoad, APostWithoutBodyFramingHasAnEmptyBody) {
   const int fd = connect_loopback(port());
   ASSERT_GE(fd, 0);
-  ASSERT_TRUE(send_all(fd, post_head(port(), "/api/models/download", "Connection: close\r\n")));
-  const auto started = Clock::now();
+  ASSERT_TRUE(send_all(fd, post_head(port(), "/api/documents/paste", "Connection: close\r\n")));
   const std::string answer = read_until_closed(fd, 10s);
   ::close(fd);
-  EXPECT_GT(parse_answer(answer).first, 0) << answer.substr(0, 300);
-  EXPECT_LT(Clock::now() - started, 1s);
+  // Waiting for the connection to end would have timed the read out: a
+  // failed request (HTTP_ERROR), not a refused paste.
+  const auto [status, record] = parse_answer(answer);
+  EXPECT_EQ(status, 400) << answer.substr(0, 300);
+  EXPECT_EQ(record.value("error_code", ""), "INVALID_REQUEST_BODY") << answer.substr(0, 300);
 }
 
 }  // namespace

@@ -245,6 +245,10 @@ std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surf
   // the given names tell a person's sex. One of the salutation's sex among
   // people of the other sex is that one; one of unknown sex beside them
   // leaves it open.
+  // With "Frau" and "Herr" met before one family name, a salutation names
+  // only a person whose given name is of its sex.
+  const auto met = salutations_.find(name->family);
+  const bool both_met = met != salutations_.end() && met->second == 'b';
   const Known* match = nullptr;
   const Known* open = nullptr;
   bool several = false;
@@ -257,6 +261,7 @@ std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surf
   }
   if (several) return std::nullopt;  // two people fit
   if (match != nullptr && open != nullptr) return std::nullopt;
+  if (salutation != 0 && both_met && match == nullptr) return std::nullopt;
   const Known* chosen = match != nullptr ? match : open;
   if (chosen == nullptr) return std::nullopt;
   return chosen->surface;

@@ -111,7 +111,7 @@ TEST(DetectionPersonMentions, ASingleNameAfterAGreetingOrAnIntroduction) {
       {"My name is Network.", {}},
       {"Ich bin Lehrer.", {}},
       {"The answer is Yes.", {}},
-      {"Hallo Berlin!", {}},
+      {"Hallo Hamburg!", {}},
   });
 }
 

@@ -3,9 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "detection/gazetteer/context_words.hpp"
-#include "detection/gazetteer/name_lists.hpp"
-
 namespace veskor::backend::detection {
 
 namespace {
@@ -19,10 +16,6 @@ const std::string kPersonNameWord = R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+)?)
 // One name: a family name, or one with its particles ("von der Leyen" after its first part).
 const std::string kOneName = kNotAPersonName + kPersonNameWord +
                              R"((?:\h+(?:von|van|de|zu|von\h+der)\h+)" + kPersonNameWord + R"()?(?![\p{L}]))";
-// A given name and a family name.
-const std::string kTwoNames =
-    kNotAPersonName + kPersonNameWord + R"(\h+)" + kNotAPersonName + kPersonNameWord + R"((?![\p{L}]))";
-
 // Academic and professional titles of Germany and Austria (and the English
 // degrees written after "Mr." or "Dr."), each a word of its own.
 const std::string kDegree =
@@ -38,37 +31,8 @@ const std::string kLeadingDegree =
     R"((?<![\w.-])(?:Univ\.-Prof\.|Priv\.-Doz\.|Prof\.|DDr\.|Dr\.(?:-Ing\.)?|Dipl\.-\p{Lu}\p{Ll}{1,7}\.|Ing\.|)"
     R"(MMag\.(?:a(?![\p{L}]))?|Mag\.(?:a(?![\p{L}]))?))";
 
-bool any_given_name(const gazetteer::NameLists& lists, std::string_view word) {
-  if (lists.given(word) != gazetteer::Mark::none) return true;
-  // "Hans-Peter": each part a given name.
-  const std::size_t dash = word.find('-');
-  if (dash == std::string_view::npos) return false;
-  return lists.given(word.substr(0, dash)) != gazetteer::Mark::none &&
-         lists.given(word.substr(dash + 1)) != gazetteer::Mark::none;
-}
-
-// A given name, then a word that can be a family name: no common word and
-// no German abstract noun ("Frau Anna Schmidt", not "Frau Schröder Zeit").
-bool given_then_family(std::string_view s) {
-  const std::size_t blank = s.find_first_of(" \t");
-  const std::size_t second = s.find_first_not_of(" \t", blank);
-  if (blank == std::string_view::npos || second == std::string_view::npos) return false;
-  const std::string_view first = s.substr(0, blank);
-  const std::string_view last = s.substr(second);
-  const auto& lists = gazetteer::name_lists();
-  if (!any_given_name(lists, first)) return false;
-  if (lists.common_word(last) || gazetteer::has_noun_ending(last) || gazetteer::is_stop_word(last) ||
-      gazetteer::is_calendar_word(last) || gazetteer::is_street_word(last)) {
-    return false;
-  }
-  // An unknown second word after a given name that is a common word too ("Frau Rose Anfang").
-  return lists.family(last) != gazetteer::Mark::none || lists.given(first) == gazetteer::Mark::plain;
-}
-
 double after_salutation(std::string_view) { return 0.6; }
-double whole_after_salutation(std::string_view s) { return given_then_family(s) ? 0.6 : 0.0; }
 double after_title(std::string_view) { return 0.55; }
-double whole_after_title(std::string_view s) { return given_then_family(s) ? 0.55 : 0.0; }
 
 }  // namespace
 
@@ -77,9 +41,7 @@ std::vector<BuiltinPattern> person_patterns() {
   const std::string title = kLeadingDegree + R"((?:\h+)" + kDegree + R"(){0,4}\h+(?<v>)";
   return {
       {"PERSON", salutation + kOneName + ")", after_salutation},
-      {"PERSON", salutation + kTwoNames + ")", whole_after_salutation},
       {"PERSON", title + kOneName + ")", after_title},
-      {"PERSON", title + kTwoNames + ")", whole_after_title},
   };
 }
 

@@ -268,11 +268,22 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
     last = i;
   }
   const Mark known = family_mark(lists, family);
-  if (known != Mark::plain && !initial && cue != NameCue::label) return std::nullopt;
-  // A place, or a given name that is a common word too ("Mark"), needs more.
-  if ((place || first_given != Mark::plain) && !initial && !second_given && cue != NameCue::label)
-    return std::nullopt;
   const std::size_t end = words[last].end + (is_initial(text, words[last]) ? 1 : 0);
+  // An entry of a list ends its line or its item: "Krause, Lukas;", "Schröder,
+  // Maria" at a line's end; "Smith, Mark the box" goes on as a sentence.
+  std::size_t next = end;
+  while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+  const bool ends_entry = next >= text.size() || text[next] == '\n' || text[next] == '\r' || text[next] == ';' ||
+                          text[next] == ')' || text[next] == '|' ||
+                          (text[next] == '.' && (next + 1 >= text.size() || text[next + 1] == '\n'));
+  // As a list's entry one common word is enough when the other part is a
+  // plain name and no place: "Krause, Lukas", "Meier, Hans-Peter".
+  const bool entry = ends_entry && !place && (known == Mark::plain || first_given == Mark::plain) &&
+                     known != Mark::none;
+  if (known != Mark::plain && !initial && cue != NameCue::label && !entry) return std::nullopt;
+  // A place, or a given name that is a common word too ("Mark"), needs more.
+  if ((place || first_given != Mark::plain) && !initial && !second_given && cue != NameCue::label && !entry)
+    return std::nullopt;
   // Between commas on both sides the words are cells of a row or items of a
   // list ("Tikka, Tim, Joe, 3 Lame Road"), each a value of its own.
   std::size_t before = first.begin;

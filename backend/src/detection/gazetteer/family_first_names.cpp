@@ -113,8 +113,16 @@ bool is_short_name_word(std::string_view word) {
 }  // namespace
 
 bool is_family_first_surname(std::string_view word) {
-  return vietnamese_family_names().contains(word) || chinese_family_names().contains(word) ||
-         korean_family_names().contains(word);
+  // Every one of them is a short word: most words are ruled out before a lookup.
+  if (word.size() < 2 || word.size() > 9) return false;
+  static const WordSet all = [] {
+    WordSet words;
+    for (const WordSet* set : {&vietnamese_family_names(), &chinese_family_names(), &korean_family_names()}) {
+      words.insert(set->begin(), set->end());
+    }
+    return words;
+  }();
+  return all.contains(word);
 }
 
 bool reads_family_first(const std::vector<std::string_view>& words) {

@@ -345,6 +345,8 @@ std::optional<Candidate> single_name_after_cue(std::string_view text, const Name
 // common word, and no capitalised word after them.
 std::optional<Candidate> family_first_at(std::string_view text, const NameLists& lists, const Word& first,
                                          const std::optional<Word>& before) {
+  // Given names follow after a blank: "Dr." or "Nguyen," opens no such name.
+  if (first.end >= text.size() || (text[first.end] != ' ' && text[first.end] != '\t')) return std::nullopt;
   if (!is_family_first_surname(first.in(text))) return std::nullopt;
   // After a given name the word is a family name in Western order ("Anna Kim").
   if (before && blank_gap(text, before->end, first.begin) && before->capitalised() &&

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <string>
 #include <unordered_set>
 
 #include "detection/gazetteer/word_hash.hpp"

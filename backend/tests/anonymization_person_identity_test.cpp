@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,15 +98,18 @@ TEST(PersonIdentity, AFamilyNameWithASalutationForAManAndOneForAWomanNamesNoOneK
   };
   const std::vector<Case> cases = {
       // Two people of one family name, one of them known only by the family name.
+      // "Maximilian" is a man's name: "Herr Becker" is him, "Frau Becker" someone else.
       {"Maximilian Becker signed. Frau Becker paid, Herr Becker left.",
        {"Maximilian Becker", "Becker", "Becker"},
-       "[PERSON_1] signed. Frau [PERSON_2] paid, Herr [PERSON_2] left."},
+       "[PERSON_1] signed. Frau [PERSON_2] paid, Herr [PERSON_1] left."},
       {"Mrs. Dr. Becker wrote to Maximilian Becker; Mr Becker answered.",
        {"Becker", "Maximilian Becker", "Becker"},
-       "Mrs. Dr. [PERSON_1] wrote to [PERSON_2]; Mr [PERSON_1] answered."},
+       "Mrs. Dr. [PERSON_1] wrote to [PERSON_2]; Mr [PERSON_2] answered."},
       {"Maximilian Becker signed (Frau Becker paid), \"Herr Becker\" left.",
        {"Maximilian Becker", "Becker", "Becker"},
-       "[PERSON_1] signed (Frau [PERSON_2] paid), \"Herr [PERSON_2]\" left."},
+       "[PERSON_1] signed (Frau [PERSON_2] paid), \"Herr [PERSON_1]\" left."},
+      // A given name of both sexes does not rule a salutation out.
+      {"Kim Becker signed. Frau Becker paid.", {"Kim Becker", "Becker"}, "[PERSON_1] signed. Frau [PERSON_1] paid."},
       // One salutation only: the family name is the one person known by a whole name.
       {"Maximilian Becker signed. Herr Becker paid, sehr geehrter Herr Dr. Becker.",
        {"Maximilian Becker", "Becker", "Becker"},
@@ -127,6 +131,81 @@ TEST(PersonIdentity, AFamilyNameWithASalutationForAManAndOneForAWomanNamesNoOneK
       EXPECT_NE(c.text.find(entry.original_text), std::string::npos) << entry.original_text;
     }
   }
+}
+
+TEST(PersonIdentity, TheSalutationPicksThePersonOfItsSexAmongOneFamily) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> mentions;
+    std::string anonymized;
+  };
+  const std::vector<Case> cases = {
+      {"Maria Schroeder und Klaus Schroeder kamen. Frau Schroeder ist erreichbar, Herr Schroeder nicht.",
+       {"Maria Schroeder", "Klaus Schroeder", "Schroeder", "Schroeder"},
+       "[PERSON_1] und [PERSON_2] kamen. Frau [PERSON_1] ist erreichbar, Herr [PERSON_2] nicht."},
+      {"Mr. Schroeder and Mrs. Schroeder met Klaus Schroeder and Maria Schroeder.",
+       {"Schroeder", "Schroeder", "Klaus Schroeder", "Maria Schroeder"},
+       "Mr. [PERSON_1] and Mrs. [PERSON_2] met [PERSON_1] and [PERSON_2]."},
+      // The bare family name fits both and stays apart from them.
+      {"Maria Schroeder und Klaus Schroeder kamen; Schroeder zahlte.",
+       {"Maria Schroeder", "Klaus Schroeder", "Schroeder"},
+       "[PERSON_1] und [PERSON_2] kamen; [PERSON_3] zahlte."},
+      // Two women of one family: "Frau Schroeder" is neither.
+      {"Maria Schroeder und Anna Schroeder kamen. Frau Schroeder zahlte.",
+       {"Maria Schroeder", "Anna Schroeder", "Schroeder"},
+       "[PERSON_1] und [PERSON_2] kamen. Frau [PERSON_3] zahlte."},
+      // A bare mention beside the one person known is that person.
+      {"Maria Schroeder leitet das Team. Frau Schroeder hat Zeit.",
+       {"Maria Schroeder", "Schroeder"},
+       "[PERSON_1] leitet das Team. Frau [PERSON_1] hat Zeit."},
+      // Family name first: the first word is the family name.
+      {"Nguyen Van An is registered. Mr. Nguyen called.",
+       {"Nguyen Van An", "Nguyen"},
+       "[PERSON_1] is registered. Mr. [PERSON_1] called."},
+  };
+  for (const Case& c : cases) {
+    ProjectMapping mapping;
+    std::vector<SourceDetection> detections;
+    std::map<std::string, int> seen;
+    for (const std::string& mention : c.mentions) detections.push_back(person(c.text, mention, seen[mention]++));
+    std::sort(detections.begin(), detections.end(),
+              [](const SourceDetection& a, const SourceDetection& b) { return a.start < b.start; });
+    EXPECT_EQ(anonymize_text("d", c.text, detections, {}, mapping).anonymized_text, c.anonymized) << c.text;
+  }
+
+  // With "Frau" and "Herr" before one family name, a given name of both
+  // sexes is neither of them: Kim's placeholder is never given to two people.
+  {
+    ProjectMapping both;
+    const std::string text = "Kim Becker signed. Frau Becker paid, Herr Becker left.";
+    const auto outcome = anonymize_text(
+        "d", text, {person(text, "Kim Becker"), person(text, "Becker", 1), person(text, "Becker", 2)}, {}, both);
+    EXPECT_EQ(outcome.anonymized_text.find("Frau [PERSON_1]"), std::string::npos) << outcome.anonymized_text;
+    EXPECT_EQ(outcome.anonymized_text.find("Herr [PERSON_1]"), std::string::npos) << outcome.anonymized_text;
+  }
+
+  // A later letter of the project names only Maria: "Frau Schroeder" is her, "Herr Schroeder" Klaus.
+  ProjectMapping mapping;
+  const std::string first = "Maria Schroeder und Klaus Schroeder kamen.";
+  anonymize_text("a", first, {person(first, "Maria Schroeder"), person(first, "Klaus Schroeder")}, {}, mapping);
+  const std::string later = "Frau Schroeder schreibt, Herr Schroeder nicht.";
+  EXPECT_EQ(anonymize_text("b", later, {person(later, "Schroeder"), person(later, "Schroeder", 1)}, {}, mapping)
+                .anonymized_text,
+            "Frau [PERSON_1] schreibt, Herr [PERSON_2] nicht.");
+}
+
+TEST(PersonIdentity, GivenNamesTellTheSex) {
+  EXPECT_EQ(parse_person_name("Maria Schroeder")->sex, 'f');
+  EXPECT_EQ(parse_person_name("Schroeder, Klaus")->sex, 'm');
+  EXPECT_EQ(parse_person_name("Hans-Peter Meier")->sex, 'm');
+  EXPECT_EQ(parse_person_name("Kim Becker")->sex, 0);
+  EXPECT_EQ(parse_person_name("Frau Schroeder")->sex, 0);
+  const auto asian = parse_person_name("Nguyen Van An");
+  ASSERT_TRUE(asian.has_value());
+  EXPECT_EQ(asian->family, "nguyen");
+  EXPECT_EQ(asian->given, (std::vector<std::string>{"van", "an"}));
+  EXPECT_EQ(parse_person_name("Frau Mag. Hofbauer")->family, "hofbauer");
+  EXPECT_EQ(parse_person_name("Herr Dipl.-Ing. Gruber")->family, "gruber");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "detection/pattern_stage.hpp"
 #include "documents/detection_store.hpp"
 #include "documents/document_store.hpp"
 #include "storage/database.hpp"
@@ -103,6 +104,37 @@ TEST_F(AnonymizationServiceTest, DocumentsOfAProjectShareItsMappingAndProjectsSt
   }
   EXPECT_EQ(service().mapping_entry_count("default"), 3);
   EXPECT_EQ(service().mapping_entry_count(other), 2);
+}
+
+TEST_F(AnonymizationServiceTest, PeopleAreReplacedWholeAndNothingElseWithThem) {
+  // Detected by the built-in detector, every finding confirmed, as a user does.
+  const std::string text =
+      "Maria Schröder und Klaus Schröder leiten das Büro.\n"
+      "Sehr geehrte Frau Mag. Hofbauer,\n"
+      "ich frage, ob Frau Schröder Zeit für das Projekt hat; Herr Schröder ist im Urlaub, "
+      "Frau Schröders Vertretung antwortet. Hildegard Quastenberg rief an, danach schickte Quastenberg die Akte.";
+  documents::NewDocument made;
+  made.project_id = "default";
+  made.text = text;
+  made.original_bytes = text;
+  made.filename = "brief.txt";
+  made.mime_type = "text/plain";
+  const std::string id = services().documents().create(made).id;
+  std::vector<documents::DetectionInput> inputs;
+  for (const detection::Detection& d : detection::run_pattern_stage(text)) {
+    inputs.push_back(documents::DetectionInput{d, "confirmed"});
+  }
+  ASSERT_TRUE(services().detections().replace_all(id, inputs));
+  const ResultView view = anonymize(id);
+  EXPECT_EQ(view.outcome.anonymized_text,
+            "[PERSON_1] und [PERSON_2] leiten das Büro.\n"
+            "Sehr geehrte Frau Mag. [PERSON_3],\n"
+            "ich frage, ob Frau [PERSON_1] Zeit für das Projekt hat; Herr [PERSON_2] ist im Urlaub, "
+            "Frau [PERSON_1]s Vertretung antwortet. [PERSON_4] rief an, danach schickte [PERSON_4] die Akte.");
+  std::vector<std::string> originals;
+  for (const auto& entry : view.outcome.mapping) originals.push_back(entry.original_text);
+  EXPECT_EQ(originals, (std::vector<std::string>{"Maria Schröder", "Klaus Schröder", "Hofbauer",
+                                                 "Hildegard Quastenberg"}));
 }
 
 TEST_F(AnonymizationServiceTest, StoredResultTurnsStaleWhenWhatIsReplacedChanges) {

@@ -486,6 +486,38 @@ LOOKALIKES = [
     ("phone_like", "Siehe Seite 123 45 6789 und Tabelle 100 20 3000."),
 ]
 
+# People's names as letters and notes write them: after a salutation with an
+# academic or professional title, before a noun, in the genitive, family name
+# first (German lists and East Asian names), a family name alone once the
+# whole name stood in the text, after a greeting or an introduction, and the
+# given names of adults; and sentences of the same kinds without a name.
+PERSON_MENTIONS = [
+    "Sehr geehrte Frau Mag. [[PERSON|Lindtner]],\nwie besprochen sende ich Ihnen die Unterlagen.",
+    "Sehr geehrter Herr Dipl.-Ing. [[PERSON|Wallner]], vielen Dank für die Pläne.",
+    "Termin mit Herrn Ing. [[PERSON|Reisinger]] und Frau MMag. [[PERSON|Kogler]] am Vormittag.",
+    "Die Abnahme macht Herr DI [[PERSON|Pichlmayr]] gemeinsam mit Frau Dr. med. [[PERSON|Seiwald]].",
+    "[[PERSON|Johanna Weidinger]] leitet das Labor. Ich frage, ob Frau [[PERSON|Weidinger]] Zeit für die Prüfung hat.",
+    "Bitte geben Sie Herrn [[PERSON|Brandstätter]] Bescheid, dass Herr [[PERSON|Wohlgemuth]] Anfang Mai kommt.",
+    "[[PERSON|Sabine Ortlepp]] ist im Urlaub; Frau [[PERSON|Ortlepp]]s Vertretung übernimmt das Postfach.",
+    "[[PERSON|Gerlinde Haberkorn]] und [[PERSON|Ottokar Haberkorn]] wohnen zusammen. Frau [[PERSON|Haberkorn]] ist tagsüber erreichbar, Herr [[PERSON|Haberkorn]] abends.",
+    "[[PERSON|Tran Thi Mai]] joined the team in March. Ms. [[PERSON|Tran]] speaks three languages.",
+    "Our new supplier contact is [[PERSON|Zhang Xiuying]]; please copy Ms. [[PERSON|Zhang]] on every order.",
+    "[[PERSON|Ludmila Wernstedt]] rang on Monday. Later [[PERSON|Wernstedt]] sent the signed form.",
+    "[[PERSON|Roswitha Kuchenbeck]] hat angerufen. Danach schickte [[PERSON|Kuchenbeck]] die Vollmacht.",
+    "Hi, my name is [[PERSON|Zoraida]] and I would like to change my booking.",
+    "Guten Tag, ich heiße [[PERSON|Dragica]].",
+    "Hallo [[PERSON|Ailbhe]],\ndanke für die schnelle Antwort.",
+    "Teilnehmerliste: [[PERSON|Hofmeister, Gudrun]]; [[PERSON|Lindemann, Jörg]]; [[PERSON|Wagner, Ulrike]]",
+    "Fahrerin: [[PERSON|Silke Bräutigam]], Beifahrer: [[PERSON|Uwe Dittrich]]",
+    "Am Empfang saßen [[PERSON|Frauke Jessen]] und [[PERSON|Bärbel Mertens]].",
+    # Without a name.
+    "Hallo Team,\ndie Besprechung beginnt heute später.",
+    "Hallo zusammen, hier die Zahlen der Woche.",
+    "Sehr geehrte Damen und Herren, anbei die Rechnung.",
+    "The answer is Yes, and my name is on the list.",
+    "Liebe Mitglieder, liebe Gäste,\ndas Sommerfest fällt aus.",
+]
+
 
 def unmark(text: str):
     entities = []
@@ -531,3 +563,4 @@ if __name__ == "__main__":
     write("de_identity", DE_IDENTITY)
     write("places", PLACES)
     write("lookalikes", LOOKALIKES)
+    write("person_mentions", PERSON_MENTIONS)

@@ -2,8 +2,8 @@
 // or the detector marks as a person). Each line of the input is a surface;
 // the first half are the known names, found in the input where they stand
 // (so the words before them may be salutations), the second the mentions. A mention
-// resolves only to a surface that was added, and every name read has a
-// family name.
+// resolves only to a surface that was added, read alone or where it stands
+// in the input, and every name read has a family name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,12 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   veskor::backend::anonymization::PersonIdentities people;
   const std::size_t known = lines.size() / 2;
   for (std::size_t i = 0; i < known; ++i) people.add_mention(text, starts[i], starts[i] + lines[i].size());
-  for (const std::string& line : lines) {
+  auto added = [&](const std::string& whole) {
+    for (std::size_t i = 0; i < known; ++i) {
+      if (lines[i] == whole) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     if (const auto name = parse_person_name(line); name && name->family.empty()) std::abort();
-    if (const auto whole = people.whole_name_of(line)) {
-      bool added = false;
-      for (std::size_t i = 0; i < known && !added; ++i) added = lines[i] == *whole;
-      if (!added) std::abort();
+    if (const auto whole = people.whole_name_of(line); whole && !added(*whole)) std::abort();
+    // The same mention where it stands, with the salutation before it.
+    if (const auto whole = people.whole_name_of(text, starts[i], starts[i] + line.size()); whole && !added(*whole)) {
+      std::abort();
     }
   }
   return 0;

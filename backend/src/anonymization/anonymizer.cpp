@@ -322,7 +322,9 @@ AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_
     // A person's mention ("Herr Schröder") is the entity of the whole name it stands for.
     std::string entity_surface = surface;
     if (pii_type == "PERSON") {
-      if (std::optional<std::string> whole = people.whole_name_of(surface)) entity_surface = std::move(*whole);
+      if (std::optional<std::string> whole = people.whole_name_of(text, span.byte_start, span.byte_end)) {
+        entity_surface = std::move(*whole);
+      }
     }
     const std::string key = entity_key(pii_type, entity_surface);
     auto known = entry_of_entity.find(key);

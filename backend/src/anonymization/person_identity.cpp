@@ -4,6 +4,8 @@
 #include <array>
 
 #include "anonymization/surface.hpp"
+#include "detection/gazetteer/family_first_names.hpp"
+#include "detection/gazetteer/name_lists.hpp"
 
 namespace veskor::backend::anonymization {
 
@@ -34,9 +36,10 @@ std::vector<std::string> words_of(std::string_view surface) {
 }
 
 bool is_title(std::string_view folded) {
-  static constexpr std::array<std::string_view, 16> kTitles = {
+  static constexpr std::array<std::string_view, 29> kTitles = {
       "herr", "herrn", "frau", "mr", "mrs", "ms", "miss", "mx", "dr", "prof", "sir", "dame", "fräulein", "dres",
-      "ing", "dipl"};
+      "ing", "dipl", "dipl.-ing", "mag", "mag.a", "mmag", "di", "ddr", "dr.-ing", "univ.-prof", "priv.-doz", "med",
+      "jur", "phil", "rer"};
   return std::find(kTitles.begin(), kTitles.end(), folded) != kTitles.end();
 }
 
@@ -111,15 +114,53 @@ bool fits(const PersonName& mention, const PersonName& whole) {
   return true;
 }
 
+// The sex the lists give a given name as written ("Maria", "Hans-Peter" by its first part).
+char given_name_sex(std::string_view word) {
+  while (!word.empty() && word.back() == '.') word.remove_suffix(1);
+  const auto& lists = detection::gazetteer::name_lists();
+  if (const char sex = lists.given_name_sex(word)) return sex;
+  const std::size_t dash = word.find('-');
+  return dash == std::string_view::npos ? 0 : lists.given_name_sex(word.substr(0, dash));
+}
+
+// The salutation written in a name's surface ("Frau Dr. Schröder") or just
+// before it in `text`: 'm', 'f' or 0.
+char salutation_of(std::string_view text, std::size_t begin, std::size_t end) {
+  for (const std::string& word : words_of(text.substr(begin, end - begin))) {
+    const std::string folded_word = folded(word);
+    if (const char gender = salutation_gender(folded_word)) return gender;
+    if (!is_title(folded_word)) break;
+  }
+  return salutation_before(text, begin);
+}
+
 }  // namespace
 
 std::optional<PersonName> parse_person_name(std::string_view surface) {
   std::vector<std::string> words;
-  for (std::string& word : words_of(surface)) words.push_back(word == "," ? word : folded(word));
-  while (!words.empty() && (is_title(words.front()) || words.front() == ",")) words.erase(words.begin());
-  while (!words.empty() && words.back() == ",") words.pop_back();
+  std::vector<std::string> written = words_of(surface);  // as written, for the lists
+  for (std::string& word : written) words.push_back(word == "," ? word : folded(word));
+  while (!words.empty() && (is_title(words.front()) || words.front() == ",")) {
+    words.erase(words.begin());
+    written.erase(written.begin());
+  }
+  while (!words.empty() && words.back() == ",") {
+    words.pop_back();
+    written.pop_back();
+  }
   if (words.empty()) return std::nullopt;
   PersonName name;
+  // "Nguyen Van An": the family name first, without a comma.
+  if (std::find(words.begin(), words.end(), std::string(",")) == words.end()) {
+    std::vector<std::string_view> parts(written.begin(), written.end());
+    if (detection::gazetteer::reads_family_first(parts)) {
+      name.family = words.front();
+      name.given.assign(words.begin() + 1, words.end());
+      name.whole = true;
+      name.sex = 0;  // the lists hold Western given names: "Van", "An" tell nothing
+      return name;
+    }
+  }
   auto join = [](auto begin, auto end) {
     std::string joined;
     for (auto it = begin; it != end; ++it) joined += (joined.empty() ? "" : " ") + *it;
@@ -130,7 +171,9 @@ std::optional<PersonName> parse_person_name(std::string_view surface) {
     // Family name first: "Allison, Timothy B."
     name.family = join(words.begin(), comma);
     for (auto it = comma + 1; it != words.end() && *it != ","; ++it) {
-      if (!is_title(*it)) name.given.push_back(*it);
+      if (is_title(*it)) continue;
+      name.given.push_back(*it);
+      if (name.sex == 0) name.sex = given_name_sex(written[static_cast<std::size_t>(it - words.begin())]);
     }
   } else {
     // The family name is the last word with the particles before it ("von der Leyen").
@@ -138,7 +181,9 @@ std::optional<PersonName> parse_person_name(std::string_view surface) {
     while (family_from > 1 && is_particle(words[family_from - 1])) --family_from;
     name.family = join(words.begin() + static_cast<std::ptrdiff_t>(family_from), words.end());
     for (std::size_t i = 0; i < family_from; ++i) {
-      if (!is_title(words[i])) name.given.push_back(words[i]);
+      if (is_title(words[i])) continue;
+      name.given.push_back(words[i]);
+      if (name.sex == 0) name.sex = given_name_sex(written[i]);
     }
   }
   if (name.family.empty() || is_initial(name.family)) return std::nullopt;
@@ -159,25 +204,28 @@ void PersonIdentities::add_mention(std::string_view text, std::size_t begin, std
   const std::optional<PersonName> name = parse_person_name(surface);
   if (!name) return;
   remember(surface, *name);
-  char gender = 0;
-  for (const std::string& word : words_of(surface)) {
-    const std::string folded_word = folded(word);
-    gender = salutation_gender(folded_word);
-    if (gender != 0 || !is_title(folded_word)) break;
-  }
-  if (gender == 0) gender = salutation_before(text, begin);
+  const char gender = salutation_of(text, begin, end);
   if (gender == 0) return;
   auto [seen, fresh] = salutations_.try_emplace(name->family, gender);
   if (!fresh && seen->second != gender) seen->second = 'b';
 }
 
 std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surface) const {
+  return whole_name_of(surface, 0);
+}
+
+std::optional<std::string> PersonIdentities::whole_name_of(std::string_view text, std::size_t begin,
+                                                           std::size_t end) const {
+  return whole_name_of(text.substr(begin, end - begin), salutation_of(text, begin, end));
+}
+
+std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surface, char salutation) const {
   const std::optional<PersonName> name = parse_person_name(surface);
   if (!name) return std::nullopt;
-  if (name->given.empty()) {
+  if (name->given.empty() && salutation == 0) {
     const auto seen = salutations_.find(name->family);
     if (seen != salutations_.end() && seen->second == 'b') {
-      return std::nullopt;  // "Herr Schröder" and "Frau Schröder": which one is unknown
+      return std::nullopt;  // "Herr Schröder" and "Frau Schröder": which one a bare "Schröder" is is unknown
     }
   }
   const auto family = known_.find(name->family);
@@ -193,14 +241,30 @@ std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surf
     }
     return std::nullopt;
   }
+  // The people the mention fits: by its initials, and by its salutation where
+  // the given names tell a person's sex. One of the salutation's sex among
+  // people of the other sex is that one; one of unknown sex beside them
+  // leaves it open.
+  // With "Frau" and "Herr" met before one family name, a salutation names
+  // only a person whose given name is of its sex.
+  const auto met = salutations_.find(name->family);
+  const bool both_met = met != salutations_.end() && met->second == 'b';
   const Known* match = nullptr;
+  const Known* open = nullptr;
+  bool several = false;
   for (const Known& known : family->second) {
     if (!fits(*name, known.name)) continue;
-    if (match != nullptr && !same_person(match->name, known.name)) return std::nullopt;  // two people fit
-    if (match == nullptr) match = &known;
+    if (salutation != 0 && known.name.sex != 0 && known.name.sex != salutation) continue;
+    const Known*& slot = salutation != 0 && known.name.sex == salutation ? match : open;
+    if (slot != nullptr && !same_person(slot->name, known.name)) several = true;
+    if (slot == nullptr) slot = &known;
   }
-  if (match == nullptr) return std::nullopt;
-  return match->surface;
+  if (several) return std::nullopt;  // two people fit
+  if (match != nullptr && open != nullptr) return std::nullopt;
+  if (salutation != 0 && both_met && match == nullptr) return std::nullopt;
+  const Known* chosen = match != nullptr ? match : open;
+  if (chosen == nullptr) return std::nullopt;
+  return chosen->surface;
 }
 
 }  // namespace veskor::backend::anonymization

@@ -10,12 +10,14 @@ namespace veskor::backend::anonymization {
 
 // A person's name as written, split into its parts (folded to lower case):
 // the family name and the given names, some of which may be initials.
-// Salutations and titles ("Herr", "Mrs.", "Dr.") are left out; "Allison,
-// Timothy B." is read family name first.
+// Salutations and titles ("Herr", "Mrs.", "Dr.", "Mag.") are left out;
+// "Allison, Timothy B." and "Nguyen Van An" are read family name first. The
+// sex is that of the first given name the name lists know as one sex's.
 struct PersonName {
   std::string family;
   std::vector<std::string> given;  // initials as the letter alone
   bool whole = false;              // at least one given name written out
+  char sex = 0;                    // 'f' or 'm' when the given names tell, else 0
 };
 
 std::optional<PersonName> parse_person_name(std::string_view surface);
@@ -24,7 +26,9 @@ std::optional<PersonName> parse_person_name(std::string_view surface);
 // person the same entity: "Herr Schröder", "M. Schröder" and "Schröder" are
 // "Maximilian Schröder" when he is the only Schröder known by a whole name
 // with that initial, and "Schröder, Maximilian" is him too. With two people
-// of one family name, a mention that fits both stays an entity of its own.
+// of one family name, the salutation decides where the given names tell
+// their sexes ("Frau Schröder" is Maria, "Herr Schröder" Klaus); a mention
+// that still fits both stays an entity of its own.
 class PersonIdentities {
  public:
   // A name found or kept in the mapping; only whole names are remembered.
@@ -38,9 +42,13 @@ class PersonIdentities {
   // The surface of the whole name `surface` stands for, when it names exactly
   // one known person under another surface.
   std::optional<std::string> whole_name_of(std::string_view surface) const;
+  // The same for the name found in `text` at [begin, end), with the
+  // salutation written with it or before it ("Frau Schröder").
+  std::optional<std::string> whole_name_of(std::string_view text, std::size_t begin, std::size_t end) const;
 
  private:
   void remember(std::string_view surface, const PersonName& name);
+  std::optional<std::string> whole_name_of(std::string_view surface, char salutation) const;
 
   struct Known {
     std::string surface;

@@ -12,6 +12,7 @@
 #include "detection/gazetteer/name_lists.hpp"
 #include "detection/identity_patterns.hpp"
 #include "detection/match_anchors.hpp"
+#include "detection/person_patterns.hpp"
 
 namespace veskor::backend::detection {
 
@@ -72,8 +73,6 @@ double money(std::string_view) { return 0.85; }
 double street(std::string_view) { return 0.75; }
 double postcode_city(std::string_view) { return 0.7; }
 double plate(std::string_view) { return 0.55; }
-double salutation_name(std::string_view) { return kHeuristic; }
-double title_name(std::string_view) { return 0.55; }
 // The name after a judge's title; a town there is the court's seat.
 double judge_name(std::string_view s) {
   const auto& lists = gazetteer::name_lists();
@@ -385,16 +384,11 @@ std::span<const BuiltinPattern> builtin_patterns() {
       {"LICENSE_PLATE",
        R"((?<![\w])[A-ZÄÖÜ]{1,3}[- ](?!(?:II|IV|VI|IX|XI|XV|XX)\b)[A-Z]{1,2}\h?[0-9]{1,4}[EH]?(?![\w/])(?!,\h?[0-9]))",
        plate},
-      {"PERSON", R"(\b(?:Herrn?|Frau|Mrs?\.?|Ms\.?|Miss)(?:\h+(?:Dr\.?|Prof\.?)){0,4}\h+(?<v>)" + kName + ")", salutation_name},
       // "Richterin am Landgericht Schulze": a judge's title, then the name.
       {"PERSON",
        R"((?<![\w])(?:Vorsitzende[rn]?\h)?Richter(?:in)?\ham\h(?:Amts|Land|Oberlandes|Verwaltungs|Sozial|Arbeits|Finanz)gericht)"
        R"(\h+(?:(?:Dr\.|Prof\.)\h+){0,2}(?<v>)" + kName + ")",
        judge_name},
-      {"PERSON",
-       R"((?<![\w])(?:Dr\.(?:-Ing\.)?|Prof\.|Dipl\.-\p{Lu}\p{Ll}{1,7}\.)(?:\h+(?:Dr\.?(?:-Ing\.)?|Prof\.?|med\.(?:\hdent\.)?|)"
-       R"(jur\.|iur\.|phil\.|habil\.|vet\.|rer\.\hnat\.|h\.\h?c\.)){0,4}\h+(?<v>)" + kName + ")",
-       title_name},
       {"ORGANIZATION",
        R"((?<![\w&])(?:)" + kNotAName + kOrganisationWord + R"(\h+(?:&\h+)?)(?:)" + kNotAName + R"([\p{Lu}0-9][\p{L}0-9'-]{0,40}(?:\.[\p{L}0-9'-]+){0,3}\h+(?:&\h+)?){0,3}(?:(?:GmbH|AG|SE)\h&\hCo\.?\hKG(?:aA)?|gGmbH|GmbH|AG|UG\h\(haftungsbeschränkt\)|UG|e\.\h?V\.|KGaA|KG|OHG|)"
        R"(PartG(?:\hmbB)?|eG|SE|Inc\.?|Co\.,?\hLtd\.?|Ltd\.?|Limited|LLC|LLP|Corp\.?|PLC|plc|S\.A\.|N\.V\.|B\.V\.|)"
@@ -420,6 +414,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
            R"((?![\p{L}]))",
        authority_abbreviation},
   };
+    for (BuiltinPattern& pattern : person_patterns()) list.push_back(std::move(pattern));
     for (BuiltinPattern& pattern : identity_patterns()) list.push_back(std::move(pattern));
     return list;
   }();

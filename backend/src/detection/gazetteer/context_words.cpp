@@ -64,7 +64,7 @@ bool is_party_role(std::string_view word) {
 bool is_title_word(std::string_view word) {
   static const WordSet words = make({"Herr", "Herrn", "Frau", "Dr", "Prof", "Professor", "Professorin", "Dipl",
                                      "Ing", "med", "jur", "rer", "nat", "Mr", "Mrs", "Ms", "Miss", "Mx", "Sir",
-                                     "Dame", "Doktor"});
+                                     "Dame", "Doktor", "Mag", "MMag", "DDr", "Univ", "Priv", "Doz", "Bakk"});
   return words.contains(word);
 }
 
@@ -74,7 +74,15 @@ bool is_salutation(std::string_view word) {
 }
 
 bool is_greeting(std::string_view word) {
-  static const WordSet words = make({"Dear", "Hallo", "Hello", "Hi", "Liebe", "Lieber", "Servus", "Moin"});
+  static const WordSet words = make({"Dear", "Hallo", "Hello", "Hi", "Hey", "Liebe", "Lieber", "Servus", "Moin"});
+  return words.contains(word);
+}
+
+bool is_greeting_addressee(std::string_view word) {
+  static const WordSet words = make({"Team", "Welt", "Leute", "Kollegen", "Kolleginnen", "Zusammen", "Alle",
+                                     "Freunde", "Damen", "Herren", "Nachbarn", "Eltern", "Kinder", "Support",
+                                     "Everyone", "Everybody", "All", "There", "Folks", "Guys", "World",
+                                     "Friends", "Colleagues", "Madam", "Sir", "Sirs", "Community", "Admin"});
   return words.contains(word);
 }
 
@@ -86,7 +94,8 @@ bool is_name_label(std::string_view word) {
       "Inhaber", "Inhaberin", "Mieter", "Mieterin", "Vermieter", "Vermieterin", "Mandant", "Mandantin",
       "Patient", "Patientin", "Unterschrift", "Kontakt", "holder", "Holder", "Contact", "Attn", "Attention",
       "Signed", "Signature", "Applicant", "Employee", "Customer", "Tenant", "Landlord", "Beneficiary",
-      "Payee", "From", "To", "Von", "An",
+      "Payee", "From", "To", "Von", "An", "Fahrer", "Fahrerin", "Teilnehmer", "Teilnehmerin", "Vertreter",
+      "Vertreterin", "Ansprechperson", "Verfasser", "Verfasserin", "Driver", "Passenger", "Participant",
   });
   return words.contains(word);
 }

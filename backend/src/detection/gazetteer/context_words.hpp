@@ -24,6 +24,8 @@ bool is_party_role(std::string_view word);
 bool is_salutation(std::string_view word);
 // Greetings that start a letter ("Dear", "Hallo", "Liebe").
 bool is_greeting(std::string_view word);
+// Who a greeting addresses when it is no person ("Hallo Team,", "Hi all").
+bool is_greeting_addressee(std::string_view word);
 // Labels that a name follows after a colon ("Kontoinhaber:", "Name:").
 bool is_name_label(std::string_view word);
 // The last word of a closing formula ("Grüßen", "regards", "Sincerely").

@@ -12,5 +12,7 @@ std::string_view embedded_given_names();
 std::string_view embedded_family_names();
 std::string_view embedded_places();
 std::string_view embedded_common_words();
+// "<name>\t<f|m>": the sex a given name is borne by, where the sources agree.
+std::string_view embedded_given_name_sex();
 
 }  // namespace veskor::backend::detection::gazetteer

@@ -16,6 +16,7 @@ void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& fou
 }
 
 void add_name_mentions(std::string_view text, std::vector<Candidate>& found, unsigned threads) {
+  gazetteer::trim_genitives(text, gazetteer::name_lists(), found);
   gazetteer::add_family_name_mentions(text, gazetteer::name_lists(), found, threads);
 }
 

@@ -18,7 +18,7 @@ class NameLists {
  public:
   // Parses "<name>\t<mark>" lines; the tables point into the given texts.
   NameLists(std::string_view given, std::string_view family, std::string_view places,
-            std::string_view common_words);
+            std::string_view common_words, std::string_view given_name_sex = {});
 
   Mark given(std::string_view word) const { return given_.find(word); }
   Mark family(std::string_view word) const { return family_.find(word); }
@@ -27,6 +27,9 @@ class NameLists {
   bool common_word(std::string_view word) const { return common_words_.find(word) != Mark::none; }
   // Whether some place name of several words starts with this word.
   bool starts_long_place(std::string_view word) const { return long_place_starts_.find(word) != Mark::none; }
+  // The sex a given name is borne by: 'f', 'm', or 0 when the lists cannot
+  // tell (a name of both, or one they do not know).
+  char given_name_sex(std::string_view word) const { return static_cast<char>(sexes_.find(word)); }
 
  private:
   WordTable given_;
@@ -34,6 +37,7 @@ class NameLists {
   WordTable places_;
   WordTable long_place_starts_;
   WordTable common_words_;
+  WordTable sexes_;  // the table's mark holds the letter 'f' or 'm'
 };
 
 // The lists compiled into the program, parsed on first use.

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "detection/gazetteer/context_words.hpp"
+#include "detection/gazetteer/family_first_names.hpp"
 #include "detection/gazetteer/word_hash.hpp"
 #include "detection/task_pool.hpp"
 
@@ -182,14 +183,20 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
       reach = std::max(reach, people[next_person].end);
       ++next_person;
     }
-    const std::string_view w = word->in(text);
+    std::string_view w = word->in(text);
+    std::size_t end = word->end;
+    // "Frau Schröders Teamleiter": the genitive "s" stays outside the name.
+    if (known.find(w) == Mark::none && w.size() > 3 && w.back() == 's' && known.find(w.substr(0, w.size() - 1)) != Mark::none) {
+      w.remove_suffix(1);
+      --end;
+    }
     if (word->end > reach && word->capitalised() && known.find(w) != Mark::none &&
         !part_of_other_name(text, before, *word)) {
       const bool common = lists.family(w) == Mark::common_word;
       const std::string_view article = before ? before->in(text) : std::string_view();
       const bool after_article = article == "der" || article == "die" || article == "das" || article == "den" ||
                                  article == "dem" || article == "des" || article == "the" || article == "a";
-      if (!common || !after_article) mentions.push_back(person(word->begin, word->end, common ? 0.65 : 0.75));
+      if (!common || !after_article) mentions.push_back(person(word->begin, end, common ? 0.65 : 0.75));
     }
     before = word;
   }
@@ -261,11 +268,22 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
     last = i;
   }
   const Mark known = family_mark(lists, family);
-  if (known != Mark::plain && !initial && cue != NameCue::label) return std::nullopt;
-  // A place, or a given name that is a common word too ("Mark"), needs more.
-  if ((place || first_given != Mark::plain) && !initial && !second_given && cue != NameCue::label)
-    return std::nullopt;
   const std::size_t end = words[last].end + (is_initial(text, words[last]) ? 1 : 0);
+  // An entry of a list ends its line or its item: "Krause, Lukas;", "Schröder,
+  // Maria" at a line's end; "Smith, Mark the box" goes on as a sentence.
+  std::size_t next = end;
+  while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+  const bool ends_entry = next >= text.size() || text[next] == '\n' || text[next] == '\r' || text[next] == ';' ||
+                          text[next] == ')' || text[next] == '|' ||
+                          (text[next] == '.' && (next + 1 >= text.size() || text[next + 1] == '\n'));
+  // As a list's entry one common word is enough when the other part is a
+  // plain name and no place: "Krause, Lukas", "Meier, Hans-Peter".
+  const bool entry = ends_entry && !place && (known == Mark::plain || first_given == Mark::plain) &&
+                     known != Mark::none;
+  if (known != Mark::plain && !initial && cue != NameCue::label && !entry) return std::nullopt;
+  // A place, or a given name that is a common word too ("Mark"), needs more.
+  if ((place || first_given != Mark::plain) && !initial && !second_given && cue != NameCue::label && !entry)
+    return std::nullopt;
   // Between commas on both sides the words are cells of a row or items of a
   // list ("Tikka, Tim, Joe, 3 Lame Road"), each a value of its own.
   std::size_t before = first.begin;
@@ -274,6 +292,83 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
   while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
   if (before > 0 && text[before - 1] == ',' && after < text.size() && text[after] == ',') return std::nullopt;
   return person(first.begin, end, known == Mark::plain ? 0.85 : 0.75);
+}
+
+// "Ich heiße Rubija", "my name is Rubija": the phrase names the one who speaks,
+// so a word no list knows is a name too. Not "I am", "Ich bin", which say
+// what someone is far more often.
+bool names_the_speaker(std::string_view text, const Word& before) {
+  const std::string_view word = before.in(text);
+  if (word == "heiße" || word == "heisse" || word == "heißt" || word == "heisst") return true;
+  if (word != "is" && word != "ist") return false;
+  const std::optional<Word> previous = word_before(text, before.begin);
+  return previous && blank_gap(text, previous->end, before.begin) &&
+         (previous->in(text) == "name" || previous->in(text) == "Name");
+}
+
+// A single word that no list knows, after a greeting ("Hallo Siobhán,") or a
+// phrase that names the speaker ("My name is Rubija and ..."): a name when
+// nothing capitalised follows it and it is no common word, noun or place.
+std::optional<Candidate> single_name_after_cue(std::string_view text, const NameLists& lists, const Word& first,
+                                               const std::optional<Word>& before, NameCue cue) {
+  if (!before) return std::nullopt;
+  const std::string_view word = first.in(text);
+  // "Liebe" and "Dear" greet groups as often ("Liebe Mitglieder", "Dear
+  // Members"): a word no list knows needs a greeting of one person, and no
+  // plural ending.
+  const std::string_view greeted = before->in(text);
+  const bool one_person = greeted == "Hallo" || greeted == "Hi" || greeted == "Hello" || greeted == "Hey" ||
+                          greeted == "Servus" || greeted == "Moin";
+  const bool plural = word.ends_with("s") || word.ends_with("en") || word.ends_with("innen");
+  const bool greeting = cue == NameCue::greeting && one_person && !plural && !is_greeting_addressee(word);
+  const bool introduced = cue == NameCue::introduction && names_the_speaker(text, *before);
+  if (!greeting && !introduced) return std::nullopt;
+  if (!name_shaped(text, first) || lists.common_word(word) || has_noun_ending(word) ||
+      lists.place(word) != Mark::none || is_greeting(word)) {
+    return std::nullopt;
+  }
+  const char after = first.end < text.size() ? text[first.end] : '\n';
+  if (greeting) {
+    // The greeting line: "Hallo Siobhán," "Hi Rubija!"
+    if (after != ',' && after != '!' && after != '\n' && after != '\r') return std::nullopt;
+  } else if (after != '.' && after != ',' && after != '!' && after != '\n' && after != '\r') {
+    // "my name is Rubija and I need help": a lower-case word may follow, no capitalised one.
+    WordCursor ahead(text, first.end);
+    const std::optional<Word> next = ahead.next();
+    if (!next || !blank_gap(text, first.end, next->begin) || next->starts_upper) return std::nullopt;
+  }
+  return person(first.begin, first.end, 0.75);
+}
+
+// "Nguyen Van An", "Wang Xiuying", "Park Ji-hoon": a family name of East or
+// South-East Asia, then given names of that language's shape, none of them a
+// common word, and no capitalised word after them.
+std::optional<Candidate> family_first_at(std::string_view text, const NameLists& lists, const Word& first,
+                                         const std::optional<Word>& before) {
+  // Given names follow after a blank: "Dr." or "Nguyen," opens no such name.
+  if (first.end >= text.size() || (text[first.end] != ' ' && text[first.end] != '\t')) return std::nullopt;
+  if (!is_family_first_surname(first.in(text))) return std::nullopt;
+  // After a given name the word is a family name in Western order ("Anna Kim").
+  if (before && blank_gap(text, before->end, first.begin) && before->capitalised() &&
+      given_mark(lists, before->in(text)) != Mark::none) {
+    return std::nullopt;
+  }
+  std::array<Word, kMaxNameWords> words;
+  const std::size_t count = words_ahead(text, first, words);
+  for (std::size_t n = std::min<std::size_t>(count, 4); n >= 2; --n) {
+    if (n < count && words[n].capitalised()) continue;
+    std::vector<std::string_view> parts;
+    bool plain = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view part = words[i].in(text);
+      if (i > 0 && (lists.common_word(part) || has_noun_ending(part))) {
+        plain = false;
+      }
+      parts.push_back(part);
+    }
+    if (plain && reads_family_first(parts)) return person(first.begin, words[n - 1].end, 0.8);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -322,10 +417,14 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
     return std::nullopt;
   }
   if (!first.capitalised()) return std::nullopt;
+  if (auto family_first = family_first_at(text, lists, first, before)) return family_first;
   if (first.end + 1 < text.size() && text[first.end] == ',') {
     if (auto inverted = family_name_first(text, lists, first, cue_before(text, before, first))) return inverted;
   }
   const Mark given = given_mark(lists, first.in(text));
+  if (given == Mark::none) {
+    if (auto single = single_name_after_cue(text, lists, first, before, cue_before(text, before, first))) return single;
+  }
   // Without a given name only a label ("Name:", "gez.") or an introduction
   // ("My name is") makes a name.
   if (given == Mark::none && (!before || before->end >= text.size() ||
@@ -451,15 +550,32 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
       last = word;
       ++words;
     }
-    // "Allison, Timothy B.": the family name stands first.
+    // "Allison, Timothy B.", "Nguyen Van An": the family name stands first.
     if (words >= 2) {
       WordCursor from_start(span);
       const std::optional<Word> head = from_start.next();
       if (head && head->end < span.size() && span[head->end] == ',') last = head;
+      else if (head && is_family_first_surname(head->in(span))) {
+        std::vector<std::string_view> parts;
+        WordCursor all(span);
+        while (auto word = all.next()) parts.push_back(word->in(span));
+        if (reads_family_first(parts)) {
+          family_names.insert(head->in(span));
+          continue;
+        }
+      }
     }
     if (words < 2 || !last->capitalised() || last->end - last->begin < 3) continue;
     const std::string_view family = last->in(span);
-    if (family_mark(lists, family) != Mark::none || (candidate.confidence >= 0.85 && !lists.common_word(family))) {
+    // A given name the lists know well before a word they do not: "Hildegard
+    // Quastenberg" makes "Quastenberg" a family name of this text.
+    WordCursor from_start(span);
+    const std::optional<Word> head = from_start.next();
+    const bool given_first = head && head->end < last->begin && given_mark(lists, head->in(span)) == Mark::plain;
+    const bool unknown_but_name = !lists.common_word(family) && !has_noun_ending(family) &&
+                                  lists.place(family) != Mark::plain && !is_street_word(family);
+    if (family_mark(lists, family) != Mark::none || (candidate.confidence >= 0.85 && !lists.common_word(family)) ||
+        (given_first && unknown_but_name)) {
       family_names.insert(family);
     }
   }
@@ -490,6 +606,45 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
   for (const auto& part : mentions) more += part.size();
   found.reserve(found.size() + more);
   for (const auto& part : mentions) found.insert(found.end(), part.begin(), part.end());
+}
+
+}  // namespace veskor::backend::detection::gazetteer
+
+namespace veskor::backend::detection::gazetteer {
+
+void trim_genitives(std::string_view text, const NameLists& lists, std::vector<Candidate>& found) {
+  auto last_word = [&](const Candidate& candidate) -> std::optional<Word> {
+    WordCursor cursor(text, candidate.span.begin);
+    std::optional<Word> last;
+    while (auto word = cursor.next()) {
+      if (word->end > candidate.span.end) break;
+      last = word;
+    }
+    return last;
+  };
+  // The family names of the people found, as written without an ending.
+  std::unordered_set<std::string_view, WordHash> names;
+  for (const Candidate& candidate : found) {
+    if (candidate.pii_type != kPerson) continue;
+    if (const auto last = last_word(candidate)) names.insert(last->in(text));
+  }
+  for (Candidate& candidate : found) {
+    if (candidate.pii_type != kPerson) continue;
+    const auto last = last_word(candidate);
+    if (!last || last->end != candidate.span.end) continue;
+    const std::string_view word = last->in(text);
+    if (word.size() < 4 || word.back() != 's') continue;
+    const char before_s = word[word.size() - 2];
+    if (before_s == 's' || before_s == 'x' || before_s == 'z') continue;
+    if (lists.family(word) != Mark::none || lists.given(word) != Mark::none) continue;
+    const std::string_view stem = word.substr(0, word.size() - 1);
+    if (lists.family(stem) == Mark::none && !names.contains(stem)) continue;
+    // A genitive stands before the noun it qualifies: "Frau Schröders Teamleiter".
+    WordCursor ahead(text, last->end);
+    const std::optional<Word> next = ahead.next();
+    if (!next || !blank_gap(text, last->end, next->begin)) continue;
+    --candidate.span.end;
+  }
 }
 
 }  // namespace veskor::backend::detection::gazetteer

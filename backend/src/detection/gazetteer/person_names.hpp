@@ -42,4 +42,9 @@ std::optional<Candidate> signature_after(std::string_view text, const NameLists&
 void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found,
                               unsigned threads = 1);
 
+// "Frau Schröders Teamleiter": a person found with the genitive "s" of a
+// family name (one the lists know or one found in the text) ends before it,
+// so the name is the same as where it stands alone.
+void trim_genitives(std::string_view text, const NameLists& lists, std::vector<Candidate>& found);
+
 }  // namespace veskor::backend::detection::gazetteer

@@ -1,0 +1,143 @@
+#include "detection/gazetteer/family_first_names.hpp"
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <unordered_set>
+
+#include "detection/gazetteer/word_hash.hpp"
+
+namespace veskor::backend::detection::gazetteer {
+
+namespace {
+
+using WordSet = std::unordered_set<std::string_view, WordHash>;
+
+const WordSet& vietnamese_family_names() {
+  static const WordSet words{"Nguyen", "Nguyễn", "Tran", "Trần", "Le", "Lê", "Pham", "Phạm", "Hoang", "Hoàng",
+                             "Huynh", "Huỳnh", "Phan", "Vu", "Vũ", "Vo", "Võ", "Dang", "Đặng", "Bui", "Bùi",
+                             "Do", "Đỗ", "Ho", "Hồ", "Ngo", "Ngô", "Duong", "Dương", "Ly", "Lý", "Trinh",
+                             "Trịnh", "Dinh", "Đinh", "Truong", "Trương", "Lam", "Lâm", "Mai", "Cao", "Luong",
+                             "Lương", "Ha", "Hà", "Ta", "Tạ", "Quach", "Quách", "Doan", "Đoàn", "Vuong", "Vương"};
+  return words;
+}
+
+// The middle names that mark a Vietnamese name: "Van", "Thi", "Duc".
+const WordSet& vietnamese_middle_names() {
+  static const WordSet words{"Van", "Văn", "Thi", "Thị", "Duc", "Đức", "Minh", "Ngoc", "Ngọc", "Thanh", "Quoc",
+                             "Quốc", "Huu", "Hữu", "Xuan", "Xuân", "Hong", "Hồng", "Thu", "Kim", "Anh", "Gia",
+                             "Bao", "Bảo", "Quang", "Cong", "Công", "Manh", "Mạnh", "Trung", "Tuan", "Tuấn",
+                             "Hoai", "Hoài", "Dinh", "Đình", "Phuong", "Phương", "Thuy", "Thủy", "Tien", "Tiến"};
+  return words;
+}
+
+const WordSet& chinese_family_names() {
+  static const WordSet words{"Wang", "Li", "Zhang", "Liu", "Chen", "Yang", "Huang", "Zhao", "Wu", "Zhou",
+                             "Xu", "Sun", "Zhu", "Hu", "Guo", "Lin", "Gao", "Luo", "Zheng", "Liang",
+                             "Xie", "Tang", "Deng", "Feng", "Cao", "Zeng", "Peng", "Xiao", "Cai", "Pan",
+                             "Tian", "Dong", "Yuan", "Jiang", "Ye", "Wei", "Su", "Lu", "Ding", "Ren",
+                             "Shen", "Yao", "Lü", "Cui", "Zhong", "Tan", "Fan", "Fang", "Shi", "Qian"};
+  return words;
+}
+
+const WordSet& korean_family_names() {
+  static const WordSet words{"Kim", "Lee", "Park", "Choi", "Jung", "Jeong", "Kang", "Cho", "Yoon", "Jang",
+                             "Lim", "Han", "Shin", "Oh", "Seo", "Kwon", "Hwang", "Ahn", "Yoo", "Hong"};
+  return words;
+}
+
+bool is_lower_ascii(char c) { return c >= 'a' && c <= 'z'; }
+
+// A word of one to three pinyin syllables without tone marks: "Wei",
+// "Xiuying", "Jianguo". Syllables are read longest first.
+bool is_pinyin_word(std::string_view word) {
+  static const std::array<std::string_view, 23> kInitials = {"zh", "ch", "sh", "b", "p", "m", "f", "d", "t", "n", "l", "g",
+                                                             "k",  "h",  "j",  "q", "x", "r", "z", "c", "s", "y", "w"};
+  static const WordSet kFinals{"a",   "o",   "e",    "i",   "u",   "v",   "ai",  "ei",  "ao",  "ou",  "an",  "en",
+                               "ang", "eng", "ong",  "er",  "ia",  "ie",  "iao", "iu",  "ian", "in",  "iang", "ing",
+                               "iong", "ua", "uo",   "uai", "ui",  "uan", "un",  "uang", "ue", "ueng", "van", "vn"};
+  if (word.size() < 2 || word.size() > 12 || word[0] < 'A' || word[0] > 'Z') return false;
+  std::string lower(word);
+  lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
+  for (const char c : lower) {
+    if (!is_lower_ascii(c)) return false;
+  }
+  // Which prefixes are whole syllables: reachable[i] when lower[0, i) is.
+  std::array<bool, 13> reachable{};
+  std::array<int, 13> syllables{};
+  reachable[0] = true;
+  for (std::size_t at = 0; at < lower.size(); ++at) {
+    if (!reachable[at]) continue;
+    std::size_t after_initial = at;
+    for (std::string_view initial : kInitials) {
+      if (lower.compare(at, initial.size(), initial) == 0) {
+        after_initial = at + initial.size();
+        break;
+      }
+    }
+    for (std::size_t end = after_initial + 1; end <= lower.size() && end - after_initial <= 4; ++end) {
+      if (!kFinals.contains(std::string_view(lower).substr(after_initial, end - after_initial))) continue;
+      if (!reachable[end] || syllables[end] > syllables[at] + 1) syllables[end] = syllables[at] + 1;
+      reachable[end] = true;
+    }
+  }
+  return reachable[lower.size()] && syllables[lower.size()] <= 3;
+}
+
+// "Ji-hoon", "Min-jun", "Seo-yeon": two romanised syllables joined by a hyphen.
+bool is_korean_given_name(std::string_view word) {
+  const std::size_t dash = word.find('-');
+  if (dash == std::string_view::npos || dash < 2 || dash > 5 || word.size() - dash - 1 < 2 ||
+      word.size() - dash - 1 > 5 || word[0] < 'A' || word[0] > 'Z') {
+    return false;
+  }
+  for (std::size_t i = 1; i < word.size(); ++i) {
+    if (i != dash && !is_lower_ascii(word[i])) return false;
+  }
+  return true;
+}
+
+// A capitalised word of two to eight letters: a Vietnamese given name ("An", "Mai", "Hùng").
+bool is_short_name_word(std::string_view word) {
+  if (word.size() < 2 || word.size() > 16) return false;
+  const auto first = static_cast<unsigned char>(word[0]);
+  if (first < 0x80 && !(first >= 'A' && first <= 'Z')) return false;
+  std::size_t letters = 0;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (i > 0 && c < 0x80 && !is_lower_ascii(static_cast<char>(c))) return false;
+    if ((c & 0xC0) != 0x80) ++letters;
+  }
+  return letters >= 2 && letters <= 8;
+}
+
+}  // namespace
+
+bool is_family_first_surname(std::string_view word) {
+  // Every one of them is a short word: most words are ruled out before a lookup.
+  if (word.size() < 2 || word.size() > 9) return false;
+  static const WordSet all = [] {
+    WordSet words;
+    for (const WordSet* set : {&vietnamese_family_names(), &chinese_family_names(), &korean_family_names()}) {
+      words.insert(set->begin(), set->end());
+    }
+    return words;
+  }();
+  return all.contains(word);
+}
+
+bool reads_family_first(const std::vector<std::string_view>& words) {
+  if (words.size() < 2 || words.size() > 4) return false;
+  const std::string_view family = words[0];
+  if (vietnamese_family_names().contains(family) && words.size() >= 3 && vietnamese_middle_names().contains(words[1])) {
+    for (std::size_t i = 2; i < words.size(); ++i) {
+      if (!is_short_name_word(words[i])) return false;
+    }
+    return true;
+  }
+  if (words.size() != 2) return false;
+  if (chinese_family_names().contains(family) && is_pinyin_word(words[1])) return true;
+  return korean_family_names().contains(family) && is_korean_given_name(words[1]);
+}
+
+}  // namespace veskor::backend::detection::gazetteer

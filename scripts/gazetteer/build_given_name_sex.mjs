@@ -1,0 +1,102 @@
+// Adds the German given names of adults living today to given_names.txt and
+// writes given_name_sex.txt: the sex each given name is borne by, where the
+// sources agree. Runs after build_lists.mjs (generate.sh runs both).
+//   given_names.txt      the names of the German list that the birth
+//                        statistics lack ("Silke", "Frauke", "Bärbel"), marked
+//                        like the others: "w" for a common word or a place
+//   given_name_sex.txt   "<name>\t<f|m>": "f" for a name borne by women, "m"
+//                        for one borne by men; a name borne by both (under
+//                        nine in ten of its births one sex, or the German list
+//                        against the births) is left out
+// Usage: node build_given_name_sex.mjs <sources dir> <output dir>
+import fs from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import { readLines, isCommonWord, nameShape } from './word_filters.mjs';
+
+const [sourcesDir, outDir] = process.argv.slice(2);
+if (!sourcesDir || !outDir) {
+  console.error('usage: node build_given_name_sex.mjs <sources dir> <output dir>');
+  process.exit(2);
+}
+const ONE_SEX_SHARE = 0.9;  // a name is one sex's when at least this share of its US births are
+
+function capitalised(raw) {
+  return raw.split('-').map((part) => part.charAt(0).toUpperCase() + part.slice(1)).join('-');
+}
+function readMarks(file) {
+  const marks = new Map();
+  for (const line of readLines(file)) {
+    const [name, mark] = line.split('\t');
+    marks.set(name, mark);
+  }
+  return marks;
+}
+
+// The German given names with their sex, as collected in the npm package
+// gender-detection-from-name: the names of people of every age ("Bärbel",
+// "Hildegard", "Silke"), where the birth statistics hold only recent births.
+const require = createRequire(import.meta.url);
+const german = new Map();
+const germanRaw = require(path.join(sourcesDir, 'gender-detection-from-name', 'names', 'de.js'));
+for (const [raw, sex] of germanRaw) {
+  const name = capitalised(raw);
+  if (!nameShape.test(name) || name.length < 3) continue;
+  german.set(name, sex === 'female' ? 'f' : sex === 'male' ? 'm' : '');
+}
+
+// The US births of each name by sex (SSA files, 1880-2024).
+const db = path.join(sourcesDir, 'ssa', 'us-name-data.sqlite');
+const births = new Map();  // name -> { f, m }
+const out = execFileSync('sqlite3', ['-separator', '\t', db, 'SELECT name, sex, SUM(births) FROM usNameData GROUP BY name, sex'],
+  { maxBuffer: 64 << 20, encoding: 'utf8' });
+for (const line of out.split('\n')) {
+  const [raw, sex, count] = line.split('\t');
+  if (!raw || !count) continue;
+  const name = raw[0].toUpperCase() + raw.slice(1).toLowerCase();
+  const entry = births.get(name) ?? { f: 0, m: 0 };
+  entry[sex === 'F' ? 'f' : 'm'] += Number(count);
+  births.set(name, entry);
+}
+function usSex(name) {
+  // "Jürgen" is counted as "Jurgen".
+  const plain = name.replace(/ä/g, 'a').replace(/ö/g, 'o').replace(/ü/g, 'u').replace(/ß/g, 'ss');
+  const entry = births.get(name) ?? births.get(plain);
+  if (!entry) return null;
+  const total = entry.f + entry.m;
+  if (entry.f >= ONE_SEX_SHARE * total) return 'f';
+  if (entry.m >= ONE_SEX_SHARE * total) return 'm';
+  return '';
+}
+
+const givenFile = path.join(outDir, 'given_names.txt');
+const given = readMarks(givenFile);
+const places = readMarks(path.join(outDir, 'places.txt'));
+let added = 0;
+for (const name of german.keys()) {
+  if (given.has(name)) continue;
+  given.set(name, isCommonWord(name) || places.has(name) ? 'w' : 's');
+  ++added;
+}
+
+const sexes = new Map();
+for (const name of given.keys()) {
+  const fromGermany = german.get(name);
+  const fromUs = usSex(name);
+  // Either source alone, or both in agreement; "Andrea" is a woman's name in
+  // the German list and in the US births, "Kim" in neither.
+  let sex = fromGermany ?? fromUs;
+  if (fromGermany !== undefined && fromUs !== null && fromUs !== fromGermany) sex = '';
+  if (sex) sexes.set(name, sex);
+}
+
+function write(file, entries) {
+  const lines = [...entries].map(([name, value]) => `${name}\t${value}`);
+  lines.sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  fs.writeFileSync(path.join(outDir, file), lines.join('\n') + '\n');
+  console.log(`${file}: ${lines.length} entries`);
+}
+write('given_names.txt', given);
+write('given_name_sex.txt', sexes);
+console.log(`given names added from the German list: ${added}`);

@@ -146,6 +146,10 @@ TEST(DetectionIdentityNumbers, CueWordsInTheirCommonWrittenForms) {
       {"Drivers License No. D4821937", "ID_CARD", "D4821937"},
       {"DL#: Y8841207", "ID_CARD", "Y8841207"},
       {"DL No. Y8841207, expires 2027", "ID_CARD", "Y8841207"},
+      {"PA-Nr. LZ6311T47", "ID_CARD", "LZ6311T47"},
+      {"DLN: MORGA753116SM9IJ", "ID_CARD", "MORGA753116SM9IJ"},
+      {"Kto 12345678", "BANK_ACCOUNT", "12345678"},
+      {"Sort-Code 20-45-77", "BANK_ACCOUNT", "20-45-77"},
       {"Bankleitzahl: 200 505 50", "BANK_ACCOUNT", "200 505 50"},
       {"BLZ 37040044", "BANK_ACCOUNT", "37040044"},
       {"Kontonummer: 12 345 678", "BANK_ACCOUNT", "12 345 678"},
@@ -187,6 +191,7 @@ TEST(DetectionIdentityNumbers, ProductVoucherAndLedgerNumbersAreNoPersonalNumber
       {"Dokument 123456789 anbei", "ID_CARD", ""},
       {"Pass 123456789 to the next stage", "ID_CARD", ""},
       {"DL 12345678 download", "ID_CARD", ""},
+      {"PA 123456789 in Pennsylvania", "ID_CARD", ""},
       {"Version 503.284.1170 released", "PHONE", ""},
   };
   for (const Finding& c : cases) {

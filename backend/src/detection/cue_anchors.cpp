@@ -129,7 +129,7 @@ std::size_t at_hit(std::string_view, std::size_t hit, std::size_t) { return hit;
 constexpr std::array<std::string_view, 2> kSocialSecurity = {"social", "ss"};
 constexpr std::array<std::string_view, 2> kNationalInsurance = {"national", "ni"};
 constexpr std::array<std::string_view, 6> kInsuranceNumber = {"renten", "sozial", "versicherungs", "sv", "vs", "rv"};
-constexpr std::array<std::string_view, 7> kDocument = {"personal", "ausweis", "reise", "pass",
+constexpr std::array<std::string_view, 7> kDocument = {"personal", "ausweis", "reise", "pa",
                                                        "dokument", "id", "document"};
 constexpr std::array<std::string_view, 3> kLicence = {"driv", "f\xC3\xBChrerschein", "dl"};
 constexpr std::array<std::string_view, 2> kGermanAccount = {"konto", "kto"};

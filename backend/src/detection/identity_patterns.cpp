@@ -106,9 +106,9 @@ const std::string kInsuranceCue =
 const std::string kNumberWord = R"((?:-?(?i:nummer|nr\.?)|\h?-?\h?(?i:number|nummer|nr\.?|no\.?)|\h?\#))";
 const std::string kDocumentCue =
     R"(\b(?:(?i:(?:personal)?ausweis|reisepass|passport|(?:id|identity)\hcard|identity\hdocument)(?:)" + kNumberWord +
-    R"()?|(?i:pass|dokument(?:en)?|document))" + kNumberWord + ")";
+    R"()?|(?i:pass|dokument(?:en)?|document))" + kNumberWord + R"(|PA(?:-|\h)?(?:Nr\.?|Nummer)))";
 const std::string kLicenceCue = R"(\b(?:(?i:driver'?s?\hlicen[cs]e|driving\hlicen[cs]e|führerschein)(?:)" + kNumberWord +
-                                R"()?|DL)" + kNumberWord + ")";
+                                R"()?|DL)" + kNumberWord + R"(|DLN))";
 // Bank account numbers: eight to ten digits mostly, written whole or in groups
 // apart by blanks ("12 345 678", "1234 5678"); what follows is no further digit.
 const std::string kAccountDigits = R"((?:[0-9]{5,17}(?![\w]|[.,-]?[0-9])|[0-9]{1,4}(?:\x20[0-9]{3,4}){1,4}(?![\w]|[.,-]?[0-9]|\h[0-9])))";
@@ -117,7 +117,7 @@ const std::string kAccountDigits = R"((?:[0-9]{5,17}(?![\w]|[.,-]?[0-9])|[0-9]{1
 // enough there. After the bare word ("auf Konto 84000", "account 40010") five
 // digits are a ledger account of the bookkeeping; a bank account has more.
 const std::string kGermanAccountNumberCue = R"(\b(?:(?i:konto|kto\.?))" + kNumberWord + ")";
-const std::string kGermanAccountCue = R"(\b(?i:konto|kto\.)(?!\h?-?\h?(?i:nummer|nr)))";
+const std::string kGermanAccountCue = R"(\b(?i:konto|kto\.?)(?!\h?-?\h?(?i:nummer|nr)))";
 const std::string kEnglishAccountNumberCue =
     R"(\b(?:(?i:bank\haccount)(?:)" + kNumberWord + R"()?|(?i:account|acct\.?|acc\.|a/c))" + kNumberWord + ")";
 const std::string kEnglishAccountCue = R"(\b(?i:account|acct\.?|a/c)(?!\h?(?i:number|no\b|no\.|\#)))";
@@ -166,7 +166,7 @@ std::vector<BuiltinPattern> identity_patterns() {
       {"BANK_ACCOUNT", kEnglishAccountCue + kGap + "(?<v>" + kAccountDigits + ")", bare_account_number,
        &kEnglishAccountCueAnchor},
       {"BANK_ACCOUNT", kRoutingCue + kGap + R"((?<v>[0-9]{9}))" + kNumberEnd, routing_number, &kRoutingCueAnchor},
-      {"BANK_ACCOUNT", R"(\b(?i:sort\hcode)[\h:.]{0,4}(?<v>[0-9]{2}(?<sep>[-\x20]?)[0-9]{2}\k<sep>[0-9]{2}))" + kNumberEnd, sort_code,
+      {"BANK_ACCOUNT", R"(\b(?i:sort[\h-]?code)[\h:.]{0,4}(?<v>[0-9]{2}(?<sep>[-\x20]?)[0-9]{2}\k<sep>[0-9]{2}))" + kNumberEnd, sort_code,
        &kSortCodeCueAnchor},
       {"PHONE", kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?(?<v>(?:\+?1[\x20.-]?)?[2-9][0-9]{2}(?:(?<group>[.\x20-])[0-9]{3}\k<group>|[0-9]{3})[0-9]{4}))" +
            kNumberEnd,

@@ -94,7 +94,7 @@ TEST(DetectionColumnCues, ArticleAndOrderColumnsHoldCodesNoPersonalNumbers) {
   const std::pair<std::string, bool> headers[] = {
       {"Artikelnummer", true}, {"Art.-Nr.", true},    {"Artikel", true},       {"SKU", true},
       {"Product code", true},  {"Order ID", true},    {"Bestell-Nr", true},    {"Gutscheincode", true},
-      {"part_number", true},   {"Seriennummer", true}, {"Teilenummer", true},  {"Name", false},
+      {"part_number", true},   {"Seriennummer", true}, {"Teilenummer", true},  {"EAN-Code", true},  {"Name", false},
       {"Kundennummer", false}, {"SSN", false},        {"Versicherungsnummer", false}, {"Betrag", false},
   };
   for (const auto& [header, reference] : headers) EXPECT_EQ(names_reference_column(header), reference) << header;

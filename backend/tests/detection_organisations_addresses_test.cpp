@@ -244,7 +244,9 @@ TEST(DetectionPlaces, CommonNounsAreNoPlacesWithoutMoreEvidence) {
                            "Zur Mitte des Jahres prüfen wir erneut.",
                            "Anfang Mai, spätestens Ende Juni, melden wir uns.",
                            "Der Sinn dieser Regel ist klar.",
-                           "Nach Ende und Abschluss der Arbeiten zahlen wir."});
+                           "Nach Ende und Abschluss der Arbeiten zahlen wir.",
+                           "Wir erwarten die Antwort bis Mitte nächster Woche.",
+                           "Nach Ende von Umbau und Abnahme ziehen wir ein."});
   expect_found("LOCATION", {
                                {"Die Messe in Essen beginnt.", "Essen"},
                                {"Die Lieferung kam aus Essen und Bochum.", "Essen"},

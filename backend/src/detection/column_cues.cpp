@@ -123,12 +123,13 @@ bool fits(std::string_view value, std::string_view type) {
 // What a reference column's header calls the thing numbered, folded; the
 // header is that alone or with a number word after it ("Artikelnummer",
 // "Art.-Nr.", "part number", "Order ID", "Gutscheincode").
-constexpr std::array<std::string_view, 46> kReferenceThings = {
+constexpr std::array<std::string_view, 52> kReferenceThings = {
     "artikel", "art", "article", "produkt", "product", "item", "teile", "teil", "ersatzteil", "ersatzteile",
     "part", "spare part", "sku", "ean", "gtin", "upc", "isbn", "bestell", "bestellung", "order", "auftrag",
     "auftrags", "rechnung", "rechnungs", "invoice", "gutschein", "voucher", "coupon", "promo", "rabatt",
     "serien", "serial", "modell", "model", "los", "lot", "charge", "chargen", "batch", "sach", "material",
-    "waren", "lieferschein", "liefer", "tracking", "sendungs"};
+    "waren", "lieferschein", "liefer", "tracking", "sendungs", "bar", "ref", "referenz", "reference", "ticket",
+    "gutscheine"};
 constexpr std::array<std::string_view, 7> kNumberWords = {"nummer", "number", "nr", "no", "num", "id", "code"};
 
 bool is_reference_thing(std::string_view name) {

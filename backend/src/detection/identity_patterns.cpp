@@ -72,10 +72,12 @@ std::string not_after_reference_word() {
                                                      "#",     R"(\h#)", R"(\.\h#)"};
   // The last part of a German compound names the thing ("Ersatzteil",
   // "Gutscheincode", "Lagerartikel"): these stand at the end of any word.
-  static constexpr std::string_view kWordEnds[] = {"teil", "code", "gutschein", "artikel", "produkt"};
+  // With their number word too ("Ersatzteilnummer", "Gutschein-Nr.").
+  static constexpr std::string_view kWordEnds[] = {"teil", "teile", "code", "gutschein", "artikel", "produkt"};
+  static constexpr std::string_view kEndNumbers[] = {"", "nummer", "-nummer", "nr", "-nr"};
   // A lookbehind of branches, each of a fixed length.
   std::string branches;
-  const auto add = [&](std::string_view start, std::string_view word) {
+  const auto add = [&](std::string_view start, const std::string& word) {
     for (const std::string_view separator : kSeparators) {
       if (!branches.empty()) branches += '|';
       branches += start;
@@ -83,8 +85,10 @@ std::string not_after_reference_word() {
       branches += separator;
     }
   };
-  for (const std::string_view word : kWords) add(R"(\b)", word);
-  for (const std::string_view end : kWordEnds) add("", end);
+  for (const std::string_view word : kWords) add(R"(\b)", std::string(word));
+  for (const std::string_view end : kWordEnds) {
+    for (const std::string_view number : kEndNumbers) add("", std::string(end) + std::string(number));
+  }
   return "(?<!(?i)" + branches + ")";
 }
 const std::string kNotAfterReference = not_after_reference_word();
@@ -105,9 +109,9 @@ const std::string kInsuranceCue =
 // "Passport No.", "Driver License Number", "DL#").
 const std::string kNumberWord = R"((?:-?(?i:nummer|nr\.?)|\h?-?\h?(?i:number|nummer|nr\.?|no\.?)|\h?\#))";
 const std::string kDocumentCue =
-    R"(\b(?:(?i:(?:personal)?ausweis|reisepass|passport|(?:id|identity)\hcard|identity\hdocument)(?:)" + kNumberWord +
+    R"(\b(?:(?i:(?:personal)?ausweis|reisepass|passport|(?:id|identity)[\h-]card|id-?karte|identitätskarte|identity\hdocument)(?:)" + kNumberWord +
     R"()?|(?i:pass|dokument(?:en)?|document))" + kNumberWord + R"(|PA(?:-|\h)?(?:Nr\.?|Nummer)))";
-const std::string kLicenceCue = R"(\b(?:(?i:driver'?s?\hlicen[cs]e|driving\hlicen[cs]e|führerschein)(?:)" + kNumberWord +
+const std::string kLicenceCue = R"(\b(?:(?i:driver'?s?\h(?:licen[cs]e|lic\.)|driving\hlicen[cs]e|führerschein)(?:)" + kNumberWord +
                                 R"()?|DL)" + kNumberWord + R"(|DLN))";
 // Bank account numbers: eight to ten digits mostly, written whole or in groups
 // apart by blanks ("12 345 678", "1234 5678"); what follows is no further digit.
@@ -168,7 +172,7 @@ std::vector<BuiltinPattern> identity_patterns() {
       {"BANK_ACCOUNT", kRoutingCue + kGap + R"((?<v>[0-9]{9}))" + kNumberEnd, routing_number, &kRoutingCueAnchor},
       {"BANK_ACCOUNT", R"(\b(?i:sort[\h-]?code)[\h:.]{0,4}(?<v>[0-9]{2}(?<sep>[-\x20]?)[0-9]{2}\k<sep>[0-9]{2}))" + kNumberEnd, sort_code,
        &kSortCodeCueAnchor},
-      {"PHONE", kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?(?<v>(?:\+?1[\x20.-]?)?[2-9][0-9]{2}(?:(?<group>[.\x20-])[0-9]{3}\k<group>|[0-9]{3})[0-9]{4}))" +
+      {"PHONE", kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?\(?(?<v>(?:\+?1[\x20.-]?)?[2-9][0-9]{2}(?:(?<group>[.\x20-])[0-9]{3}\k<group>|[0-9]{3})[0-9]{4}))" +
            kNumberEnd,
        cued_phone, &kPhoneCueAnchor},
   };

@@ -73,11 +73,14 @@ std::size_t with_region(std::string_view text, std::size_t end) {
   return end;
 }
 
-// Articles and possessives of a genitive after a noun ("Ende der Probezeit",
-// "Mitte des Jahres", "Sinn dieser Regel").
+// Articles, possessives and adjectives of time of a genitive after a noun
+// ("Ende der Probezeit", "Mitte des Jahres", "Sinn dieser Regel", "Mitte
+// nächster Woche", "Ende letzten Jahres").
 bool is_genitive_article(std::string_view word) {
   for (const std::string_view article : {"der", "des", "dieser", "dieses", "eines", "einer", "meiner", "meines",
-                                         "seiner", "seines", "ihrer", "ihres", "unserer", "unseres", "jeder", "jedes"}) {
+                                         "seiner", "seines", "ihrer", "ihres", "unserer", "unseres", "jeder", "jedes",
+                                         "nächster", "nächsten", "letzter", "letzten", "kommender", "kommenden",
+                                         "vergangener", "vergangenen", "voriger", "vorigen", "diesen"}) {
     if (word == article) return true;
   }
   return false;
@@ -99,7 +102,10 @@ bool heads_a_noun_phrase(std::string_view text, const NameLists& lists, std::siz
   if (!next || next->begin != end + 1) return false;
   const std::string_view word = next->in(text);
   if (is_calendar_word(word) || is_genitive_article(word)) return true;
-  if (mark != Mark::common_word || (word != "und" && word != "oder")) return false;
+  if (mark != Mark::common_word) return false;
+  // "Nach Ende von Umbau und Abnahme", "Ende vom Lied".
+  if (word == "von" || word == "vom") return true;
+  if (word != "und" && word != "oder") return false;
   const auto joined = after.next();
   if (!joined || !joined->capitalised() || !blank_gap(text, next->end, joined->begin)) return false;
   const std::string_view other = joined->in(text);

@@ -29,9 +29,8 @@ double document_number(std::string_view s) { return document_number_valid(s) ? 0
 // capitals and digits with at least three digits is the number.
 double licence_number(std::string_view s) { return std::count_if(s.begin(), s.end(), is_digit) >= 3 ? 0.85 : 0.0; }
 double machine_readable_line(std::string_view s) { return machine_readable_line_valid(s) ? 0.9 : 0.0; }
-std::size_t digits_in(std::string_view s) { return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), is_digit)); }
 double account_of(std::string_view s, std::size_t fewest, std::size_t most) {
-  const std::size_t digits = digits_in(s);
+  const auto digits = static_cast<std::size_t>(std::count_if(s.begin(), s.end(), is_digit));
   if (digits < fewest || digits > most) return 0.0;
   return s.find_first_not_of("0 ") != std::string_view::npos ? 0.85 : 0.0;
 }
@@ -108,14 +107,19 @@ const std::string kInsuranceCue =
 // "Kontonr."), after a hyphen ("Pass-Nr.") or a blank ("Reisepass Nr.",
 // "Passport No.", "Driver License Number", "DL#").
 const std::string kNumberWord = R"((?:-?(?i:nummer|nr\.?)|\h?-?\h?(?i:number|nummer|nr\.?|no\.?)|\h?\#))";
+// Cue words that stand alone too ("Reisepass C01X00T47"), and those that need
+// their number word ("Pass-Nr.", "DL#"; "pass" alone is a verb).
 const std::string kDocumentCue =
-    R"(\b(?:(?i:(?:personal)?ausweis|reisepass|passport|(?:id|identity)[\h-]card|id-?karte|identitätskarte|identity\hdocument)(?:)" + kNumberWord +
-    R"()?|(?i:pass|dokument(?:en)?|document))" + kNumberWord + R"(|PA(?:-|\h)?(?:Nr\.?|Nummer)))";
-const std::string kLicenceCue = R"(\b(?:(?i:driver'?s?\h(?:licen[cs]e|lic\.)|driving\hlicen[cs]e|führerschein)(?:)" + kNumberWord +
-                                R"()?|DL)" + kNumberWord + R"(|DLN))";
+    R"(\b(?:(?i:(?:personal)?ausweis|reisepass|passport|(?:id|identity)[\h-]card|id-?karte|identitätskarte|)"
+    R"(identity\hdocument)(?:)" + kNumberWord + R"()?|(?i:pass|dokument(?:en)?|document))" + kNumberWord +
+    R"(|PA(?:-|\h)?(?:Nr\.?|Nummer)))";
+const std::string kLicenceCue =
+    R"(\b(?:(?i:driver'?s?\h(?:licen[cs]e|lic\.)|driving\hlicen[cs]e|führerschein)(?:)" + kNumberWord +
+    R"()?|DL)" + kNumberWord + R"(|DLN))";
 // Bank account numbers: eight to ten digits mostly, written whole or in groups
 // apart by blanks ("12 345 678", "1234 5678"); what follows is no further digit.
-const std::string kAccountDigits = R"((?:[0-9]{5,17}(?![\w]|[.,-]?[0-9])|[0-9]{1,4}(?:\x20[0-9]{3,4}){1,4}(?![\w]|[.,-]?[0-9]|\h[0-9])))";
+const std::string kAccountDigits =
+    R"((?:[0-9]{5,17}(?![\w]|[.,-]?[0-9])|[0-9]{1,4}(?:\x20[0-9]{3,4}){1,4}(?![\w]|[.,-]?[0-9]|\h[0-9])))";
 // A cue that names the account's number ("Kontonummer", "Kto.-Nr.",
 // "account no.", "A/C No."), or the bank account itself: five digits are
 // enough there. After the bare word ("auf Konto 84000", "account 40010") five
@@ -170,10 +174,14 @@ std::vector<BuiltinPattern> identity_patterns() {
       {"BANK_ACCOUNT", kEnglishAccountCue + kGap + "(?<v>" + kAccountDigits + ")", bare_account_number,
        &kEnglishAccountCueAnchor},
       {"BANK_ACCOUNT", kRoutingCue + kGap + R"((?<v>[0-9]{9}))" + kNumberEnd, routing_number, &kRoutingCueAnchor},
-      {"BANK_ACCOUNT", R"(\b(?i:sort[\h-]?code)[\h:.]{0,4}(?<v>[0-9]{2}(?<sep>[-\x20]?)[0-9]{2}\k<sep>[0-9]{2}))" + kNumberEnd, sort_code,
-       &kSortCodeCueAnchor},
-      {"PHONE", kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?\(?(?<v>(?:\+?1[\x20.-]?)?[2-9][0-9]{2}(?:(?<group>[.\x20-])[0-9]{3}\k<group>|[0-9]{3})[0-9]{4}))" +
-           kNumberEnd,
+      {"BANK_ACCOUNT",
+       R"(\b(?i:sort[\h-]?code)[\h:.]{0,4}(?<v>[0-9]{2}(?<sep>[-\x20]?)[0-9]{2}\k<sep>[0-9]{2}))" + kNumberEnd,
+       sort_code, &kSortCodeCueAnchor},
+      // Ten digits whole, or in groups of three, three and four apart by the
+      // same dot, blank or dash ("503.284.1170"), after a bracket too.
+      {"PHONE",
+       kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?\(?(?<v>(?:\+?1[\x20.-]?)?[2-9][0-9]{2})"
+           R"((?:(?<group>[.\x20-])[0-9]{3}\k<group>|[0-9]{3})[0-9]{4}))" + kNumberEnd,
        cued_phone, &kPhoneCueAnchor},
   };
 }

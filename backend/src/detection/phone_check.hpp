@@ -13,7 +13,8 @@ namespace veskor::backend::detection {
 double phone_number_confidence(std::string_view candidate);
 
 // A North American number of ten digits written without any separator
-// ("9498888888"), taken only after a cue word such as "phone" or "call":
+// ("9498888888") or in dotted or blank-separated groups ("503.284.1170"),
+// taken only after a cue word such as "phone" or "call":
 // the confidence when it is a number in use, else 0.
 double cued_phone_number_confidence(std::string_view number);
 

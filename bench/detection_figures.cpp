@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   }
   std::printf("detection figures: exact spans P/R, overlapping spans of the same type P~/R~\n");
   for (const char* set : {"de_letters", "en_letters", "de_court", "en_records", "en_persons", "en_identity",
-                          "de_identity", "places", "person_mentions"}) {
+                          "de_identity", "places", "person_mentions", "cue_forms", "place_nouns"}) {
     const auto path = dir / (std::string(set) + ".jsonl");
     if (!std::filesystem::exists(path)) {
       std::fprintf(stderr, "missing %s\n", path.c_str());
@@ -191,6 +191,8 @@ int main(int argc, char** argv) {
     }
     measure_set(set, read_set(path), list);
   }
-  measure_lookalikes(read_set(dir / "lookalikes.jsonl"));
+  std::vector<Document> lookalikes = read_set(dir / "lookalikes.jsonl");
+  for (Document& doc : read_set(dir / "lookalikes_codes.jsonl")) lookalikes.push_back(std::move(doc));
+  measure_lookalikes(lookalikes);
   return 0;
 }

@@ -45,6 +45,12 @@ TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
       " 01 01 80,536 22 1984",
       "1237 01 0180 536 22 1984",
       "NI AB123456C, QQ 12 34 56 C; Invoice AB123456C, XAB123456C, ab123456C, ÄB123456C, AB 123456 C AB12",
+      "Personalausweis Nr. LZ6311T47, Reisepass Nr.: C8R2NFJ5T, Dokumenten-Nr. T22000129, PASSPORT # A12345678,"
+      " Führerschein Nr. B0720AB1X51, Driver License Number: D4821937, DL#: Y8841207, dl no. Y8841207, xDL# Y8841207,"
+      " PA-Nr. LZ6311T47, pa nr. LZ6311T47, DLN: MORGA753116SM9IJ, Pass Nr. C01X00T47",
+      "Kontonummer: 12 345 678, Konto Nr. 1234 5678, auf Konto 84000, KTO. 123456, A/C No. 41536278, a/c 41536278,"
+      " Acc. No. 41536278, xA/C 41536278, account 40010, Account Number: 4153 6278, Sort Code: 20 45 77, sort code 204577",
+      "Phone: 503.284.1170, Tel 503 284 1170, call me on 503-284-1170, FAX 503.284.1170, ph 503.284.117",
   };
   // Machine-readable lines of every length around the shortest and longest,
   // at every offset within the scan's stride, alone, side by side and at the

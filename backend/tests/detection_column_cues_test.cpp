@@ -90,6 +90,33 @@ TEST(DetectionColumnCues, NestedRecordPathsAsHeaders) {
   EXPECT_TRUE(of_types(csv, {"ADDRESS"}).count({"ADDRESS", "3 Lame Road"}));
 }
 
+TEST(DetectionColumnCues, ArticleAndOrderColumnsHoldCodesNoPersonalNumbers) {
+  const std::pair<std::string, bool> headers[] = {
+      {"Artikelnummer", true}, {"Art.-Nr.", true},    {"Artikel", true},       {"SKU", true},
+      {"Product code", true},  {"Order ID", true},    {"Bestell-Nr", true},    {"Gutscheincode", true},
+      {"part_number", true},   {"Seriennummer", true}, {"Teilenummer", true},  {"EAN-Code", true},  {"Name", false},
+      {"Kundennummer", false}, {"SSN", false},        {"Versicherungsnummer", false}, {"Betrag", false},
+  };
+  for (const auto& [header, reference] : headers) EXPECT_EQ(names_reference_column(header), reference) << header;
+
+  // Codes shaped like insurance, social security and phone numbers under
+  // such headers; the same shapes in a personal column and in prose stay.
+  const std::string csv =
+      "Artikelnummer;Bezeichnung;Menge\n"
+      "AB123456C;Kugellager;4\n"
+      "512-34-8876;Dichtung;10\n"
+      "\n"
+      "SKU,Product,Price\n"
+      "JG 10 37 28 A,Pump,49.00\n";
+  EXPECT_EQ(of_types(csv, {"SSN", "ID_CARD", "PHONE", "BANK_ACCOUNT"}), Findings{});
+  const std::string personal =
+      "Name;SSN\n"
+      "Tim;512-34-8876\n"
+      "\n"
+      "Die Nummer AB123456C gehört zu keinem Artikel.\n";
+  EXPECT_EQ(of_types(personal, {"SSN"}), (Findings{{"SSN", "512-34-8876"}, {"SSN", "AB123456C"}}));
+}
+
 TEST(DetectionColumnCues, ProseAndOtherTablesMarkNothing) {
   const std::string texts[] = {
       // Commas in prose, a "name" among them.

@@ -111,6 +111,41 @@ TEST_F(DetectionIdentifiersApi, EnglishLetter) {
   EXPECT_NE(anonymized.find("My name is [PERSON_1] and my friend is [PERSON_2]."), std::string::npos) << anonymized;
 }
 
+// The cue words in the forms people write them, a phone number in brackets,
+// and what only looks like a number or a place: the look-alikes stay in
+// clear, and the brackets stay around the placeholder.
+TEST_F(DetectionIdentifiersApi, WrittenCueFormsAndLookalikes) {
+  const std::string text =
+      "Personalausweis Nr. LZ6311T47, Reisepass Nr.: C8R2NFJ5T, Führerschein Nr. B0720AB1X51.\n"
+      "Driver License Number: D4821937; DL#: Y8841207\n"
+      "Bankleitzahl: 200 505 50, Kontonummer: 12 345 678; Sort Code: 20 45 77, A/C No. 41536278\n"
+      "Phone: 503.284.1170\n"
+      "Rückfragen bitte an Tel. (0761 45 33 92).\n"
+      "Das Ersatzteil 512-34-8876 und der Gutscheincode SP482913B; gebucht auf Konto 84000.\n"
+      "Wir melden uns bis Mitte März. Nach Ende der Probezeit gilt das. Aus Sinn und Zweck folgt es.\n";
+  const std::string id = paste(text)["id"];
+  const Findings found = detect_and_read(id);
+  const std::string anonymized = anonymize(id);
+  expect_found_and_replaced(found, anonymized,
+                            {{"ID_CARD", "LZ6311T47"},
+                             {"ID_CARD", "C8R2NFJ5T"},
+                             {"ID_CARD", "B0720AB1X51"},
+                             {"ID_CARD", "D4821937"},
+                             {"ID_CARD", "Y8841207"},
+                             {"BANK_ACCOUNT", "200 505 50"},
+                             {"BANK_ACCOUNT", "12 345 678"},
+                             {"BANK_ACCOUNT", "20 45 77"},
+                             {"BANK_ACCOUNT", "41536278"},
+                             {"PHONE", "503.284.1170"},
+                             {"PHONE", "0761 45 33 92"}});
+  EXPECT_NE(anonymized.find("Tel. ([PHONE_"), std::string::npos) << anonymized;
+  EXPECT_NE(anonymized.find("]).\n"), std::string::npos) << anonymized;
+  for (const std::string clear : {"Das Ersatzteil 512-34-8876 und der Gutscheincode SP482913B; gebucht auf Konto 84000.",
+                                  "bis Mitte März. Nach Ende der Probezeit gilt das. Aus Sinn und Zweck folgt es."}) {
+    EXPECT_NE(anonymized.find(clear), std::string::npos) << anonymized;
+  }
+}
+
 TEST_F(DetectionIdentifiersApi, CsvWithNameColumns) {
   const std::string csv =
       "id,firstname,lastname,email\n"
@@ -127,6 +162,22 @@ TEST_F(DetectionIdentifiersApi, CsvWithNameColumns) {
                              {"EMAIL", "oscar@example.org"},
                              {"EMAIL", "joe@example.org"}});
   EXPECT_EQ(anonymized.substr(0, anonymized.find('\n')), "id,firstname,lastname,email");
+}
+
+TEST_F(DetectionIdentifiersApi, CsvArticleColumnHoldsNoPersonalNumbers) {
+  const std::string csv =
+      "Artikelnummer,Bezeichnung,Kunde\n"
+      "AB123456C,Kugellager,Oscar Tim\n"
+      "512-34-8876,Dichtung,Joe Tom\n";
+  const std::string id = body_of(upload("artikel.csv", "text/csv", csv), 201)["id"];
+  const Findings found = detect_and_read(id);
+  for (const auto& [type, surface] : found) {
+    EXPECT_TRUE(surface.find("AB123456C") == std::string::npos && surface.find("512-34-8876") == std::string::npos)
+        << type << " " << surface;
+  }
+  const std::string anonymized = anonymize(id);
+  EXPECT_NE(anonymized.find("AB123456C,Kugellager,"), std::string::npos) << anonymized;
+  EXPECT_NE(anonymized.find("512-34-8876,Dichtung,"), std::string::npos) << anonymized;
 }
 
 }  // namespace

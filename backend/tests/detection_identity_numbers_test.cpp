@@ -129,6 +129,98 @@ TEST(DetectionIdentityNumbers, LookalikesAreNoNumbersOfTheseTypes) {
   EXPECT_TRUE(has(run_pattern_stage("Tel. 030 12 3456"), "PHONE", "030 12 3456"));
 }
 
+// The cue words as people write them: with "Nr.", "Nr.:", "No.", "Number:",
+// "#" after a blank, abbreviated ("DL", "A/C", "Kto."), spelled out
+// ("Bankleitzahl"), and the numbers in the groups they are printed in.
+TEST(DetectionIdentityNumbers, CueWordsInTheirCommonWrittenForms) {
+  const Finding cases[] = {
+      {"Personalausweis Nr. LZ6311T47", "ID_CARD", "LZ6311T47"},
+      {"Reisepass Nr.: C8R2NFJ5T", "ID_CARD", "C8R2NFJ5T"},
+      {"Ausweis Nummer L01X00T47 liegt vor", "ID_CARD", "L01X00T47"},
+      {"Pass-Nr. C01X00T47", "ID_CARD", "C01X00T47"},
+      {"Passport # A12345678", "ID_CARD", "A12345678"},
+      {"Dokumenten-Nr.: T22000129", "ID_CARD", "T22000129"},
+      {"Führerschein Nr. B0720AB1X51", "ID_CARD", "B0720AB1X51"},
+      {"Führerschein-Nummer: B072RRE2I55", "ID_CARD", "B072RRE2I55"},
+      {"Driver License Number: D4821937", "ID_CARD", "D4821937"},
+      {"Drivers License No. D4821937", "ID_CARD", "D4821937"},
+      {"DL#: Y8841207", "ID_CARD", "Y8841207"},
+      {"DL No. Y8841207, expires 2027", "ID_CARD", "Y8841207"},
+      {"PA-Nr. LZ6311T47", "ID_CARD", "LZ6311T47"},
+      {"Identitätskarte Nr. C01X00T47", "ID_CARD", "C01X00T47"},
+      {"Driver's Lic. No. D4821937", "ID_CARD", "D4821937"},
+      {"Phone (503.284.1170)", "PHONE", "503.284.1170"},
+      {"DLN: MORGA753116SM9IJ", "ID_CARD", "MORGA753116SM9IJ"},
+      {"Kto 12345678", "BANK_ACCOUNT", "12345678"},
+      {"Sort-Code 20-45-77", "BANK_ACCOUNT", "20-45-77"},
+      {"Bankleitzahl: 200 505 50", "BANK_ACCOUNT", "200 505 50"},
+      {"BLZ 37040044", "BANK_ACCOUNT", "37040044"},
+      {"Kontonummer: 12 345 678", "BANK_ACCOUNT", "12 345 678"},
+      {"Konto Nr. 1234 5678 bei der Volksbank", "BANK_ACCOUNT", "1234 5678"},
+      {"Kontonr. 12345", "BANK_ACCOUNT", "12345"},
+      {"Überweisung auf Konto 532013000", "BANK_ACCOUNT", "532013000"},
+      {"Sort Code: 20 45 77", "BANK_ACCOUNT", "20 45 77"},
+      {"sort code 204577, account 73849261", "BANK_ACCOUNT", "204577"},
+      {"A/C No. 41536278", "BANK_ACCOUNT", "41536278"},
+      {"a/c 41536278 (current)", "BANK_ACCOUNT", "41536278"},
+      {"Acc. No. 41536278", "BANK_ACCOUNT", "41536278"},
+      {"Account Number: 4153 6278", "BANK_ACCOUNT", "4153 6278"},
+      {"Phone: 503.284.1170", "PHONE", "503.284.1170"},
+      {"Tel 503 284 1170 (office)", "PHONE", "503 284 1170"},
+      {"call me on 503-284-1170", "PHONE", "503-284-1170"},
+  };
+  for (const Finding& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_TRUE(has(found, c.type, c.surface)) << c.sentence << " -> " << listing(found);
+  }
+}
+
+// Product, spare-part, voucher and article numbers have the shapes of
+// personal numbers as order numbers do; a ledger account of the bookkeeping
+// is five digits after the bare word "Konto"; short words before a number
+// are no cue of their own.
+TEST(DetectionIdentityNumbers, ProductVoucherAndLedgerNumbersAreNoPersonalNumbers) {
+  const Finding cases[] = {
+      {"Das Ersatzteil 512-34-8876 ist lieferbar.", "SSN", ""},
+      {"Gutscheincode SP482913B, gültig bis Ende Mai", "SSN", ""},
+      {"Rabattcode: AB 12 34 56 C", "SSN", ""},
+      {"Bauteil 219 09 9999 eingebaut", "SSN", ""},
+      {"Product 536-22-1984 is out of stock; SKU 512-34-8876 too.", "SSN", ""},
+      {"Voucher JG103728A, coupon #AB123456C", "SSN", ""},
+      {"Lagerartikel 401-35-2277 nachbestellt", "SSN", ""},
+      {"Ersatzteilnummer 512-34-8876, Gutschein-Nr. SP482913B", "SSN", ""},
+      {"Buchung auf Konto 84000, Gegenkonto 1200", "BANK_ACCOUNT", ""},
+      {"posted to account 40010 in the ledger", "BANK_ACCOUNT", ""},
+      {"Konto 2024 12 Monate", "BANK_ACCOUNT", ""},
+      {"Dokument 123456789 anbei", "ID_CARD", ""},
+      {"Pass 123456789 to the next stage", "ID_CARD", ""},
+      {"DL 12345678 download", "ID_CARD", ""},
+      {"PA 123456789 in Pennsylvania", "ID_CARD", ""},
+      {"Version 503.284.1170 released", "PHONE", ""},
+  };
+  for (const Finding& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_FALSE(std::any_of(found.begin(), found.end(), [&](const Detection& d) { return d.pii_type == c.type; }))
+        << c.sentence << " -> " << listing(found);
+  }
+}
+
+// A phone number in brackets: the finding leaves both brackets outside, or
+// takes both when the bracket is part of how the number is written.
+TEST(DetectionIdentityNumbers, PhoneNumbersKeepTheirBracketsBalanced) {
+  const Finding cases[] = {
+      {"Tel. (0761 45 33 92)", "PHONE", "0761 45 33 92"},
+      {"erreichbar unter (+49 761 45 33 92) werktags", "PHONE", "+49 761 45 33 92"},
+      {"Tel. (0761) 45 33 92", "PHONE", "(0761) 45 33 92"},
+      {"Call (415) 867-5309 now", "PHONE", "(415) 867-5309"},
+      {"Rückruf (030 12 3456), danke", "PHONE", "030 12 3456"},
+  };
+  for (const Finding& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_TRUE(has(found, c.type, c.surface)) << c.sentence << " -> " << listing(found);
+  }
+}
+
 TEST(DetectionIdentityNumbers, CheckRulesAcceptOnlyWhatTheirIssuersGive) {
   EXPECT_TRUE(german_pension_number_valid("65 170839 J 003"));
   EXPECT_TRUE(german_pension_number_valid(pension_number_from_body("12010185M00")));

@@ -1,6 +1,7 @@
 // Organisations named by their kind word, abbreviation or a legal form
-// without a period, and addresses in their German and English forms: one
-// table of hits and one of look-alikes per rule.
+// without a period, addresses in their German and English forms, and places
+// beside the common nouns they share a spelling with: one table of hits and
+// one of look-alikes per rule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,6 +230,32 @@ TEST(DetectionAddresses, EnglishAddressForms) {
   expect_none("ADDRESS", {"We sold 300 Units last year", "Windows 11, Office 365 und das iPhone 15 Pro",
                           "The train leaves at 10:15 from Platform 3", "Chapter 12 Street Fighting Men",
                           "Since 1998 Lake View has grown", "In 2019 Oak Court Estates opened"});
+}
+
+// A capitalised common noun is no place by its capital letter alone, even
+// where a town of that name exists ("Mitte", "Ende", "Sinn"): a month, a year,
+// a genitive or a joined noun after it shows the noun. A place joined to it,
+// or a preposition of place before a place that is no common noun, keeps it.
+TEST(DetectionPlaces, CommonNounsAreNoPlacesWithoutMoreEvidence) {
+  expect_none("LOCATION", {"Die Unterlagen reichen wir bis Mitte März nach.",
+                           "Nach Ende der Probezeit gilt die längere Frist.",
+                           "Aus Sinn und Zweck der Regelung folgt das Gegenteil.",
+                           "Bis Ende 2025 läuft der Vertrag.",
+                           "Zur Mitte des Jahres prüfen wir erneut.",
+                           "Anfang Mai, spätestens Ende Juni, melden wir uns.",
+                           "Der Sinn dieser Regel ist klar.",
+                           "Nach Ende und Abschluss der Arbeiten zahlen wir.",
+                           "Wir erwarten die Antwort bis Mitte nächster Woche.",
+                           "Nach Ende von Umbau und Abnahme ziehen wir ein."});
+  expect_found("LOCATION", {
+                               {"Die Messe in Essen beginnt.", "Essen"},
+                               {"Die Lieferung kam aus Essen und Bochum.", "Essen"},
+                               {"Wir ziehen nach Leipzig um.", "Leipzig"},
+                               {"Er zog von Hamburg nach Zürich.", "Zürich"},
+                               {"Wir fahren morgen nach Essen zurück.", "Essen"},
+                               {"Born in Lagos, Nigeria, she studied in Edinburgh.", "Edinburgh"},
+                               {"Treffen in Berlin und Umgebung", "Berlin"},
+                           });
 }
 
 }  // namespace

@@ -519,6 +519,51 @@ PERSON_MENTIONS = [
 ]
 
 
+# The written forms of identity document, bank and phone cues: "Nr.", "Nr.:",
+# "No.", "Number:", "#" after a blank, abbreviations, spelled-out words, and
+# numbers printed in groups or in brackets.
+CUE_FORMS = [
+    "Bitte legen Sie Ihren Personalausweis Nr. [[ID_CARD|LZ6311T47]] im Original vor.",
+    "Reisepass Nr.: [[ID_CARD|C8R2NFJ5T]] (gültig bis [[DATE|14.08.2031]])",
+    "Führerschein Nr. [[ID_CARD|B0720AB1X51]], Klasse B, Ausweis Nummer [[ID_CARD|T22000129]].",
+    "Driver License Number: [[ID_CARD|D4821937]]\nDL#: [[ID_CARD|Y8841207]]",
+    "Passport No. [[ID_CARD|X71048823]] was scanned at check-in; driving licence no: [[ID_CARD|MORGA753116SM9IJ]].",
+    "Bankleitzahl: [[BANK_ACCOUNT|200 505 50]]\nKontonummer: [[BANK_ACCOUNT|12 345 678]]",
+    "Bitte überweisen Sie den Betrag auf Konto-Nr. [[BANK_ACCOUNT|1234 5678]], Bankleitzahl [[BANK_ACCOUNT|370 400 44]].",
+    "Sort Code: [[BANK_ACCOUNT|20 45 77]]\nA/C No. [[BANK_ACCOUNT|41536278]]",
+    "Please credit a/c [[BANK_ACCOUNT|41536278]], sort code [[BANK_ACCOUNT|20-45-77]], by Friday.",
+    "Phone: [[PHONE|503.284.1170]]\nFax: [[PHONE|503.284.1171]]",
+    "Für Rückfragen erreichen Sie mich unter Tel. ([[PHONE|0761 45 33 92]]).",
+    "Rückruf erbeten (Tel. [[PHONE|(0761) 45 33 92]], ab 9 Uhr).",
+]
+
+# Common nouns that share a spelling with a place ("Mitte", "Ende", "Sinn")
+# beside real places.
+PLACE_NOUNS = [
+    "Die Unterlagen reichen wir bis Mitte März nach; das Büro in [[LOCATION|Hannover]] ist informiert.",
+    "Nach Ende der Probezeit wechselt sie an den Standort [[LOCATION|Bremen]].",
+    "Aus Sinn und Zweck der Vorschrift folgt, dass der Umzug nach [[LOCATION|Kassel]] zumutbar war.",
+    "Bis Ende 2025 gilt der Vertrag, danach übernimmt die Niederlassung in [[LOCATION|Dortmund]].",
+    "Zur Mitte des Jahres zieht das Team von [[LOCATION|Bonn]] nach [[LOCATION|Essen]].",
+    "Anfang Mai, spätestens Ende Juni, melden wir uns aus [[LOCATION|Wien]].",
+    "Der Sinn dieser Regel erschließt sich erst am Ende des Verfahrens.",
+    "Die Lieferung aus [[LOCATION|Essen]] und [[LOCATION|Bochum]] traf Mitte Oktober ein.",
+]
+
+# Codes shaped like personal numbers: product and spare-part numbers,
+# vouchers, article columns of a CSV export, ledger accounts of bookkeeping.
+LOOKALIKE_CODES = [
+    ("product_number", "Das Ersatzteil 512-34-8876 ist wieder lieferbar, das Bauteil 219 09 9999 nicht."),
+    ("product_number", "Product 536-22-1984 is out of stock; SKU 401-35-2277 ships next week."),
+    ("voucher", "Ihr Gutscheincode SP482913B ist bis Ende Mai gültig."),
+    ("voucher", "Use voucher JG103728A or coupon code AB 12 34 56 C at checkout."),
+    ("article_column", "Artikelnummer;Bezeichnung;Menge\nAB123456C;Kugellager;4\n512-34-8876;Dichtung;10\n"),
+    ("article_column", "SKU,Product,Price\nJG 10 37 28 A,Pump,49.00\n"),
+    ("ledger_account", "Die Miete wird auf Konto 84000 gebucht, die Kaution auf Konto 17600."),
+    ("ledger_account", "Posted to account 40010; the offset goes to account 12000."),
+]
+
+
 def unmark(text: str):
     entities = []
     out = []
@@ -564,3 +609,6 @@ if __name__ == "__main__":
     write("places", PLACES)
     write("lookalikes", LOOKALIKES)
     write("person_mentions", PERSON_MENTIONS)
+    write("cue_forms", CUE_FORMS)
+    write("place_nouns", PLACE_NOUNS)
+    write("lookalikes_codes", LOOKALIKE_CODES)

@@ -120,10 +120,27 @@ bool fits(std::string_view value, std::string_view type) {
   return digits >= 4;  // dates and numbers
 }
 
+// What a reference column's header calls the thing numbered, folded; the
+// header is that alone or with a number word after it ("Artikelnummer",
+// "Art.-Nr.", "part number", "Order ID", "Gutscheincode").
+constexpr std::array<std::string_view, 52> kReferenceThings = {
+    "artikel", "art", "article", "produkt", "product", "item", "teile", "teil", "ersatzteil", "ersatzteile",
+    "part", "spare part", "sku", "ean", "gtin", "upc", "isbn", "bestell", "bestellung", "order", "auftrag",
+    "auftrags", "rechnung", "rechnungs", "invoice", "gutschein", "voucher", "coupon", "promo", "rabatt",
+    "serien", "serial", "modell", "model", "los", "lot", "charge", "chargen", "batch", "sach", "material",
+    "waren", "lieferschein", "liefer", "tracking", "sendungs", "bar", "ref", "referenz", "reference", "ticket",
+    "gutscheine"};
+constexpr std::array<std::string_view, 7> kNumberWords = {"nummer", "number", "nr", "no", "num", "id", "code"};
+
+bool is_reference_thing(std::string_view name) {
+  return std::find(kReferenceThings.begin(), kReferenceThings.end(), name) != kReferenceThings.end();
+}
+
 struct Table {
   char delimiter = 0;
   std::size_t columns = 0;
   std::vector<std::pair<std::size_t, std::string_view>> typed;  // column, type
+  std::vector<std::size_t> references;                          // columns of article or order codes
 };
 
 // The table a header row starts, if the line is one: two cells or more, at
@@ -141,8 +158,9 @@ std::optional<Table> header_row(std::string_view text, std::size_t begin, std::s
       if (header.size() > 40 || std::count(header.begin(), header.end(), ' ') > 3) return std::nullopt;
       const std::string_view type = type_of_column_header(header);
       if (!type.empty()) table.typed.emplace_back(i, type);
+      else if (names_reference_column(header)) table.references.push_back(i);
     }
-    if (!table.typed.empty()) return table;
+    if (!table.typed.empty() || !table.references.empty()) return table;
     return std::nullopt;
   }
   return std::nullopt;
@@ -180,7 +198,32 @@ std::string_view type_of_column_header(std::string_view header) {
   return {};
 }
 
+bool names_reference_column(std::string_view header) {
+  const std::string name = folded(header);
+  if (is_reference_thing(name)) return true;
+  for (const std::string_view number : kNumberWords) {
+    if (name.size() <= number.size() || !name.ends_with(number)) continue;
+    std::string_view thing = std::string_view(name).substr(0, name.size() - number.size());
+    if (thing.ends_with(' ')) thing.remove_suffix(1);
+    if (is_reference_thing(thing)) return true;
+  }
+  return false;
+}
+
+bool ruled_out_in_reference_cell(std::string_view type) {
+  for (const std::string_view number : {"SSN", "ID_CARD", "BANK_ACCOUNT", "TAX_ID", "PHONE", "CREDIT_CARD", "VIN",
+                                        "LICENSE_PLATE", "CASE_NUMBER", "COMPANY_REG"}) {
+    if (type == number) return true;
+  }
+  return false;
+}
+
 void add_column_cells(std::string_view text, std::vector<Candidate>& found) {
+  std::vector<ByteSpan> reference_cells;
+  add_column_cells(text, found, reference_cells);
+}
+
+void add_column_cells(std::string_view text, std::vector<Candidate>& found, std::vector<ByteSpan>& reference_cells) {
   std::optional<Table> table;
   std::size_t begin = 0;
   while (begin < text.size()) {
@@ -197,6 +240,10 @@ void add_column_cells(std::string_view text, std::vector<Candidate>& found) {
           const Cell& cell = cells[column];
           const std::string_view value = text.substr(cell.begin, cell.end - cell.begin);
           if (fits(value, type)) found.push_back(Candidate{ByteSpan{cell.begin, cell.end}, type, 0.8});
+        }
+        for (const std::size_t column : table->references) {
+          const Cell& cell = cells[column];
+          if (cell.end > cell.begin) reference_cells.push_back(ByteSpan{cell.begin, cell.end});
         }
       } else {
         table.reset();

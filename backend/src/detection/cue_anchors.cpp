@@ -14,11 +14,13 @@ namespace {
 constexpr std::size_t kNone = std::string_view::npos;
 
 // Whether the text's byte `t` stands for the cue's byte `w` (a lower-case
-// ASCII letter, or a byte of "ü") at `at`, with the bytes it takes in `length`.
+// ASCII letter, a sign, or a byte of "ü") at `at`, with the bytes it takes in `length`.
 bool same_letter(std::string_view text, std::size_t at, char w, std::size_t& length) {
   const auto t = static_cast<unsigned char>(text[at]);
   const auto rest = text.substr(at);
   length = 1;
+  // A sign inside a cue ("a/c") stands for itself.
+  if (!(w >= 'a' && w <= 'z') && static_cast<unsigned char>(w) < 0x80) return t == static_cast<unsigned char>(w);
   if (static_cast<unsigned char>(w) >= 0x80) return t == static_cast<unsigned char>(w) || (w == '\xBC' && t == 0x9C);
   if ((t | 0x20) == static_cast<unsigned char>(w) && ((t >= 'a' && t <= 'z') || (t >= 'A' && t <= 'Z'))) return true;
   if (w == 's' && rest.starts_with("\u017F")) return (length = 2), true;
@@ -127,11 +129,11 @@ std::size_t at_hit(std::string_view, std::size_t hit, std::size_t) { return hit;
 constexpr std::array<std::string_view, 2> kSocialSecurity = {"social", "ss"};
 constexpr std::array<std::string_view, 2> kNationalInsurance = {"national", "ni"};
 constexpr std::array<std::string_view, 6> kInsuranceNumber = {"renten", "sozial", "versicherungs", "sv", "vs", "rv"};
-constexpr std::array<std::string_view, 7> kDocument = {"personal", "ausweis", "reise", "pass",
-                                                       "dokumentennummer", "id", "document"};
-constexpr std::array<std::string_view, 2> kLicence = {"driv", "f\xC3\xBChrerschein"};
+constexpr std::array<std::string_view, 7> kDocument = {"personal", "ausweis", "reise", "pa",
+                                                       "dokument", "id", "document"};
+constexpr std::array<std::string_view, 3> kLicence = {"driv", "f\xC3\xBChrerschein", "dl"};
 constexpr std::array<std::string_view, 2> kGermanAccount = {"konto", "kto"};
-constexpr std::array<std::string_view, 3> kEnglishAccount = {"bank", "account", "acct"};
+constexpr std::array<std::string_view, 3> kEnglishAccount = {"bank", "acc", "a/c"};
 constexpr std::array<std::string_view, 4> kRouting = {"routing", "aba", "rtn", "transit"};
 constexpr std::array<std::string_view, 1> kSortCode = {"sort"};
 constexpr std::array<std::string_view, 6> kPhone = {"ph", "tel", "call", "cell", "mobile", "fax"};

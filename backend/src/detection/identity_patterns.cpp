@@ -29,9 +29,15 @@ double document_number(std::string_view s) { return document_number_valid(s) ? 0
 // capitals and digits with at least three digits is the number.
 double licence_number(std::string_view s) { return std::count_if(s.begin(), s.end(), is_digit) >= 3 ? 0.85 : 0.0; }
 double machine_readable_line(std::string_view s) { return machine_readable_line_valid(s) ? 0.9 : 0.0; }
-double account_number(std::string_view s) {
+double account_of(std::string_view s, std::size_t fewest, std::size_t most) {
+  const auto digits = static_cast<std::size_t>(std::count_if(s.begin(), s.end(), is_digit));
+  if (digits < fewest || digits > most) return 0.0;
   return s.find_first_not_of("0 ") != std::string_view::npos ? 0.85 : 0.0;
 }
+double account_number(std::string_view s) { return account_of(s, 5, 17); }
+// German account numbers before the IBAN had at most ten digits.
+double german_account_number(std::string_view s) { return account_of(s, 5, 10); }
+double bare_account_number(std::string_view s) { return account_of(s, 6, 17); }
 double bank_code(std::string_view s) { return german_bank_code_valid(s) ? 0.85 : 0.0; }
 double routing_number(std::string_view s) { return aba_routing_number_valid(s) ? 0.9 : 0.0; }
 double sort_code(std::string_view) { return 0.85; }
@@ -44,7 +50,8 @@ const std::string kGap = R"([\h:#.]{0,4}(?:(?:is|was|reads|lautet|ist|lautete)[\
 const std::string kNumberEnd = R"((?![\w]|[.,-]?[0-9]))";
 
 // Not right after a word that names the number an order, invoice, article,
-// reference, page or phone number ("Invoice 123-45-6789", "Art.-Nr. JG103728A"): a
+// product, spare part, voucher, reference, page or phone number ("Invoice
+// 123-45-6789", "Art.-Nr. JG103728A", "Gutscheincode SP482913B"): a
 // number that only has the shape of an insurance number is none there. A
 // number after its own cue words ("SSN No. 536-22-1984") is still found by
 // the patterns of those cues.
@@ -55,19 +62,31 @@ std::string not_after_reference_word() {
       R"(part\hnumber)", R"(customer\hnumber)", R"(contract\hnumber)", "rechnung", "bestellung", "auftrag", "artikel",
       "modell", "vertrag", "kunde", "los", "kundennummer", "bestellnummer", "rechnungsnummer", "auftragsnummer",
       "artikelnummer", "vertragsnummer", "referenznummer", "seriennummer", "nr", "no", "nos", "az",
+      // Products, spare parts, vouchers and coupons.
+      "product", R"(product\hcode)", "sku", "ean", "gtin", "voucher", "coupon", "promo", "produkt", "ware",
+      "teilenummer", "sachnummer", "typ", "type",
       // Pages and tables of figures, and phone numbers.
       "page", "pages", "seite", "seiten", "table", "tabelle", "phone", "tel", "telefon", "fax", "mobile", "mobil"};
   static constexpr std::string_view kSeparators[] = {R"(\h)", R"(:\h)", R"(\.\h)", R"(\.:\h)",
                                                      "#",     R"(\h#)", R"(\.\h#)"};
+  // The last part of a German compound names the thing ("Ersatzteil",
+  // "Gutscheincode", "Lagerartikel"): these stand at the end of any word.
+  // With their number word too ("Ersatzteilnummer", "Gutschein-Nr.").
+  static constexpr std::string_view kWordEnds[] = {"teil", "teile", "code", "gutschein", "artikel", "produkt"};
+  static constexpr std::string_view kEndNumbers[] = {"", "nummer", "-nummer", "nr", "-nr"};
   // A lookbehind of branches, each of a fixed length.
   std::string branches;
-  for (const std::string_view word : kWords) {
+  const auto add = [&](std::string_view start, const std::string& word) {
     for (const std::string_view separator : kSeparators) {
       if (!branches.empty()) branches += '|';
-      branches += R"(\b)";
+      branches += start;
       branches += word;
       branches += separator;
     }
+  };
+  for (const std::string_view word : kWords) add(R"(\b)", std::string(word));
+  for (const std::string_view end : kWordEnds) {
+    for (const std::string_view number : kEndNumbers) add("", std::string(end) + std::string(number));
   }
   return "(?<!(?i)" + branches + ")";
 }
@@ -84,16 +103,32 @@ const std::string kUkInsuranceCue =
     R"(\b(?i:national\hinsurance(?:\h(?:number|no\.?|\#))?|NI\h(?:number|no\.?)|NINO))";
 const std::string kInsuranceCue =
     R"(\b(?i:(?:renten|sozial)?versicherungs(?:nummer|-?nr\.?)|SV-?(?:nummer|nr\.?)|SVNR|VSNR|RV-?(?:nummer|nr\.?)|RVNR))";
+// The number word a cue is written with: joined ("Ausweisnummer",
+// "Kontonr."), after a hyphen ("Pass-Nr.") or a blank ("Reisepass Nr.",
+// "Passport No.", "Driver License Number", "DL#").
+const std::string kNumberWord = R"((?:-?(?i:nummer|nr\.?)|\h?-?\h?(?i:number|nummer|nr\.?|no\.?)|\h?\#))";
+// Cue words that stand alone too ("Reisepass C01X00T47"), and those that need
+// their number word ("Pass-Nr.", "DL#"; "pass" alone is a verb).
 const std::string kDocumentCue =
-    R"(\b(?i:(?:personal)?ausweis(?:nummer|-?nr\.?)?|(?:reise)?pass(?:nummer|-nr\.?)|reisepass|)"
-    R"(dokumentennummer|passport(?:\h(?:number|no\.?|\#))?|(?:id|identity)\hcard(?:\h(?:number|no\.?|\#))?|)"
-    R"(identity\hdocument(?:\h(?:number|no\.?))?|document\hnumber))";
+    R"(\b(?:(?i:(?:personal)?ausweis|reisepass|passport|(?:id|identity)[\h-]card|id-?karte|identitätskarte|)"
+    R"(identity\hdocument)(?:)" + kNumberWord + R"()?|(?i:pass|dokument(?:en)?|document))" + kNumberWord +
+    R"(|PA(?:-|\h)?(?:Nr\.?|Nummer)))";
 const std::string kLicenceCue =
-    R"(\b(?i:driver'?s\hlicen[cs]e(?:\h(?:number|no\.?|\#))?|driving\hlicen[cs]e(?:\h(?:number|no\.?|\#))?|)"
-    R"(führerschein(?:nummer|-?nr\.?)?))";
-const std::string kGermanAccountCue = R"(\b(?i:kontonummer|konto-?nr\.?|kto\.?-?nr\.?|konto|kto\.))";
-const std::string kEnglishAccountCue =
-    R"(\b(?i:(?:bank\h)?account(?:\h(?:number|no\.?|\#))?|acct\.?(?:\h(?:number|no\.?|\#))?))";
+    R"(\b(?:(?i:driver'?s?\h(?:licen[cs]e|lic\.)|driving\hlicen[cs]e|führerschein)(?:)" + kNumberWord +
+    R"()?|DL)" + kNumberWord + R"(|DLN))";
+// Bank account numbers: eight to ten digits mostly, written whole or in groups
+// apart by blanks ("12 345 678", "1234 5678"); what follows is no further digit.
+const std::string kAccountDigits =
+    R"((?:[0-9]{5,17}(?![\w]|[.,-]?[0-9])|[0-9]{1,4}(?:\x20[0-9]{3,4}){1,4}(?![\w]|[.,-]?[0-9]|\h[0-9])))";
+// A cue that names the account's number ("Kontonummer", "Kto.-Nr.",
+// "account no.", "A/C No."), or the bank account itself: five digits are
+// enough there. After the bare word ("auf Konto 84000", "account 40010") five
+// digits are a ledger account of the bookkeeping; a bank account has more.
+const std::string kGermanAccountNumberCue = R"(\b(?:(?i:konto|kto\.?))" + kNumberWord + ")";
+const std::string kGermanAccountCue = R"(\b(?i:konto|kto\.?)(?!\h?-?\h?(?i:nummer|nr)))";
+const std::string kEnglishAccountNumberCue =
+    R"(\b(?:(?i:bank\haccount)(?:)" + kNumberWord + R"()?|(?i:account|acct\.?|acc\.|a/c))" + kNumberWord + ")";
+const std::string kEnglishAccountCue = R"(\b(?i:account|acct\.?|a/c)(?!\h?(?i:number|no\b|no\.|\#)))";
 const std::string kRoutingCue =
     R"(\b(?i:routing(?:\h(?:number|no\.?|\#))?|ABA(?:\h(?:routing\h)?(?:number|no\.?|\#))?|RTN|transit\hnumber))";
 const std::string kPhoneCue =
@@ -127,15 +162,26 @@ std::vector<BuiltinPattern> identity_patterns() {
       {"ID_CARD", kLicenceCue + kGap + R"((?<v>[A-Z0-9]{5,18})(?![\w]))", licence_number, &kLicenceCueAnchor},
       {"ID_CARD", R"((?<![A-Z0-9<])[A-Z0-9<]{30,44}(?![A-Z0-9<]))", machine_readable_line,
        &kMachineReadableLineAnchor},
-      {"BANK_ACCOUNT", kGermanAccountCue + kGap + R"((?<v>[0-9]{5,10}))" + kNumberEnd, account_number,
+      {"BANK_ACCOUNT", kGermanAccountNumberCue + kGap + "(?<v>" + kAccountDigits + ")", german_account_number,
        &kGermanAccountCueAnchor},
-      {"BANK_ACCOUNT", R"(\bBLZ)" + kGap + R"((?<v>[1-8][0-9]{2}\h?[0-9]{3}\h?[0-9]{2}))" + kNumberEnd, bank_code},
-      {"BANK_ACCOUNT", kEnglishAccountCue + kGap + R"((?<v>[0-9]{5,17}))" + kNumberEnd, account_number,
+      {"BANK_ACCOUNT", kGermanAccountCue + kGap + "(?<v>" + kAccountDigits + ")", bare_account_number,
+       &kGermanAccountCueAnchor},
+      {"BANK_ACCOUNT",
+       R"(\b(?:BLZ|(?i:bankleitzahl)))" + kGap + R"((?<v>[1-8][0-9]{2}\h?[0-9]{3}\h?[0-9]{2}))" + kNumberEnd,
+       bank_code},
+      {"BANK_ACCOUNT", kEnglishAccountNumberCue + kGap + "(?<v>" + kAccountDigits + ")", account_number,
+       &kEnglishAccountCueAnchor},
+      {"BANK_ACCOUNT", kEnglishAccountCue + kGap + "(?<v>" + kAccountDigits + ")", bare_account_number,
        &kEnglishAccountCueAnchor},
       {"BANK_ACCOUNT", kRoutingCue + kGap + R"((?<v>[0-9]{9}))" + kNumberEnd, routing_number, &kRoutingCueAnchor},
-      {"BANK_ACCOUNT", R"(\b(?i:sort\hcode)[\h:.]{0,4}(?<v>[0-9]{2}-[0-9]{2}-[0-9]{2}))" + kNumberEnd, sort_code,
-       &kSortCodeCueAnchor},
-      {"PHONE", kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?(?<v>(?:\+?1[\x20-]?)?[2-9][0-9]{9}))" + kNumberEnd,
+      {"BANK_ACCOUNT",
+       R"(\b(?i:sort[\h-]?code)[\h:.]{0,4}(?<v>[0-9]{2}(?<sep>[-\x20]?)[0-9]{2}\k<sep>[0-9]{2}))" + kNumberEnd,
+       sort_code, &kSortCodeCueAnchor},
+      // Ten digits whole, or in groups of three, three and four apart by the
+      // same dot, blank or dash ("503.284.1170"), after a bracket too.
+      {"PHONE",
+       kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?\(?(?<v>(?:\+?1[\x20.-]?)?[2-9][0-9]{2})"
+           R"((?:(?<group>[.\x20-])[0-9]{3}\k<group>|[0-9]{3})[0-9]{4}))" + kNumberEnd,
        cued_phone, &kPhoneCueAnchor},
   };
 }

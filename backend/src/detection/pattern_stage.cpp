@@ -64,8 +64,11 @@ const PcreRegex& iban_shape() {
 
 // The phone candidate itself, then with trailing digit groups cut off one by
 // one (a number followed by another figure on the same line).
+// A bracket before the number whose pair lies outside stays outside: the
+// finding is "0761 45 33 92" in "Tel. (0761 45 33 92)".
 void add_phone(std::string_view text, ByteSpan span, std::vector<Candidate>& out) {
   for (int attempt = 0; attempt < 3; ++attempt) {
+    span.begin += unpaired_opening_bracket(text.substr(span.begin, span.end - span.begin));
     const double confidence = phone_number_confidence(text.substr(span.begin, span.end - span.begin));
     if (confidence > 0) {
       out.push_back({span, "PHONE", confidence});
@@ -147,13 +150,14 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
   std::vector<ByteSpan> iban_shapes;
   std::vector<Candidate> names;
   std::vector<Candidate> cells;
+  std::vector<ByteSpan> reference_cells;
   run_tasks(patterns.size() + 3, threads > 1 ? threads - 1 : 1, [&](std::size_t task) {
     if (task == 0) {
       add_listed_names(text, names);
     } else if (task == 1) {
       iban_shape().for_each_match(text, [&](const ByteSpan* groups, std::size_t) { iban_shapes.push_back(groups[0]); });
     } else if (task == 2) {
-      add_column_cells(text, cells);
+      add_column_cells(text, cells, reference_cells);
     } else {
       scan(patterns[task - 3], per_pattern[task - 3]);
     }
@@ -219,6 +223,13 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
     std::erase_if(found, [&](const Candidate& candidate) { return crosses_a_cell(candidate.span, cell_spans); });
   }
   free_list(cell_spans);
+  // A code under an article, order or voucher header is no personal number.
+  if (!reference_cells.empty()) {
+    std::erase_if(found, [&](const Candidate& candidate) {
+      return ruled_out_in_reference_cell(candidate.pii_type) && inside_a_shape(candidate.span, reference_cells);
+    });
+  }
+  free_list(reference_cells);
   drop_version_numbers(text, found);
   // Digits inside something shaped like an IBAN belong to it, even when its
   // check digits fail: they are no card, phone or tax number of their own.

@@ -95,6 +95,16 @@ double phone_number_confidence(std::string_view candidate) {
   return util->IsValidNumber(parsed) ? 0.8 : 0.7;
 }
 
+std::size_t unpaired_opening_bracket(std::string_view candidate) {
+  if (!candidate.starts_with('(')) return 0;
+  const auto opening = std::count(candidate.begin(), candidate.end(), '(');
+  const auto closing = std::count(candidate.begin(), candidate.end(), ')');
+  if (opening <= closing) return 0;
+  std::size_t skip = 1;
+  while (skip < candidate.size() && candidate[skip] == ' ') ++skip;
+  return skip;
+}
+
 double cued_phone_number_confidence(std::string_view number) {
   const auto* util = i18n::phonenumbers::PhoneNumberUtil::GetInstance();
   i18n::phonenumbers::PhoneNumber parsed;

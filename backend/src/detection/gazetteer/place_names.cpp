@@ -73,6 +73,45 @@ std::size_t with_region(std::string_view text, std::size_t end) {
   return end;
 }
 
+// Articles, possessives and adjectives of time of a genitive after a noun
+// ("Ende der Probezeit", "Mitte des Jahres", "Sinn dieser Regel", "Mitte
+// nächster Woche", "Ende letzten Jahres").
+bool is_genitive_article(std::string_view word) {
+  for (const std::string_view article : {"der", "des", "dieser", "dieses", "eines", "einer", "meiner", "meines",
+                                         "seiner", "seines", "ihrer", "ihres", "unserer", "unseres", "jeder", "jedes",
+                                         "nächster", "nächsten", "letzter", "letzten", "kommender", "kommenden",
+                                         "vergangener", "vergangenen", "voriger", "vorigen", "diesen"}) {
+    if (word == article) return true;
+  }
+  return false;
+}
+
+// Whether the capitalised word before `end` heads a phrase of a common noun
+// rather than naming a place: a month, weekday or year after it ("bis Mitte
+// März", "Ende 2025"), a genitive ("Nach Ende der Probezeit"), or, for a name
+// that is also a common word, another word joined to it that is no name ("Aus
+// Sinn und Zweck"; "aus Essen und Bochum" stays a place).
+bool heads_a_noun_phrase(std::string_view text, const NameLists& lists, std::size_t end, Mark mark) {
+  if (end + 1 >= text.size() || text[end] != ' ') return false;
+  if (end + 5 <= text.size() && (text.substr(end + 1, 2) == "19" || text.substr(end + 1, 2) == "20") &&
+      is_digit(text[end + 3]) && is_digit(text[end + 4]) && (end + 5 == text.size() || !is_digit(text[end + 5]))) {
+    return true;
+  }
+  WordCursor after(text, end);
+  const auto next = after.next();
+  if (!next || next->begin != end + 1) return false;
+  const std::string_view word = next->in(text);
+  if (is_calendar_word(word) || is_genitive_article(word)) return true;
+  if (mark != Mark::common_word) return false;
+  // "Nach Ende von Umbau und Abnahme", "Ende vom Lied".
+  if (word == "von" || word == "vom") return true;
+  if (word != "und" && word != "oder") return false;
+  const auto joined = after.next();
+  if (!joined || !joined->capitalised() || !blank_gap(text, next->end, joined->begin)) return false;
+  const std::string_view other = joined->in(text);
+  return lists.place(other) == Mark::none && lists.given(other) == Mark::none && lists.family(other) == Mark::none;
+}
+
 }  // namespace
 
 std::optional<Candidate> place_at(std::string_view text, const NameLists& lists, const Word& first,
@@ -102,8 +141,11 @@ std::optional<Candidate> place_at(std::string_view text, const NameLists& lists,
   // "Lyon, France", "Cardiff, Wales": the country or region after its town.
   const bool after_town = before && text.substr(before->end, first.begin - before->end) == ", " &&
                           before->capitalised() && lists.place(before->in(text)) == Mark::plain;
+  const bool postcode = after_postcode(text, first.begin);
+  // A capital letter is all a common noun shares with a place.
+  if (!postcode && heads_a_noun_phrase(text, lists, end, mark)) return std::nullopt;
   double confidence = 0.0;
-  if (after_postcode(text, first.begin)) confidence = 0.85;
+  if (postcode) confidence = 0.85;
   else if (mark == Mark::plain) confidence = after_preposition ? 0.85 : 0.8;
   else if (after_preposition || after_town) confidence = 0.65;
   if (confidence <= 0) return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "anonymization/anonymizer.hpp"
 #include "anonymization/person_identity.hpp"
+#include "surfaces/person_words.hpp"
 
 namespace veskor::backend::anonymization {
 namespace {
@@ -47,6 +48,20 @@ TEST(PersonIdentity, ReadsTheNamePartsInEveryWrittenOrder) {
   }
   EXPECT_FALSE(parse_person_name("Herr M.").has_value());
   EXPECT_FALSE(parse_person_name("Dr.").has_value());
+}
+
+// The parts an export looks for in link targets: as written, without
+// salutations, titles, particles and initials.
+TEST(PersonIdentity, NamePartsAreTheWrittenOutNames) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"Herr Bernhard Kowalczyk", {"Bernhard", "Kowalczyk"}},
+      {"Allison, Timothy B.", {"Allison", "Timothy"}},
+      {"Frau Dr. Ursula von der Leyen", {"Ursula", "Leyen"}},
+      {"Anna-Lena  M\u00fcller", {"Anna-Lena", "M\u00fcller"}},
+      {"M. M\u00fcller M\u00fcller", {"M\u00fcller"}},
+      {"Herr M.", {}},
+  };
+  for (const auto& [surface, parts] : cases) EXPECT_EQ(surfaces::person_name_parts(surface), parts) << surface;
 }
 
 TEST(PersonIdentity, TheMentionsOfOnePersonShareOnePlaceholder) {

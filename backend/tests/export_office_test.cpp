@@ -218,6 +218,75 @@ TEST(OfficeExport, OdtBodyStylesAndMetaAreAnonymized) {
   EXPECT_EQ(check_export(f.source(kOdtMime), ExportFormat::Odt, file).status, kQualityVerified);
 }
 
+// Hyperlink targets and field instructions name a person by one part of
+// the name as often as by the whole: a DOCX relationship's external target,
+// a simple field's instruction and a complex field's instruction text, an
+// ODT link's xlink:href. Every part of a replaced person's name goes there
+// (in any case, percent-encoded too), and the check looks for the parts.
+TEST(OfficeExport, LinkTargetsLoseEveryPartOfAPersonsName) {
+  const std::string ns_r = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  testing::ZipEntries docx = {
+      {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"word/document.xml",
+       "<?xml version=\"1.0\"?><w:document " + std::string(kW) + " " + ns_r + "><w:body><w:p>"
+       "<w:r><w:t xml:space=\"preserve\">Herr Bernhard Kowalczyk, </w:t></w:r>"
+       "<w:hyperlink r:id=\"rId5\"><w:r><w:t>Profil</w:t></w:r></w:hyperlink>"
+       "<w:fldSimple w:instr=\" HYPERLINK &quot;https://example.org/?first=bernhard&quot; \"><w:r><w:t xml:space=\"preserve\"> Seite</w:t></w:r></w:fldSimple>"
+       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+       "<w:r><w:instrText xml:space=\"preserve\"> INCLUDEPICTURE \"http://example.net/track?name=KOWALCZYK\" \\d </w:instrText></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+       "</w:p></w:body></w:document>"},
+      {"word/_rels/document.xml.rels",
+       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+       "Target=\"https://example.org/profile?user=Kowalczyk\" TargetMode=\"External\"/>"
+       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+       "Target=\"styles.xml\"/></Relationships>"},
+      {"word/styles.xml", kStyles},
+  };
+  const std::string odt_ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+  testing::ZipEntries odt = {
+      {"mimetype", kOdtMime},
+      {"content.xml",
+       "<?xml version=\"1.0\"?><office:document-content " + odt_ns + "><office:body><office:text>"
+       "<text:p>Herr Bernhard Kowalczyk, <text:a xlink:type=\"simple\" "
+       "xlink:href=\"https://example.org/profile?user=Kowalczyk&amp;first=Bernhard\">Profil</text:a></text:p>"
+       "</office:text></office:body></office:document-content>"},
+  };
+  struct Case {
+    const char* name;
+    const char* mime;
+    ExportFormat format;
+    testing::ZipEntries entries;
+  };
+  for (const Case& c : {Case{"letter.docx", kDocxMime, ExportFormat::Docx, docx},
+                        Case{"letter.odt", kOdtMime, ExportFormat::Odt, odt}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f = fixture_of(c.entries, c.name, {{"Bernhard Kowalczyk", "[PERSON_1]"}});
+    for (Replacement& r : f.replacements) r.pii_type = "PERSON";
+    const ExportedFile file = export_document(f.source(c.mime), c.format);
+    for (const auto& [part, content] : c.entries) {
+      const std::string written = zip_entry(file.bytes, part);
+      for (const char* gone : {"Kowalczyk", "KOWALCZYK", "Bernhard", "bernhard"}) {
+        EXPECT_EQ(written.find(gone), std::string::npos) << gone << " in " << part << ": " << written;
+      }
+    }
+    EXPECT_EQ(reread(file.bytes, c.name), f.anonymized_text);
+    EXPECT_EQ(check_export(f.source(c.mime), c.format, file).status, kQualityVerified);
+
+    // The file as it was: the check names the parts whose links keep a part of the name.
+    ExportedFile unchanged;
+    unchanged.bytes = f.bytes;
+    const ExportQuality quality = check_export(f.source(c.mime), c.format, unchanged);
+    EXPECT_EQ(quality.status, kQualityUnverified);
+    const auto& named = quality.unresolved_surfaces;
+    const char* link_part = c.format == ExportFormat::Docx ? "word/_rels/document.xml.rels" : "content.xml";
+    EXPECT_NE(std::find(named.begin(), named.end(), link_part), named.end());
+  }
+}
+
 TEST(OfficeExport, DamagedPackageFailsWithAnError) {
   Fixture f;
   f.bytes = "PK\x03\x04 not really a package";

@@ -136,16 +136,119 @@ TEST(RtfExport, HyperlinkInstructionsAreAnonymizedAndChecked) {
   EXPECT_EQ(check_export(plain, ExportFormat::Rtf, left).unresolved_surfaces, std::vector<std::string>{"hidden text"});
 }
 
+// Forms where the rewritten source once read differently from the text it
+// was meant to hold: a double-byte run over a group's start, a control word
+// that a removed neighbour let run on into the letters after it, a
+// placeholder whose first character a lone lead byte took, a space left
+// after a rewritten control word, an EBCDIC code page. Each copy reads as the
+// anonymized text, keeps the formatting around the finding, and is verified.
+TEST(RtfExport, RewrittenSourceReadsAsTheAnonymizedText) {
+  struct Case {
+    const char* what;
+    std::string rtf;
+    std::string surface;
+    std::string placeholder;
+    std::string kept;  // source that must stay in the copy
+  };
+  const std::vector<Case> cases = {
+      {"double-byte page, name split by a formatting group", "{\\rtf1\\ansi\\ansicpg932 Anna {\\b Berg} Tokyo}",
+       "Anna Berg", "[PERSON_1]", "{\\b"},
+      {"double-byte font, name split by a formatting group",
+       "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 Anna {\\i Berg} \\'93\\'8c\\'8b\\'9e}",
+       "Anna Berg", "[PERSON_1]", "{\\i"},
+      {"letters after a control word whose neighbour went", "{\\rtf1\\ansi A\\b\\u252?ller x}", "A\u00fc", "[PERSON_1]",
+       "\\b"},
+      {"\\bin after a control word whose neighbour went", "{\\rtf1\\ansi X\\b\\u252?in5 abcdefgh}", "X\u00fc", "[ID_1]",
+       "\\b"},
+      {"a space after a control word whose neighbour went", "{\\rtf1\\ansi Wert\\fs20\\'fc -5 Euro}", "Wert\u00fc",
+       "[ID_1]", "\\fs20"},
+      {"a rewritten control word and the character after it",
+       "{\\rtf1\\ansi Akte \\ldblquote\\'c4nne\\rdblquote  Ende}", "\u201c\u00c4nne\u201d", "[PERSON_1]", "Ende"},
+      {"a placeholder after a lead byte that stands alone", "{\\rtf1\\ansi\\ansicpg932 \\'85\\u252?ller Tokyo}",
+       "\u00fcller", "[PERSON_1]", "\\'85"},
+      {"a placeholder before a lead byte that stands alone", "{\\rtf1\\ansi\\ansicpg932 Tokyo \\u252?\\'85}",
+       "\u00fc", "[PERSON_1]", "\\'85"},
+      {"an unconvertible pair in the run", "{\\rtf1\\ansi\\ansicpg932 Anna Berg \\'81\\'7f y}", "Anna Berg",
+       "[PERSON_1]", "\\ansicpg932"},
+      {"an escaped line feed in a rewritten run of the document information",
+       "{\\rtf1\\ansi\\ansicpg932{\\info{\\title Anna\\'0aBerg}}Text}", "Berg", "[PERSON_1]", "{\\info{\\title "},
+      {"EBCDIC code page", "{\\rtf1\\ansi\\ansicpg037 \\'c1\\'95\\'95\\'81\\'40\\'c2\\'85\\'99\\'87}", "Anna",
+       "[PERSON_1]", "\\'c2"},
+      {"EBCDIC code page, braces and backslash in the placeholder",
+       "{\\rtf1\\ansi\\ansicpg037 \\'c1\\'95\\'95\\'81\\'40\\'c2\\'85\\'99\\'87}", "Berg", "{X\\1}", "\\'c1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = text_of(c.rtf);
+    const std::vector<Replacement> replacements{replacement_of(text, c.surface, c.placeholder)};
+    const std::string expected = anonymized(text, replacements);
+    const ExportSource source{c.rtf, "a.rtf", "application/rtf", text, expected, replacements};
+    ExportedFile file;
+    try {
+      file = export_document(source, ExportFormat::Rtf);
+    } catch (const ExportFailure& failure) {
+      ADD_FAILURE() << "refused: " << failure.what();
+      continue;
+    }
+    EXPECT_EQ(text_of(file.bytes), expected) << file.bytes;
+    EXPECT_NE(file.bytes.find(c.kept), std::string::npos) << file.bytes;
+    EXPECT_TRUE(file.warning_codes.empty());
+    EXPECT_EQ(check_export(source, ExportFormat::Rtf, file).status, kQualityVerified);
+  }
+}
+
+// A field's instruction (a hyperlink's or a picture's address) names a
+// person by one part of the name as often as by the whole: every part of a
+// replaced person's name is replaced there, in any case and percent-encoded
+// too, and the check looks for the parts of every confirmed person's name.
+TEST(RtfExport, FieldInstructionsLoseEveryPartOfAPersonsName) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 Herr Bernhard Kowalczyk, "
+      "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/profile?user=Kowalczyk&first=bernhard\"}"
+      "{\\fldrslt Profil}} {\\field{\\*\\fldinst INCLUDEPICTURE \"http://example.net/track?name=KOWALCZYK\" \\\\d}"
+      "{\\fldrslt }} Frau Roman J\\'f6rg M\\'fcller {\\field{\\*\\fldinst HYPERLINK \"https://example.org/M%C3%BCller\"}"
+      "{\\fldrslt Seite}}\\par}";
+  const std::string text = text_of(rtf);
+  ASSERT_EQ(text, "Herr Bernhard Kowalczyk, Profil  Frau Roman J\u00f6rg M\u00fcller Seite\n");
+  std::vector<Replacement> replacements{replacement_of(text, "Bernhard Kowalczyk", "[PERSON_1]"),
+                                        replacement_of(text, "Roman J\u00f6rg M\u00fcller", "[PERSON_2]")};
+  for (Replacement& r : replacements) r.pii_type = "PERSON";
+  const std::string result = anonymized(text, replacements);
+  const ExportSource source{rtf, "a.rtf", "application/rtf", text, result, replacements};
+  const ExportedFile file = export_document(source, ExportFormat::Rtf);
+  for (const char* gone : {"Kowalczyk", "KOWALCZYK", "bernhard", "M%C3%BCller"}) {
+    EXPECT_EQ(file.bytes.find(gone), std::string::npos) << gone << "\n" << file.bytes;
+  }
+  EXPECT_NE(file.bytes.find("user=[PERSON_1]&first=[PERSON_1]"), std::string::npos) << file.bytes;
+  EXPECT_NE(file.bytes.find("example.org/%5BPERSON_2%5D"), std::string::npos) << file.bytes;
+  EXPECT_NE(file.bytes.find("Times New Roman;"), std::string::npos) << "a font named like a given name stays";
+  EXPECT_EQ(text_of(file.bytes), result);
+  EXPECT_EQ(check_export(source, ExportFormat::Rtf, file).status, kQualityVerified);
+
+  // The family name alone left in an instruction is named, found by the
+  // replaced person's name and by a confirmed person's name alike.
+  ExportedFile left;
+  left.bytes = "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \"https://example.org/?user=Kowalczyk\"}{\\fldrslt [PERSON_1]}}}";
+  EXPECT_EQ(check_export(source, ExportFormat::Rtf, left).unresolved_surfaces, std::vector<std::string>{"hidden text"});
+  ExportSource confirmed{rtf, "a.rtf", "application/rtf", text, result, {}};
+  confirmed.confirmed_originals = {"Bernhard Kowalczyk"};
+  EXPECT_EQ(check_export(confirmed, ExportFormat::Rtf, left).status, kQualityVerified) << "not known as a person";
+  confirmed.confirmed_people = {"Bernhard Kowalczyk"};
+  EXPECT_EQ(check_export(confirmed, ExportFormat::Rtf, left).unresolved_surfaces,
+            std::vector<std::string>{"hidden text"});
+}
+
 TEST(RtfExport, DamagedRtfFailsWithAnError) {
   const ExportSource source{"{\\rtf1 unclosed", "a.rtf", "application/rtf", "", "", {}};
   EXPECT_THROW(export_document(source, ExportFormat::Rtf), ExportFailure);
 }
 
 // A double-byte font whose characters take group braces and backslashes as
-// their second byte (found by fuzzing): rewriting its first character came out
-// with unbalanced groups. A copy that would not read again is refused with an
-// error instead of being handed out.
-TEST(RtfExport, ACopyThatWouldNotReadAgainIsRefused) {
+// their second byte (found by fuzzing): rewriting its first character once
+// came out with unbalanced groups. A copy is handed out only when it reads
+// again as the text the writer meant (the anonymized text, where the
+// findings were placed by position); else it is refused with an error.
+TEST(RtfExport, ACopyIsHandedOutOnlyWhenItReadsAsTheAnonymizedText) {
   const std::string rtf("{\\rtf1\\ansi1252{\\fonttbl{\\f0\\fmaar" "\xff" "" "\x00" "set0 Arial;}{\\f1\\fcharsetset1 Arial;}{\\f1\\fcharset128 MS;}}\\f0 Max\\MlinicM\\1u252?ller \\f1\\'82\\nsicpg1252{\\fonttudbl{\\" "\x9e" "" "\xcf" "" "\xa3" "" "\x99" "" "\x9c" "" "\x97" "" "\x9e" "" "\x8d" "set0 81S2M ;}}\\'d2)\\'ab\\f1 Max\\[ine M\\u252?ller \\-" "\x00" "\\d'ba)2'\\inar" "\x0a" "}" "\x0a" "", 228);
   const auto read = extraction::extract(rtf, "x.rtf", "");
   ASSERT_TRUE(read.ok());
@@ -153,11 +256,15 @@ TEST(RtfExport, ACopyThatWouldNotReadAgainIsRefused) {
   ASSERT_FALSE(text.empty());
   const auto lead = static_cast<unsigned char>(text[0]);
   const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  ExportSource source{rtf, "x.rtf", "application/rtf", text, "[X_1]" + text.substr(length), {}};
+  const std::string result = "[X_1]" + text.substr(length);
+  ExportSource source{rtf, "x.rtf", "application/rtf", text, result, {}};
   source.replacements.push_back({text.substr(0, length), "[X_1]", 0, length == 4 ? 2u : 1u});
   try {
     const ExportedFile file = write_rtf(source);
-    ADD_FAILURE() << "the copy was handed out: " << file.bytes;
+    // The source map reads the NUL extraction drops: the finding is placed by search, and said so.
+    EXPECT_EQ(file.warning_codes, std::vector<std::string>{kWarnTextMapMismatch});
+    const std::string reread = text_of(file.bytes);
+    EXPECT_NE(reread.find("[X_1]"), std::string::npos) << file.bytes;
   } catch (const ExportFailure& failure) {
     EXPECT_EQ(failure.code(), std::string(kExportFailed));
   }

@@ -73,6 +73,17 @@ TEST(ExtractionRtf, DecodesEscapesInTheirCodePage) {
       {"tabs, line breaks and table cells", R"({\rtf1 A\tab B\line C\par\trowd\intbl X\cell Y\cell\row})", "A\tB\nC\nX\tY\t\n"},
       {"header text is visible text", R"({\rtf1{\header Kanzlei Berg\par}Text})", "Kanzlei Berg\nText"},
       {"typographic symbols", R"({\rtf1 \ldblquote x\rdblquote  \endash y})", "\xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\x93y"},
+      {"double-byte font", R"({\rtf1\ansi{\fonttbl{\f0\fcharset128 MS Mincho;}}\f0 Anna \'93\'8c\'8b\'9e})",
+       "Anna \u6771\u4eac"},
+      {"a pair a double-byte font lacks costs only itself",
+       R"({\rtf1\ansi{\fonttbl{\f0\fcharset128 MS Mincho;}}\f0 Anna Berg \'81\'7f y})", "Anna Berg \ufffd y"},
+      {"a pair the double-byte page lacks, amid characters", R"({\rtf1\ansi\ansicpg932 \'93\'8c\'85\'40\'8b\'9e})",
+       "\u6771\ufffd\u4eac"},
+      {"a lead byte before a space costs only itself", R"({\rtf1\ansi\ansicpg932 \'93\'8c\'81 \'8b\'9e})",
+       "\u6771\ufffd \u4eac"},
+      {"a lead byte at the end of a run", R"({\rtf1\ansi\ansicpg932 \'93\'8c\'81})", "\u6771\ufffd"},
+      {"a double-byte run over a formatting group", R"({\rtf1\ansi\ansicpg932 Anna {\b Berg} \'93\'8c})",
+       "Anna Berg \u6771"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rtf_text(c.rtf), c.expected) << c.label;

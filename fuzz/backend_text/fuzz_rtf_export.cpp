@@ -1,7 +1,10 @@
 // Fuzzes the RTF export against the RTF reader: wherever the reader takes a
 // document, the export's source map reads the same text (before extraction's
 // last clean-up of control characters and line breaks), and the file written
-// with a replacement reads again (or the export is refused with an error).
+// with a replacement reads again as the anonymized text (or the export is
+// refused with an error). Where the document information names an author,
+// whose field the export empties, the file must read again at least.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,5 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto again = extraction::extract(file.bytes, "fuzz.rtf", "application/rtf", veskor::fuzz::fuzz_limits());
   if (!again.ok()) std::abort();
   veskor::fuzz::require_valid_output(again);
+  // Placed by position (the map read the stored text), every author field
+  // empty already: the copy reads as the anonymized text, character for character.
+  const bool authors_named = std::any_of(map->author_atoms.begin(), map->author_atoms.end(),
+                                         [&](int atom) { return !map->atoms[static_cast<std::size_t>(atom)].text.empty(); });
+  if (file.warning_codes.empty() && !authors_named && again.document().text != source.anonymized_text) std::abort();
   return 0;
 }

@@ -22,15 +22,16 @@ std::variant<Loaded, ResultProblem, security::KeyProblem> load(DocumentSource& d
                 std::move(std::get<std::vector<SourceDetection>>(detections))};
 }
 
-std::vector<std::string> confirmed_originals(const Loaded& input) {
-  std::vector<std::string> originals;
+// The original values of the confirmed findings, and those of the people among them.
+void add_confirmed(const Loaded& input, ResultView& view) {
   for (const SourceDetection& detection : input.detections) {
     if (detection.status != "confirmed") continue;
     auto value = util::utf16_slice(input.document.text, static_cast<std::int64_t>(detection.start),
                                    static_cast<std::int64_t>(detection.end));
-    if (value) originals.push_back(std::move(*value));
+    if (!value) continue;
+    if (detection.pii_type == "PERSON") view.confirmed_people.push_back(*value);
+    view.confirmed_originals.push_back(std::move(*value));
   }
-  return originals;
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ AnonymizeAnswer AnonymizationService::anonymize(const std::string& document_id,
     view = ResultView{std::move(record.outcome), project_id, {}, record.options};
   }
   documents_.mark_anonymized(document_id);
-  view.confirmed_originals = confirmed_originals(input);
+  add_confirmed(input, view);
   return view;
 }
 
@@ -73,7 +74,7 @@ AnonymizeAnswer AnonymizationService::anonymized(const std::string& document_id)
   Loaded& input = std::get<Loaded>(loaded);
 
   AnonymizeAnswer answer = current_result(document_id, input.document, input.detections);
-  if (auto* view = std::get_if<ResultView>(&answer)) view->confirmed_originals = confirmed_originals(input);
+  if (auto* view = std::get_if<ResultView>(&answer)) add_confirmed(input, *view);
   return answer;
 }
 

@@ -31,6 +31,8 @@ struct ResultView {
   // The original values of the document's confirmed findings, replaced or
   // not; an export of the result must hold none of them.
   std::vector<std::string> confirmed_originals = {};
+  // Those of them found as a person (PERSON).
+  std::vector<std::string> confirmed_people = {};
 };
 
 using AnonymizeAnswer = std::variant<ResultView, ResultProblem, security::KeyProblem>;

@@ -6,6 +6,7 @@
 #include "anonymization/surface.hpp"
 #include "detection/gazetteer/family_first_names.hpp"
 #include "detection/gazetteer/name_lists.hpp"
+#include "surfaces/person_words.hpp"
 
 namespace veskor::backend::anonymization {
 
@@ -35,19 +36,9 @@ std::vector<std::string> words_of(std::string_view surface) {
   return words;
 }
 
-bool is_title(std::string_view folded) {
-  static constexpr std::array<std::string_view, 29> kTitles = {
-      "herr", "herrn", "frau", "mr", "mrs", "ms", "miss", "mx", "dr", "prof", "sir", "dame", "fräulein", "dres",
-      "ing", "dipl", "dipl.-ing", "mag", "mag.a", "mmag", "di", "ddr", "dr.-ing", "univ.-prof", "priv.-doz", "med",
-      "jur", "phil", "rer"};
-  return std::find(kTitles.begin(), kTitles.end(), folded) != kTitles.end();
-}
+bool is_title(std::string_view folded) { return surfaces::is_name_title(folded); }
 
-bool is_particle(std::string_view folded) {
-  static constexpr std::array<std::string_view, 14> kParticles = {
-      "von", "van", "de", "der", "den", "zu", "da", "di", "del", "la", "le", "vom", "ten", "ter"};
-  return std::find(kParticles.begin(), kParticles.end(), folded) != kParticles.end();
-}
+bool is_particle(std::string_view folded) { return surfaces::is_name_particle(folded); }
 
 // A word folded to lower case, without the period of an abbreviation or an initial.
 std::string folded(std::string word) {

@@ -41,9 +41,10 @@ DocumentExportOutcome export_stored_document(documents::DocumentStore& documents
   source.mime_type = record->mime_type;
   source.anonymized_text = view.outcome.anonymized_text;
   for (const auto& r : view.outcome.replacements) {
-    source.replacements.push_back({r.original_text, r.placeholder, r.start, r.end});
+    source.replacements.push_back({r.original_text, r.placeholder, r.start, r.end, r.pii_type});
   }
   source.confirmed_originals = view.confirmed_originals;
+  source.confirmed_people = view.confirmed_people;
   std::string text;
   std::string original;
   if (!made_from_text(format)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "export/link_targets.hpp"
 #include "export/mail_writer.hpp"
 #include "export/office_writer.hpp"
 #include "export/original_values.hpp"
@@ -58,8 +59,9 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
   for (const Replacement& r : source.replacements) originals.push_back(r.original);
   originals.insert(originals.end(), source.confirmed_originals.begin(), source.confirmed_originals.end());
   const OriginalValues values(originals);
-  auto flag_if_found = [&](const std::string& part, std::string_view text) {
-    if (values.found_in(text)) {
+  const OriginalValues link_values(link_target_values(source));
+  auto flag_if_found = [&](const std::string& part, std::string_view text, bool link_targets = false) {
+    if ((link_targets ? link_values : values).found_in(text)) {
       add_once(quality.warning_codes, kWarnSurfaceRemains);
       add_once(quality.unresolved_surfaces, part);
     }
@@ -90,7 +92,7 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
   } catch (const ExportFailure&) {
     flag_unreadable("document parts");
   }
-  for (const PartText& part : parts) flag_if_found(part.part, part.text);
+  for (const PartText& part : parts) flag_if_found(part.part, part.text, part.link_targets);
 
   const RawParts raw = raw_text_parts(format, file.bytes);
   for (const std::string& part : raw.unreadable) flag_unreadable(part);

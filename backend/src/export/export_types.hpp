@@ -16,6 +16,7 @@ struct Replacement {
   std::string placeholder;
   std::size_t start = 0;
   std::size_t end = 0;
+  std::string pii_type = {};  // such as "PERSON"
 };
 
 // Everything an export is made from: the file as uploaded, the text that was
@@ -32,6 +33,9 @@ struct ExportSource {
   // not (a type switched off); the check of an export looks for them beside
   // the replacements' own.
   std::vector<std::string> confirmed_originals = {};
+  // Those of them that name a person: the parts of their names are looked
+  // for in link targets too.
+  std::vector<std::string> confirmed_people = {};
 };
 
 // The file an export made, with what the user should be told about it.

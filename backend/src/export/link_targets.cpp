@@ -2,8 +2,13 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cctype>
+#include <set>
 #include <string_view>
+
+#include "surfaces/person_words.hpp"
+#include "surfaces/surface_occurrences.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -52,6 +57,64 @@ std::string unescaped(const std::string& text) {
     }
   }
   return out;
+}
+
+namespace {
+
+constexpr std::string_view kPerson = "PERSON";
+
+}  // namespace
+
+std::vector<SurfaceReplacement> link_target_surfaces(const ExportSource& source) {
+  std::vector<SurfaceReplacement> surfaces = surfaces_of(source.replacements);
+  std::set<std::string> seen;
+  for (const SurfaceReplacement& s : surfaces) seen.insert(s.surface);
+  for (const Replacement& r : source.replacements) {
+    if (r.pii_type != kPerson) continue;
+    for (std::string& part : surfaces::person_name_parts(r.original)) {
+      if (seen.insert(part).second) surfaces.push_back({std::move(part), r.placeholder});
+    }
+  }
+  surfaces = with_url_forms(surfaces);
+  std::stable_sort(surfaces.begin(), surfaces.end(), [](const SurfaceReplacement& a, const SurfaceReplacement& b) {
+    return a.surface.size() > b.surface.size();
+  });
+  return surfaces;
+}
+
+std::vector<ByteSpan> find_in_link_target(std::string_view text, const std::vector<SurfaceReplacement>& surfaces) {
+  std::vector<ByteSpan> found;
+  if (text.empty() || surfaces.empty()) return found;
+  const surfaces::SurfaceOccurrences occurrences(text);
+  for (const SurfaceReplacement& s : surfaces) {
+    for (const surfaces::SurfaceOccurrence& at : occurrences.find(s.surface)) {
+      found.push_back({at.byte_start, at.byte_end, s.placeholder});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const ByteSpan& a, const ByteSpan& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+  });
+  std::vector<ByteSpan> kept;
+  for (ByteSpan& span : found) {
+    if (!kept.empty() && span.begin < kept.back().end) continue;
+    kept.push_back(std::move(span));
+  }
+  return kept;
+}
+
+std::vector<std::string> link_target_values(const ExportSource& source) {
+  std::vector<std::string> values;
+  std::vector<std::string> people;
+  for (const Replacement& r : source.replacements) {
+    values.push_back(r.original);
+    if (r.pii_type == kPerson) people.push_back(r.original);
+  }
+  values.insert(values.end(), source.confirmed_originals.begin(), source.confirmed_originals.end());
+  people.insert(people.end(), source.confirmed_people.begin(), source.confirmed_people.end());
+  for (const std::string& person : people) {
+    for (std::string& part : surfaces::person_name_parts(person)) values.push_back(std::move(part));
+  }
+  return values;
 }
 
 }  // namespace veskor::backend::exporting

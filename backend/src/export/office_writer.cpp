@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "export/link_targets.hpp"
 #include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
 #include "extraction/office_parts.hpp"
@@ -275,13 +276,15 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
       replace_surfaces(text, surfaces);
     }
   }
+  const auto link_surfaces = link_target_surfaces(source);
   std::map<std::string, std::string> changed;
   for (const auto& part : mapped.parts) {
     replace_surfaces_in_attributes(part->doc, surfaces, nullptr);
+    replace_in_link_targets(part->doc, link_surfaces);
     clear_authors(part->doc);
     changed[part->name] = save_xml(part->doc);
   }
-  replace_in_other_parts(package, mapped.part_names(), surfaces, changed);
+  replace_in_other_parts(package, mapped.part_names(), surfaces, changed, &link_surfaces);
   file.unresolved_surfaces = embedded_entries(package);
   if (!file.unresolved_surfaces.empty()) add_warning(file, kWarnEmbeddedContent);
   std::set<std::string> dropped;
@@ -304,6 +307,19 @@ std::vector<PartText> office_text_outside_body(std::string_view bytes, OfficeKin
     }
   }
   for (PartText& part : other_parts_text(package, mapped.part_names())) out.push_back(std::move(part));
+  // Link targets, wherever they stand (the relationships of a part too).
+  for (const auto& part : mapped.parts) {
+    std::string links = link_target_strings(part->doc);
+    if (!links.empty()) out.push_back({part->name, std::move(links), true});
+  }
+  const std::set<std::string> handled = mapped.part_names();
+  for (const std::string& name : package.names()) {
+    if (!is_xml_entry(name) || handled.count(name)) continue;
+    pugi::xml_document doc;
+    if (!load_xml(doc, package.read(name))) continue;  // its raw bytes are read by other_parts_text
+    std::string links = link_target_strings(doc);
+    if (!links.empty()) out.push_back({name, std::move(links), true});
+  }
   return out;
 }
 

@@ -15,6 +15,9 @@ namespace veskor::backend::exporting {
 struct PartText {
   std::string part;
   std::string text;
+  // Link targets (or text that holds them): searched for the parts of
+  // people's names too.
+  bool link_targets = false;
 };
 
 bool is_xml_entry(const std::string& name);
@@ -24,11 +27,14 @@ std::vector<std::string> embedded_entries(const ZipPackage& package);
 
 // Replaces the surfaces in the text nodes and readable attribute values of
 // every XML part that is neither in `handled` nor a definition part (styles,
-// numbering, fonts, themes, settings), and empties its author fields; parts
-// that changed are added to `changed`. Empty and damaged parts stay as they are.
+// numbering, fonts, themes, settings), and empties its author fields; with
+// `link_surfaces`, link targets (a relationship's external target) get those
+// (xml_text.hpp). Parts that changed are added to `changed`. Empty and
+// damaged parts stay as they are.
 void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& handled,
                             const std::vector<SurfaceReplacement>& surfaces,
-                            std::map<std::string, std::string>& changed);
+                            std::map<std::string, std::string>& changed,
+                            const std::vector<SurfaceReplacement>* link_surfaces = nullptr);
 
 // The readable strings of every XML part that is neither in `handled` nor a
 // definition part; the raw bytes of one that cannot be parsed.

@@ -50,6 +50,7 @@ class RtfMapper {
     while (pos_ < in_.size()) {
       const char c = in_[pos_];
       if (c == '{') {
+        flush();  // as text extraction does: no character runs over a group's edge
         ++pos_;
         if (stack.size() >= kMaxDepth) return false;
         stack.push_back(stack.back());
@@ -58,11 +59,12 @@ class RtfMapper {
         continue;
       }
       if (c == '}') {
+        flush();  // before the brace: an atom never takes it
         ++pos_;
-        flush();
         if (stack.size() <= 1) return false;
         if (stack.back().field_root) finish_field();
         if (stack.back().hidden && !stack.back().data) map_.hidden.add_made_up("\n");
+        if (stack.back().instruction && !stack.back().data) map_.instructions.add_made_up("\n");
         stack.pop_back();
         if (stack.size() == 1) closed_ = true;
         continue;
@@ -94,6 +96,7 @@ class RtfMapper {
   // The body, then the document information's text fields, one a line,
   // after an empty line, as text extraction reads them.
   RtfMap take() {
+    map_.body = map_.visible;
     if (extraction::has_visible_text(info_.text())) {
       map_.visible.add_made_up("\n");
       map_.visible.append(info_);
@@ -144,7 +147,7 @@ class RtfMapper {
       }
       return true;
     }
-    if (!k.delimited && k.word != "bin") bare_control_end_ = pos_;
+    if (!k.delimited && k.word != "bin") map_.bare_control_ends.push_back(pos_);
     if (first_in_group) {
       if (extraction::is_hidden_destination(k.word)) state.hidden = true;
       if (listed(kDataDestinations, k.word)) state.data = true;
@@ -171,7 +174,7 @@ class RtfMapper {
       else if (k.word == "fcharset" && font_ >= 0) font_pages_[font_] = extraction::codepage_of_charset(static_cast<int>(k.param));
       return true;
     }
-    if (k.word == "ansicpg" && k.has_param && k.param > 0) document_page_ = "CP" + std::to_string(k.param);
+    if (k.word == "ansicpg" && k.has_param && k.param > 0) document_page_ = extraction::codepage_of_ansicpg(k.param);
     else if (k.word == "mac") document_page_ = "MACINTOSH";
     else if (k.word == "pc") document_page_ = "CP437";
     else if (k.word == "pca") document_page_ = "CP850";
@@ -209,12 +212,15 @@ class RtfMapper {
     atom.src_end = pos_;
     atom.text = std::move(text);
     atom.unicode_skip = state.skip_after_unicode;
-    atom.after_bare_control = src_begin == bare_control_end_;
+    atom.codepage = state.codepage.empty() ? document_page_ : state.codepage;
     const int index = static_cast<int>(map_.atoms.size());
     if (state.author) map_.author_atoms.push_back(index);
     if (reads_as_field(state)) field_.add(index, atom.text);
     else if (!state.hidden && !state.instruction) map_.visible.add(index, atom.text);
-    else if (!state.data) map_.hidden.add(index, atom.text);
+    else if (state.data) {
+      // picture or object data: no text
+    } else if (state.instruction) map_.instructions.add(index, atom.text);
+    else map_.hidden.add(index, atom.text);
     map_.atoms.push_back(std::move(atom));
   }
 
@@ -226,6 +232,7 @@ class RtfMapper {
 
   void finish_field() {
     flush();
+    map_.info_fields.push_back(field_);
     if (extraction::has_visible_text(field_.text())) {
       info_.append(field_);
       info_.add_made_up("\n");
@@ -298,7 +305,8 @@ class RtfMapper {
 
   void flush_bytes() {
     if (pending_.empty()) return;
-    auto converted = extraction::convert_to_utf8(pending_, pending_page_);
+    // A pair the page lacks costs only itself.
+    auto converted = extraction::convert_double_byte_to_utf8(pending_, pending_page_);
     if (!converted) converted = extraction::convert_to_utf8(pending_, "WINDOWS-1252");
     const std::size_t saved = pos_;
     pos_ = pending_end_;
@@ -319,7 +327,6 @@ class RtfMapper {
   std::size_t pos_ = 0;
   bool group_start_ = false;
   bool closed_ = false;
-  std::size_t bare_control_end_ = std::string_view::npos;
   RtfMap map_;
   TextMap field_;  // the document information field being read
   TextMap info_;   // the fields read so far, one a line
@@ -343,6 +350,30 @@ std::optional<RtfMap> map_rtf(std::string_view rtf) {
   RtfMapper mapper(rtf);
   if (!mapper.run()) return std::nullopt;
   return mapper.take();
+}
+
+namespace {
+
+std::string text_with(const TextMap& map, const std::vector<std::string>& values) {
+  std::string out;
+  for (const TextPiece& piece : map.pieces()) {
+    if (piece.target < 0) out.append(map.text(), piece.text_begin, piece.text_end - piece.text_begin);
+    else out += values.at(static_cast<std::size_t>(piece.target));  // an atom is one piece, whole
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string visible_text_with(const RtfMap& map, const std::vector<std::string>& values) {
+  std::string info;
+  for (const TextMap& field : map.info_fields) {
+    const std::string text = text_with(field, values);
+    if (extraction::has_visible_text(text)) info += text + "\n";
+  }
+  std::string out = text_with(map.body, values);
+  if (extraction::has_visible_text(info)) out += "\n" + info;
+  return out;
 }
 
 }  // namespace veskor::backend::exporting

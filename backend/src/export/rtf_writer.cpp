@@ -3,9 +3,12 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <map>
 
 #include "export/link_targets.hpp"
 #include "export/rtf_map.hpp"
+#include "extraction/rtf_vocabulary.hpp"
+#include "extraction/text_encoding.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -15,21 +18,48 @@ void append_unit(std::string& out, long unit, int skip) {
   out.append(static_cast<std::size_t>(std::max(0, skip)), '?');
 }
 
-// Text as RTF source: the characters RTF reserves escaped, line breaks and
-// tabs as control words, everything outside ASCII as Unicode escapes.
-std::string rtf_escaped(const std::string& text, int unicode_skip) {
+// Whether a code page writes ASCII as ASCII, one byte a character, so that
+// ASCII text can stand in the source as it is. A double-byte page does not
+// (a lead byte before it would take its first character), nor does EBCDIC.
+class AsciiPages {
+ public:
+  bool literal(const std::string& page) {
+    if (extraction::is_double_byte_codepage(page)) return false;
+    auto [it, fresh] = known_.try_emplace(page, false);
+    if (fresh) {
+      std::string ascii;
+      for (char c = 0x20; c < 0x7F; ++c) ascii += c;
+      const auto read = extraction::convert_to_utf8(ascii, page);
+      it->second = read && *read == ascii;
+    }
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, bool> known_;
+};
+
+// Text as RTF source. An atom's text holds no paragraph or tab of the
+// document (those are structure, never rewritten), so a line feed or tab in
+// it was a character escaped as one and is written so again. ASCII, where the
+// code page writes it so, stands as it is (the characters RTF reserves
+// escaped, control characters as hexadecimal bytes); everything else as Unicode
+// escapes, which read the same under any code page and join no byte around
+// them (NUL, which a Unicode escape cannot carry, as a hexadecimal byte).
+std::string rtf_escaped(const std::string& text, int unicode_skip, bool ascii_literal) {
+  static const char* hex = "0123456789abcdef";
   std::string out;
-  for (const char* p = text.c_str(); *p;) {
+  for (const char* p = text.c_str(); p < text.c_str() + text.size();) {
     const gunichar c = g_utf8_get_char(p);
     p = g_utf8_next_char(p);
-    if (c == '\\' || c == '{' || c == '}') {
+    if (ascii_literal && (c == '\\' || c == '{' || c == '}')) {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\par ";
-    } else if (c == '\t') {
-      out += "\\tab ";
-    } else if (c < 0x80) {
+    } else if ((ascii_literal && c < 0x20) || c == 0) {  // \u0 would read as nothing
+      out += "\\'";
+      out += hex[c >> 4];
+      out += hex[c & 0x0F];
+    } else if (ascii_literal && c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x10000) {
       append_unit(out, static_cast<long>(c), unicode_skip);
@@ -41,6 +71,42 @@ std::string rtf_escaped(const std::string& text, int unicode_skip) {
   }
   return out;
 }
+
+// The new source, put together from stretches of the old one and rewritten
+// text. Where a control word of the old source ends without its delimiter
+// and what now follows it would continue it (a letter, a digit, a hyphen, or
+// a space it would take as its delimiter), a space delimits it again.
+class SourceWriter {
+ public:
+  SourceWriter(std::string_view in, const std::vector<std::size_t>& bare_control_ends)
+      : in_(in), bare_(bare_control_ends) {}
+
+  void copy(std::size_t from, std::size_t to) {
+    if (to <= from) return;
+    put(in_.substr(from, to - from));
+    ends_bare_ = std::binary_search(bare_.begin(), bare_.end(), to);
+  }
+
+  void write(const std::string& rewritten) {
+    if (rewritten.empty()) return;
+    put(rewritten);
+    ends_bare_ = false;  // rewritten text ends in a character or a delimited word
+  }
+
+  std::string take() { return std::move(out_); }
+
+ private:
+  void put(std::string_view text) {
+    const char next = text.front();
+    if (ends_bare_ && (g_ascii_isalnum(next) || next == '-' || next == ' ')) out_ += ' ';
+    out_.append(text);
+  }
+
+  std::string_view in_;
+  const std::vector<std::size_t>& bare_;
+  std::string out_;
+  bool ends_bare_ = false;
+};
 
 }  // namespace
 
@@ -60,13 +126,14 @@ ExportedFile write_rtf(const ExportSource& source) {
   std::size_t unplaced = 0;
   std::vector<TargetEdit> edits = map->visible.edits_for(*spans, unplaced);
   if (unplaced > 0) file.warning_codes.emplace_back(kWarnReplacementUnplaced);
-  // Hidden text holds field instructions, whose link targets write a value
-  // percent-encoded.
+  // Hidden text is searched for the surfaces as they stand, percent-encoded
+  // too; field instructions (link targets, a picture's address) are read as
+  // link targets.
   std::size_t hidden_unplaced = 0;
   const auto hidden_spans = find_surfaces(map->hidden.text(), with_url_forms(surfaces));
-  for (TargetEdit& edit : map->hidden.edits_for(hidden_spans, hidden_unplaced)) {
-    edits.push_back(std::move(edit));
-  }
+  for (TargetEdit& edit : map->hidden.edits_for(hidden_spans, hidden_unplaced)) edits.push_back(std::move(edit));
+  const auto link_spans = find_in_link_target(map->instructions.text(), link_target_surfaces(source));
+  for (TargetEdit& edit : map->instructions.edits_for(link_spans, hidden_unplaced)) edits.push_back(std::move(edit));
 
   std::vector<std::string> values;
   for (const RtfAtom& atom : map->atoms) values.push_back(atom.text);
@@ -80,22 +147,26 @@ ExportedFile write_rtf(const ExportSource& source) {
   }
   std::sort(changed.begin(), changed.end(),
             [&](std::size_t a, std::size_t b) { return map->atoms[a].src_begin < map->atoms[b].src_begin; });
-  const std::string_view in = source.original_bytes;
-  std::string out;
+  AsciiPages pages;
+  SourceWriter writer(source.original_bytes, map->bare_control_ends);
   std::size_t at = 0;
   for (std::size_t i : changed) {
     const RtfAtom& atom = map->atoms[i];
     if (atom.src_begin < at) continue;  // inside a span already rewritten
-    out.append(in.substr(at, atom.src_begin - at));
-    if (atom.after_bare_control) out += ' ';
-    out += rtf_escaped(values[i], atom.unicode_skip);
+    writer.copy(at, atom.src_begin);
+    writer.write(rtf_escaped(values[i], atom.unicode_skip, pages.literal(atom.codepage)));
     at = atom.src_end;
   }
-  out.append(in.substr(at));
-  // A source whose characters run over group braces (a double-byte character
-  // taking a brace as its second byte) can come out unbalanced: a copy this
-  // export cannot read again is refused, never handed out.
-  if (!map_rtf(out)) throw ExportFailure(kExportFailed, "The anonymized RTF document could not be written.");
+  writer.copy(at, source.original_bytes.size());
+  std::string out = writer.take();
+  // The copy must read as the text it was meant to hold, character for
+  // character: one that does not (or does not read at all, such as a
+  // double-byte character that took a group brace as its second byte) is
+  // refused, never handed out.
+  const auto reread = map_rtf(out);
+  if (!reread || reread->visible.text() != visible_text_with(*map, values)) {
+    throw ExportFailure(kExportFailed, "The anonymized RTF document could not be written.");
+  }
   file.bytes = std::move(out);
   return file;
 }
@@ -104,7 +175,9 @@ std::vector<PartText> rtf_text_outside_body(std::string_view bytes) {
   auto map = map_rtf(bytes);
   if (!map) throw ExportFailure(kExportFailed, "The RTF document is damaged or incomplete.");
   const std::string& hidden = map->hidden.text();
-  return {{"hidden text", hidden + "\n" + unescaped(hidden)}};
+  const std::string& instructions = map->instructions.text();
+  return {{"hidden text", hidden + "\n" + unescaped(hidden)},
+          {"hidden text", instructions + "\n" + unescaped(instructions), true}};
 }
 
 }  // namespace veskor::backend::exporting

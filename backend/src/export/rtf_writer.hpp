@@ -11,12 +11,15 @@ namespace veskor::backend::exporting {
 // The RTF document with the replacements written into its source: in the
 // text (the body and the document information's text fields) by position (a
 // finding split by formatting keeps the formatting words and loses only its
-// characters), in hidden text (field instructions, percent-encoded forms
-// too) by searching the surfaces; the author and operator fields are
-// emptied. Everything else stays as it was. Throws ExportFailure.
+// characters), in hidden text by searching the surfaces (percent-encoded
+// forms too), in field instructions as in any link target
+// (export/link_targets.hpp); the author and operator fields are emptied.
+// Everything else stays as it was. The copy is read again and must hold the
+// text meant, character for character. Throws ExportFailure.
 ExportedFile write_rtf(const ExportSource& source);
 
-// The text of the hidden destinations, which text extraction does not read.
+// The text of the hidden destinations, which text extraction does not read;
+// the field instructions marked as link targets.
 std::vector<PartText> rtf_text_outside_body(std::string_view bytes);
 
 }  // namespace veskor::backend::exporting

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "export/link_targets.hpp"
+
 namespace veskor::backend::exporting {
 namespace {
 
@@ -85,6 +87,36 @@ void visit_attributes(const pugi::xml_node& root, const NodeFilter& skip,
   visit_children_attributes(root, skip, visit);
 }
 
+bool is_link_attribute(const pugi::xml_node& element, const pugi::xml_attribute& attribute) {
+  const std::string_view name = local_name(attribute.name());
+  if (name == "Target") return is_readable_attribute(element, attribute);
+  if (name == "instr") return local_name(element.name()) == "fldSimple";
+  return std::strcmp(attribute.name(), "xlink:href") == 0;
+}
+
+bool is_instruction_element(const pugi::xml_node& node) {
+  const std::string_view name = local_name(node.name());
+  return name == "instrText" || name == "delInstrText";
+}
+
+// Calls `attribute` for every link-target attribute of the subtree and
+// `instruction` for every field instruction element.
+template <typename OnAttribute, typename OnInstruction>
+void visit_link_targets(const pugi::xml_node& node, OnAttribute attribute, OnInstruction instruction) {
+  if (node.type() == pugi::node_element) {
+    for (pugi::xml_attribute a : node.attributes()) {
+      if (is_link_attribute(node, a)) attribute(a);
+    }
+    if (is_instruction_element(node)) {
+      instruction(node);
+      return;
+    }
+  }
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() == pugi::node_element) visit_link_targets(child, attribute, instruction);
+  }
+}
+
 bool is_author_element(const pugi::xml_node& node) {
   const std::string_view name = local_name(node.name());
   return name == "creator" || name == "initial-creator" || name == "lastModifiedBy" || name == "creator-initials" ||
@@ -142,6 +174,47 @@ std::size_t replace_surfaces_in_attributes(const pugi::xml_node& root, const std
     count += spans.size();
   });
   return count;
+}
+
+std::size_t replace_in_link_targets(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces) {
+  std::size_t count = 0;
+  visit_link_targets(
+      root,
+      [&](pugi::xml_attribute& attribute) {
+        const std::string value = attribute.value();
+        const auto spans = find_in_link_target(value, link_surfaces);
+        if (spans.empty()) return;
+        attribute.set_value(apply_spans(value, spans).c_str());
+        count += spans.size();
+      },
+      [&](const pugi::xml_node& element) {
+        XmlText text;
+        gather(element, text, nullptr);
+        const auto spans = find_in_link_target(text.map.text(), link_surfaces);
+        if (spans.empty()) return;
+        std::vector<std::string> values;
+        for (const auto& node : text.nodes) values.emplace_back(node.value());
+        std::size_t unplaced = 0;
+        apply_edits(values, text.map.edits_for(spans, unplaced));
+        write_back(text, values);
+        count += spans.size() - unplaced;
+      });
+  return count;
+}
+
+std::string link_target_strings(const pugi::xml_node& root) {
+  std::string out;
+  visit_link_targets(
+      root,
+      [&](pugi::xml_attribute& attribute) {
+        out += attribute.value();
+        out += '\n';
+      },
+      [&](const pugi::xml_node& element) {
+        out += element.text().get();
+        out += '\n';
+      });
+  return out.empty() ? out : out + unescaped(out);
 }
 
 std::string readable_strings(const pugi::xml_node& root, const NodeFilter& skip) {

@@ -45,6 +45,15 @@ std::size_t replace_surfaces(XmlText& text, const std::vector<SurfaceReplacement
 std::size_t replace_surfaces_in_attributes(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& surfaces,
                                            const NodeFilter& skip);
 
+// Link targets in the subtree: an external relationship's target, a
+// hyperlink's xlink:href, a field's instruction (w:fldSimple's w:instr, the
+// text of w:instrText). Replaces in them the link-target surfaces
+// (export/link_targets.hpp: case folded, name parts, percent-encoded forms);
+// answers how many were replaced.
+std::size_t replace_in_link_targets(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces);
+// The link targets of the subtree, one a line, also with their escapes undone.
+std::string link_target_strings(const pugi::xml_node& root);
+
 // Everything of a subtree a reader could see as text: its gathered text and
 // its readable attribute values, one per line; for checking what is left.
 std::string readable_strings(const pugi::xml_node& root, const NodeFilter& skip);

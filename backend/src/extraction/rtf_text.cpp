@@ -45,6 +45,7 @@ class RtfReader {
       const char c = in_[pos_];
       if (c == '{') {
         ++pos_;
+        flush();  // a character never runs over a group's edge, at its start as at its end
         if (stack.size() >= kMaxDepth) return false;
         stack.push_back(stack.back());
         stack.back().field_root = false;
@@ -146,7 +147,7 @@ class RtfReader {
       else if (word == "fcharset" && font_ >= 0) font_pages_[font_] = codepage_of_charset(static_cast<int>(param));
       return true;
     }
-    if (word == "ansicpg" && has_param && param > 0) document_page_ = "CP" + std::to_string(param);
+    if (word == "ansicpg" && has_param && param > 0) document_page_ = codepage_of_ansicpg(param);
     else if (word == "mac") document_page_ = "MACINTOSH";
     else if (word == "pc") document_page_ = "CP437";
     else if (word == "pca") document_page_ = "CP850";
@@ -232,7 +233,9 @@ class RtfReader {
   void flush_bytes() {
     if (pending_.empty()) return;
     if (is_double_byte_codepage(pending_page_)) {
-      sink() += converted_or_replacement(pending_);
+      // A pair the page lacks costs only itself.
+      auto converted = convert_double_byte_to_utf8(pending_, pending_page_);
+      sink() += converted ? *converted : converted_or_replacement(pending_);
     } else {
       // One byte a character: a byte the page does not define costs only itself.
       auto converted = convert_to_utf8(pending_, pending_page_);

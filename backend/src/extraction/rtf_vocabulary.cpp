@@ -1,5 +1,6 @@
 #include "extraction/rtf_vocabulary.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
@@ -82,6 +83,15 @@ std::string codepage_of_charset(int charset) {
                                         {136, 950}, {129, 949}, {222, 874}, {163, 1258}};
   const auto it = pages.find(charset);
   return it == pages.end() ? std::string() : "CP" + std::to_string(it->second);
+}
+
+std::string codepage_of_ansicpg(long number) {
+  if (number < 100) {
+    std::string digits = std::to_string(number);
+    return "CP" + std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits;
+  }
+  if (number > 20000 && number < 21000) return "IBM" + std::to_string(number - 20000);
+  return "CP" + std::to_string(number);
 }
 
 }  // namespace veskor::backend::extraction

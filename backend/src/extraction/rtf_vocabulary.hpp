@@ -47,4 +47,9 @@ bool is_double_byte_codepage(std::string_view page);
 // The code page ("CP1252", ...) of a font's \fcharsetN; empty when unknown.
 std::string codepage_of_charset(int charset);
 
+// The code page of \ansicpgN (N > 0) by the name the converter knows it:
+// "CP1252"; the EBCDIC pages written with three digits ("CP037") or, among
+// Windows' numbers from 20000, by their IBM number (20273: "IBM273").
+std::string codepage_of_ansicpg(long number);
+
 }  // namespace veskor::backend::extraction

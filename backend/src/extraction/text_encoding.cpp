@@ -86,6 +86,35 @@ std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::st
   return out;
 }
 
+std::optional<std::string> convert_double_byte_to_utf8(std::string_view bytes, const std::string& charset) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  constexpr unsigned char kLowestTrailByte = 0x40;  // of every double-byte page
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  std::string buffer(64, '\0');
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    char* in_ptr = const_cast<char*>(bytes.data()) + at;
+    std::size_t in_left = bytes.size() - at;
+    char* out_ptr = buffer.data();
+    std::size_t out_left = buffer.size();
+    const std::size_t result = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
+    out.append(buffer.data(), buffer.size() - out_left);
+    at = bytes.size() - in_left;
+    if (error == 0 || error == E2BIG) continue;
+    // EILSEQ, or EINVAL for a lead byte at the end: the character costs only itself.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out += kReplacement;
+    const bool pair = static_cast<unsigned char>(bytes[at]) >= 0x80 && at + 1 < bytes.size() &&
+                      static_cast<unsigned char>(bytes[at + 1]) >= kLowestTrailByte;
+    at += pair ? 2 : 1;
+  }
+  iconv_close(cd);
+  return out;
+}
+
 std::optional<std::string> decode_text_to_utf8(std::string_view bytes) {
   std::optional<std::string> text;
   if (starts_with(bytes, "\xEF\xBB\xBF")) {

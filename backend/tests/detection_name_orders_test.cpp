@@ -5,22 +5,12 @@
 #include <vector>
 
 #include "detection/pattern_stage.hpp"
+#include "support/found_people.hpp"
 
 namespace veskor::backend::detection {
 namespace {
 
-std::vector<std::string> people(const std::string& text) {
-  std::vector<std::string> names;
-  for (const Detection& d : run_pattern_stage(text)) {
-    if (d.pii_type == "PERSON") names.push_back(d.text);
-  }
-  return names;
-}
-
-struct Case {
-  std::string text;
-  std::vector<std::string> people;
-};
+using Case = PeopleCase;
 
 TEST(DetectionNameOrders, FindsNamesInEveryWrittenOrder) {
   const Case cases[] = {

@@ -6,22 +6,12 @@
 #include "detection/gazetteer/family_first_names.hpp"
 #include "detection/gazetteer/name_lists.hpp"
 #include "detection/pattern_stage.hpp"
+#include "support/found_people.hpp"
 
 namespace veskor::backend::detection {
 namespace {
 
-std::vector<std::string> people(const std::string& text) {
-  std::vector<std::string> names;
-  for (const Detection& d : run_pattern_stage(text)) {
-    if (d.pii_type == "PERSON") names.push_back(d.text);
-  }
-  return names;
-}
-
-struct Case {
-  std::string text;
-  std::vector<std::string> people;
-};
+using Case = PeopleCase;
 
 void expect_people(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(people(c.text), c.people) << c.text;

@@ -91,15 +91,7 @@ std::vector<ByteSpan> find_in_link_target(std::string_view text, const std::vect
       found.push_back({at.byte_start, at.byte_end, s.placeholder});
     }
   }
-  std::sort(found.begin(), found.end(), [](const ByteSpan& a, const ByteSpan& b) {
-    return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
-  });
-  std::vector<ByteSpan> kept;
-  for (ByteSpan& span : found) {
-    if (!kept.empty() && span.begin < kept.back().end) continue;
-    kept.push_back(std::move(span));
-  }
-  return kept;
+  return earliest_longest(std::move(found));
 }
 
 std::vector<std::string> link_target_values(const ExportSource& source) {

@@ -73,11 +73,15 @@ std::vector<ByteSpan> find_surfaces(std::string_view text, const std::vector<Sur
       found.push_back({at, end, s.placeholder});
     }
   }
-  std::sort(found.begin(), found.end(), [](const ByteSpan& a, const ByteSpan& b) {
+  return earliest_longest(std::move(found));
+}
+
+std::vector<ByteSpan> earliest_longest(std::vector<ByteSpan> spans) {
+  std::sort(spans.begin(), spans.end(), [](const ByteSpan& a, const ByteSpan& b) {
     return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
   });
   std::vector<ByteSpan> kept;
-  for (ByteSpan& span : found) {
+  for (ByteSpan& span : spans) {
     if (!kept.empty() && span.begin < kept.back().end) continue;
     kept.push_back(std::move(span));
   }

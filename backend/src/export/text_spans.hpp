@@ -37,6 +37,10 @@ std::vector<SurfaceReplacement> surfaces_of(const std::vector<Replacement>& repl
 // longer first.
 std::vector<ByteSpan> find_surfaces(std::string_view text, const std::vector<SurfaceReplacement>& surfaces);
 
+// The spans ordered by start, longer first at one start, without those that
+// overlap a span kept before them.
+std::vector<ByteSpan> earliest_longest(std::vector<ByteSpan> spans);
+
 // The text with the spans (ordered, non-overlapping) replaced.
 std::string apply_spans(std::string_view text, const std::vector<ByteSpan>& spans);
 

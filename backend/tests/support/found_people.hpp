@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "detection/pattern_stage.hpp"
+
+namespace veskor::backend::detection {
+
+// The texts of the PERSON findings of the pattern stage, in order.
+inline std::vector<std::string> people(const std::string& text) {
+  std::vector<std::string> names;
+  for (const Detection& d : run_pattern_stage(text)) {
+    if (d.pii_type == "PERSON") names.push_back(d.text);
+  }
+  return names;
+}
+
+// A text and the people found in it.
+struct PeopleCase {
+  std::string text;
+  std::vector<std::string> people;
+};
+
+}  // namespace veskor::backend::detection

@@ -3,6 +3,7 @@
 #include "desktop_commands/xdg_user_dirs.hpp"
 #include "lib/host_files.hpp"
 #include "velta/plugins/slots.hpp"
+#include "velta/recent_files.hpp"
 
 namespace veskor {
 
@@ -16,6 +17,9 @@ DesktopServices desktop_services(const velta::AppHandle& app) {
   services.data_dir = host_data_dir();
   services.download_folder = [] { return user_download_folder(); };
   services.restart = [app] { app.restart(); };
+  services.forget_recent_files = [] {
+    return velta::forget_recent_files_of(velta::recent_files_path(), velta::recent_files_application_name());
+  };
   return services;
 }
 

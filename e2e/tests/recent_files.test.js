@@ -42,6 +42,17 @@ ${entries.join('\n')}
 `;
 }
 
+// The list's entries as "uri: application, ..." lines, sorted: the toolkit may
+// write the same entries in a layout of its own.
+function entriesOf(text) {
+  const entries = [];
+  for (const [, uri, body] of text.matchAll(/<bookmark href="([^"]*)"[^>]*>([\s\S]*?)<\/bookmark>/g)) {
+    const apps = [...body.matchAll(/<bookmark:application name="([^"]*)"/g)].map((m) => m[1]).sort();
+    entries.push(`${uri}: ${apps.join(', ')}`);
+  }
+  return entries.sort();
+}
+
 const fileUri = (file) => 'file://' + file.split('/').map(encodeURIComponent).join('/');
 
 describe('recent files', () => {
@@ -81,7 +92,7 @@ describe('recent files', () => {
     requireTools(['xdotool']);
     const docs = path.join(work, 'docs');
     mkdirSync(docs);
-    const secret = path.join(docs, 'Vertraulich-Schmidt-Kündigung.pdf');
+    const secret = path.join(docs, 'Vertraulich-Schmidt-Kuendigung.pdf');
     const second = path.join(docs, 'Akte-Weber.txt');
     writeFileSync(secret, '%PDF-1.4\n');
     writeFileSync(second, 'Akte');
@@ -98,7 +109,7 @@ describe('recent files', () => {
     await keys(await dialogWindow('Choose a folder of documents'), 'alt+Home', 'ctrl+l', { text: `${docs}/` }, 'Return');
     assert.deepEqual(await collect(host.client, folder), { ok: [{ path: secret, size_bytes: 9 }] });
 
-    const target = path.join(work, 'Vertraulich-Schmidt-Kündigung_anonymized.pdf');
+    const target = path.join(work, 'Vertraulich-Schmidt-Kuendigung_anonymized.pdf');
     const save = await startCall(host.client, 'pick_export_path', { filename: 'x.pdf' });
     await keys(await dialogWindow('Save'), 'ctrl+a', { text: target }, 'Return');
     assert.deepEqual(await collect(host.client, save), { ok: target });
@@ -106,28 +117,29 @@ describe('recent files', () => {
       ok: target,
     });
 
+    // (Typed names stay ASCII: the typing tool garbles some other letters.)
     // The toolkit writes its list a quarter second after a change.
     await sleep(2000);
-    assert.equal(readFileSync(recent, 'utf8'), before_, 'the recent files are untouched');
+    const after_ = readFileSync(recent, 'utf8');
+    assert.deepEqual(entriesOf(after_), entriesOf(before_), 'the recent files keep exactly their entries');
+    for (const name of ['Schmidt-Kuendigung', 'Akte-Weber', `${path.basename(docs)}"`])
+      assert.ok(!after_.includes(name), `nothing of ${name}`);
   });
 
   it('loses only this application\'s earlier entries when the page asks after deleting all data', async () => {
     assert.deepEqual(await invoke(host.client, 'forget_recent_documents'), { ok: null });
-    const list = readFileSync(recent, 'utf8');
-    assert.ok(list.includes(uris.other), 'another application\'s entry stays');
-    assert.ok(!list.includes(uris.earlier), 'the earlier entry of this application goes');
-    assert.ok(list.includes(uris.shared), 'an entry another application shares stays');
-    assert.ok(!list.includes(`name="${APP}"`), 'no registration of this application is left');
-    assert.ok(list.includes('name="viewer"'));
+    // The earlier entry of this application goes; another application's
+    // entries stay, a shared one with that application's registration only.
+    assert.deepEqual(entriesOf(readFileSync(recent, 'utf8')), [`${uris.other}: viewer`, `${uris.shared}: viewer`]);
   });
 
   it('writes nothing of its own when it quits', async () => {
-    const list = readFileSync(recent, 'utf8');
+    const list = entriesOf(readFileSync(recent, 'utf8'));
     const binary = host.binary;
     const dataDir = host.dataDir;
     await host.stop();
     host = null;
     await waitFor(() => hostPid(binary, dataDir) === null, { timeout: 30000, message: 'the host to end' });
-    assert.equal(readFileSync(recent, 'utf8'), list);
+    assert.deepEqual(entriesOf(readFileSync(recent, 'utf8')), list);
   });
 });

@@ -168,7 +168,7 @@ constexpr CommandRow kDesktopRows[] = {
     {"open_logs_directory", RunsOn::MainThread, handle_open_directory<true>},
     {"open_data_directory", RunsOn::MainThread, handle_open_directory<false>},
     {"restart_application", RunsOn::MainThread, handle_restart_application},
-    {"forget_recent_documents", RunsOn::Task, handle_forget_recent_documents},
+    {"forget_recent_documents", RunsOn::MainThread, handle_forget_recent_documents},
 };
 
 }  // namespace

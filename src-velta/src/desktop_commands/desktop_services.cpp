@@ -17,9 +17,7 @@ DesktopServices desktop_services(const velta::AppHandle& app) {
   services.data_dir = host_data_dir();
   services.download_folder = [] { return user_download_folder(); };
   services.restart = [app] { app.restart(); };
-  services.forget_recent_files = [] {
-    return velta::forget_recent_files_of(velta::recent_files_path(), velta::recent_files_application_name());
-  };
+  services.forget_recent_files = [] { return velta::forget_recent_files_of_this_application(); };
   return services;
 }
 

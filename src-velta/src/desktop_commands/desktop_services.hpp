@@ -25,8 +25,8 @@ struct DesktopServices {
   std::function<std::optional<std::filesystem::path>()> download_folder;
   // Sets the restart-on-exit flag and asks the application to exit.
   std::function<void()> restart;
-  // Removes this application's entries from the desktop's recent files; the
-  // error, if any.
+  // Removes this application's entries from the desktop's recent files (main
+  // thread); the error, if any.
   std::function<std::optional<std::string>()> forget_recent_files;
 };
 

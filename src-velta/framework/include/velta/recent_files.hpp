@@ -24,6 +24,11 @@ std::string recent_files_application_name();
 // error, if the list could not be read or written.
 std::optional<std::string> forget_recent_files_of(const std::filesystem::path& file, std::string_view application);
 
+// Main thread: forget_recent_files_of the list and this application's name,
+// keeping the toolkit's copy of the list in step, so that it does not write
+// the entries back.
+std::optional<std::string> forget_recent_files_of_this_application();
+
 // Main thread, after the toolkit is initialised: files chosen in the file
 // choosers of this process never reach the list on disk.
 void keep_dialog_choices_out_of_recent_files();

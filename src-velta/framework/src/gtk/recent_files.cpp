@@ -101,6 +101,19 @@ std::optional<std::string> forget_recent_files_of(const std::filesystem::path& f
   return failure;
 }
 
+std::optional<std::string> forget_recent_files_of_this_application() {
+  GtkRecentManager* manager = gtk_recent_manager_get_default();
+  // The toolkit writes its copy of the list when it has changed, and always
+  // once more as the main loop ends: its copy must lose the entries too.
+  // First whatever it holds unwritten goes to disk, then the file is edited,
+  // then the copy, now clean, is read back from the file.
+  drop_pending(manager);
+  if (toolkit_changed) toolkit_changed(manager);
+  auto failure = forget_recent_files_of(recent_files_path(), recent_files_application_name());
+  if (toolkit_changed) toolkit_changed(manager);
+  return failure;
+}
+
 void keep_dialog_choices_out_of_recent_files() {
   auto* klass = static_cast<GtkRecentManagerClass*>(g_type_class_ref(GTK_TYPE_RECENT_MANAGER));
   if (klass->changed == changed_without_dialog_choices) return;

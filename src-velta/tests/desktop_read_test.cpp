@@ -242,12 +242,12 @@ TEST(ReadDocumentBytes, RefusesWhatIsNoRegularFileWithoutBlocking) {
       {"/dev/zero", "selected file could not be opened"},
       {dir / "folder.txt", "selected file could not be opened"},
   };
-  for (const auto& [path, error] : cases) {
+  for (const auto& c : cases) {
     std::string answer;
-    EXPECT_TRUE(returns_promptly([&] { answer = read_document_bytes(path).error; },
+    EXPECT_TRUE(returns_promptly([&] { answer = read_document_bytes(c.first).error; },
                                  [&] { release_fifo(dir / "pipe.txt"); }))
-        << path;
-    EXPECT_EQ(answer, error) << path;
+        << c.first;
+    EXPECT_EQ(answer, c.second) << c.first;
   }
 }
 

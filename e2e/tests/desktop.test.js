@@ -40,6 +40,7 @@ const COMMANDS = [
   ['open_logs_directory', {}],
   ['open_data_directory', {}],
   ['restart_application', {}],
+  ['forget_recent_documents', {}],
 ];
 
 // What the failure screen offers after a launch that stored no origin: the

@@ -14,6 +14,7 @@ TEST(DesktopCommandRows, TableOrderAndThreads) {
       {"show_confirmation", RunsOn::Task},        {"write_clipboard_text", RunsOn::MainThread},
       {"open_external_url", RunsOn::MainThread},  {"open_logs_directory", RunsOn::MainThread},
       {"open_data_directory", RunsOn::MainThread}, {"restart_application", RunsOn::MainThread},
+      {"forget_recent_documents", RunsOn::MainThread},
   };
   auto rows = desktop_command_rows();
   ASSERT_EQ(rows.size(), std::size(expected));

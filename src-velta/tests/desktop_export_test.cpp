@@ -1,6 +1,8 @@
 // Export names, strict base64, the start folder, and the save-then-write-once
 // flow through a scripted save dialog.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include "desktop_commands/export_name.hpp"
 #include "base64/canonical_base64.hpp"
 #include "desktop_commands/export_payload.hpp"
+#include "desktop_commands/in_flight_limit.hpp"
 #include "base64/strict_base64.hpp"
 #include "desktop_test_support.hpp"
 
@@ -267,6 +270,34 @@ TEST_F(ExportTest, PlantedLinksAndSpecialFilesAreRefused) {
   }
   EXPECT_EQ(read_file(victim), "precious");
   EXPECT_FALSE(std::filesystem::exists(dir / "created-through-link.txt"));
+}
+
+// A FIFO planted at the chosen path by a process that holds its read end
+// open: the write is refused at once and nothing reaches the reader.
+TEST_F(ExportTest, APlantedFifoWithAReaderGetsNothing) {
+  const auto fifo = dir / "export.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  choose(fifo);
+  EXPECT_EQ(error_of(write(fifo.string(), "c2VjcmV0")), "the artifact could not be written to the chosen location");
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "no byte reached the planted reader";
+  ::close(reader);
+}
+
+// With every write slot held by writes stuck in the kernel, a further write
+// is refused at once (its choice spent) instead of waiting for a thread.
+TEST_F(ExportTest, WritesBeyondTheInFlightLimitAreRefusedAtOnce) {
+  const auto target = dir / "out.txt";
+  std::vector<InFlightLimit::Slot> stuck;
+  while (auto slot = export_write_limit().try_enter()) stuck.push_back(std::move(*slot));
+  choose(target);
+  EXPECT_EQ(error_of(write(target.string())), "the native file write failed");
+  EXPECT_FALSE(std::filesystem::exists(target));
+  stuck.pop_back();
+  choose(target);
+  EXPECT_TRUE(write(target.string()).json.is_string());
 }
 
 // ownerOnly: a new file, and an existing one, end up readable by the owner only.

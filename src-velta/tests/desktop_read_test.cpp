@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "desktop_commands/document_read.hpp"
+#include "desktop_commands/in_flight_limit.hpp"
 #include "desktop_test_support.hpp"
 
 namespace veskor {
@@ -193,20 +201,133 @@ TEST(ReadDocumentBytes, NoticesAFileLargerThanItsLimit) {
 }
 
 TEST(ReadDocumentBytes, ReadsPastAStaleSizeAndFailsToOpenWhatIsGone) {
-  // A pipe reports size 0 yet delivers bytes: the reader must not stop at the
-  // size its metadata gave.
-  ScratchDir dir;
-  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
-  std::thread writer([&] { write_file(dir / "pipe.txt", std::string(200000, 'z')); });
-  auto grown = read_document_bytes(dir / "pipe.txt");
-  writer.join();
+  // A kernel file reports size 0 yet delivers bytes: the reader must not stop
+  // at the size its metadata gave.
+  auto grown = read_document_bytes("/proc/self/status");
   ASSERT_TRUE(grown) << grown.error;
-  EXPECT_EQ(grown->size(), 200000u);
+  EXPECT_NE(std::string(grown->begin(), grown->end()).find("Name:"), std::string::npos);
 
+  ScratchDir dir;
   auto gone = read_document_bytes(dir / "gone.txt");
   EXPECT_EQ(gone.error, "selected file could not be opened");
-  auto folder = read_document_bytes(dir.path());
-  EXPECT_EQ(folder.error, "selected file could not be read");
+}
+
+// Runs `step` on a thread of its own and says whether it returned within
+// five seconds; when not, `unblock` frees it so the test still ends.
+template <class Step>
+bool returns_promptly(Step step, const std::function<void()>& unblock) {
+  auto done = std::async(std::launch::async, step);
+  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+  unblock();
+  done.wait();
+  return false;
+}
+
+// Opens the write end of a FIFO without waiting, which frees a reader stuck
+// in opening it.
+void release_fifo(const std::filesystem::path& fifo) {
+  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+}
+
+// Whatever the path names when the file is opened is checked on the opened
+// descriptor: a FIFO, a device, a folder is refused without waiting for a
+// writer and without reading a byte.
+TEST(ReadDocumentBytes, RefusesWhatIsNoRegularFileWithoutBlocking) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.txt");
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {dir / "pipe.txt", "selected file could not be opened"},
+      {"/dev/zero", "selected file could not be opened"},
+      {dir / "folder.txt", "selected file could not be opened"},
+  };
+  for (const auto& c : cases) {
+    std::string answer;
+    EXPECT_TRUE(returns_promptly([&] { answer = read_document_bytes(c.first).error; },
+                                 [&] { release_fifo(dir / "pipe.txt"); }))
+        << c.first;
+    EXPECT_EQ(answer, c.second) << c.first;
+  }
+}
+
+// A local process that can write the granted file's folder swaps a FIFO in
+// and out of the file's place while the page reads it: every read answers at
+// once, with the granted bytes or a refusal, and no read is left waiting.
+TEST_F(ReadTest, AFifoSwappedInDuringReadsNeverBlocksThem) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir / "docs");
+  const fs::path granted = dir / "docs" / "report.txt";
+  const fs::path fifo = dir / "docs" / "fifo";
+  const fs::path parked = dir / "docs" / "parked";
+  write_file(granted, "granted bytes");
+  ASSERT_FALSE(scope.grant_file(granted));
+
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Enough reads that some fall between the checks on the path and the open.
+  constexpr int kReads = 20000;
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    while (!stop.load()) {
+      fs::rename(granted, parked);
+      fs::rename(fifo, granted);  // the FIFO stands where the file was
+      std::this_thread::yield();
+      fs::rename(granted, fifo);
+      fs::rename(parked, granted);
+      swaps.fetch_add(1);
+    }
+  });
+
+  const std::set<std::string> allowed = {
+      "granted bytes",
+      "<not bytes: selected file is unavailable>",
+      "<not bytes: selected path is not a regular file>",
+      "<not bytes: selected file could not be resolved>",
+      "<not bytes: selected file is outside the native grant scope>",
+      "<not bytes: selected file could not be opened>",
+  };
+  std::map<std::string, int> answers;
+  const bool prompt = returns_promptly(
+      [&] {
+        for (int i = 0; i < kReads; ++i) answers[bytes_of(read(granted))]++;
+      },
+      [&] {
+        // Writers on the FIFO free every read stuck in opening it.
+        stop = true;
+        for (int i = 0; i < 200; ++i) {
+          release_fifo(fifo);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      });
+  stop = true;
+  swapper.join();
+  EXPECT_TRUE(prompt) << "a read waited on the FIFO";
+  EXPECT_GT(swaps.load(), 0);
+  int total = 0;
+  for (const auto& [answer, count] : answers) {
+    EXPECT_TRUE(allowed.count(answer)) << answer;
+    total += count;
+  }
+  EXPECT_EQ(total, kReads);
+  EXPECT_EQ(document_read_limit().in_flight(), 0u) << "every read gave its slot back";
+  EXPECT_EQ(bytes_of(read(granted)), "granted bytes") << "the file is read again once left alone";
+}
+
+// With every read slot held by reads stuck in the kernel, a further read is
+// refused at once and the other file commands are untouched; a slot given
+// back admits reads again.
+TEST_F(ReadTest, ReadsBeyondTheInFlightLimitAreRefusedAtOnce) {
+  write_file(dir / "doc.txt", "bytes");
+  ASSERT_FALSE(scope.grant_file(dir / "doc.txt"));
+  std::vector<InFlightLimit::Slot> stuck;
+  while (auto slot = document_read_limit().try_enter()) stuck.push_back(std::move(*slot));
+  EXPECT_EQ(stuck.size(), 8u);
+  EXPECT_EQ(error_of(read(dir / "doc.txt")), "the native file read failed");
+  EXPECT_TRUE(export_write_limit().try_enter().has_value()) << "exports keep their own slots";
+  stuck.pop_back();
+  EXPECT_EQ(bytes_of(read(dir / "doc.txt")), "bytes");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop_commands/confirmation.hpp"
+#include "desktop_commands/recent_files_cleanup.hpp"
 #include "desktop_commands/small_services.hpp"
 #include "desktop_test_support.hpp"
 
@@ -221,6 +222,26 @@ TEST_F(SmallServicesTest, ConfirmationMessages) {
 TEST_F(SmallServicesTest, RestartAsksTheApplicationOnce) {
   EXPECT_EQ(restart_application(page, origin, services).json, nullptr);
   EXPECT_EQ(fakes.restarts, 1);
+}
+
+// After "delete all data" the page asks the host to take this application's
+// entries out of the desktop's recent files.
+TEST_F(SmallServicesTest, ForgettingRecentDocuments) {
+  int cleaned = 0;
+  std::optional<std::string> failure;
+  services.forget_recent_files = [&] {
+    ++cleaned;
+    return failure;
+  };
+  EXPECT_EQ(error_of(forget_recent_documents(std::string(kEmbeddedPage), origin, services)),
+            "unmanaged webview origin");
+  EXPECT_EQ(cleaned, 0);
+  EXPECT_EQ(forget_recent_documents(page, origin, services).json, nullptr);
+  failure = "the list could not be written";
+  EXPECT_EQ(error_of(forget_recent_documents(page, origin, services)), "the recent files could not be cleaned");
+  EXPECT_EQ(cleaned, 2);
+  services.forget_recent_files = nullptr;
+  EXPECT_EQ(error_of(forget_recent_documents(page, origin, services)), "the recent files could not be cleaned");
 }
 
 }  // namespace

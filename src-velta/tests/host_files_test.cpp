@@ -161,6 +161,33 @@ TEST_F(LogFile, RotatesOnlyAFileOverTwoMebibytes) {
   }
 }
 
+// Writers running at the same moment (command tasks, the backend's output
+// pumps) each land whole lines: no message runs into another's line feed.
+TEST_F(LogFile, ConcurrentWritersLeaveEveryLineWhole) {
+  constexpr int kWriters = 8;
+  constexpr int kLines = 400;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([this, w] {
+      for (int i = 0; i < kLines; ++i)
+        append_log_line_in(dir_, "velta-host.log", "writer " + std::to_string(w) + " -> " + std::to_string(i));
+    });
+  for (auto& writer : writers) writer.join();
+
+  std::set<string> expected;
+  for (int w = 0; w < kWriters; ++w)
+    for (int i = 0; i < kLines; ++i) expected.insert("writer " + std::to_string(w) + " -> " + std::to_string(i));
+  std::ifstream in(dir_ / "logs" / "velta-host.log");
+  std::set<string> seen;
+  int count = 0;
+  for (string line; std::getline(in, line); ++count) {
+    EXPECT_TRUE(expected.count(line)) << "torn line: " << line;
+    seen.insert(line);
+  }
+  EXPECT_EQ(count, kWriters * kLines);
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(LogFile, UnwritableLogsFolderLosesOnlyTheLine) {
   write(dir_ / "plain-file", "");
   append_log_line_in(dir_ / "plain-file", "velta-host.log", "lost");  // must not throw

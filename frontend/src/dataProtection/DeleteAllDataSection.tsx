@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { api } from '../api/backendApi';
 import { Button } from '../components/ui/button';
+import { forgetRecentDocuments } from '../platform/desktopServices';
 import { Spinner } from '../components/ui/spinner';
 import { useDataSecurityStore, whileBusy } from '../stores/dataSecurityStore';
 import { DataProtectionDialog } from './DataProtectionDialog';
@@ -23,6 +24,8 @@ export function DeleteAllDataSection({ onDeleted = () => window.location.reload(
     whileBusy(async () => {
       try {
         await api.security.deleteAllData();
+        // Earlier versions' file dialogs left document names in the desktop's recent files.
+        await forgetRecentDocuments();
         toast.success(t('settings.allDataDeleted'));
         setOpen(false);
         onDeleted();

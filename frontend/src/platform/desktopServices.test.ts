@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, refusing } from '../test-support/fakeHost';
-import { openDataDirectory, openExternalUrl, openLogsDirectory, showConfirmation, writeClipboardText } from './desktopServices';
+import { forgetRecentDocuments, openDataDirectory, openExternalUrl, openLogsDirectory, showConfirmation, writeClipboardText } from './desktopServices';
 import { restartApplication } from './backendLifecycle';
 
 // The browser's own facilities, watched so a test can tell whether they were used.
@@ -49,6 +49,9 @@ describe('native services with their browser stand-ins', () => {
     { service: 'logs folder', mode: 'browser', call: () => openLogsDirectory(), answers: {}, result: { value: false }, browserUsed: [] },
     { service: 'logs folder', mode: 'desktop answers', call: () => openLogsDirectory(), answers: { open_logs_directory: null }, result: { value: true }, browserUsed: [] },
     { service: 'data folder', mode: 'desktop refuses', call: () => openDataDirectory(), answers: { open_data_directory: null }, result: { value: false }, browserUsed: [] },
+    { service: 'recent files', mode: 'browser', call: () => forgetRecentDocuments(), answers: {}, result: { value: false }, browserUsed: [] },
+    { service: 'recent files', mode: 'desktop answers', call: () => forgetRecentDocuments(), answers: { forget_recent_documents: null }, result: { value: true }, browserUsed: [] },
+    { service: 'recent files', mode: 'desktop refuses', call: () => forgetRecentDocuments(), answers: { forget_recent_documents: null }, result: { value: false }, browserUsed: [] },
     { service: 'restart', mode: 'browser', call: () => restartApplication(), answers: {}, result: { value: undefined }, browserUsed: ['reload'] },
     { service: 'restart', mode: 'desktop answers', call: () => restartApplication(), answers: { restart_application: null }, result: { value: undefined }, browserUsed: [] },
     // The start-up page may not restart the application; reloading is all it can do.

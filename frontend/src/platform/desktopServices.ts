@@ -60,3 +60,15 @@ export function openLogsDirectory(): Promise<boolean> {
 export function openDataDirectory(): Promise<boolean> {
   return openFolder('open_data_directory');
 }
+
+/** Takes this application's entries out of the desktop's recent files; false when that failed or there is no host. */
+export async function forgetRecentDocuments(): Promise<boolean> {
+  if (!isDesktop()) return false;
+  try {
+    await invokeHost('forget_recent_documents');
+    return true;
+  } catch (error) {
+    console.error('[platform] The recent files could not be cleaned:', error);
+    return false;
+  }
+}

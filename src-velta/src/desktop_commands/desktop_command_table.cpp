@@ -7,6 +7,7 @@
 #include "desktop_commands/document_pickers.hpp"
 #include "desktop_commands/document_read.hpp"
 #include "desktop_commands/export_commands.hpp"
+#include "desktop_commands/recent_files_cleanup.hpp"
 #include "desktop_commands/small_services.hpp"
 #include "lib/command_args.hpp"
 #include "lib/command_table.hpp"
@@ -145,6 +146,15 @@ void handle_restart_application(AppHandle& app, Invoke& call) {
   call.responder.respond(restart_application(page_url(call), *origin, services));
 }
 
+// window; origin
+void handle_forget_recent_documents(AppHandle& app, Invoke& call) {
+  if (!window_param(call)) return;
+  auto origin = state_param<ManagedOrigin>(app, call, "origin");
+  if (!origin) return;
+  auto services = desktop_services(app);
+  call.responder.respond(forget_recent_documents(page_url(call), *origin, services));
+}
+
 constexpr CommandRow kDesktopRows[] = {
     {"pick_document_file", RunsOn::Task, handle_picker<pick_document_file>},
     {"pick_document_files", RunsOn::Task, handle_picker<pick_document_files>},
@@ -158,6 +168,7 @@ constexpr CommandRow kDesktopRows[] = {
     {"open_logs_directory", RunsOn::MainThread, handle_open_directory<true>},
     {"open_data_directory", RunsOn::MainThread, handle_open_directory<false>},
     {"restart_application", RunsOn::MainThread, handle_restart_application},
+    {"forget_recent_documents", RunsOn::MainThread, handle_forget_recent_documents},
 };
 
 }  // namespace

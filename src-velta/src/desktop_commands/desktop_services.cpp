@@ -3,6 +3,7 @@
 #include "desktop_commands/xdg_user_dirs.hpp"
 #include "lib/host_files.hpp"
 #include "velta/plugins/slots.hpp"
+#include "velta/recent_files.hpp"
 
 namespace veskor {
 
@@ -16,6 +17,7 @@ DesktopServices desktop_services(const velta::AppHandle& app) {
   services.data_dir = host_data_dir();
   services.download_folder = [] { return user_download_folder(); };
   services.restart = [app] { app.restart(); };
+  services.forget_recent_files = [] { return velta::forget_recent_files_of_this_application(); };
   return services;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "velta/app.hpp"
 #include "velta/plugins/clipboard_plugin.hpp"
@@ -24,6 +25,9 @@ struct DesktopServices {
   std::function<std::optional<std::filesystem::path>()> download_folder;
   // Sets the restart-on-exit flag and asks the application to exit.
   std::function<void()> restart;
+  // Removes this application's entries from the desktop's recent files (main
+  // thread); the error, if any.
+  std::function<std::optional<std::string>()> forget_recent_files;
 };
 
 // The services of the running application: its plug-ins, the host's data

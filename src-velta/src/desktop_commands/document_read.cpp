@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "desktop_commands/desktop_services.hpp"
+#include "desktop_commands/in_flight_limit.hpp"
 #include "desktop_commands/path_text.hpp"
 #include "desktop_commands/supported_documents.hpp"
 #include "lib/managed_origin.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kTooLarge = "selected file exceeds the 1 GiB limit";
 constexpr const char* kUnreadable = "selected file could not be read";
+constexpr const char* kUnopenable = "selected file could not be opened";
 constexpr const char* kOutsideGrant = "selected file is outside the native grant scope";
 
 // One read(2), repeated when a signal interrupts it; -1 on any other error.
@@ -56,17 +58,25 @@ struct Descriptor {
 Outcome<std::vector<std::uint8_t>> read_document_bytes(const std::filesystem::path& path, std::uint64_t limit,
                                                        std::optional<velta::FileIdentity> expected_file) {
   using Out = Outcome<std::vector<std::uint8_t>>;
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
-  if (file.fd < 0) return Out::fail("selected file could not be opened");
+  // O_NONBLOCK: whatever sits at the path by now, a FIFO included, the open
+  // returns at once instead of waiting for a writer; O_NOFOLLOW: a link
+  // planted there is not followed. The descriptor is then checked for what
+  // was granted before a byte is read.
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+  if (file.fd < 0) return Out::fail(kUnopenable);
   const std::uint64_t cap = limit + 1;  // one byte more tells a file that grew
 
   struct stat info {};
-  const bool known = ::fstat(file.fd, &info) == 0;
+  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return Out::fail(kUnopenable);
   // The file opened is the one granted, not whatever the path names by now.
-  if (expected_file && (!known || velta::FileIdentity{info.st_dev, info.st_ino} != *expected_file))
+  if (expected_file && velta::FileIdentity{info.st_dev, info.st_ino} != *expected_file)
     return Out::fail(kOutsideGrant);
+  if (info.st_size > 0 && std::uint64_t(info.st_size) > limit) return Out::fail(kTooLarge);
+  // A regular file: reads go back to plain blocking ones.
+  const int flags = ::fcntl(file.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Out::fail(kUnopenable);
   std::uint64_t expected = 0;
-  if (known && info.st_size > 0) expected = std::uint64_t(info.st_size);
+  if (info.st_size > 0) expected = std::uint64_t(info.st_size);
   std::vector<std::uint8_t> bytes = document_buffer(std::size_t(std::min(expected, cap)));
 
   std::size_t total = 0;
@@ -122,6 +132,10 @@ velta::Answer read_document_file(const std::optional<std::string>& page_url, con
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   if (!is_supported_extension(lowered)) return velta::Answer::fail("selected file has an unsupported extension");
 
+  // A read stuck in the kernel holds its slot; with every slot held the
+  // read is refused at once rather than waiting on a pool thread.
+  auto slot = document_read_limit().try_enter();
+  if (!slot) return velta::Answer::fail("the native file read failed");
   auto read = run_blocking([&] { return read_document_bytes(canonical, kMaxDocumentBytes, granted); });
   if (!read) return velta::Answer::fail("the native file read failed");
   if (!*read) return velta::Answer::fail(read->error);

@@ -5,6 +5,7 @@
 #include "desktop_commands/path_text.hpp"
 #include "desktop_commands/export_file_write.hpp"
 #include "desktop_commands/export_payload.hpp"
+#include "desktop_commands/in_flight_limit.hpp"
 #include "lib/host_files.hpp"
 #include "lib/managed_origin.hpp"
 
@@ -107,6 +108,10 @@ velta::Answer write_export_file(const std::optional<std::string>& page_url, cons
     return velta::Answer::fail(*error == PayloadError::TooLarge ? "the artifact exceeds the 1 GiB limit"
                                                                 : "the artifact payload was not valid base64");
   const auto& bytes = std::get<std::vector<std::uint8_t>>(decoded);
+  // A write stuck in the kernel holds its slot; with every slot held the
+  // write is refused at once rather than waiting on a pool thread.
+  auto slot = export_write_limit().try_enter();
+  if (!slot) return velta::Answer::fail("the native file write failed");
   auto written = run_blocking([&] { return write_export_bytes(path, bytes, owner_only); });
   if (!written) return velta::Answer::fail("the native file write failed");
   if (!*written) return velta::Answer::fail(written->error);

@@ -28,6 +28,9 @@ std::error_code write_export_in_place(const std::filesystem::path& path, std::sp
   else if (!S_ISREG(info.st_mode)) error = std::make_error_code(std::errc::not_supported);
   else if (owner_only && (info.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) error = last_error();
   else if (::ftruncate(fd, 0) != 0) error = last_error();
+  // A regular file: the writes go back to plain blocking ones.
+  else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    error = last_error();
   const auto* data = reinterpret_cast<const char*>(bytes.data());
   std::size_t left = bytes.size();
   while (!error && left > 0) {

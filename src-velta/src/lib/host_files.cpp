@@ -127,7 +127,13 @@ void append_log_line_in(const std::filesystem::path& data_dir, std::string_view 
 
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  if (!write_all(fd, message.data(), message.size())) (void)write_all(fd, "\n", 1);
+  // The message and its line feed go down in one write: with O_APPEND the
+  // kernel places it whole at the end, so lines of concurrent writers (other
+  // threads, the backend's output pumps) never tear into each other.
+  std::string line;
+  line.reserve(message.size() + 1);
+  line.append(message).push_back('\n');
+  (void)write_all(fd, line.data(), line.size());
   ::close(fd);
 }
 

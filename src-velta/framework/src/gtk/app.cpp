@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "app_core.hpp"
+#include "velta/recent_files.hpp"
 #include "velta/startup_timeline.hpp"
 #include "velta/web_network.hpp"
 
@@ -72,6 +73,8 @@ void AppCore::request_exit(std::optional<int> code) {
     slot->window = nullptr;
     slot->view = nullptr;
   }
+  // The toolkit writes the recent files once more as the main loop ends.
+  drop_pending_dialog_choices();
   if (loop_running) gtk_main_quit();
 }
 
@@ -280,7 +283,10 @@ std::variant<App, std::string> Builder::build(AppContext context) {
 
   if (!gtk_init_check(nullptr, nullptr)) return std::string("failed to initialise GTK: no display available");
   timeline_mark("toolkit initialised");
-  core->pool = std::make_unique<TaskPool>(std::max(4u, std::thread::hardware_concurrency()));
+  keep_dialog_choices_out_of_recent_files();
+  // Command tasks block (dialogs, file I/O): the pool grows past its core
+  // size rather than let stuck tasks hold every thread.
+  core->pool = std::make_unique<TaskPool>(std::max(4u, std::thread::hardware_concurrency()), kMaxBlockingThreads);
   if (core->context.assets) core->context.assets->setup();
 
   core->web_context = new_web_context(web_data_dir_);

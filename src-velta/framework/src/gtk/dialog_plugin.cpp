@@ -7,6 +7,7 @@
 #include <future>
 
 #include "app_core.hpp"
+#include "velta/recent_files.hpp"
 
 namespace velta {
 
@@ -109,9 +110,18 @@ void show_chooser(AppCore& core, const ChooserRequest& request, std::shared_ptr<
         Chosen chosen;
         if (response == GTK_RESPONSE_ACCEPT) {
           std::vector<DialogPath> entries;
+          std::vector<std::string> uris;
           GSList* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
-          for (GSList* it = files; it; it = it->next) entries.push_back(from_gfile(G_FILE(it->data)));
+          for (GSList* it = files; it; it = it->next) {
+            entries.push_back(from_gfile(G_FILE(it->data)));
+            if (char* uri = g_file_get_uri(G_FILE(it->data))) {
+              uris.emplace_back(uri);
+              g_free(uri);
+            }
+          }
           g_slist_free_full(files, g_object_unref);
+          // The chooser entered these into the desktop's recent files.
+          forget_dialog_choices(uris);
           chosen = std::move(entries);
         }
         answer->set_value(std::move(chosen));

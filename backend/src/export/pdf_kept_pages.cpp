@@ -102,14 +102,13 @@ struct Written {
 };
 
 // Adds `form` to the page's resources under a fresh name, which it answers.
-std::string add_form(QPDFPageObjectHelper& page, QPDFObjectHandle resources, QPDFObjectHandle form) {
+std::string add_form(QPDFObjectHandle resources, QPDFObjectHandle form) {
   QPDFObjectHandle xobjects = resources.getKey("/XObject");
   xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
   resources.replaceKey("/XObject", xobjects);
   int suffix = 1;
   const std::string name = resources.getUniqueResourceName("/VxText", suffix);
   xobjects.replaceKey(name, form);
-  (void)page;
   return name;
 }
 
@@ -176,7 +175,7 @@ std::optional<Written> write_plan(std::string_view original, Plan& plan,
       page.removeKey("/Annots");
       left_out.push_back(page_part(i, "set anew: pictures, drawings and annotations left out"));
     }
-    const std::string name = add_form(pages[i], resources, form);
+    const std::string name = add_form(resources, form);
     content += "q " + overlay_matrix(plan.pages[i]) + " cm " + name + " Do Q\n";
     page.replaceKey("/Contents", pdf.newStream(content));
   }
@@ -227,12 +226,10 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
 
   std::optional<Written> written;
   try {
-    const bool verify = std::getenv("VX_NOVERIFY") == nullptr;
     for (int round = 0; round <= kMaxRewrites; ++round) {
       written = write_plan(source.original_bytes, plan, surfaces, values);
       if (!written) return std::nullopt;
       bool more = false;
-      if (!verify) break;
       for (std::size_t i : pages_with_values(written->bytes, values)) {
         if (i < plan.modes.size() && plan.modes[i] != PageMode::SetAnew) {
           plan.modes[i] = PageMode::SetAnew;

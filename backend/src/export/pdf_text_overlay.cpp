@@ -82,7 +82,9 @@ std::string draw_overlay_pages(const std::vector<OverlayPage>& pages) {
   std::unique_ptr<PangoFontDescription, OverlayFontFree> font(pango_font_description_from_string(kOverlayFont));
   for (const OverlayPage& page : pages) {
     cairo_pdf_surface_set_size(surface.get(), page.width, page.height);
-    cairo_set_source_rgba(cr.get(), 0, 0, 0, page.invisible ? 0.0 : 1.0);
+    // Cairo leaves out what is drawn fully transparent; one step above is
+    // still not seen.
+    cairo_set_source_rgba(cr.get(), 0, 0, 0, page.invisible ? 1.0 / 255 : 1.0);
     double shift = 0;
     const PlacedWord* previous = nullptr;
     for (const PlacedWord& placed : page.words) {

@@ -12,7 +12,7 @@ struct OverlayPage {
   double width = 0, height = 0;
   std::vector<PlacedWord> words;
   // The page's own text was never painted (a text layer over a scan): the
-  // words are drawn fully transparent, still there to select and search.
+  // words are drawn all but transparent, still there to select and search.
   bool invisible = false;
 };
 

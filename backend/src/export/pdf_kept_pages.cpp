@@ -240,8 +240,8 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
     }
   } catch (const ExportFailure&) {
     throw;
-  } catch (const std::exception& e) {
-    throw ExportFailure(kExportFailed, std::string("The PDF could not be rewritten: ") + e.what());
+  } catch (const std::exception&) {
+    return std::nullopt;  // qpdf could not rewrite the file: its text is set anew
   }
 
   ExportedFile file;

@@ -14,8 +14,8 @@ namespace veskor::backend::exporting {
 // files emptied. A page whose text cannot be taken out, or where a value
 // still reads after the rewrite, is set anew from its words alone and named
 // in the file's unresolved surfaces. Nothing when the source cannot be
-// opened so (damaged beyond repair, locked). Throws ExportFailure when the
-// rewritten file cannot be written.
+// opened or rewritten so (damaged beyond repair, locked). Throws
+// ExportFailure when the text cannot be drawn.
 std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source);
 
 // Parts named when a PDF's pages could not be kept at all and its text was

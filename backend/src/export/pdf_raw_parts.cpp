@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "export/link_targets.hpp"
 #include "export/pdf_object_strings.hpp"
 
 namespace veskor::backend::exporting {
@@ -34,8 +35,11 @@ void strings_of(QPDFObjectHandle object, std::string& out, std::set<QPDFObjGen>&
     if (!seen.insert(object.getObjGen()).second) return;
   }
   if (object.isString()) {
-    out += object.getUTF8Value();
+    const std::string text = object.getUTF8Value();
+    out += text;
     out += '\n';
+    // A link target as it reads to a person.
+    if (text.find('%') != std::string::npos) out += unescaped(text) + '\n';
   } else if (object.isArray()) {
     for (int i = 0; i < object.getArrayNItems(); ++i) strings_of(object.getArrayItem(i), out, seen, follow, depth + 1);
   } else if (object.isDictionary()) {

@@ -12,6 +12,7 @@
 #include "export/export_quality.hpp"
 #include "export/exporter.hpp"
 #include "export/pdf_raw_parts.hpp"
+#include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
 #include "support/pdf_fixtures.hpp"
@@ -72,9 +73,13 @@ TEST(RealPdfFiles, ExportKeepsPagesAndPicturesWithoutTheReplacedWord) {
                 quality.unresolved_surfaces.end())
           << picture << " passed unnamed";
     }
-    EXPECT_EQ(std::find(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(), "document text"),
-              quality.unresolved_surfaces.end())
-        << word;
+    // The text reads back as the anonymized text, where it read well to begin with.
+    bool poor_source = false;
+    for (const auto& warning : read.document().warnings) poor_source = poor_source || warning.code == "PDF_TEXT_QUALITY_LOW";
+    if (!poor_source)
+      EXPECT_EQ(std::find(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(), "document text"),
+                quality.unresolved_surfaces.end())
+        << word << ": similarity " << text_similarity(again.document().text, replaced.anonymized);
   }
   std::cout << "[ figures  ] PDFs exported with their pages, sizes and pictures: " << kept << " of " << exported << "\n";
   EXPECT_GT(exported, 0);

@@ -319,7 +319,7 @@ TEST(PdfKeptPagesAlone, APageThatCannotBeKeptIsSetAnewAndNamed) {
     q.emptyPDF();
     QPDFObjectHandle font = QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     QPDFObjectHandle page = q.makeIndirectObject(QPDFObjectHandle::parse(
-        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << /F1 1 0 R >> >> >>"));
+        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> >> >>"));
     page.getKey("/Resources").getKey("/Font").replaceKey("/F1", q.makeIndirectObject(font));
     page.replaceKey("/Contents", q.newStream("BT /F1 14 Tf 4 Tr 72 700 Td (Erika Musterfrau schreibt) Tj ET "
                                              "0 0 1 rg 0 0 612 792 re f"));

@@ -189,6 +189,9 @@ std::optional<Written> write_plan(std::string_view original, Plan& plan,
   writer.setOutputPipeline(&sink);
   writer.setPreserveEncryption(false);
   writer.setObjectStreamMode(qpdf_o_preserve);
+  // Streams the rewrite did not touch (pictures above all) are copied as
+  // they stand rather than decoded and compressed again.
+  writer.setDecodeLevel(qpdf_dl_none);
   writer.write();
   return written;
 }

@@ -46,7 +46,18 @@ WordFrame frame_of(const PageWord& w, double shift) {
   }
 }
 
-// Draws one word; answers how much longer than its old box it came out.
+// How far `b` starts after `a` ends along their line.
+double gap_between(const PageWord& a, const PageWord& b) {
+  switch (a.rotation) {
+    case 1: return b.top - a.bottom;
+    case 2: return a.left - b.right;
+    case 3: return a.top - b.bottom;
+    default: return b.left - a.right;
+  }
+}
+
+// Draws one word; answers how much longer (or, negative, shorter) than its
+// old box it came out.
 double draw_word(cairo_t* cr, PangoLayout* layout, PangoFontDescription* font, const PlacedWord& placed, double shift) {
   const WordFrame frame = frame_of(placed.word, shift);
   if (!(frame.length > 0.01 && frame.thickness > 0.01) || placed.word.text.empty()) return 0;
@@ -67,7 +78,7 @@ double draw_word(cairo_t* cr, PangoLayout* layout, PangoFontDescription* font, c
   cairo_move_to(cr, -static_cast<double>(logical.x) / PANGO_SCALE, -static_cast<double>(logical.y) / PANGO_SCALE);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
-  return placed.replaced ? std::max(0.0, width * scale_x - frame.length) : 0;
+  return placed.replaced ? width * scale_x - frame.length : 0;
 }
 
 }  // namespace
@@ -85,12 +96,21 @@ std::string draw_overlay_pages(const std::vector<OverlayPage>& pages) {
     // Cairo leaves out what is drawn fully transparent; one step above is
     // still not seen.
     cairo_set_source_rgba(cr.get(), 0, 0, 0, page.invisible ? 1.0 / 255 : 1.0);
+    // The words after a replaced one on its line move along by what it
+    // changed in length, up to a gap wider than a word space (a column or
+    // a table cell starts there).
     double shift = 0;
     const PlacedWord* previous = nullptr;
     for (const PlacedWord& placed : page.words) {
-      if (!previous || !same_line(previous->word, placed.word)) shift = 0;
+      if (!previous || !same_line(previous->word, placed.word)) {
+        shift = 0;
+      } else {
+        const PageWord& w = placed.word;
+        const double thickness = w.rotation % 2 ? w.right - w.left : w.bottom - w.top;
+        if (gap_between(previous->word, w) > thickness) shift = 0;
+      }
       shift += draw_word(cr.get(), layout.get(), font.get(), placed, shift);
-      previous = &placed;
+      if (!placed.word.text.empty()) previous = &placed;
     }
     cairo_show_page(cr.get());
   }

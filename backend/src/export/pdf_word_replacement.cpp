@@ -72,18 +72,37 @@ std::vector<PlacedWord> replace_in_words(const std::vector<PageWord>& words,
       from = w + 1 < starts.size() ? std::max(word_end, std::min(to, starts[w + 1])) : to;
     }
   };
+  std::vector<std::pair<std::size_t, std::size_t>> covered;  // first and last word of each value
   for (const ByteSpan& span : spans) {
     copy_kept(at, span.begin);
     const std::size_t first = word_at(span.begin);
     const std::size_t last = word_at(span.end > span.begin ? span.end - 1 : span.begin);
     texts[first] += span.placeholder;
     for (std::size_t w = first; w <= last; ++w) touched[w] = true;
+    covered.emplace_back(first, last);
     at = span.end;
   }
   copy_kept(at, joined.size());
   for (std::size_t i = 0; i < words.size(); ++i) {
     out[i].word.text = std::move(texts[i]);
     out[i].replaced = touched[i];
+  }
+  // A value's words on the line it begins on become one word over their
+  // joint box (later values first: one may begin in the word another ends in).
+  for (auto it = covered.rbegin(); it != covered.rend(); ++it) {
+    const auto [first, last] = *it;
+    PageWord& head = out[first].word;
+    for (std::size_t w = first + 1; w <= last; ++w) {
+      if (!same_line(words[first], words[w])) break;
+      PageWord& tail = out[w].word;
+      head.text += tail.text;
+      tail.text.clear();
+      head.left = std::min(head.left, tail.left);
+      head.top = std::min(head.top, tail.top);
+      head.right = std::max(head.right, tail.right);
+      head.bottom = std::max(head.bottom, tail.bottom);
+      head.space_after = tail.space_after;
+    }
   }
   return out;
 }

@@ -71,17 +71,22 @@ std::string source_pdf(int pages) {
   return pdf;
 }
 
-}  // namespace
+// The source of a PDF with its name replaced wherever it stands.
+struct Source {
+  std::string bytes, text, anonymized;
+  veskor::backend::exporting::ExportSource source;
+};
 
-int main(int argc, char** argv) {
+bool make_source(int pages, Source& out) {
   using namespace veskor::backend;
-  const int pages = argc > 1 ? std::atoi(argv[1]) : 60;
-  const std::string bytes = source_pdf(pages);
-  const auto read = extraction::extract(bytes, "bench.pdf", "application/pdf");
-  if (!read.ok()) return 2;
-  const std::string& text = read.document().text;
-  std::string anonymized;
-  exporting::ExportSource source{bytes, "bench.pdf", "application/pdf", text, {}, {}};
+  out.bytes = source_pdf(pages);
+  const auto read = extraction::extract(out.bytes, "bench.pdf", "application/pdf");
+  if (!read.ok()) return false;
+  out.text = read.document().text;
+  const std::string& text = out.text;
+  std::string& anonymized = out.anonymized;
+  exporting::ExportSource& source = out.source;
+  source = {out.bytes, "bench.pdf", "application/pdf", text, {}, {}};
   const std::string value = "Erika Musterfrau";
   std::size_t at = 0;
   for (std::size_t found = text.find(value); found != std::string::npos; found = text.find(value, at)) {
@@ -93,6 +98,26 @@ int main(int argc, char** argv) {
   }
   anonymized.append(text, at);
   source.anonymized_text = anonymized;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace veskor::backend;
+  const int pages = argc > 1 ? std::atoi(argv[1]) : 60;
+  // A first export of one page loads the fonts and libraries once, outside
+  // the measurement.
+  {
+    Source warm;
+    if (!make_source(1, warm)) return 2;
+    const auto file = exporting::export_document(warm.source, exporting::ExportFormat::Pdf);
+    (void)exporting::check_export(warm.source, exporting::ExportFormat::Pdf, file);
+  }
+  Source in;
+  if (!make_source(pages, in)) return 2;
+  const std::string& bytes = in.bytes;
+  const exporting::ExportSource& source = in.source;
 
   const long before_kib = status_kib("VmRSS");
   reset_peak();

@@ -184,6 +184,9 @@ std::optional<Written> write_plan(std::string_view original, Plan& plan,
 
   Written written;
   written.left_out = std::move(left_out);
+  // About the source's size: a string that doubles as it grows would hold
+  // its old and new buffer at once.
+  written.bytes.reserve(original.size() + original.size() / 8 + 65536);
   Pl_String sink("export", nullptr, written.bytes);
   QPDFWriter writer(pdf);
   writer.setOutputPipeline(&sink);

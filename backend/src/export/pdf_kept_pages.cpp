@@ -199,10 +199,12 @@ std::optional<Written> write_plan(std::string_view original, Plan& plan,
   return written;
 }
 
-// The pages of the written file where a value still reads.
-std::vector<std::size_t> pages_with_values(std::string_view pdf, const OriginalValues& values) {
+// The pages of the written file where a value still reads; `count` its
+// pages as poppler reads them.
+std::vector<std::size_t> pages_with_values(std::string_view pdf, const OriginalValues& values, std::size_t& count) {
   std::vector<std::size_t> out;
   const std::vector<PageWords> pages = pdf_page_words(pdf);
+  count = pages.size();
   for (std::size_t i = 0; i < pages.size(); ++i) {
     std::string text;
     for (const PageWord& word : pages[i].words) text += word.text + (word.space_after ? " " : "\n");
@@ -236,7 +238,12 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
       written = write_plan(source.original_bytes, plan, surfaces, values);
       if (!written) return std::nullopt;
       bool more = false;
-      for (std::size_t i : pages_with_values(written->bytes, values)) {
+      std::size_t count = 0;
+      const std::vector<std::size_t> leaking = pages_with_values(written->bytes, values, count);
+      // A page tree qpdf and poppler repair differently: the pages are not
+      // the source's.
+      if (count != plan.pages.size()) return std::nullopt;
+      for (std::size_t i : leaking) {
         if (i < plan.modes.size() && plan.modes[i] != PageMode::SetAnew) {
           plan.modes[i] = PageMode::SetAnew;
           more = true;

@@ -2,7 +2,6 @@
 
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -10,9 +9,9 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <set>
-#include <cstdio>
 
 #include "export/original_values.hpp"
 #include "export/pdf_object_strings.hpp"
@@ -30,10 +29,11 @@ enum class PageMode { Kept, TextRedrawn, SetAnew };
 // The rewrites after the first that may set further pages anew.
 constexpr int kMaxRewrites = 2;
 
+// A number as PDF content writes it, whatever the locale.
 std::string number(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.4f", value);
-  return buffer;
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+  return std::string(buffer, result.ptr);
 }
 
 // The matrix that carries the overlay page (drawn in the page's display

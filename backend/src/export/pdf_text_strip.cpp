@@ -3,6 +3,7 @@
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <vector>

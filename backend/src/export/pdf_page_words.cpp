@@ -10,13 +10,26 @@
 namespace veskor::backend::exporting {
 namespace {
 
-std::string folded_word(const poppler::ustring& text) {
+// The word with its Latin ligatures (U+FB00-U+FB06) spelt out, as a value
+// is written; every other character (superscripts, symbols) as it stands.
+std::string spelt_out(const poppler::ustring& text) {
   const poppler::byte_array utf8 = text.to_utf8();
-  if (utf8.empty()) return {};
-  gchar* folded = g_utf8_normalize(utf8.data(), static_cast<gssize>(utf8.size()), G_NORMALIZE_NFKC);
-  if (!folded) return std::string(utf8.begin(), utf8.end());
-  std::string out(folded);
-  g_free(folded);
+  const std::string word(utf8.begin(), utf8.end());
+  if (!g_utf8_validate(word.data(), static_cast<gssize>(word.size()), nullptr)) return word;
+  std::string out;
+  out.reserve(word.size());
+  for (const char* p = word.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if (c >= 0xFB00 && c <= 0xFB06) {
+      char buffer[8];
+      const std::size_t length = static_cast<std::size_t>(g_unichar_to_utf8(c, buffer));
+      gchar* folded = g_utf8_normalize(buffer, static_cast<gssize>(length), G_NORMALIZE_NFKC);
+      out += folded ? folded : std::string(buffer, length);
+      g_free(folded);
+    } else {
+      out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    }
+  }
   return out;
 }
 
@@ -51,7 +64,7 @@ std::vector<PageWords> pdf_page_words(std::string_view pdf) {
       page.quarter_turns = quarter_turns_of(source->orientation());
       for (const poppler::text_box& box : source->text_list()) {
         PageWord word;
-        word.text = folded_word(box.text());
+        word.text = spelt_out(box.text());
         if (word.text.empty()) continue;
         const poppler::rectf r = box.bbox();
         word.left = r.left();

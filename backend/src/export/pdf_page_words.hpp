@@ -11,7 +11,7 @@ namespace veskor::backend::exporting {
 // One word in the page's display space: points from the top left corner of
 // the crop box as the page is shown (its /Rotate applied), y downwards.
 struct PageWord {
-  std::string text;  // UTF-8, compatibility forms folded (ligatures spelt out)
+  std::string text;  // UTF-8, Latin ligatures spelt out
   double left = 0, top = 0, right = 0, bottom = 0;
   int rotation = 0;  // the direction the text runs, in quarter turns clockwise
   bool space_after = false;

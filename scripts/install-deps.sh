@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsecret-1-dev libsodium-dev libbrotli-dev libsqlite3-dev libgtest-dev libgmock-dev
-  libpoppler-cpp-dev libzip-dev libpugixml-dev libgmime-3.0-dev libgsf-1-dev libuchardet-dev libcairo2-dev libpango1.0-dev qpdf
+  libpoppler-cpp-dev libzip-dev libpugixml-dev libgmime-3.0-dev libgsf-1-dev libuchardet-dev libcairo2-dev libpango1.0-dev qpdf libqpdf-dev
   libpcre2-dev libre2-dev libphonenumber-dev libcsv-dev zlib1g-dev
   clang libclang-rt-14-dev
   webkit2gtk-driver xvfb xauth xdotool xclip dbus dbus-x11 gnome-keyring unzip poppler-utils

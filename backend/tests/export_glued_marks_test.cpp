@@ -119,7 +119,18 @@ TEST_F(ExportLeaks, TheAuthorLineOfARealPaperLosesTheConfirmedName) {
     row.format = format;
     SCOPED_TRACE(format);
     const Json quality = body_of(get("/api/documents/" + id + "/export-quality?format=" + format), 200);
-    EXPECT_EQ(quality["status"], "verified") << quality.dump();
+    if (format == "pdf") {
+      // The paper's pages come through with their pictures, which the check
+      // names for the user to look at; nothing else is left unresolved.
+      EXPECT_EQ(quality["status"], "unverified") << quality.dump();
+      ASSERT_TRUE(quality["unresolved_surfaces"].is_array()) << quality.dump();
+      EXPECT_EQ(quality["unresolved_surfaces"].size(), 9u) << quality.dump();
+      for (const auto& part : quality["unresolved_surfaces"]) {
+        EXPECT_NE(part.get<std::string>().find(" picture "), std::string::npos) << part;
+      }
+    } else {
+      EXPECT_EQ(quality["status"], "verified") << quality.dump();
+    }
     const auto res = get("/api/documents/" + id + "/export?format=" + format + "&confirm_unverified=true");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);

@@ -14,35 +14,10 @@
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
 #include "support/shared_documents.hpp"
+#include "support/word_picks.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
-
-bool word_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Byte offsets of the whole-word occurrences of `word` in `text`.
-std::vector<std::size_t> occurrences(const std::string& text, const std::string& word) {
-  std::vector<std::size_t> out;
-  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-    const bool left = at == 0 || !word_char(text[at - 1]);
-    const bool right = at + word.size() >= text.size() || !word_char(text[at + word.size()]);
-    if (left && right) out.push_back(at);
-  }
-  return out;
-}
-
-// The first word of at least four ASCII letters, standing on its own.
-std::string some_word(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t j = i;
-    while (j < text.size() && word_char(text[j])) ++j;
-    const bool alone = (i == 0 || static_cast<unsigned char>(text[i - 1]) < 0x80) &&
-                       (j >= text.size() || static_cast<unsigned char>(text[j]) < 0x80);
-    if (j - i >= 4 && alone) return text.substr(i, j - i);
-    i = j == i ? i + 1 : j;
-  }
-  return {};
-}
 
 struct Case {
   const char* folder;
@@ -61,10 +36,10 @@ TEST_P(RealOfficeFiles, ExportWithoutTheReplacedWord) {
     const auto read = extraction::extract(bytes, name, "");
     if (!read.ok()) continue;  // refusals are checked by the documents' end-to-end test
     const std::string& text = read.document().text;
-    const std::string word = some_word(text);
+    const std::string word = testing::some_word(text);
     if (word.empty()) continue;
     std::vector<std::pair<std::size_t, std::size_t>> places;  // bytes
-    for (std::size_t at : occurrences(text, word)) places.emplace_back(at, at + word.size());
+    for (std::size_t at : testing::word_occurrences(text, word)) places.emplace_back(at, at + word.size());
     const testing::ReplacedPlaces replaced = testing::replace_places(text, places, "[PERSON_1]");
     const ExportSource source{bytes, name, read.document().mime_type, text, replaced.anonymized, replaced.replacements};
 
@@ -78,10 +53,10 @@ TEST_P(RealOfficeFiles, ExportWithoutTheReplacedWord) {
     ++exported;
     const auto again = extraction::extract(file.bytes, name, "");
     ASSERT_TRUE(again.ok()) << again.error().detail;
-    EXPECT_TRUE(occurrences(again.document().text, word).empty()) << word;
+    EXPECT_TRUE(testing::word_occurrences(again.document().text, word).empty()) << word;
     const ExportQuality quality = check_export(source, GetParam().format, file);
     if (quality.verified()) {
-      EXPECT_TRUE(occurrences(again.document().text, word).empty()) << word;
+      EXPECT_TRUE(testing::word_occurrences(again.document().text, word).empty()) << word;
     }
     // No page thumbnail comes through, and a picture that does is named.
     for (const std::string& entry : testing::zip_names(file.bytes)) {

@@ -6,9 +6,10 @@ namespace veskor::backend::exporting {
 namespace {
 
 // The formats made from the anonymized text alone; every other one rewrites
-// the original file.
-bool made_from_text(ExportFormat format) {
-  return format == ExportFormat::Txt || format == ExportFormat::Csv || format == ExportFormat::Pdf;
+// the original file (a PDF only a PDF: other documents are set anew).
+bool made_from_text(ExportFormat format, std::string_view mime_type) {
+  if (format == ExportFormat::Pdf) return mime_type.rfind("application/pdf", 0) != 0;
+  return format == ExportFormat::Txt || format == ExportFormat::Csv;
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ DocumentExportOutcome export_stored_document(documents::DocumentStore& documents
   source.confirmed_people = view.confirmed_people;
   std::string text;
   std::string original;
-  if (!made_from_text(format)) {
+  if (!made_from_text(format, record->mime_type)) {
     text = documents.text(document_id).value_or("");
     original = documents.original_bytes(document_id).value_or("");
   }

@@ -1,13 +1,13 @@
 #include "export/raw_parts.hpp"
 
 #include <gmime/gmime.h>
-#include <poppler/cpp/poppler-document.h>
 
 #include <memory>
 
 #include "export/export_types.hpp"
 #include "export/link_targets.hpp"
 #include "export/mime_parts.hpp"
+#include "export/pdf_raw_parts.hpp"
 #include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
 #include "export/zip_package.hpp"
@@ -227,23 +227,6 @@ void read_eml(std::string_view bytes, RawParts& out) {
   }
 }
 
-void read_pdf_properties(std::string_view bytes, RawParts& out) {
-  std::unique_ptr<poppler::document> doc(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-  if (!doc) {
-    out.unreadable.push_back("PDF properties");
-    return;
-  }
-  std::string text;
-  for (const std::string& key : doc->info_keys()) {
-    const poppler::byte_array value = doc->info_key(key).to_utf8();
-    text += key + ": " + std::string(value.begin(), value.end()) + "\n";
-  }
-  const poppler::byte_array metadata = doc->metadata().to_utf8();
-  text.append(metadata.begin(), metadata.end());
-  out.parts.push_back({"PDF properties", std::move(text)});
-}
-
 }  // namespace
 
 RawParts raw_text_parts(ExportFormat format, std::string_view bytes) {
@@ -258,7 +241,7 @@ RawParts raw_text_parts(ExportFormat format, std::string_view bytes) {
       read_eml(bytes, out);
       break;
     case ExportFormat::Pdf:
-      read_pdf_properties(bytes, out);
+      read_pdf_objects(bytes, out);
       break;
     case ExportFormat::Rtf:
       out.parts.push_back({"file content", std::string(bytes)});

@@ -31,7 +31,8 @@ struct RawParts {
 //   escapes undone.
 // - RTF: the file's bytes (its hidden destinations included).
 // - TXT, CSV: nothing beyond what text extraction reads (the whole file).
-// - PDF: the document's information entries and metadata.
+// - PDF: its objects' strings and text streams, each page's content, and
+//   its pictures listed by page (pdf_raw_parts.hpp).
 RawParts raw_text_parts(ExportFormat format, std::string_view bytes);
 
 }  // namespace veskor::backend::exporting

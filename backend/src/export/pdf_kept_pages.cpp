@@ -1,0 +1,269 @@
+#include "export/pdf_kept_pages.hpp"
+
+#include <qpdf/Pl_String.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <glib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <set>
+
+#include "export/original_values.hpp"
+#include "export/pdf_object_strings.hpp"
+#include "export/pdf_page_words.hpp"
+#include "export/pdf_text_overlay.hpp"
+#include "export/pdf_text_strip.hpp"
+#include "export/pdf_word_replacement.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+// How a page comes into the export.
+enum class PageMode { Kept, TextRedrawn, SetAnew };
+
+// The rewrites after the first that may set further pages anew.
+constexpr int kMaxRewrites = 2;
+
+// A number as PDF content writes it, whatever the locale.
+std::string number(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+  return std::string(buffer, result.ptr);
+}
+
+// The matrix that carries the overlay page (drawn in the page's display
+// space) onto the page's default user space.
+std::string overlay_matrix(const PageWords& page) {
+  const double x0 = page.crop_left, y0 = page.crop_bottom, w = page.crop_width, h = page.crop_height;
+  switch (page.quarter_turns) {
+    case 1: return "0 1 -1 0 " + number(x0 + w) + " " + number(y0);
+    case 2: return "-1 0 0 -1 " + number(x0 + w) + " " + number(y0 + h);
+    case 3: return "0 -1 1 0 " + number(x0) + " " + number(y0 + h);
+    default: return "1 0 0 1 " + number(x0) + " " + number(y0);
+  }
+}
+
+std::string page_part(std::size_t index, const char* what) {
+  return "page " + std::to_string(index + 1) + " (" + what + ")";
+}
+
+std::string owned(gchar* text) {
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+// The surfaces in the cases text is commonly set in as well (all lower, all
+// upper, each word capitalised): the check folds case, so a heading in
+// capitals must not keep a value.
+std::vector<SurfaceReplacement> with_case_forms(const std::vector<SurfaceReplacement>& surfaces) {
+  std::vector<SurfaceReplacement> out = surfaces;
+  std::set<std::string> seen;
+  for (const SurfaceReplacement& s : surfaces) seen.insert(s.surface);
+  auto add = [&](std::string form, const std::string& placeholder) {
+    if (!form.empty() && seen.insert(form).second) out.push_back({std::move(form), placeholder});
+  };
+  for (const SurfaceReplacement& s : surfaces) {
+    const gssize size = static_cast<gssize>(s.surface.size());
+    const std::string lower = owned(g_utf8_strdown(s.surface.data(), size));
+    add(lower, s.placeholder);
+    add(owned(g_utf8_strup(s.surface.data(), size)), s.placeholder);
+    std::string title;
+    bool start = true;
+    for (const char* p = lower.c_str(); *p; p = g_utf8_next_char(p)) {
+      const gunichar c = g_utf8_get_char(p);
+      char buffer[8];
+      const gunichar shown = start ? g_unichar_totitle(c) : c;
+      title.append(buffer, static_cast<std::size_t>(g_unichar_to_utf8(shown, buffer)));
+      start = !g_unichar_isalnum(c);
+    }
+    add(title, s.placeholder);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const SurfaceReplacement& a, const SurfaceReplacement& b) {
+    return a.surface.size() > b.surface.size();
+  });
+  return out;
+}
+
+struct Plan {
+  std::vector<PageWords> pages;
+  std::vector<std::vector<PlacedWord>> words;
+  std::vector<PageMode> modes;
+};
+
+struct Written {
+  std::string bytes;
+  std::vector<std::string> left_out;
+};
+
+// Adds `form` to the page's resources under a fresh name, which it answers.
+std::string add_form(QPDFObjectHandle resources, QPDFObjectHandle form) {
+  QPDFObjectHandle xobjects = resources.getKey("/XObject");
+  xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
+  resources.replaceKey("/XObject", xobjects);
+  int suffix = 1;
+  const std::string name = resources.getUniqueResourceName("/VxText", suffix);
+  xobjects.replaceKey(name, form);
+  return name;
+}
+
+std::optional<Written> write_plan(std::string_view original, Plan& plan,
+                                  const std::vector<SurfaceReplacement>& surfaces, const OriginalValues& values) {
+  QPDF pdf;
+  pdf.setSuppressWarnings(true);
+  try {
+    pdf.processMemoryFile("source", original.data(), original.size());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+  if (pages.size() != plan.pages.size()) return std::nullopt;
+
+  std::vector<std::size_t> drawn;  // the pages whose text is drawn anew, in overlay order
+  std::vector<OverlayPage> overlays;
+  std::vector<std::string> stripped(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (plan.modes[i] == PageMode::Kept) continue;
+    bool invisible = false;
+    if (plan.modes[i] == PageMode::TextRedrawn) {
+      try {
+        StrippedText text = strip_page_text(pdf, pages[i]);
+        if (text.clipped_by_text) {
+          plan.modes[i] = PageMode::SetAnew;
+        } else {
+          stripped[i] = std::move(text.content);
+          invisible = text.invisible_runs > 0 && text.visible_runs == 0;
+        }
+      } catch (const std::exception&) {
+        plan.modes[i] = PageMode::SetAnew;
+      }
+    }
+    drawn.push_back(i);
+    overlays.push_back({plan.pages[i].display_width(), plan.pages[i].display_height(), plan.words[i], invisible});
+  }
+
+  const std::string overlay_bytes = draw_overlay_pages(overlays);
+  QPDF overlay;
+  overlay.setSuppressWarnings(true);
+  std::vector<QPDFPageObjectHelper> overlay_pages;
+  if (!overlays.empty()) {
+    overlay.processMemoryFile("overlay", overlay_bytes.data(), overlay_bytes.size());
+    overlay_pages = QPDFPageDocumentHelper(overlay).getAllPages();
+  }
+  std::vector<std::string> left_out;
+  for (std::size_t k = 0; k < drawn.size() && k < overlay_pages.size(); ++k) {
+    const std::size_t i = drawn[k];
+    QPDFObjectHandle form = pdf.copyForeignObject(overlay_pages[k].getFormXObjectForPage(false));
+    QPDFObjectHandle page = pages[i].getObjectHandle();
+    QPDFObjectHandle resources;
+    std::string content;
+    if (plan.modes[i] == PageMode::TextRedrawn) {
+      resources = pages[i].getAttribute("/Resources", true);
+      if (!resources.isDictionary()) {
+        resources = QPDFObjectHandle::newDictionary();
+        page.replaceKey("/Resources", resources);
+      }
+      content = "q\n" + stripped[i] + "\nQ\n";
+    } else {
+      resources = QPDFObjectHandle::newDictionary();
+      page.replaceKey("/Resources", resources);
+      page.removeKey("/Annots");
+      left_out.push_back(page_part(i, "set anew: pictures, drawings and annotations left out"));
+    }
+    const std::string name = add_form(resources, form);
+    content += "q " + overlay_matrix(plan.pages[i]) + " cm " + name + " Do Q\n";
+    page.replaceKey("/Contents", pdf.newStream(content));
+  }
+
+  for (std::string& part : rewrite_object_strings(pdf, surfaces, values)) left_out.push_back(part + " (left out)");
+
+  Written written;
+  written.left_out = std::move(left_out);
+  // About the source's size: a string that doubles as it grows would hold
+  // its old and new buffer at once.
+  written.bytes.reserve(original.size() + original.size() / 8 + 65536);
+  Pl_String sink("export", nullptr, written.bytes);
+  QPDFWriter writer(pdf);
+  writer.setOutputPipeline(&sink);
+  writer.setPreserveEncryption(false);
+  writer.setObjectStreamMode(qpdf_o_preserve);
+  // Streams the rewrite did not touch (pictures above all) are copied as
+  // they stand rather than decoded and compressed again.
+  writer.setDecodeLevel(qpdf_dl_none);
+  writer.write();
+  return written;
+}
+
+// The pages of the written file where a value still reads; `count` its
+// pages as poppler reads them.
+std::vector<std::size_t> pages_with_values(std::string_view pdf, const OriginalValues& values, std::size_t& count) {
+  std::vector<std::size_t> out;
+  const std::vector<PageWords> pages = pdf_page_words(pdf);
+  count = pages.size();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    std::string text;
+    for (const PageWord& word : pages[i].words) text += word.text + (word.space_after ? " " : "\n");
+    if (values.found_in(text)) out.push_back(i);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
+  if (source.original_bytes.empty() || source.original_bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    return std::nullopt;
+  }
+  Plan plan;
+  plan.pages = pdf_page_words(source.original_bytes);
+  if (plan.pages.empty()) return std::nullopt;
+  const std::vector<SurfaceReplacement> surfaces = with_case_forms(surfaces_of(source.replacements));
+  std::vector<std::string> originals;
+  for (const Replacement& r : source.replacements) originals.push_back(r.original);
+  const OriginalValues values(originals);
+  for (const PageWords& page : plan.pages) {
+    bool changed = false;
+    plan.words.push_back(replace_in_words(page.words, surfaces, changed));
+    plan.modes.push_back(changed ? PageMode::TextRedrawn : PageMode::Kept);
+  }
+
+  std::optional<Written> written;
+  try {
+    for (int round = 0; round <= kMaxRewrites; ++round) {
+      written = write_plan(source.original_bytes, plan, surfaces, values);
+      if (!written) return std::nullopt;
+      bool more = false;
+      std::size_t count = 0;
+      const std::vector<std::size_t> leaking = pages_with_values(written->bytes, values, count);
+      // A page tree qpdf and poppler repair differently: the pages are not
+      // the source's.
+      if (count != plan.pages.size()) return std::nullopt;
+      for (std::size_t i : leaking) {
+        if (i < plan.modes.size() && plan.modes[i] != PageMode::SetAnew) {
+          plan.modes[i] = PageMode::SetAnew;
+          more = true;
+        }
+      }
+      if (!more) break;
+    }
+  } catch (const ExportFailure&) {
+    throw;
+  } catch (const std::exception&) {
+    return std::nullopt;  // qpdf could not rewrite the file: its text is set anew
+  }
+
+  ExportedFile file;
+  file.bytes = std::move(written->bytes);
+  file.content_type = "application/pdf";
+  for (PageMode mode : plan.modes) file.layout_adjusted = file.layout_adjusted || mode != PageMode::Kept;
+  file.unresolved_surfaces = std::move(written->left_out);
+  if (!file.unresolved_surfaces.empty()) file.warning_codes.push_back(kWarnEmbeddedContent);
+  return file;
+}
+
+}  // namespace veskor::backend::exporting

@@ -1,0 +1,84 @@
+#include "export/pdf_page_words.hpp"
+
+#include <glib.h>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <climits>
+#include <memory>
+
+namespace veskor::backend::exporting {
+namespace {
+
+// The word with its Latin ligatures (U+FB00-U+FB06) spelt out, as a value
+// is written; every other character (superscripts, symbols) as it stands.
+std::string spelt_out(const poppler::ustring& text) {
+  const poppler::byte_array utf8 = text.to_utf8();
+  const std::string word(utf8.begin(), utf8.end());
+  if (!g_utf8_validate(word.data(), static_cast<gssize>(word.size()), nullptr)) return word;
+  std::string out;
+  out.reserve(word.size());
+  for (const char* p = word.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if (c >= 0xFB00 && c <= 0xFB06) {
+      char buffer[8];
+      const std::size_t length = static_cast<std::size_t>(g_unichar_to_utf8(c, buffer));
+      gchar* folded = g_utf8_normalize(buffer, static_cast<gssize>(length), G_NORMALIZE_NFKC);
+      out += folded ? folded : std::string(buffer, length);
+      g_free(folded);
+    } else {
+      out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    }
+  }
+  return out;
+}
+
+int quarter_turns_of(poppler::page::orientation_enum orientation) {
+  switch (orientation) {
+    case poppler::page::landscape: return 1;
+    case poppler::page::upside_down: return 2;
+    case poppler::page::seascape: return 3;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::vector<PageWords> pdf_page_words(std::string_view pdf) {
+  std::vector<PageWords> pages;
+  if (pdf.empty() || pdf.size() > static_cast<std::size_t>(INT_MAX)) return pages;
+  std::unique_ptr<poppler::document> doc(
+      poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
+  if (!doc || doc->is_locked()) return pages;
+  const int count = doc->pages();
+  pages.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+  for (int i = 0; i < count; ++i) {
+    PageWords page;
+    std::unique_ptr<poppler::page> source(doc->create_page(i));
+    if (source) {
+      const poppler::rectf crop = source->page_rect(poppler::crop_box);
+      page.crop_left = crop.x();
+      page.crop_bottom = crop.y();
+      page.crop_width = crop.width();
+      page.crop_height = crop.height();
+      page.quarter_turns = quarter_turns_of(source->orientation());
+      for (const poppler::text_box& box : source->text_list()) {
+        PageWord word;
+        word.text = spelt_out(box.text());
+        if (word.text.empty()) continue;
+        const poppler::rectf r = box.bbox();
+        word.left = r.left();
+        word.top = r.top();
+        word.right = r.right();
+        word.bottom = r.bottom();
+        word.rotation = ((box.rotation() % 4) + 4) % 4;
+        word.space_after = box.has_space_after();
+        page.words.push_back(std::move(word));
+      }
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+}  // namespace veskor::backend::exporting

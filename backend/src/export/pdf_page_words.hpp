@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The words of a PDF's pages where poppler places them, for drawing them
+// again at their places.
+namespace veskor::backend::exporting {
+
+// One word in the page's display space: points from the top left corner of
+// the crop box as the page is shown (its /Rotate applied), y downwards.
+struct PageWord {
+  std::string text;  // UTF-8, Latin ligatures spelt out
+  double left = 0, top = 0, right = 0, bottom = 0;
+  int rotation = 0;  // the direction the text runs, in quarter turns clockwise
+  bool space_after = false;
+};
+
+// A page as it is shown: the crop box in default user space, the quarter
+// turns it is shown rotated by, and its words in reading order.
+struct PageWords {
+  double crop_left = 0, crop_bottom = 0, crop_width = 0, crop_height = 0;
+  int quarter_turns = 0;  // 0..3
+  std::vector<PageWord> words;
+
+  // The size of the page as shown.
+  double display_width() const { return quarter_turns % 2 ? crop_height : crop_width; }
+  double display_height() const { return quarter_turns % 2 ? crop_width : crop_height; }
+};
+
+// Every page of the PDF; nothing when poppler cannot read it or it is locked.
+std::vector<PageWords> pdf_page_words(std::string_view pdf);
+
+}  // namespace veskor::backend::exporting

@@ -26,9 +26,9 @@ export function StatusCounts({ detections }: { detections: readonly Detection[] 
   if (detections.length === 0) return null;
   const counts = countByStatus(detections);
   return (
-    <span className="inline-flex items-center gap-3 text-xs" data-testid="status-counts">
+    <span className="inline-flex items-center gap-3 text-xs group-data-[fit~=tight]/toolbar:gap-1.5" data-testid="status-counts">
       {SHOWN.filter(({ status }) => counts[status] > 0).map(({ status, Icon, className }) => (
-        <span key={status} className={`inline-flex items-center gap-1 ${className}`} data-status={status}>
+        <span key={status} className={`inline-flex items-center gap-1 tabular-nums group-data-[fit~=tight]/toolbar:gap-0.5 ${className}`} data-status={status}>
           <Icon aria-hidden="true" className="size-3.5" />
           {counts[status]}
         </span>

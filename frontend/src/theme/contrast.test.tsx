@@ -6,7 +6,6 @@ import { buttonVariants } from '../components/ui/button';
 import { Select } from '../components/ui/select';
 import { ALL_PII_TYPES, PII_TYPE_COLORS } from '../detection/piiTypes';
 import { MESSAGE_TEXT } from '../lib/messageColours';
-import { selectClass } from '../settings/controls';
 import { contrast, over, paintedMark, token, utilityColour, type MarkState, type Theme } from '../test-support/themeContrast';
 
 const AA = 4.5;
@@ -86,7 +85,7 @@ describe('contrast of messages and drop-downs', () => {
 
   it.each(THEMES)('a drop-down draws its own ground and text at AA in the %s theme', (theme) => {
     render(
-      <Select aria-label="choice" className={selectClass}>
+      <Select aria-label="choice">
         <option>one</option>
       </Select>,
     );

@@ -18,13 +18,11 @@ export interface SensitivitySliderProps {
 /** The review's confidence threshold, from 0 to 1 in steps of 0.05. */
 export function SensitivitySlider({ value, onChange }: SensitivitySliderProps) {
   const { t } = useTranslation();
-  const level = `${t(sensitivityLevelKey(value))} (${Math.round(value * 100)}%)`;
   return (
     <Tooltip
       content={
         <div className="max-w-60">
           <p className="font-semibold">{t('review.sensitivity')}</p>
-          <p>{level}</p>
           <p>{t('review.sensitivityHint')}</p>
         </div>
       }
@@ -42,7 +40,9 @@ export function SensitivitySlider({ value, onChange }: SensitivitySliderProps) {
           onChange={(event) => onChange(Number(event.currentTarget.value))}
         />
         <span className="whitespace-nowrap text-muted-foreground">
-          <span className={WIDE_ONLY}>{level}</span>
+          <span className={WIDE_ONLY}>
+            {t(sensitivityLevelKey(value))} ({Math.round(value * 100)}%)
+          </span>
           <span aria-hidden="true" className={NARROW_ONLY}>
             {Math.round(value * 100)}%
           </span>

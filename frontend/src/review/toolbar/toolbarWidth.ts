@@ -4,8 +4,7 @@
 //   "compact"                    the run summary and the sensitivity level's name go;
 //   "compact icons"              the menu and preview buttons show their icons only;
 //   "compact icons tight"        the profile shows its icon only, the menus drop
-//                                their chevrons, the sensitivity its percentage,
-//                                and the gaps narrow;
+//                                their chevrons, the slider and the gaps narrow;
 //   "compact icons tight wrap"   the row wraps, the last resort, so no control is
 //                                ever cut off (the tight step fits the smallest
 //                                window in its widest review state).
@@ -27,8 +26,8 @@ export const ROOMY_BLOCK = 'group-data-[fit~=tight]/toolbar:hidden';
 /** Shown until the toolbar goes compact (the run summary and the sensitivity level's name). */
 export const WIDE_ONLY = 'group-data-[fit~=compact]/toolbar:sr-only';
 
-/** The short form shown instead of a WIDE_ONLY text on a compact toolbar, until it goes tight. */
-export const NARROW_ONLY = 'hidden group-data-[fit~=compact]/toolbar:inline group-data-[fit~=tight]/toolbar:hidden';
+/** The short form shown instead of a WIDE_ONLY text on a compact toolbar. */
+export const NARROW_ONLY = 'hidden group-data-[fit~=compact]/toolbar:inline';
 
 /** Shown until the toolbar goes compact, for marks that need no words (dividers, decorative icons). */
 export const WIDE_BLOCK = 'block group-data-[fit~=compact]/toolbar:hidden';

@@ -1,5 +1,6 @@
 import { CircleCheck, CircleSlash, Clock } from 'lucide-react';
 import type { Detection } from '../../api/records';
+import { MESSAGE_TEXT } from '../../lib/messageColours';
 
 export interface ReviewCounts {
   pending: number;
@@ -16,8 +17,8 @@ export function countByStatus(detections: readonly Detection[]): ReviewCounts {
 }
 
 const SHOWN = [
-  { status: 'confirmed', Icon: CircleCheck, className: 'text-green-600 dark:text-green-400' },
-  { status: 'pending', Icon: Clock, className: 'text-amber-600 dark:text-amber-400' },
+  { status: 'confirmed', Icon: CircleCheck, className: MESSAGE_TEXT.success },
+  { status: 'pending', Icon: Clock, className: MESSAGE_TEXT.warning },
   { status: 'rejected', Icon: CircleSlash, className: 'text-muted-foreground' },
 ] as const;
 

@@ -24,17 +24,28 @@ requireTools();
 
 const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
 
-async function shot(client, element, name) {
-  const bytes = Buffer.from(await client.takeElementScreenshot(element[ELEMENT_KEY]), 'base64');
+// A shot of the window's page as drawn, kept for a person to look at. A shot
+// of one element is cut out of it by the element's place: the engine's own
+// element shots miss elements inside a fixed, scrolled dialog.
+async function windowShot(client, name) {
+  const bytes = Buffer.from(await client.takeScreenshot(), 'base64');
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(path.join(artifacts, `${name}.png`), bytes);
   return pngPixels(bytes);
 }
 
-// The drawn contrast of a drop-down's chosen value against its drawn ground.
-async function selectContrast(client, select, name) {
-  const image = await shot(client, select, name);
-  return drawnTextContrast(image, { box: { left: INSET, top: INSET, right: image.width - CHEVRON, bottom: image.height - INSET } });
+// Where an element lies in the shot, in the shot's pixels, moved in by `inset`
+// on each side and by `right` more on the right.
+async function placeOf(client, element, { inset = 0, right = 0 } = {}) {
+  const r = await client.executeScript(
+    `const el = arguments[0];
+     el.scrollIntoView({ block: 'nearest' });
+     const r = el.getBoundingClientRect();
+     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, scale: window.devicePixelRatio || 1 };`,
+    [element],
+  );
+  const at = (value) => Math.round(value * r.scale);
+  return { left: at(r.left + inset), top: at(r.top + inset), right: at(r.right - inset - right), bottom: at(r.bottom - inset) };
 }
 
 function assertReadable(measured, what) {
@@ -45,6 +56,11 @@ function assertReadable(measured, what) {
 }
 
 async function useTheme(client, theme) {
+  // A dialog left open by an earlier step would cover the tabs.
+  const active = await client.executeScript('return document.activeElement;', []);
+  if (await client.executeScript('return !!document.querySelector(\'[role="dialog"]\');', [])) {
+    await client.elementSendKeys(active[ELEMENT_KEY], '\uE00C');
+  }
   await openSettings(client, 'General');
   await chooseOption(client, { selector: 'select[aria-label="Appearance"]' }, theme);
   await waitFor(
@@ -67,9 +83,14 @@ describe('drop-downs and messages are readable in both themes', () => {
   for (const theme of ['dark', 'light']) {
     it(`the General settings' drop-downs in the ${theme} theme`, async () => {
       await useTheme(client, theme);
-      for (const label of ['Language', 'Appearance']) {
-        const select = await find(client, { selector: `select[aria-label="${label}"]` });
-        assertReadable(await selectContrast(client, select, `general-${label}-${theme}`), `${label} (${theme})`);
+      const labels = ['Language', 'Appearance'];
+      const places = [];
+      for (const label of labels) {
+        places.push(await placeOf(client, await find(client, { selector: `select[aria-label="${label}"]` }), { inset: INSET, right: CHEVRON }));
+      }
+      const image = await windowShot(client, `settings-general-${theme}`);
+      for (const [index, label] of labels.entries()) {
+        assertReadable(drawnTextContrast(image, { box: places[index] }), `${label} (${theme})`);
       }
     });
 
@@ -84,12 +105,16 @@ describe('drop-downs and messages are readable in both themes', () => {
       await typeInto(client, { selector: '#rule-term' }, '(unclosed');
       const selects = await findAll(client, { selector: `${dialog} select` });
       assert.equal(selects.length, 3, 'match by, kind and type');
-      for (const [index, select] of selects.entries()) {
-        assertReadable(await selectContrast(client, select, `rule-select-${index}-${theme}`), `rule drop-down ${index + 1} (${theme})`);
-      }
       await click(client, { role: 'button', text: 'Save', within: dialog });
       const error = await find(client, { selector: `${dialog} [role="alert"]` }, { timeout: 20000 });
-      assertReadable(drawnTextContrast(await shot(client, error, `rule-error-${theme}`)), `rule error (${theme})`);
+      for (const [index, select] of selects.entries()) {
+        // Each control is brought into view before the shot it is read from.
+        const place = await placeOf(client, select, { inset: INSET, right: CHEVRON });
+        const image = await windowShot(client, `rule-dialog-${index}-${theme}`);
+        assertReadable(drawnTextContrast(image, { box: place }), `rule drop-down ${index + 1} (${theme})`);
+      }
+      const place = await placeOf(client, error);
+      assertReadable(drawnTextContrast(await windowShot(client, `rule-dialog-error-${theme}`), { box: place }), `rule error (${theme})`);
       await click(client, { role: 'button', text: 'Cancel', within: dialog });
       await waitGone(client, { selector: dialog });
     });

@@ -3,6 +3,9 @@
 // beside the text (nine documents), every review count shown, a type filter
 // badge, and then three-digit counts and the longest profile text.
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
@@ -89,10 +92,12 @@ describe('the review toolbar in its widest state', () => {
     await waitForToast(client, 'Detection rejected');
     // A type filter: the Types button shows the number of types still shown.
     await click(client, { selector: '[data-testid="review-toolbar"] [data-tour="toolbar-types"]' });
-    await click(client, { role: 'menuitemcheckbox', text: 'Vehicle ID (VIN)' });
+    // From the keyboard, as the menu is meant to be used too.
+    const item = await find(client, { role: 'menuitemcheckbox', text: 'Vehicle ID (VIN)' });
+    await client.executeScript('arguments[0].focus();', [item]);
+    await client.elementSendKeys(item[ELEMENT_KEY], '\uE007');
     await find(client, { selector: '[data-testid="types-badge"]' });
-    const active = await client.executeScript('return document.activeElement;', []);
-    await client.elementSendKeys(active[ELEMENT_KEY], '\uE00C');
+    await client.elementSendKeys(item[ELEMENT_KEY], '\uE00C');
   });
   after(async () => {
     await host?.stop();
@@ -128,6 +133,9 @@ describe('the review toolbar in its widest state', () => {
         await resizeWindow(client, width, HEIGHT);
         await oneRow(client, `${language} with the widest texts at ${width} x ${HEIGHT}`);
       }
+      const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
+      mkdirSync(artifacts, { recursive: true });
+      writeFileSync(path.join(artifacts, `toolbar-widest-${language}.png`), Buffer.from(await client.takeScreenshot(), 'base64'));
     });
   }
 });

@@ -96,8 +96,9 @@ describe('the review toolbar in its widest state', () => {
     const item = await find(client, { role: 'menuitemcheckbox', text: 'Vehicle ID (VIN)' });
     await client.executeScript('arguments[0].focus();', [item]);
     await client.elementSendKeys(item[ELEMENT_KEY], '\uE007');
-    await find(client, { selector: '[data-testid="types-badge"]' });
+    // The open menu hides the rest of the page from assistive technology: closed first.
     await client.elementSendKeys(item[ELEMENT_KEY], '\uE00C');
+    await find(client, { selector: '[data-testid="types-badge"]' });
   });
   after(async () => {
     await host?.stop();

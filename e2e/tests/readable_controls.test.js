@@ -27,28 +27,11 @@ const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 've
 // A shot of the window's page as drawn, kept for a person to look at. A shot
 // of one element is cut out of it by the element's place: the engine's own
 // element shots miss elements inside a fixed, scrolled dialog.
-// The engine answers a shot with its next drawn frame; an idle page may draw
-// none for a long while, so one pixel in the corner changes first.
-const NUDGE = `
-  let dot = document.getElementById('e2e-shot-nudge');
-  if (!dot) {
-    dot = document.createElement('div');
-    dot.id = 'e2e-shot-nudge';
-    dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
-    document.body.append(dot);
-  }
-  dot.style.background = dot.style.background === 'rgb(1, 1, 1)' ? 'rgb(2, 2, 2)' : 'rgb(1, 1, 1)';`;
-
 async function windowShot(client, name) {
-  let bytes;
-  for (let attempt = 1; !bytes; attempt += 1) {
-    await client.executeScript(NUDGE, []);
-    try {
-      bytes = Buffer.from(await client.takeScreenshot(), 'base64');
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
+  // A shot of the whole page (which never scrolls itself, so it is the
+  // window's view): the engine's viewport shot may wait long for a frame.
+  const page = await client.executeScript('return document.documentElement;', []);
+  const bytes = Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64');
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(path.join(artifacts, `${name}.png`), bytes);
   return pngPixels(bytes);

@@ -136,7 +136,8 @@ describe('the review toolbar in its widest state', () => {
       }
       const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
       mkdirSync(artifacts, { recursive: true });
-      writeFileSync(path.join(artifacts, `toolbar-widest-${language}.png`), Buffer.from(await client.takeScreenshot(), 'base64'));
+      const page = await client.executeScript('return document.documentElement;', []);
+      writeFileSync(path.join(artifacts, `toolbar-widest-${language}.png`), Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64'));
     });
   }
 });

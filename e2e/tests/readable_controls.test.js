@@ -29,9 +29,17 @@ const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 've
 // element shots miss elements inside a fixed, scrolled dialog.
 async function windowShot(client, name) {
   // A shot of the whole page (which never scrolls itself, so it is the
-  // window's view): the engine's viewport shot may wait long for a frame.
+  // window's view). Now and then the engine gives no frame for a shot under
+  // the virtual display; it is asked again.
   const page = await client.executeScript('return document.documentElement;', []);
-  const bytes = Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64');
+  let bytes;
+  for (let attempt = 1; !bytes; attempt += 1) {
+    try {
+      bytes = Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64');
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(path.join(artifacts, `${name}.png`), bytes);
   return pngPixels(bytes);

@@ -10,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { detect, openListed, requireTools, startRoadHost, uploadText } from '../lib/main_road_flows.js';
-import { chooseOption, click, ELEMENT_KEY, find, openSettings, resizeWindow, waitForToast } from '../lib/main_road_page.js';
+import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, resizeWindow, waitForToast } from '../lib/main_road_page.js';
 
 const PEOPLE = [
   ['Bernhard Kowalczyk', '+49 30 12345678', 'b.kowalczyk@example.de'],
@@ -85,11 +85,12 @@ describe('the review toolbar in its widest state', () => {
     await uploadText(client, 'kanzlei-brief.txt', LETTER);
     await openListed(client, 'kanzlei-brief.txt');
     await detect(client);
-    // One confirmed, one rejected, the rest pending.
-    await click(client, { role: 'button', name: 'Confirm', within: 'aside[data-tour="review-panel"]' });
-    await waitFor(() => client.executeScript('return !!document.querySelector(\'[data-testid="review-toolbar"] [data-status="confirmed"]\');', []), { message: 'a confirmed count' });
+    // One rejected (the first finding), one confirmed (the last), the rest pending.
     await click(client, { role: 'button', name: 'Reject', within: 'aside[data-tour="review-panel"]' });
     await waitForToast(client, 'Detection rejected');
+    const confirms = await findAll(client, { role: 'button', name: 'Confirm', within: 'aside[data-tour="review-panel"]' });
+    await client.elementClick(confirms.at(-1)[ELEMENT_KEY]);
+    await waitFor(() => client.executeScript('return !!document.querySelector(\'[data-testid="review-toolbar"] [data-status="confirmed"]\');', []), { message: 'a confirmed count' });
     // A type filter: the Types button shows the number of types still shown.
     await click(client, { selector: '[data-testid="review-toolbar"] [data-tour="toolbar-types"]' });
     // From the keyboard, as the menu is meant to be used too.

@@ -136,3 +136,23 @@ export async function resizeWindow(client, width, height) {
     return size[0] <= width && size[1] <= height && size[0] >= width - 16;
   }, { message: `a window of ${width} x ${height}` });
 }
+
+// Chooses a value of a drop-down (a <select>) the way the page hears a
+// person's choice: the value set and a change event.
+export async function chooseOption(client, query, value) {
+  const select = await find(client, query);
+  await client.executeScript(
+    `const [el, value] = arguments;
+     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+     setter.call(el, value);
+     el.dispatchEvent(new Event('change', { bubbles: true }));`,
+    [select, value],
+  );
+  return select;
+}
+
+// Opens the Settings tab (in either language) and, when named, one of its groups.
+export async function openSettings(client, group) {
+  await click(client, { role: 'tab', name: pattern(/^(Settings|Einstellungen)$/) });
+  if (group) await click(client, { role: 'button', text: group, selector: 'nav button' });
+}

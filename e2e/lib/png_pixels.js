@@ -51,3 +51,51 @@ export function inkAndPaper({ width, height, channels, pixels }) {
   }
   return { ink: ink / (width * height), paper: paper / (width * height) };
 }
+
+// WCAG 2.1 relative luminance and contrast of two [r, g, b] colours (0-255).
+const luminance = ([r, g, b]) => {
+  const linear = (c) => {
+    const v = c / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+};
+export const contrastRatio = (a, b) => {
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+};
+
+// How text drawn on a plain ground reads in a shot: the ground is the most
+// frequent colour, the ink the drawn colour farthest from it in contrast
+// (the core of a glyph's stroke carries the text colour itself, its edges
+// blend into the ground). `inkPixels` counts the pixels at least as far from
+// the ground as `threshold`, so a stray pixel does not pass for text. `box`
+// limits the look to a part of the shot ({ left, top, right, bottom }).
+export function drawnTextContrast({ width, height, channels, pixels }, { box, threshold = 4.5 } = {}) {
+  const left = Math.max(0, box?.left ?? 0);
+  const top = Math.max(0, box?.top ?? 0);
+  const right = Math.min(width, box?.right ?? width);
+  const bottom = Math.min(height, box?.bottom ?? height);
+  const at = (x, y) => [...pixels.subarray((y * width + x) * channels, (y * width + x) * channels + 3)];
+  const counts = new Map();
+  for (let y = top; y < bottom; y += 1) {
+    for (let x = left; x < right; x += 1) {
+      const key = at(x, y).join(',');
+      counts.set(key, (counts.get(key) ?? 0) + 1);
+    }
+  }
+  const ground = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
+  let ink = ground;
+  let ratio = 1;
+  let inkPixels = 0;
+  for (const [key, count] of counts) {
+    const colour = key.split(',').map(Number);
+    const value = contrastRatio(colour, ground);
+    if (value >= threshold) inkPixels += count;
+    if (value > ratio) {
+      ratio = value;
+      ink = colour;
+    }
+  }
+  return { ground, ink, ratio, inkPixels };
+}

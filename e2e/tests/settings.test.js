@@ -13,28 +13,11 @@ import { after, before, describe, it } from 'node:test';
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
 import { startHost, waitFor } from '../lib/host.js';
 import { detect, marks, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
-import { backend, click, find, isShown, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
+import { backend, chooseOption, click, find, isShown, openSettings, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
 import { saveExport } from '../lib/main_road_result.js';
 
 const CLIENT = 'Falkenrath-Oberhoff';
 requireTools();
-
-// Picks an entry of a native select the way its change reaches the page.
-async function choose(client, query, value) {
-  const select = await find(client, query);
-  await client.executeScript(
-    `const [el, value] = arguments;
-     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-     setter.call(el, value);
-     el.dispatchEvent(new Event('change', { bubbles: true }));`,
-    [select, value],
-  );
-}
-
-async function openSettings(client, group) {
-  await click(client, { role: 'tab', name: pattern(/^(Settings|Einstellungen)$/) });
-  if (group) await click(client, { role: 'button', text: group, selector: 'nav button' });
-}
 
 describe('settings in the real window', () => {
   let host;
@@ -49,13 +32,13 @@ describe('settings in the real window', () => {
 
   it('switches the whole interface to German and back', async () => {
     await openSettings(client, 'General');
-    await choose(client, { selector: 'select[aria-label="Language"]' }, 'de');
+    await chooseOption(client, { selector: 'select[aria-label="Language"]' }, 'de');
     await find(client, { role: 'tab', name: 'Anonymisieren' });
     await find(client, { role: 'tab', name: 'Einstellungen' });
     await find(client, { role: 'button', text: 'Allgemein', selector: 'nav button' });
     const stored = await backend(client, 'GET', '/settings');
     assert.equal(stored.body.ui_language, 'de');
-    await choose(client, { selector: 'select[aria-label="Sprache"]' }, 'en');
+    await chooseOption(client, { selector: 'select[aria-label="Sprache"]' }, 'en');
     await find(client, { role: 'tab', name: 'Anonymize' });
   });
 
@@ -63,8 +46,8 @@ describe('settings in the real window', () => {
     await openSettings(client, 'Detection');
     await click(client, { role: 'button', text: 'Add rule' });
     await typeInto(client, { selector: '#rule-term' }, CLIENT);
-    await choose(client, { selector: 'select', within: '[role="dialog"]', text: pattern(/Never flag/) }, 'always_flag');
-    await choose(client, { selector: 'select', within: '[role="dialog"]', text: pattern(/Any type|Other|Person/) }, 'PERSON');
+    await chooseOption(client, { selector: 'select', within: '[role="dialog"]', text: pattern(/Never flag/) }, 'always_flag');
+    await chooseOption(client, { selector: 'select', within: '[role="dialog"]', text: pattern(/Any type|Other|Person/) }, 'PERSON');
     await click(client, { role: 'button', name: 'Save', within: '[role="dialog"]' });
     await waitForToast(client, 'Rule added.');
     await find(client, { text: CLIENT, selector: '[data-testid="rule-row"] span' });
@@ -102,7 +85,7 @@ describe('settings in the real window', () => {
 
   it('applies a preset and the review toolbar names it', async () => {
     await openSettings(client, 'Detection');
-    await choose(client, { selector: 'select[aria-label="Detection profiles"]' }, 'preset:legal');
+    await chooseOption(client, { selector: 'select[aria-label="Detection profiles"]' }, 'preset:legal');
     await waitForToast(client, '"Legal" applied.');
     // The letter of the rule test is still open in review.
     await click(client, { role: 'tab', name: 'Anonymize' });

@@ -6,7 +6,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
-import { click, find, resizeWindow, waitForToast } from '../lib/main_road_page.js';
+import { chooseOption, click, find, openSettings, resizeWindow, waitForToast } from '../lib/main_road_page.js';
 
 const DOCUMENT = [
   'Kanzlei Ostwind, Lindenallee 4, 20095 Hamburg',
@@ -41,15 +41,8 @@ const TOOLBAR_SCRIPT = `
   };`;
 
 async function chooseLanguage(client, language) {
-  await click(client, { role: 'tab', name: language === 'de' ? 'Settings' : 'Einstellungen' });
-  await click(client, { role: 'button', text: language === 'de' ? 'General' : 'Allgemein', selector: 'nav button' });
-  const select = await find(client, { selector: `select[aria-label="${language === 'de' ? 'Language' : 'Sprache'}"]` });
-  await client.executeScript(
-    `const [el, value] = arguments;
-     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(el, value);
-     el.dispatchEvent(new Event('change', { bubbles: true }));`,
-    [select, language],
-  );
+  await openSettings(client, language === 'de' ? 'General' : 'Allgemein');
+  await chooseOption(client, { selector: `select[aria-label="${language === 'de' ? 'Language' : 'Sprache'}"]` }, language);
   await click(client, { role: 'tab', name: language === 'de' ? 'Anonymisieren' : 'Anonymize' });
   await find(client, { selector: '[data-testid="review-toolbar"]' });
 }

@@ -11,6 +11,7 @@ import { ACTIVE_PHASES, useBatchStore, type DetectionRunner } from '../stores/ba
 import { useProjectStore } from '../stores/projectStore';
 import { useTourStore } from '../stores/tourStore';
 import { batchStatusText, haltMessageKey, itemErrorKey, waitingCount } from './batchTexts';
+import { MESSAGE_TEXT } from '../lib/messageColours';
 
 function ResumeStrip({ runner }: { runner: DetectionRunner }) {
   const { t } = useTranslation();
@@ -93,7 +94,7 @@ export function BatchPanel({ runner }: { runner: DetectionRunner }) {
         )}
       </div>
       {active && !cancelRequested && <p className="text-xs text-muted-foreground">{t('batch.cancelHint')}</p>}
-      {phase === 'halted' && <p className="text-destructive">{t(haltMessageKey(haltReason))}</p>}
+      {phase === 'halted' && <p className={MESSAGE_TEXT.error}>{t(haltMessageKey(haltReason))}</p>}
       {!active && failed.length > 0 && (
         <details>
           <summary className="cursor-pointer">{t('batch.skipped', { count: failed.length })}</summary>

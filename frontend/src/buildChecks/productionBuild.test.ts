@@ -59,8 +59,8 @@ describe('production index.html', () => {
     const kind = (element: Element) =>
       element.tagName === 'LINK' ? `link:${element.getAttribute('rel')}` : element.tagName.toLowerCase();
     const shape = head.map(kind);
-    expect(shape.slice(0, 5)).toEqual(['meta', 'link:icon', 'meta', 'title', 'script']);
-    expect(shape.slice(5, -1).every((entry) => entry === 'link:modulepreload')).toBe(true);
+    expect(shape.slice(0, 6)).toEqual(['meta', 'link:icon', 'meta', 'meta', 'title', 'script']);
+    expect(shape.slice(6, -1).every((entry) => entry === 'link:modulepreload')).toBe(true);
     expect(shape.at(-1)).toBe('link:stylesheet');
 
     expect(head[0].getAttribute('charset')).toBe('UTF-8');
@@ -68,6 +68,9 @@ describe('production index.html', () => {
     expect(head[1].getAttribute('type')).toBe('image/svg+xml');
     expect(head[2].getAttribute('name')).toBe('viewport');
     expect(head[2].getAttribute('content')).toBe('width=device-width, initial-scale=1.0');
+    // The engine draws its own parts (form controls, scroll bars) in the page's scheme.
+    expect(head[3].getAttribute('name')).toBe('color-scheme');
+    expect(head[3].getAttribute('content')).toBe('light dark');
     expect(page.title).toBe('Veskor');
   });
 

@@ -14,6 +14,7 @@ import { useProjectStore } from '../stores/projectStore';
 import { downloadCertificate } from './certificate';
 import { DataProtectionDialog } from './DataProtectionDialog';
 import { typedNameMatches } from './mappingSectionRules';
+import { MESSAGE_TEXT } from '../lib/messageColours';
 
 interface DestroyMappingDialogProps {
   project: Pick<Project, 'id' | 'name'> & Partial<Pick<Project, 'document_count'>>;
@@ -123,7 +124,7 @@ export function DestroyMappingDialog({ project, open, onOpenChange }: DestroyMap
       onOpenChange={close}
       title={
         <>
-          <AlertTriangle aria-hidden="true" className="size-5 text-destructive" />
+          <AlertTriangle aria-hidden="true" className={`size-5 ${MESSAGE_TEXT.error}`} />
           {t('destroyMapping.title', { name: project.name })}
         </>
       }
@@ -150,7 +151,7 @@ export function DestroyMappingDialog({ project, open, onOpenChange }: DestroyMap
         {entryCount !== null && <li>{t('destroyMapping.consequenceEntries', { count: entryCount })}</li>}
         <li>{t('destroyMapping.consequenceDeanon')}</li>
         <li>{t('destroyMapping.consequenceOriginals')}</li>
-        <li className="font-bold text-destructive">{t('destroyMapping.consequenceIrreversible')}</li>
+        <li className={`font-bold ${MESSAGE_TEXT.error}`}>{t('destroyMapping.consequenceIrreversible')}</li>
       </ul>
       <label className="flex flex-col gap-1 text-sm">
         {t('destroyMapping.typeToConfirm', { name: project.name })}

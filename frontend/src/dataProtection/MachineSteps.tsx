@@ -7,6 +7,7 @@ import { Spinner } from '../components/ui/spinner';
 import { DATA_FOLDER_HINT, openDataDirectory } from '../platform/desktopServices';
 import { backupEncryptionKey, restoreEncryptionKey, restoreFailureKey } from './keyRoutines';
 import { StepDots } from './StepDots';
+import { MESSAGE_TEXT } from '../lib/messageColours';
 
 export interface MachineStepsProps {
   step: number;
@@ -157,7 +158,7 @@ export function ArriveMachineSteps(props: MachineStepsProps) {
               {t(restored ? 'moveMachine.restored' : 'settings.restore')}
             </Button>
           </div>
-          {error && <p className="text-sm text-destructive">{error}</p>}
+          {error && <p className={`text-sm ${MESSAGE_TEXT.error}`}>{error}</p>}
           <p className="text-xs text-muted-foreground">{t('moveMachine.restoreStepHint')}</p>
           <p className="text-xs text-muted-foreground">{t('moveMachine.timeMachineNote')}</p>
         </div>

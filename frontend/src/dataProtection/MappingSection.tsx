@@ -8,6 +8,7 @@ import { useProjectStore } from '../stores/projectStore';
 import { downloadCertificate } from './certificate';
 import { DestroyMappingDialog } from './DestroyMappingDialog';
 import { mappingState, shownProject } from './mappingSectionRules';
+import { Select } from '../components/ui/select';
 
 export interface MappingSectionProps {
   /**
@@ -37,9 +38,9 @@ export function MappingSection({ renderExportButton }: MappingSectionProps) {
   return (
     <div className="flex flex-col gap-3">
       {projects.length > 1 && (
-        <select
+        <Select
           aria-label={t('settings.compliance')}
-          className="h-8 self-start rounded-md border border-input bg-background px-2 text-sm"
+          wrapperClassName="self-start" className="h-8 pl-2 text-sm"
           value={project.id}
           onChange={(event) => setChosenId(event.target.value)}
         >
@@ -49,7 +50,7 @@ export function MappingSection({ renderExportButton }: MappingSectionProps) {
               {`${item.name} (${t('projects.documents', { count: item.document_count })})`}
             </option>
           ))}
-        </select>
+        </Select>
       )}
       <div className="flex items-center gap-3">
         {renderExportButton?.(project, !project.has_mapping)}

@@ -4,6 +4,7 @@ import { toast } from 'sonner';
 import { api } from '../api/backendApi';
 import type { ChainVerification, ProcessingLogEntry, ProcessingLogPage } from '../api/dataProtectionRecords';
 import { Button } from '../components/ui/button';
+import { Select } from '../components/ui/select';
 import { Spinner } from '../components/ui/spinner';
 import { exportLanguage } from '../lib/exportLanguage';
 import { chooseSaveTarget, reportSaveFailure, writeSaveTarget } from '../platform/saveFiles';
@@ -129,9 +130,9 @@ export function ProcessingLogDialog({ open, onOpenChange }: ProcessingLogDialogP
       }
     >
       <div className="flex flex-wrap items-end gap-2 text-sm">
-        <select
+        <Select
           aria-label={t('processingLog.allProjects')}
-          className="h-8 rounded-md border border-input bg-background px-2"
+          className="h-8 pl-2"
           value={filters.projectId}
           onChange={(event) => setFilter({ projectId: event.target.value })}
         >
@@ -141,10 +142,10 @@ export function ProcessingLogDialog({ open, onOpenChange }: ProcessingLogDialogP
               {project.name}
             </option>
           ))}
-        </select>
-        <select
+        </Select>
+        <Select
           aria-label={t('processingLog.allOperations')}
-          className="h-8 rounded-md border border-input bg-background px-2"
+          className="h-8 pl-2"
           value={filters.operation}
           onChange={(event) => setFilter({ operation: event.target.value })}
         >
@@ -154,7 +155,7 @@ export function ProcessingLogDialog({ open, onOpenChange }: ProcessingLogDialogP
               {t(`processingLog.op.${operation}`)}
             </option>
           ))}
-        </select>
+        </Select>
         <label className="flex flex-col text-xs">
           {t('processingLog.filterFrom')}
           <input type="date" className="h-8 rounded-md border border-input bg-background px-2" value={filters.dateFrom} onChange={(event) => setFilter({ dateFrom: event.target.value })} />

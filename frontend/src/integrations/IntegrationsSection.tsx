@@ -10,6 +10,7 @@ import { isDesktop } from '../platform/hostChannel';
 import { installClaudeExtension } from '../platform/integration';
 import { useCopiedFlag } from './useCopiedFlag';
 import { useIntegrationSwitch } from './useIntegrationSwitch';
+import { MESSAGE_TEXT } from '../lib/messageColours';
 
 /** The command shown and copied unchanged. */
 export const CLAUDE_CODE_COMMAND = 'claude mcp add veskor -- npx -y @veskor/mcp';
@@ -52,7 +53,7 @@ function DesktopIntegrations() {
       <p className="text-xs text-muted-foreground">{t(checked ? 'settings.integrations.enabledHint' : 'settings.integrations.disabledHint')}</p>
       {checked && (
         <>
-          {integration.status?.running && <p className="text-xs text-green-600 dark:text-green-400">{t('settings.integrations.statusRunning')}</p>}
+          {integration.status?.running && <p className={`text-xs ${MESSAGE_TEXT.success}`}>{t('settings.integrations.statusRunning')}</p>}
           <Button variant="outline" size="sm" className="self-start" onClick={() => void install()}>
             <Download className="size-4" aria-hidden />
             {t('settings.integrations.installClaude')}

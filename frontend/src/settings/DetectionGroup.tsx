@@ -6,13 +6,15 @@ import { Button } from '../components/ui/button';
 import { ALL_PII_TYPES, piiColorClasses } from '../detection/piiTypes';
 import { cn } from '../lib/cn';
 import { useSettingsStore } from '../stores/settingsStore';
-import { selectClass } from './controls';
+import { selectClass, selectWrapperClass } from './controls';
 import { ProfilesSection } from './ProfilesSection';
 import { saveSetting } from './saveSetting';
 import { sensitivityText } from './sensitivityLabel';
 import { SettingsSection } from './SettingsSection';
 import { selectAllToggle, togglePiiType } from './togglePiiType';
 import { requestModelRedownload, useModelsReady } from './useModelsReady';
+import { Select } from '../components/ui/select';
+import { MESSAGE_TEXT } from '../lib/messageColours';
 
 const COMPUTE_PROFILES = [
   { value: 'auto', key: 'settings.profileAuto' },
@@ -38,29 +40,29 @@ export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
       <ProfilesSection />
       <hr />
       <SettingsSection icon={Languages} title={t('settings.detectionLanguage')} hint={t('settings.detectionLanguageHint')}>
-        <select
+        <Select
           aria-label={t('settings.detectionLanguage')}
-          className={selectClass}
+          className={selectClass} wrapperClassName={selectWrapperClass}
           value={settings.detectionLanguage}
           onChange={(event) => void saveSetting('detection_language', event.target.value)}
         >
           <option value="de">{t('settings.langDe')}</option>
           <option value="en">{t('settings.langEn')}</option>
           <option value="both">{t('settings.langBoth')}</option>
-        </select>
+        </Select>
       </SettingsSection>
       <hr />
       <div data-tour="settings-depth">
         <SettingsSection icon={Gauge} title={t('settings.detectionDepth')} hint={t('settings.detectionDepthHint')}>
-          <select
+          <Select
             aria-label={t('settings.detectionDepth')}
-            className={selectClass}
+            className={selectClass} wrapperClassName={selectWrapperClass}
             value={settings.detectionDepth}
             onChange={(event) => void saveSetting('detection_depth', event.target.value)}
           >
             <option value="thorough">{t('settings.depthThorough')}</option>
             <option value="fast">{t('settings.depthFast')}</option>
-          </select>
+          </Select>
           <p className="text-xs text-muted-foreground">
             {settings.detectionDepth === 'fast' ? t('settings.depthFastDesc') : t('settings.depthThoroughDesc')}
           </p>
@@ -120,9 +122,9 @@ export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
       <div data-tour="settings-rules">{rulesSection}</div>
       {rulesSection && <hr />}
       <SettingsSection icon={Cpu} title={t('settings.computeProfile')} hint={t('settings.computeProfileHint')}>
-        <select
+        <Select
           aria-label={t('settings.computeProfile')}
-          className={selectClass}
+          className={selectClass} wrapperClassName={selectWrapperClass}
           value={settings.computeProfileOverride || 'auto'}
           onChange={(event) => void saveSetting('compute_profile_override', event.target.value === 'auto' ? '' : event.target.value)}
         >
@@ -131,14 +133,14 @@ export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
               {t(option.key)}
             </option>
           ))}
-        </select>
+        </Select>
         <p className="text-xs text-muted-foreground">
           {t('settings.currentProfile', { profile: settings.detectedProfile })} · {t('settings.systemRam', { ram: settings.systemRamGb })} ·{' '}
           {settings.gpuAvailable ? t('settings.gpuAvailable') : t('settings.gpuNotAvailable')}
         </p>
-        <p className="text-xs text-amber-600">{t('settings.restartRequired')}</p>
+        <p className={`text-xs ${MESSAGE_TEXT.warning}`}>{t('settings.restartRequired')}</p>
         {modelsReady ? (
-          <p className="flex items-center gap-1 text-sm text-green-600">
+          <p className={`flex items-center gap-1 text-sm ${MESSAGE_TEXT.success}`}>
             <Check className="size-4" />
             {t('settings.modelsReady')}
           </p>

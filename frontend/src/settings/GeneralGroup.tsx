@@ -14,8 +14,9 @@ import { useThemeStore } from '../stores/themeStore';
 import { ReleaseNotesDialog } from './ReleaseNotesDialog';
 import { saveSetting } from './saveSetting';
 import { SettingsSection } from './SettingsSection';
-import { selectClass } from './controls';
+import { selectClass, selectWrapperClass } from './controls';
 import { chooseTheme } from '../theme/chooseTheme';
+import { Select } from '../components/ui/select';
 
 // Language names are shown in their own language, never translated.
 const UI_LANGUAGES = [
@@ -54,9 +55,9 @@ export function GeneralGroup() {
   return (
     <>
       <SettingsSection icon={Globe} title={t('settings.language')} hint={t('settings.languageHint')}>
-        <select
+        <Select
           aria-label={t('settings.language')}
-          className={selectClass}
+          className={selectClass} wrapperClassName={selectWrapperClass}
           value={uiLanguage}
           onChange={(event) => void saveSetting('ui_language', event.target.value)}
         >
@@ -65,13 +66,13 @@ export function GeneralGroup() {
               {language.label}
             </option>
           ))}
-        </select>
+        </Select>
       </SettingsSection>
       <hr />
       <SettingsSection icon={MonitorSmartphone} title={t('settings.theme')} hint={t('settings.themeHint')}>
-        <select
+        <Select
           aria-label={t('settings.theme')}
-          className={selectClass}
+          className={selectClass} wrapperClassName={selectWrapperClass}
           value={theme}
           onChange={(event) => chooseTheme(event.target.value as (typeof THEMES)[number])}
         >
@@ -80,7 +81,7 @@ export function GeneralGroup() {
               {t(THEME_LABELS[value])}
             </option>
           ))}
-        </select>
+        </Select>
       </SettingsSection>
       <hr />
       <SettingsSection icon={Info} title={t('settings.about')}>

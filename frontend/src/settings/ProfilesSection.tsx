@@ -19,9 +19,11 @@ import { CUSTOM_SETUP_ID, PRESET_ID_PREFIX, PRESETS, presetNameKey, presetOfValu
 import { readRules, type Profile, type RuleState } from '../profiles/profileRecords';
 import { useProfilesAndRules } from '../profiles/useProfilesAndRules';
 import { useSettingsStore } from '../stores/settingsStore';
-import { selectClass } from './controls';
+import { selectClass, selectWrapperClass } from './controls';
 import { ProfileNameDialog, type ProfileNameMode } from './ProfileNameDialog';
 import { SettingsSection } from './SettingsSection';
+import { Select } from '../components/ui/select';
+import { MESSAGE_TEXT } from '../lib/messageColours';
 
 const CLOSED_DIALOG = { open: false, mode: 'create' as ProfileNameMode, name: '' };
 
@@ -141,7 +143,7 @@ export function ProfilesSection() {
   return (
     <SettingsSection icon={Layers} title={t('settings.profiles.title')} hint={t('settings.profiles.hint')}>
       <div className="flex items-center gap-2">
-        <select aria-label={t('settings.profiles.title')} className={selectClass} value={match.value} disabled={busy} onChange={(event) => choose(event.target.value)}>
+        <Select aria-label={t('settings.profiles.title')} className={selectClass} wrapperClassName={selectWrapperClass} value={match.value} disabled={busy} onChange={(event) => choose(event.target.value)}>
           <option value={CUSTOM_SETUP_ID} disabled>
             {match.value === CUSTOM_SETUP_ID ? setupText(match, t) : t('settings.profiles.customSetup')}
           </option>
@@ -161,7 +163,7 @@ export function ProfilesSection() {
               ))}
             </optgroup>
           )}
-        </select>
+        </Select>
         <Button variant="outline" size="sm" disabled={busy} onClick={() => setDialog({ open: true, mode: 'create', name: '' })}>
           {t('settings.profiles.saveAsNew')}
         </Button>
@@ -183,7 +185,7 @@ export function ProfilesSection() {
               {t('settings.profiles.rename')}
             </MenuPrimitive.Item>
             <MenuPrimitive.Separator className="my-1 h-px bg-border" />
-            <MenuPrimitive.Item className={`${itemClass} text-destructive`} disabled={!anchored} onSelect={() => anchored && void deleteAnchored(anchored)}>
+            <MenuPrimitive.Item className={`${itemClass} ${MESSAGE_TEXT.error}`} disabled={!anchored} onSelect={() => anchored && void deleteAnchored(anchored)}>
               {t('common.delete')}
             </MenuPrimitive.Item>
           </DropdownMenuContent>

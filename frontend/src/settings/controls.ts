@@ -1,2 +1,4 @@
-// Shared class names of the settings view's native controls.
-export const selectClass = 'h-9 w-full max-w-xs rounded-md border border-input bg-background px-3 text-sm';
+// Shared class names of the settings view's drop-downs (the Select control):
+// the control itself, and its wrapper, which sets the width.
+export const selectClass = 'h-9 px-3 text-sm';
+export const selectWrapperClass = 'w-full max-w-xs';

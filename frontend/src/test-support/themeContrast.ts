@@ -86,6 +86,9 @@ export function resolveValue(value: string, theme: Theme): Rgba {
 /** A theme token (`primary`, `muted-foreground`) as an opaque colour. */
 export const token = (name: string, theme: Theme): Rgba => resolveValue(`hsl(var(--${name}))`, theme);
 
+/** Text utilities that set a size, not a colour. */
+const FONT_SIZES = /^text-(xs|sm|base|lg|\d?xl|\[[^\]]+\])$/;
+
 /**
  * The colour a utility class gives in a theme, from a class list such as
  * "bg-blue-100 dark:bg-blue-900/40": `property` is the prefix (bg, text).
@@ -96,7 +99,7 @@ export function utilityColour(classes: string, property: 'bg' | 'text', theme: T
   for (const cls of classes.split(/\s+/)) {
     const dark = cls.startsWith('dark:');
     const bare = dark ? cls.slice(5) : cls;
-    if (!bare.startsWith(`${property}-`) || cls.includes('hover:')) continue;
+    if (!bare.startsWith(`${property}-`) || cls.includes('hover:') || FONT_SIZES.test(bare)) continue;
     if (dark && theme === 'dark') chosen = bare;
     else if (!dark && (chosen === null || theme === 'light')) chosen = bare;
   }

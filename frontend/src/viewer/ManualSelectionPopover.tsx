@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
 import type { PendingSelection } from './selectionOffsets';
+import { Select } from '../components/ui/select';
 
 export interface ManualSelectionPopoverProps {
   selection: PendingSelection | null;
@@ -76,10 +77,10 @@ export function ManualSelectionPopover({ selection, customLabels, onMark, onDism
       <span className="max-w-[120px] truncate font-mono text-xs" title={selection.text}>
         "{selection.text}"
       </span>
-      <select
+      <Select
         value={choice}
         onChange={(event) => setChoice(event.target.value)}
-        className="h-8 rounded border border-input bg-background px-1 text-xs"
+        className="h-8 pl-1 text-xs"
         aria-label={t('review.manualType')}
       >
         {ALL_PII_TYPES.map((type) => (
@@ -92,7 +93,7 @@ export function ManualSelectionPopover({ selection, customLabels, onMark, onDism
             {label}
           </option>
         ))}
-      </select>
+      </Select>
       <Button size="sm" onClick={mark}>
         {t('review.addManual')}
       </Button>

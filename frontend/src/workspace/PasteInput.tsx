@@ -5,6 +5,7 @@ import { Spinner } from '../components/ui/spinner';
 import { pasteText } from '../stores/documentSession';
 import { useDocumentStore } from '../stores/documentStore';
 import { LARGE_TEXT_WARNING_CHARS } from './intakeRules';
+import { MESSAGE_TEXT } from '../lib/messageColours';
 
 /** The text box for pasted or typed text; loading sends the trimmed text. */
 export function PasteInput() {
@@ -24,7 +25,7 @@ export function PasteInput() {
         className="min-h-[300px] w-full resize-y short:h-[clamp(6rem,calc(100vh-28rem),18.75rem)] short:min-h-24 rounded-md border bg-background p-3 font-mono text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
       />
       {text.length > LARGE_TEXT_WARNING_CHARS && (
-        <p className="text-sm text-amber-600 dark:text-amber-400">{t('upload.largeTextWarning')}</p>
+        <p className={`text-sm ${MESSAGE_TEXT.warning}`}>{t('upload.largeTextWarning')}</p>
       )}
       <div className="flex items-center justify-between gap-2">
         <span className="text-xs text-muted-foreground">{t('upload.charCount', { count: text.length })}</span>

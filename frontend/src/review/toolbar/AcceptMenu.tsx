@@ -2,7 +2,7 @@ import { CheckCheck, ChevronDown, RotateCcw } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../components/ui/button';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../../components/ui/dropdown-menu';
-import { COMPACT_BUTTON, MEDIUM_UP } from './toolbarWidth';
+import { COMPACT_BUTTON, MEDIUM_UP, ROOMY_BLOCK } from './toolbarWidth';
 import { MenuItem, MenuSeparator } from './menuParts';
 import { Tooltip } from '../../components/ui/tooltip';
 
@@ -29,7 +29,7 @@ export function AcceptMenu(props: AcceptMenuProps) {
           <Button variant="outline" size="sm" className={COMPACT_BUTTON} data-tour="toolbar-accept">
             <CheckCheck aria-hidden="true" className="size-4" />
             <span className={MEDIUM_UP}>{t('review.accept')}</span>
-            <ChevronDown aria-hidden="true" className="size-3.5 opacity-60" />
+            <ChevronDown aria-hidden="true" className={`size-3.5 opacity-60 ${ROOMY_BLOCK}`} />
           </Button>
         </DropdownMenuTrigger>
       </Tooltip>

@@ -1,4 +1,4 @@
-import { ChevronDown } from 'lucide-react';
+import { BookMarked, ChevronDown } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
@@ -18,7 +18,7 @@ import { useAnchoredProfileStore } from '../../profiles/anchoredProfileStore';
 import { useProfilesAndRules } from '../../profiles/useProfilesAndRules';
 import { useSettingsStore } from '../../stores/settingsStore';
 import { MenuGroup, MenuLabel, MenuSeparator } from './menuParts';
-import { COMPACT_BUTTON } from './toolbarWidth';
+import { COMPACT_BUTTON, ROOMY_BLOCK, ROOMY_ONLY } from './toolbarWidth';
 
 /**
  * The detection profile in force (a saved profile, a preset, or "Custom"),
@@ -83,18 +83,20 @@ export function ProfileSelect() {
     }
   }
 
+  const shown = setupText(match, t);
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild disabled={applying}>
         <Button
           variant="outline"
           size="sm"
-          className={`w-auto min-w-[140px] shrink-0 justify-between group-data-[fit~=icons]/toolbar:w-24 group-data-[fit~=icons]/toolbar:min-w-0 ${COMPACT_BUTTON}`}
+          className={`w-auto min-w-[140px] shrink-0 justify-between group-data-[fit~=icons]/toolbar:w-24 group-data-[fit~=icons]/toolbar:min-w-0 group-data-[fit~=tight]/toolbar:w-auto ${COMPACT_BUTTON}`}
           data-tour="toolbar-profile"
           title={t('toolbar.profileSelect')}
         >
-          <span className="truncate">{setupText(match, t)}</span>
-          <ChevronDown aria-hidden="true" className="size-3.5 opacity-60" />
+          <BookMarked aria-hidden="true" className="hidden size-4 group-data-[fit~=tight]/toolbar:block" />
+          <span className={`truncate ${ROOMY_ONLY}`}>{shown}</span>
+          <ChevronDown aria-hidden="true" className={`size-3.5 opacity-60 ${ROOMY_BLOCK}`} />
         </Button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="start" className="max-h-[70vh] overflow-y-auto">

@@ -88,7 +88,7 @@ export function ReviewToolbarView(props: ReviewToolbarProps) {
     // Nothing scrolls sideways or is cut off.
     <div
       ref={row}
-      className="group/toolbar @container flex flex-nowrap items-center gap-2 overflow-hidden border-b bg-muted/40 px-4 py-2 data-[fit~=compact]:gap-1.5 data-[fit~=compact]:px-3 data-[fit~=wrap]:flex-wrap"
+      className="group/toolbar @container flex flex-nowrap items-center gap-2 overflow-hidden border-b bg-muted/40 px-4 py-2 data-[fit~=compact]:gap-1.5 data-[fit~=compact]:px-3 data-[fit~=tight]:gap-1 data-[fit~=tight]:px-2 data-[fit~=wrap]:flex-wrap"
       data-testid="review-toolbar"
     >
       <RunStatus detections={props.detections} isDetecting={props.isDetecting} stage={props.stage} durationMs={props.durationMs} />

@@ -36,7 +36,7 @@ export function SensitivitySlider({ value, onChange }: SensitivitySliderProps) {
           step={0.05}
           value={value}
           aria-label={t('review.confidenceThreshold')}
-          className="w-16 accent-primary @3xl:w-28"
+          className="w-16 accent-primary @3xl:w-28 group-data-[fit~=tight]/toolbar:w-14"
           onChange={(event) => onChange(Number(event.currentTarget.value))}
         />
         <span className="whitespace-nowrap text-muted-foreground">

@@ -1,5 +1,6 @@
 import { CircleCheck, CircleSlash, Clock } from 'lucide-react';
 import type { Detection } from '../../api/records';
+import { MESSAGE_TEXT } from '../../lib/messageColours';
 
 export interface ReviewCounts {
   pending: number;
@@ -16,8 +17,8 @@ export function countByStatus(detections: readonly Detection[]): ReviewCounts {
 }
 
 const SHOWN = [
-  { status: 'confirmed', Icon: CircleCheck, className: 'text-green-600 dark:text-green-400' },
-  { status: 'pending', Icon: Clock, className: 'text-amber-600 dark:text-amber-400' },
+  { status: 'confirmed', Icon: CircleCheck, className: MESSAGE_TEXT.success },
+  { status: 'pending', Icon: Clock, className: MESSAGE_TEXT.warning },
   { status: 'rejected', Icon: CircleSlash, className: 'text-muted-foreground' },
 ] as const;
 
@@ -26,9 +27,9 @@ export function StatusCounts({ detections }: { detections: readonly Detection[] 
   if (detections.length === 0) return null;
   const counts = countByStatus(detections);
   return (
-    <span className="inline-flex items-center gap-3 text-xs" data-testid="status-counts">
+    <span className="inline-flex items-center gap-3 text-xs group-data-[fit~=tight]/toolbar:gap-1.5" data-testid="status-counts">
       {SHOWN.filter(({ status }) => counts[status] > 0).map(({ status, Icon, className }) => (
-        <span key={status} className={`inline-flex items-center gap-1 ${className}`} data-status={status}>
+        <span key={status} className={`inline-flex items-center gap-1 tabular-nums group-data-[fit~=tight]/toolbar:gap-0.5 ${className}`} data-status={status}>
           <Icon aria-hidden="true" className="size-3.5" />
           {counts[status]}
         </span>

@@ -11,10 +11,11 @@ function row(widths: Record<string, number>): HTMLElement {
 
 describe('the review toolbar fits its row', () => {
   it.each([
-    { name: 'every word fits', widths: { '': 580, compact: 500, 'compact icons': 400, 'compact icons wrap': 600 }, fit: '' },
-    { name: 'English with a rejection count', widths: { '': 640, compact: 590, 'compact icons': 420, 'compact icons wrap': 600 }, fit: 'compact' },
-    { name: 'German words', widths: { '': 820, compact: 700, 'compact icons': 560, 'compact icons wrap': 600 }, fit: 'compact icons' },
-    { name: 'not even the icons fit: the row wraps', widths: { '': 900, compact: 800, 'compact icons': 640, 'compact icons wrap': 600 }, fit: 'compact icons wrap' },
+    { name: 'every word fits', widths: { '': 580, compact: 500, 'compact icons': 400, 'compact icons tight': 350, 'compact icons tight wrap': 600 }, fit: '' },
+    { name: 'English with a rejection count', widths: { '': 640, compact: 590, 'compact icons': 420, 'compact icons tight': 350, 'compact icons tight wrap': 600 }, fit: 'compact' },
+    { name: 'German words', widths: { '': 820, compact: 700, 'compact icons': 560, 'compact icons tight': 480, 'compact icons tight wrap': 600 }, fit: 'compact icons' },
+    { name: 'the list open and every count: the profile goes to its icon', widths: { '': 900, compact: 800, 'compact icons': 640, 'compact icons tight': 590, 'compact icons tight wrap': 600 }, fit: 'compact icons tight' },
+    { name: 'not even the tight row fits: the row wraps', widths: { '': 900, compact: 800, 'compact icons': 640, 'compact icons tight': 610, 'compact icons tight wrap': 600 }, fit: 'compact icons tight wrap' },
   ])('$name: $fit', ({ widths, fit }) => {
     const element = row(widths);
     fitRow(element);
@@ -22,7 +23,7 @@ describe('the review toolbar fits its row', () => {
   });
 
   it('goes back to the words when there is room again', () => {
-    const widths = { '': 820, compact: 700, 'compact icons': 560, 'compact icons wrap': 600 };
+    const widths = { '': 820, compact: 700, 'compact icons': 560, 'compact icons tight': 480, 'compact icons tight wrap': 600 };
     const element = row(widths);
     fitRow(element);
     widths[''] = 590;

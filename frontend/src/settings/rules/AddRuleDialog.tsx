@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { api } from '../../api/backendApi';
 import { Button } from '../../components/ui/button';
 import { Spinner } from '../../components/ui/spinner';
-import { selectClass } from '../controls';
+import { selectClass, selectWrapperClass } from '../controls';
 import {
   ANY_TYPE_VALUE,
   canSaveRule,
@@ -23,6 +23,8 @@ import {
 import { ruleSaveErrorText } from './ruleErrors';
 import { readRuleRecord, type Rule } from './ruleRecords';
 import { useOpenerFocus } from '../../hooks/useOpenerFocus';
+import { Select } from '../../components/ui/select';
+import { MESSAGE_TEXT } from '../../lib/messageColours';
 
 export interface AddRuleDialogProps {
   open: boolean;
@@ -83,10 +85,10 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
 
           <label className="flex flex-col gap-1 text-sm font-medium">
             {t('settings.rules.ruleTypeLabel')}
-            <select className={selectClass} value={form.ruleType} onChange={(event) => setForm({ ...form, ruleType: event.target.value as RuleType })}>
+            <Select className={selectClass} wrapperClassName={selectWrapperClass} value={form.ruleType} onChange={(event) => setForm({ ...form, ruleType: event.target.value as RuleType })}>
               <option value="term">{t('settings.rules.ruleType.term')}</option>
               <option value="regex">{t('settings.rules.ruleType.regex')}</option>
-            </select>
+            </Select>
           </label>
 
           <label htmlFor="rule-term" className="text-sm font-medium">
@@ -105,10 +107,10 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
 
           <label className="flex flex-col gap-1 text-sm font-medium">
             {t('settings.rules.kindLabel')}
-            <select className={selectClass} value={form.kind} onChange={(event) => setForm(withKind(form, event.target.value as RuleKind))}>
+            <Select className={selectClass} wrapperClassName={selectWrapperClass} value={form.kind} onChange={(event) => setForm(withKind(form, event.target.value as RuleKind))}>
               <option value="never_flag">{t('settings.rules.kind.never_flag')}</option>
               <option value="always_flag">{t('settings.rules.kind.always_flag')}</option>
-            </select>
+            </Select>
           </label>
           <p className="text-xs text-muted-foreground">
             {form.kind === 'never_flag' ? t('settings.rules.neverFlagHint') : t('settings.rules.alwaysFlagHint')}
@@ -116,7 +118,7 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
 
           <label className="flex flex-col gap-1 text-sm font-medium">
             {form.kind === 'never_flag' ? t('settings.rules.typeScope') : t('settings.rules.typeTarget')}
-            <select className={selectClass} value={form.type} onChange={(event) => setForm({ ...form, type: event.target.value })}>
+            <Select className={selectClass} wrapperClassName={selectWrapperClass} value={form.type} onChange={(event) => setForm({ ...form, type: event.target.value })}>
               {form.kind === 'never_flag' && <option value={ANY_TYPE_VALUE}>{t('settings.rules.anyType')}</option>}
               {RULE_PII_TYPES.map((type) => (
                 <option key={type} value={type}>
@@ -124,7 +126,7 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
                 </option>
               ))}
               {form.kind === 'always_flag' && <option value={CUSTOM_TYPE_VALUE}>{t('settings.rules.customType')}</option>}
-            </select>
+            </Select>
           </label>
 
           {custom && (
@@ -150,7 +152,7 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
           )}
 
           {error && (
-            <p role="alert" className="text-sm text-destructive">
+            <p role="alert" className={`text-sm ${MESSAGE_TEXT.error}`}>
               {error}
             </p>
           )}

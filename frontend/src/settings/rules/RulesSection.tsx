@@ -22,7 +22,7 @@ const badge = 'rounded border px-1.5 py-0.5 text-[10px] leading-none';
 
 function RuleRow({ rule, onToggle, onDelete }: { rule: Rule; onToggle: (enabled: boolean) => void; onDelete: () => void }) {
   const { t, i18n } = useTranslation();
-  const kindColour = rule.kind === 'always_flag' ? 'border-blue-300 text-blue-700' : 'border-emerald-300 text-emerald-700';
+  const kindColour = rule.kind === 'always_flag' ? 'border-blue-300 text-blue-700 dark:border-blue-800 dark:text-blue-300' : 'border-emerald-300 text-emerald-700 dark:border-emerald-800 dark:text-emerald-300';
   const lastHit = rule.last_hit_at ? new Date(rule.last_hit_at).toLocaleDateString(i18n.language) : '';
   return (
     <li className="flex items-center gap-3 px-3 py-2" data-testid="rule-row">

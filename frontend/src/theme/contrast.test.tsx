@@ -1,8 +1,11 @@
 // Text on marks and buttons stays readable (WCAG AA, 4.5:1) in both themes,
 // computed from the colours the stylesheets declare.
 import { describe, expect, it } from 'vitest';
+import { render, screen } from '@testing-library/react';
 import { buttonVariants } from '../components/ui/button';
+import { Select } from '../components/ui/select';
 import { ALL_PII_TYPES, PII_TYPE_COLORS } from '../detection/piiTypes';
+import { MESSAGE_TEXT } from '../lib/messageColours';
 import { contrast, over, paintedMark, token, utilityColour, type MarkState, type Theme } from '../test-support/themeContrast';
 
 const AA = 4.5;
@@ -64,5 +67,34 @@ describe('contrast of the buttons', () => {
       if (value < AA) failing.push(`${name}: ${ratio(value)}`);
     }
     expect(failing).toEqual([]);
+  });
+});
+
+describe('contrast of messages and drop-downs', () => {
+  it.each(THEMES)('every message colour keeps its text at AA on the page and on a muted strip in the %s theme', (theme) => {
+    const failing: string[] = [];
+    for (const [name, classes] of Object.entries(MESSAGE_TEXT)) {
+      const text = utilityColour(classes, 'text', theme)!;
+      for (const ground of ['background', 'muted'] as const) {
+        const value = contrast(text, token(ground, theme));
+        if (value < AA) failing.push(`${name} on ${ground}: ${ratio(value)}`);
+      }
+    }
+    expect(failing).toEqual([]);
+  });
+
+  it.each(THEMES)('a drop-down draws its own ground and text at AA in the %s theme', (theme) => {
+    render(
+      <Select aria-label="choice">
+        <option>one</option>
+      </Select>,
+    );
+    const classes = screen.getByRole('combobox').className;
+    // No native drawing, which would ignore the page's colours.
+    expect(classes.split(/\s+/)).toContain('appearance-none');
+    const page = token('background', theme);
+    const ground = over(utilityColour(classes, 'bg', theme) ?? page, page);
+    const text = utilityColour(classes, 'text', theme) ?? token('foreground', theme);
+    expect(ratio(contrast(text, ground))).toBeGreaterThanOrEqual(AA);
   });
 });

@@ -1,0 +1,133 @@
+// Every drop-down and the rule dialog's error line read clearly in both
+// themes, measured on what the window really draws: the engine may draw a
+// native control in colours of its own, whatever the page's style asks for.
+// A shot of each control gives its ground and its text; their contrast is
+// at least 4.5:1.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { waitFor } from '../lib/host.js';
+import { requireTools, startRoadHost } from '../lib/main_road_flows.js';
+import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, typeInto, waitGone } from '../lib/main_road_page.js';
+import { drawnTextContrast, pngPixels } from '../lib/png_pixels.js';
+
+const AA = 4.5;
+// The text of a control lies left of its chevron; a few pixels of its edge
+// (border, focus ring) are left out.
+const INSET = 3;
+const CHEVRON = 36;
+
+requireTools();
+
+const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
+
+// A shot of the window's page as drawn, kept for a person to look at. A shot
+// of one element is cut out of it by the element's place: the engine's own
+// element shots miss elements inside a fixed, scrolled dialog.
+async function windowShot(client, name) {
+  // A shot of the whole page (which never scrolls itself, so it is the
+  // window's view). Now and then the engine gives no frame for a shot under
+  // the virtual display; it is asked again.
+  const page = await client.executeScript('return document.documentElement;', []);
+  let bytes;
+  for (let attempt = 1; !bytes; attempt += 1) {
+    try {
+      bytes = Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64');
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(path.join(artifacts, `${name}.png`), bytes);
+  return pngPixels(bytes);
+}
+
+// Where an element lies in the shot, in the shot's pixels, moved in by `inset`
+// on each side and by `right` more on the right.
+async function placeOf(client, element, { inset = 0, right = 0 } = {}) {
+  const r = await client.executeScript(
+    `const el = arguments[0];
+     el.scrollIntoView({ block: 'nearest' });
+     const r = el.getBoundingClientRect();
+     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, scale: window.devicePixelRatio || 1 };`,
+    [element],
+  );
+  const at = (value) => Math.round(value * r.scale);
+  return { left: at(r.left + inset), top: at(r.top + inset), right: at(r.right - inset - right), bottom: at(r.bottom - inset) };
+}
+
+function assertReadable(measured, what) {
+  const detail = `${what}: ground rgb(${measured.ground}), text rgb(${measured.ink}), ${measured.ratio.toFixed(2)}:1 over ${measured.inkPixels} pixels`;
+  assert.ok(measured.ratio >= AA, detail);
+  // A word, not a stray pixel.
+  assert.ok(measured.inkPixels >= 15, detail);
+}
+
+async function useTheme(client, theme) {
+  // A dialog left open by an earlier step would cover the tabs.
+  const active = await client.executeScript('return document.activeElement;', []);
+  if (await client.executeScript('return !!document.querySelector(\'[role="dialog"]\');', [])) {
+    await client.elementSendKeys(active[ELEMENT_KEY], '\uE00C');
+  }
+  await openSettings(client, 'General');
+  await chooseOption(client, { selector: 'select[aria-label="Appearance"]' }, theme);
+  await waitFor(
+    async () => (await client.executeScript('return document.documentElement.classList.contains("dark");', [])) === (theme === 'dark'),
+    { message: `the ${theme} theme` },
+  );
+}
+
+describe('drop-downs and messages are readable in both themes', () => {
+  let host;
+  let client;
+  before(async () => {
+    host = await startRoadHost();
+    client = host.client;
+  });
+  after(async () => {
+    await host?.stop();
+  });
+
+  for (const theme of ['dark', 'light']) {
+    it(`the General settings' drop-downs in the ${theme} theme`, async () => {
+      await useTheme(client, theme);
+      const labels = ['Language', 'Appearance'];
+      const places = [];
+      for (const label of labels) {
+        places.push(await placeOf(client, await find(client, { selector: `select[aria-label="${label}"]` }), { inset: INSET, right: CHEVRON }));
+      }
+      const image = await windowShot(client, `settings-general-${theme}`);
+      for (const [index, label] of labels.entries()) {
+        assertReadable(drawnTextContrast(image, { box: places[index] }), `${label} (${theme})`);
+      }
+    });
+
+    it(`the Add rule dialog's drop-downs and its error line in the ${theme} theme`, async () => {
+      await useTheme(client, theme);
+      await openSettings(client, 'Detection');
+      await click(client, { role: 'button', text: 'Add rule' });
+      const dialog = '[role="dialog"]';
+      await find(client, { role: 'heading', text: 'Add detection rule', within: dialog, selector: 'h2' });
+      // A pattern the backend refuses gives the error line.
+      await chooseOption(client, { selector: `${dialog} select` }, 'regex');
+      await typeInto(client, { selector: '#rule-term' }, '(unclosed');
+      const selects = await findAll(client, { selector: `${dialog} select` });
+      assert.equal(selects.length, 3, 'match by, kind and type');
+      await click(client, { role: 'button', text: 'Save', within: dialog });
+      const error = await find(client, { selector: `${dialog} [role="alert"]` }, { timeout: 20000 });
+      for (const [index, select] of selects.entries()) {
+        // Each control is brought into view before the shot it is read from.
+        const place = await placeOf(client, select, { inset: INSET, right: CHEVRON });
+        const image = await windowShot(client, `rule-dialog-${index}-${theme}`);
+        assertReadable(drawnTextContrast(image, { box: place }), `rule drop-down ${index + 1} (${theme})`);
+      }
+      const place = await placeOf(client, error);
+      assertReadable(drawnTextContrast(await windowShot(client, `rule-dialog-error-${theme}`), { box: place }), `rule error (${theme})`);
+      await click(client, { role: 'button', text: 'Cancel', within: dialog });
+      await waitGone(client, { selector: dialog });
+    });
+  }
+});

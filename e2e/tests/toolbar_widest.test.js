@@ -1,0 +1,144 @@
+// The review toolbar keeps one row in its widest state at every window width
+// from the smallest up, in English and in German: the document list open
+// beside the text (nine documents), every review count shown, a type filter
+// badge, and then three-digit counts and the longest profile text.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { waitFor } from '../lib/host.js';
+import { detect, openListed, requireTools, startRoadHost, uploadText } from '../lib/main_road_flows.js';
+import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, resizeWindow, waitForToast } from '../lib/main_road_page.js';
+
+const PEOPLE = [
+  ['Bernhard Kowalczyk', '+49 30 12345678', 'b.kowalczyk@example.de'],
+  ['Annette Vogelsang', '+49 40 23456789', 'a.vogelsang@example.de'],
+  ['Jürgen Hollerbach', '+49 89 34567890', 'j.hollerbach@example.de'],
+  ['Marlene Oswald', '+49 221 4567890', 'm.oswald@example.de'],
+  ['Friedrich Lindqvist', '+49 711 5678901', 'f.lindqvist@example.de'],
+  ['Sabine Kretschmer', '+49 351 6789012', 's.kretschmer@example.de'],
+  ['Dieter Weidenfeld', '+49 511 7890123', 'd.weidenfeld@example.de'],
+  ['Ursula Brandauer', '+49 341 8901234', 'u.brandauer@example.de'],
+];
+const LETTER = [
+  'Kanzlei Ostwind, Lindenallee 4, 20095 Hamburg',
+  '',
+  ...PEOPLE.map(([name, phone, mail]) => `${name} ist erreichbar unter ${phone} oder per E-Mail an ${mail}.`),
+  'IBAN DE89 3704 0044 0532 0130 00, geboren am 12.03.1980 in Hamburg.',
+].join('\n');
+
+const WIDTHS = [1024, 1088, 1152, 1280, 1440, 1600];
+const HEIGHT = 600;
+
+// The rows the toolbar's controls lie in: controls whose vertical middles
+// are within half a control's height of each other share a row.
+const ROWS_SCRIPT = `
+  const toolbar = document.querySelector('[data-testid="review-toolbar"]');
+  if (!toolbar) return null;
+  const box = toolbar.getBoundingClientRect();
+  const parts = [...toolbar.querySelectorAll('button, input, [data-testid="status-counts"]')]
+    .filter((el) => el.getClientRects().length > 0)
+    .map((el) => { const r = el.getBoundingClientRect(); return { name: el.getAttribute('aria-label') || el.textContent.trim().slice(0, 30), middle: (r.top + r.bottom) / 2, height: r.height, left: r.left, right: r.right }; });
+  const rows = [];
+  for (const part of [...parts].sort((a, b) => a.middle - b.middle)) {
+    const row = rows.at(-1);
+    if (row && part.middle - row.middle <= Math.max(row.height, part.height) / 2) row.names.push(part.name);
+    else rows.push({ middle: part.middle, height: part.height, names: [part.name] });
+  }
+  return { rows: rows.map((row) => row.names), fit: toolbar.dataset.fit ?? '', height: box.height, width: box.width, scrollWidth: toolbar.scrollWidth, clientWidth: toolbar.clientWidth, innerWidth: window.innerWidth, parts };`;
+
+// Gives the toolbar its widest texts in place: every count three digits, the
+// profile its longest German text. The toolbar refits on such changes.
+const WIDEST_TEXTS_SCRIPT = `
+  const toolbar = document.querySelector('[data-testid="review-toolbar"]');
+  for (const count of toolbar.querySelectorAll('[data-status]')) count.lastChild.textContent = '888';
+  toolbar.querySelector('[data-tour="toolbar-profile"] .truncate').textContent = 'Benutzerdefiniert · geändert';
+  return toolbar.querySelectorAll('[data-status]').length;`;
+
+async function oneRow(client, what) {
+  // The toolbar settles a frame after a change (one measurement per frame).
+  let layout;
+  await waitFor(async () => {
+    layout = await client.executeScript(ROWS_SCRIPT, []);
+    return layout && layout.rows.length === 1 && !layout.fit.includes('wrap');
+  }, { timeout: 5000, message: 'one toolbar row' }).catch(() => {});
+  const detail = `${what}: ${JSON.stringify(layout)}`;
+  assert.equal(layout.rows.length, 1, `one row: ${detail}`);
+  assert.ok(!layout.fit.includes('wrap'), `no wrapping: ${detail}`);
+  assert.ok(layout.scrollWidth <= layout.clientWidth, `nothing cut off: ${detail}`);
+  assert.ok(layout.parts.every((part) => part.right <= layout.innerWidth), `inside the window: ${detail}`);
+  assert.ok(layout.parts.some((part) => /^(Original|Preview|Vorschau)$/.test(part.name)), `the preview toggle is there: ${detail}`);
+  return layout;
+}
+
+requireTools();
+
+describe('the review toolbar in its widest state', () => {
+  let host;
+  let client;
+  before(async () => {
+    host = await startRoadHost();
+    client = host.client;
+    for (let n = 1; n <= 8; n += 1) await uploadText(client, `notiz-${n}.txt`, `Notiz ${n}: Rückruf bei Frau Albers.`);
+    await uploadText(client, 'kanzlei-brief.txt', LETTER);
+    await openListed(client, 'kanzlei-brief.txt');
+    await detect(client);
+    // One rejected (the first finding), one confirmed (the last), the rest pending.
+    await click(client, { role: 'button', name: 'Reject', within: 'aside[data-tour="review-panel"]' });
+    await waitForToast(client, 'Detection rejected');
+    const confirms = await findAll(client, { role: 'button', name: 'Confirm', within: 'aside[data-tour="review-panel"]' });
+    await client.elementClick(confirms.at(-1)[ELEMENT_KEY]);
+    await waitFor(() => client.executeScript('return !!document.querySelector(\'[data-testid="review-toolbar"] [data-status="confirmed"]\');', []), { message: 'a confirmed count' });
+    // A type filter: the Types button shows the number of types still shown.
+    await click(client, { selector: '[data-testid="review-toolbar"] [data-tour="toolbar-types"]' });
+    // From the keyboard, as the menu is meant to be used too.
+    const item = await find(client, { role: 'menuitemcheckbox', text: 'Vehicle ID (VIN)' });
+    await client.executeScript('arguments[0].focus();', [item]);
+    await client.elementSendKeys(item[ELEMENT_KEY], '\uE007');
+    // The open menu hides the rest of the page from assistive technology: closed first.
+    await client.elementSendKeys(item[ELEMENT_KEY], '\uE00C');
+    await find(client, { selector: '[data-testid="types-badge"]' });
+  });
+  after(async () => {
+    await host?.stop();
+  });
+
+  it('has the document list with nine documents beside it and all three counts', async () => {
+    const state = await client.executeScript(
+      `const toolbar = document.querySelector('[data-testid="review-toolbar"]');
+       return {
+         statuses: [...toolbar.querySelectorAll('[data-status]')].map((el) => el.dataset.status),
+         documents: document.querySelectorAll('aside [data-document-id]').length,
+       };`,
+      [],
+    );
+    assert.deepEqual(state.statuses, ['confirmed', 'pending', 'rejected']);
+    assert.equal(state.documents, 9, JSON.stringify(state));
+  });
+
+  for (const language of ['en', 'de']) {
+    it(`keeps one row at every width in ${language === 'en' ? 'English' : 'German'}, also with its widest texts`, async () => {
+      if (language === 'de') {
+        await openSettings(client, 'General');
+        await chooseOption(client, { selector: 'select[aria-label="Language"]' }, 'de');
+        await click(client, { role: 'tab', name: 'Anonymisieren' });
+        await find(client, { selector: '[data-testid="review-toolbar"]' });
+      }
+      for (const width of WIDTHS) {
+        await resizeWindow(client, width, HEIGHT);
+        await oneRow(client, `${language} at ${width} x ${HEIGHT}`);
+      }
+      assert.equal(await client.executeScript(WIDEST_TEXTS_SCRIPT, []), 3);
+      for (const width of [...WIDTHS].reverse()) {
+        await resizeWindow(client, width, HEIGHT);
+        await oneRow(client, `${language} with the widest texts at ${width} x ${HEIGHT}`);
+      }
+      const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
+      mkdirSync(artifacts, { recursive: true });
+      const page = await client.executeScript('return document.documentElement;', []);
+      writeFileSync(path.join(artifacts, `toolbar-widest-${language}.png`), Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64'));
+    });
+  }
+});

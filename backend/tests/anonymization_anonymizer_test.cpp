@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,51 @@ TEST(Anonymizer, NumbersPerLabelAndReusesSurfacesAcrossDocumentsOfAProject) {
   anonymize_text("doc-1", first, {found(first, "Anna Meier", "PERSON")}, {}, mapping);
   EXPECT_EQ(mapping.find("[PERSON_1]")->total_occurrences(), 2);
   EXPECT_EQ(mapping.find("[PERSON_2]")->total_occurrences(), 1);
+}
+
+TEST(Anonymizer, AMappingStoredBeforePeopleWereToldBySexReadsAsBefore) {
+  // As stored before: no "person_sex" key; "Quast" met without telling whom.
+  const nlohmann::json stored = nlohmann::json::parse(R"({"version": 1, "entries": [
+      {"placeholder": "[PERSON_1]", "label": "PERSON", "number": 1, "pii_type": "PERSON",
+       "original_text": "Quast", "superseded_by": null, "occurrences": {"old": 2}},
+      {"placeholder": "[EMAIL_1]", "label": "EMAIL", "number": 1, "pii_type": "EMAIL",
+       "original_text": "quast@example.org", "superseded_by": null, "occurrences": {"old": 1}}]})");
+  const ProjectMapping old = mapping_from_storage_json(stored);
+  ASSERT_EQ(old.entries.size(), 2u);
+  EXPECT_EQ(old.entries[0].original_text, "Quast");
+  EXPECT_EQ(old.entries[0].person_sex, "");
+  EXPECT_EQ(old.entries[0].total_occurrences(), 2);
+  EXPECT_EQ(to_storage_json(old), stored);
+
+  struct Case {
+    std::string text;
+    std::string anonymized;
+    std::string sex_of_the_old_entry;  // after the letter
+    std::string later;                 // a later letter of the project
+    std::string later_anonymized;
+  };
+  const std::vector<Case> cases = {
+      // The first salutation says whose the old placeholder is; the other sex is someone else.
+      {"Frau Quast rief an.", "Frau [PERSON_1] rief an.", "f", "Herr Quast nicht, Frau Quast schon.",
+       "Herr [PERSON_2] nicht, Frau [PERSON_1] schon."},
+      {"Herr Quast rief an.", "Herr [PERSON_1] rief an.", "m", "Quast zahlte.", "[PERSON_1] zahlte."},
+      // The name alone keeps the old placeholder.
+      {"Quast zahlte.", "[PERSON_1] zahlte.", "", "Herr Quast rief an.", "Herr [PERSON_1] rief an."},
+      // Both sexes at once: neither is the old one, which stays for the name alone.
+      {"Frau Quast und Herr Quast kamen.", "Frau [PERSON_2] und Herr [PERSON_3] kamen.", "", "Quast zahlte.",
+       "[PERSON_1] zahlte."},
+  };
+  for (const Case& c : cases) {
+    ProjectMapping mapping = old;
+    std::vector<SourceDetection> detections = {found(c.text, "Quast", "PERSON")};
+    EXPECT_EQ(anonymize_text("new", c.text, detections, {}, mapping).anonymized_text, c.anonymized) << c.text;
+    EXPECT_EQ(mapping.find("[PERSON_1]")->person_sex, c.sex_of_the_old_entry) << c.text;
+    EXPECT_EQ(mapping.find("[PERSON_1]")->original_text, "Quast");
+    mapping = mapping_from_storage_json(to_storage_json(mapping));
+    detections = {found(c.later, "Quast", "PERSON")};
+    EXPECT_EQ(anonymize_text("later", c.later, detections, {}, mapping).anonymized_text, c.later_anonymized)
+        << c.text;
+  }
 }
 
 TEST(Anonymizer, SameSurfaceOfAnotherTypeIsAnotherEntity) {

@@ -7,6 +7,7 @@
 
 #include "anonymization/anonymizer.hpp"
 #include "anonymization/person_identity.hpp"
+#include "deanonymization/text_restore.hpp"
 #include "surfaces/person_words.hpp"
 
 namespace veskor::backend::anonymization {
@@ -207,6 +208,91 @@ TEST(PersonIdentity, TheSalutationPicksThePersonOfItsSexAmongOneFamily) {
   EXPECT_EQ(anonymize_text("b", later, {person(later, "Schroeder"), person(later, "Schroeder", 1)}, {}, mapping)
                 .anonymized_text,
             "Frau [PERSON_1] schreibt, Herr [PERSON_2] nicht.");
+}
+
+// Anonymizes `text` with a PERSON detection of every listed mention (a
+// repeated surface stands for its next occurrence).
+AnonymizationOutcome anonymize_mentions(const std::string& document_id, const std::string& text,
+                                        const std::vector<std::string>& mentions, ProjectMapping& mapping) {
+  std::vector<SourceDetection> detections;
+  std::map<std::string, int> seen;
+  for (const std::string& mention : mentions) detections.push_back(person(text, mention, seen[mention]++));
+  return anonymize_text(document_id, text, detections, {}, mapping);
+}
+
+TEST(PersonIdentity, ANameKnownOnlyAfterASalutationIsThePersonOfItsSex) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> mentions;
+    std::string anonymized;
+    std::string restored = {};  // empty: the text as it was
+  };
+  const std::vector<Case> cases = {
+      {"Frau Quast rief an. Herr Quast nicht.", {"Quast", "Quast"}, "Frau [PERSON_1] rief an. Herr [PERSON_2] nicht."},
+      {"Mrs. Dr. Quast met Mr Quast, then Ms Quast left.",
+       {"Quast", "Quast", "Quast"},
+       "Mrs. Dr. [PERSON_1] met Mr [PERSON_2], then Ms [PERSON_1] left."},
+      {"Sehr geehrter Herr A. Quast, Frau A. Quast schrieb.",
+       {"A. Quast", "A. Quast"},
+       "Sehr geehrter Herr [PERSON_1], Frau [PERSON_2] schrieb."},
+      // Without a salutation: the one person met under the name, else apart from both.
+      {"Frau Quast rief an; Quast schrieb.", {"Quast", "Quast"}, "Frau [PERSON_1] rief an; [PERSON_1] schrieb."},
+      {"Quast schrieb, Herr Quast rief an.", {"Quast", "Quast"}, "[PERSON_1] schrieb, Herr [PERSON_1] rief an."},
+      {"Frau Quast und Herr Quast kamen; Quast zahlte.",
+       {"Quast", "Quast", "Quast"},
+       "Frau [PERSON_1] und Herr [PERSON_2] kamen; [PERSON_3] zahlte."},
+      // A whole name of one sex still takes the mentions of its sex.
+      {"Maria Quast kam. Frau Quast zahlte, Herr Quast nicht.",
+       {"Maria Quast", "Quast", "Quast"},
+       "[PERSON_1] kam. Frau [PERSON_1] zahlte, Herr [PERSON_2] nicht.",
+       "Maria Quast kam. Frau Maria Quast zahlte, Herr Quast nicht."},
+  };
+  for (const Case& c : cases) {
+    ProjectMapping mapping;
+    const auto outcome = anonymize_mentions("d", c.text, c.mentions, mapping);
+    EXPECT_EQ(outcome.anonymized_text, c.anonymized) << c.text;
+    // The salutation stays in the text, never in an original value: the text restores as it was
+    // (a mention of a whole name as that name).
+    for (const auto& entry : outcome.mapping) {
+      EXPECT_EQ(entry.original_text.find("Frau"), std::string::npos) << c.text;
+      EXPECT_EQ(entry.original_text.find("Herr"), std::string::npos) << c.text;
+    }
+    const auto restored = deanonymization::restore_text(outcome.anonymized_text, deanonymization::RestoreTable(mapping));
+    EXPECT_EQ(restored.restored_text, c.restored.empty() ? c.text : c.restored);
+    EXPECT_TRUE(restored.unmatched_placeholders.empty()) << c.text;
+  }
+}
+
+TEST(PersonIdentity, APersonOfASalutationKeepsThePlaceholderAcrossTheProject) {
+  struct Step {
+    std::string text;
+    std::vector<std::string> mentions;
+    std::string anonymized;
+  };
+  const std::vector<Step> steps = {
+      {"Frau Quast rief an. Herr Quast nicht.", {"Quast", "Quast"}, "Frau [PERSON_1] rief an. Herr [PERSON_2] nicht."},
+      {"Herr Quast schrieb, Frau Quast auch.", {"Quast", "Quast"}, "Herr [PERSON_2] schrieb, Frau [PERSON_1] auch."},
+      {"Sehr geehrte Frau Quast,", {"Quast"}, "Sehr geehrte Frau [PERSON_1],"},
+      // The name alone fits both people known under it: someone of their own.
+      {"Quast zahlte.", {"Quast"}, "[PERSON_3] zahlte."},
+      // A letter naming one of them says whom the name alone means there.
+      {"Herr Quast rief an; Quast zahlte.", {"Quast", "Quast"}, "Herr [PERSON_2] rief an; [PERSON_2] zahlte."},
+      // A name known for one person only is that person in a later letter.
+      {"Mr Lind called.", {"Lind"}, "Mr [PERSON_4] called."},
+      {"Lind paid.", {"Lind"}, "[PERSON_4] paid."},
+  };
+  ProjectMapping mapping;
+  int document = 0;
+  for (const Step& step : steps) {
+    // Stored and read back between the letters, as the project keeps it.
+    mapping = mapping_from_storage_json(to_storage_json(mapping));
+    const auto outcome = anonymize_mentions("d" + std::to_string(++document), step.text, step.mentions, mapping);
+    EXPECT_EQ(outcome.anonymized_text, step.anonymized) << step.text;
+  }
+  ASSERT_EQ(mapping.entries.size(), 4u);
+  for (const auto& entry : mapping.entries) {
+    EXPECT_EQ(entry.original_text, entry.placeholder == "[PERSON_4]" ? "Lind" : "Quast") << entry.placeholder;
+  }
 }
 
 TEST(PersonIdentity, GivenNamesTellTheSex) {

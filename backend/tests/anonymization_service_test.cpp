@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "deanonymization/deanonymization_service.hpp"
 #include "detection/pattern_stage.hpp"
 #include "documents/detection_store.hpp"
 #include "documents/document_store.hpp"
@@ -135,6 +136,30 @@ TEST_F(AnonymizationServiceTest, PeopleAreReplacedWholeAndNothingElseWithThem) {
   for (const auto& entry : view.outcome.mapping) originals.push_back(entry.original_text);
   EXPECT_EQ(originals, (std::vector<std::string>{"Maria Schröder", "Klaus Schröder", "Hofbauer",
                                                  "Hildegard Quastenberg"}));
+}
+
+TEST_F(AnonymizationServiceTest, PeopleKnownOnlyBySalutationAndNameStayApartAcrossLettersAndRestore) {
+  struct Letter {
+    std::string text;
+    std::string anonymized;
+  };
+  const std::vector<Letter> letters = {
+      {"Frau Quast rief an. Herr Quast nicht.", "Frau [PERSON_1] rief an. Herr [PERSON_2] nicht."},
+      {"Herr Quast schrieb; Frau Quast antwortete.", "Herr [PERSON_2] schrieb; Frau [PERSON_1] antwortete."},
+  };
+  for (const Letter& letter : letters) {
+    const std::string id = add_document("default", letter.text, {{"Quast", "PERSON"}});
+    EXPECT_EQ(anonymize(id).outcome.anonymized_text, letter.anonymized) << letter.text;
+  }
+  EXPECT_EQ(service().mapping_entry_count("default"), 2);
+  // A model's answer with both placeholders restores each to the name as written.
+  auto restored = services().deanonymization().restore_text(
+      "default", "Frau [PERSON_1] und Herr [PERSON_2] sind zwei Personen.");
+  ASSERT_TRUE(std::holds_alternative<deanonymization::RestoredText>(restored));
+  const auto& text = std::get<deanonymization::RestoredText>(restored);
+  EXPECT_EQ(text.restored_text, "Frau Quast und Herr Quast sind zwei Personen.");
+  EXPECT_EQ(text.replacements_made, 2);
+  EXPECT_TRUE(text.unmatched_placeholders.empty());
 }
 
 TEST_F(AnonymizationServiceTest, StoredResultTurnsStaleWhenWhatIsReplacedChanges) {

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "anonymization/person_entity.hpp"
 #include "anonymization/person_identity.hpp"
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/surface.hpp"
@@ -222,10 +223,24 @@ class MappingIndex {
     for (std::size_t i = 0; i < mapping_.entries.size(); ++i) note(i);
   }
 
+  bool holds(const std::string& key) const { return by_entity_.contains(key); }
+
+  // Gives the entries of the entity `from` to the person of `sex` (`to` is its key).
+  void qualify(const std::string& from, const std::string& to, const std::string& sex) {
+    auto found = by_entity_.find(from);
+    if (found == by_entity_.end()) return;
+    std::vector<std::size_t> members = std::move(found->second);
+    by_entity_.erase(found);
+    for (std::size_t index : members) mapping_.entries[index].person_sex = sex;
+    std::vector<std::size_t>& target = by_entity_[to];
+    target.insert(target.end(), members.begin(), members.end());
+  }
+
   // The entry of the entity with this label (its index in the mapping); made
   // when there is none, and made the entity's active one.
   std::size_t entry_for_entity(const std::string& key, const std::string& pii_type,
-                               const std::string& surface, const std::string& label) {
+                               const std::string& surface, const std::string& label,
+                               const std::string& person_sex = {}) {
     std::vector<std::size_t>& members = by_entity_[key];
     std::optional<std::size_t> chosen;
     for (std::size_t index : members) {
@@ -241,6 +256,7 @@ class MappingIndex {
       record.placeholder = anonymization::placeholder_for(label, record.number);
       record.pii_type = pii_type;
       record.original_text = surface;
+      record.person_sex = person_sex;
       mapping_.entries.push_back(std::move(record));
       chosen = mapping_.entries.size() - 1;
       note(*chosen);
@@ -312,26 +328,35 @@ AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_
     }
   }
 
+  std::vector<PersonMention> mentions;
+  for (const Span& span : spans) {
+    if (span.lead->pii_type == "PERSON") mentions.push_back(PersonMention{span.byte_start, span.byte_end});
+  }
+  const std::vector<PersonEntity> found_persons =
+      person_entities(text, mentions, people, [&index](const std::string& key) { return index.holds(key); });
+  std::vector<PersonEntity> persons(spans.size());
+  for (std::size_t at = 0, next = 0; at < spans.size(); ++at) {
+    if (spans[at].lead->pii_type == "PERSON") persons[at] = found_persons[next++];
+  }
+
   AnonymizationOutcome outcome;
   std::unordered_map<std::string, std::size_t> entry_of_entity;
   std::map<std::string, std::size_t> cluster_of_placeholder;
   std::size_t copied = 0;
-  for (const Span& span : spans) {
+  for (std::size_t at = 0; at < spans.size(); ++at) {
+    const Span& span = spans[at];
     const std::string surface(text.substr(span.byte_start, span.byte_end - span.byte_start));
     const std::string& pii_type = span.lead->pii_type;
-    // A person's mention ("Herr Schröder") is the entity of the whole name it stands for.
-    std::string entity_surface = surface;
-    if (pii_type == "PERSON") {
-      if (std::optional<std::string> whole = people.whole_name_of(text, span.byte_start, span.byte_end)) {
-        entity_surface = std::move(*whole);
-      }
-    }
-    const std::string key = entity_key(pii_type, entity_surface);
+    const PersonEntity& person = persons[at];
+    const std::string& entity_surface = person.surface.empty() ? surface : person.surface;
+    const std::string key = entity_key(pii_type, entity_surface, person.sex);
     auto known = entry_of_entity.find(key);
     if (known == entry_of_entity.end()) {
+      if (!person.plain_key.empty()) index.qualify(person.plain_key, key, person.sex);
       // The first occurrence in this document decides the entity's label.
       const std::string label = label_for(*span.lead, entity_surface, overrides);
-      known = entry_of_entity.emplace(key, index.entry_for_entity(key, pii_type, entity_surface, label)).first;
+      known = entry_of_entity.emplace(key, index.entry_for_entity(key, pii_type, entity_surface, label, person.sex))
+                  .first;
     }
     MappingRecord& entry = mapping.entries[known->second];
     const std::string placeholder = entry.placeholder;

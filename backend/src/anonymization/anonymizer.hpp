@@ -70,9 +70,11 @@ struct AnonymizationOutcome {
 //   longest detection (then confirmed before pending, higher confidence,
 //   earlier start, smaller id). Offsets are clamped to the text, and an offset
 //   inside a surrogate pair widens the span to the whole character.
-// - An entity is a type with a normalised surface. Its label is the
-//   override's, else (OTHER) its custom label in label form, else the type's
-//   label. It keeps its placeholder across the project as long as its label
+// - An entity is a type with a normalised surface; a person's mention is
+//   the entity of the whole name it stands for, and one known by its surface
+//   alone the person of its salutation's sex (see person_entity.hpp). Its
+//   label is the override's, else (OTHER) its custom label in label form,
+//   else the type's label. It keeps its placeholder across the project as long as its label
 //   stays; a new label gives it a new placeholder, and the old one becomes
 //   superseded by it (going back to an earlier label takes up its earlier
 //   placeholder again).

@@ -182,6 +182,10 @@ std::optional<PersonName> parse_person_name(std::string_view surface) {
   return name;
 }
 
+char salutation_sex(std::string_view text, std::size_t begin, std::size_t end) {
+  return salutation_of(text, begin, end);
+}
+
 void PersonIdentities::add_known(std::string_view surface) {
   if (std::optional<PersonName> name = parse_person_name(surface)) remember(surface, *name);
 }

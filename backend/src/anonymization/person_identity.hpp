@@ -22,6 +22,10 @@ struct PersonName {
 
 std::optional<PersonName> parse_person_name(std::string_view surface);
 
+// The sex of the salutation written in the name found in `text` at [begin,
+// end) or just before it, past titles ("Frau Dr. Quast"): 'f', 'm' or 0.
+char salutation_sex(std::string_view text, std::size_t begin, std::size_t end);
+
 // The people of a project by their whole names, to give every mention of one
 // person the same entity: "Herr Schröder", "M. Schröder" and "Schröder" are
 // "Maximilian Schröder" when he is the only Schröder known by a whole name

@@ -64,13 +64,17 @@ bool ready(socket_t sock, short events, milliseconds wait) {
   return rc > 0;
 }
 
+}  // namespace
+
 // httplib's worker pool, with each connection stamped with the moment the
 // listener handed it over.
 class StampedPool final : public httplib::TaskQueue {
  public:
   explicit StampedPool(std::size_t workers) : pool_(workers) {}
-  void enqueue(std::function<void()> fn) override {
-    pool_.enqueue([fn = std::move(fn), at = Clock::now()] {
+  void enqueue(std::function<void()> fn) override { enqueue_accepted(std::move(fn), Clock::now()); }
+  // Queues a connection again with the moment it was first accepted.
+  void enqueue_accepted(std::function<void()> fn, Clock::time_point at) {
+    pool_.enqueue([fn = std::move(fn), at] {
       accepted_at = at;
       fn();
       accepted_at.reset();
@@ -81,6 +85,12 @@ class StampedPool final : public httplib::TaskQueue {
  private:
   httplib::ThreadPool pool_;
 };
+
+namespace {
+
+// How long a worker looks at a connection that has sent nothing yet before
+// it puts the connection back at the end of the queue.
+constexpr milliseconds kParkedPoll{20};
 
 void address_of(socket_t sock, bool peer, std::string& ip, int& port) {
   sockaddr_storage address{};
@@ -243,7 +253,11 @@ void drain_and_close(socket_t sock, milliseconds drain) {
 }  // namespace
 
 HeldConnectionsServer::HeldConnectionsServer(ConnectionLimits limits) : limits_(limits) {
-  new_task_queue = [workers = limits_.workers] { return new StampedPool(workers); };
+  new_task_queue = [this] {
+    auto* pool = new StampedPool(limits_.workers);
+    pool_ = pool;
+    return pool;
+  };
   // Also what the library sets on each accepted socket.
   const auto read_ms = limits_.read_timeout.count();
   const auto write_ms = limits_.write_timeout.count();
@@ -281,7 +295,23 @@ BodyFraming HeldConnectionsServer::body_framing() {
   return *current_connection->head.framing;
 }
 
+bool HeldConnectionsServer::park(socket_t sock) {
+  StampedPool* pool = pool_.load();
+  if (!pool || !accepted_at || svr_sock_ == INVALID_SOCKET) return false;
+  if (Clock::now() >= *accepted_at + limits_.idle_timeout) return false;
+  pool->enqueue_accepted([this, sock] { process_and_close_socket(sock); }, *accepted_at);
+  return true;
+}
+
 bool HeldConnectionsServer::process_and_close_socket(socket_t sock) {
+  // Under a cap on unproven connections, one that has sent nothing yet waits
+  // in the queue, not on a worker.
+  if (limits_.unproven_cap != SIZE_MAX && pool_.load() && accepted_at && !ready(sock, POLLIN, kParkedPoll)) {
+    if (park(sock)) return true;
+    // Silent through its idle time-out, or the server stops.
+    drain_and_close(sock, milliseconds(0));
+    return false;
+  }
   // An answer goes out as its header and then its body; with Nagle's rule the
   // body would wait for the client's delayed acknowledgement of the header
   // (some 40 ms on every request of a kept-alive connection).

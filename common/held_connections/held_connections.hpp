@@ -41,10 +41,16 @@ struct ConnectionLimits {
   // request the grace counts from its acceptance, so a connection that
   // waited for a worker through the grace is read only as far as it already
   // sent (after a short floor): a queue of held connections never delays
-  // the ones behind it by more than about the grace. No cap by default.
+  // the ones behind it by more than about the grace. With a cap, a
+  // connection that has sent nothing yet holds no worker: it goes back to
+  // the end of the queue until its first byte arrives or its idle time-out
+  // (from acceptance) ends it, so a client held back between connecting and
+  // sending is not cut off. No cap by default.
   std::size_t unproven_cap = SIZE_MAX;
   std::chrono::milliseconds unproven_grace{200};
 };
+
+class StampedPool;
 
 // httplib's server with every connection held on a short leash: its own
 // worker pool of `workers`, per-read and idle time-outs, a deadline and a
@@ -89,9 +95,15 @@ class HeldConnectionsServer : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override;
 
+  // Puts a connection that has sent nothing yet back into the worker queue
+  // (answers false when it cannot: no pool, or the server stops).
+  bool park(socket_t sock);
+
   ConnectionLimits limits_;
   // Open connections that have not shown credentials yet.
   std::atomic<std::size_t> unproven_{0};
+  // The worker pool of the running listener, for parking; none outside one.
+  std::atomic<StampedPool*> pool_{nullptr};
 };
 
 }  // namespace veskor

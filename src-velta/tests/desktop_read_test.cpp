@@ -212,15 +212,25 @@ TEST(ReadDocumentBytes, ReadsPastAStaleSizeAndFailsToOpenWhatIsGone) {
   EXPECT_EQ(gone.error, "selected file could not be opened");
 }
 
-// Runs `step` on a thread of its own and says whether it returned within
-// five seconds; when not, `unblock` frees it so the test still ends.
+// Runs `step` on a thread of its own and says whether it returned without
+// stalling: it may take as long as it needs while `progress` (when given)
+// keeps moving, but five seconds without progress count as blocked; then
+// `unblock` frees it so the test still ends.
 template <class Step>
-bool returns_promptly(Step step, const std::function<void()>& unblock) {
+bool returns_promptly(Step step, const std::function<void()>& unblock, const std::atomic<int>* progress = nullptr) {
   auto done = std::async(std::launch::async, step);
-  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
-  unblock();
-  done.wait();
-  return false;
+  int seen = progress ? progress->load() : 0;
+  while (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    const int now = progress ? progress->load() : seen;
+    if (now != seen) {
+      seen = now;
+      continue;
+    }
+    unblock();
+    done.wait();
+    return false;
+  }
+  return true;
 }
 
 // Opens the write end of a FIFO without waiting, which frees a reader stuck
@@ -289,9 +299,13 @@ TEST_F(ReadTest, AFifoSwappedInDuringReadsNeverBlocksThem) {
       "<not bytes: selected file could not be opened>",
   };
   std::map<std::string, int> answers;
+  std::atomic<int> reads_done{0};
   const bool prompt = returns_promptly(
       [&] {
-        for (int i = 0; i < kReads; ++i) answers[bytes_of(read(granted))]++;
+        for (int i = 0; i < kReads; ++i) {
+          answers[bytes_of(read(granted))]++;
+          reads_done.fetch_add(1);
+        }
       },
       [&] {
         // Writers on the FIFO free every read stuck in opening it.
@@ -300,7 +314,8 @@ TEST_F(ReadTest, AFifoSwappedInDuringReadsNeverBlocksThem) {
           release_fifo(fifo);
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-      });
+      },
+      &reads_done);
   stop = true;
   swapper.join();
   EXPECT_TRUE(prompt) << "a read waited on the FIFO";

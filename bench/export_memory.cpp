@@ -16,20 +16,12 @@
 #include "velta/command_body.hpp"
 #include "velta/headless_app.hpp"
 
+#include "process_memory.hpp"
+
 namespace {
 
-// A field of /proc/self/status in KiB.
-long status_kib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-  return -1;
-}
-
-// Starts a new peak at the current resident size.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using veskor::bench::reset_peak;
+using veskor::bench::status_kib;
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 

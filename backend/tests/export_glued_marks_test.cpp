@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/export_quality.hpp"
-#include "export/pdf_writer.hpp"
+#include "export/pdf/writer.hpp"
 #include "support/export_leak_rows.hpp"
 #include "support/shared_documents.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "export/pdf_writer.hpp"
+#include "export/pdf/writer.hpp"
 #include "extraction/extract.hpp"
 #include "support/documents_api.hpp"
 #include "support/export_fixtures.hpp"

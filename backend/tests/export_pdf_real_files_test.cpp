@@ -11,7 +11,7 @@
 
 #include "export/export_quality.hpp"
 #include "export/exporter.hpp"
-#include "export/pdf_raw_parts.hpp"
+#include "export/pdf/raw_parts.hpp"
 #include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "export/exporter.hpp"
-#include "export/pdf_kept_pages.hpp"
-#include "export/pdf_page_geometry.hpp"
-#include "export/pdf_page_words.hpp"
-#include "export/pdf_raw_parts.hpp"
-#include "export/pdf_writer.hpp"
+#include "export/pdf/kept_pages.hpp"
+#include "export/pdf/page_geometry.hpp"
+#include "export/pdf/page_words.hpp"
+#include "export/pdf/raw_parts.hpp"
+#include "export/pdf/writer.hpp"
 #include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"

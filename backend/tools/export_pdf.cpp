@@ -6,7 +6,7 @@
 #include <string>
 
 #include "export/export_types.hpp"
-#include "export/pdf_writer.hpp"
+#include "export/pdf/writer.hpp"
 
 int main() {
   std::ios::sync_with_stdio(false);

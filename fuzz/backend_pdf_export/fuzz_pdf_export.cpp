@@ -11,8 +11,8 @@
 #include "export/export_quality.hpp"
 #include "export/exporter.hpp"
 #include "export/original_values.hpp"
-#include "export/pdf_kept_pages.hpp"
-#include "export/pdf_page_words.hpp"
+#include "export/pdf/kept_pages.hpp"
+#include "export/pdf/page_words.hpp"
 #include "valid_output.hpp"
 
 namespace {

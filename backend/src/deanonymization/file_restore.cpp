@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "export/exporter.hpp"
-#include "export/pdf_writer.hpp"
+#include "export/pdf/writer.hpp"
 #include "extraction/file_format.hpp"
 #include "util/utf16.hpp"
 

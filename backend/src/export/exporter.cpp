@@ -2,8 +2,8 @@
 
 #include "export/mail_writer.hpp"
 #include "export/office_writer.hpp"
-#include "export/pdf_kept_pages.hpp"
-#include "export/pdf_writer.hpp"
+#include "export/pdf/kept_pages.hpp"
+#include "export/pdf/writer.hpp"
 #include "export/rtf_writer.hpp"
 #include "export/sheet_writer.hpp"
 

@@ -7,7 +7,7 @@
 #include "export/export_types.hpp"
 #include "export/link_targets.hpp"
 #include "export/mime_parts.hpp"
-#include "export/pdf_raw_parts.hpp"
+#include "export/pdf/raw_parts.hpp"
 #include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
 #include "export/zip_package.hpp"

@@ -32,7 +32,7 @@ struct RawParts {
 // - RTF: the file's bytes (its hidden destinations included).
 // - TXT, CSV: nothing beyond what text extraction reads (the whole file).
 // - PDF: its objects' strings and text streams, each page's content, and
-//   its pictures listed by page (pdf_raw_parts.hpp).
+//   its pictures listed by page (pdf/raw_parts.hpp).
 RawParts raw_text_parts(ExportFormat format, std::string_view bytes);
 
 }  // namespace veskor::backend::exporting

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "export/pdf_writer.hpp"
+#include "export/pdf/writer.hpp"
 #include "util/csv_writer.hpp"
 
 namespace veskor::backend::processing_log {

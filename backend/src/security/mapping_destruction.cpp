@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "export/pdf_writer.hpp"
+#include "export/pdf/writer.hpp"
 #include "security/data_wipe.hpp"
 #include "util/clock_text.hpp"
 

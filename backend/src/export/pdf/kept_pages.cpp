@@ -1,4 +1,4 @@
-#include "export/pdf_kept_pages.hpp"
+#include "export/pdf/kept_pages.hpp"
 
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
@@ -14,11 +14,11 @@
 #include <set>
 
 #include "export/original_values.hpp"
-#include "export/pdf_object_strings.hpp"
-#include "export/pdf_page_words.hpp"
-#include "export/pdf_text_overlay.hpp"
-#include "export/pdf_text_strip.hpp"
-#include "export/pdf_word_replacement.hpp"
+#include "export/pdf/object_strings.hpp"
+#include "export/pdf/page_words.hpp"
+#include "export/pdf/text_overlay.hpp"
+#include "export/pdf/text_strip.hpp"
+#include "export/pdf/word_replacement.hpp"
 
 namespace veskor::backend::exporting {
 namespace {

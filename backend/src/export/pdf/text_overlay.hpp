@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "export/pdf_word_replacement.hpp"
+#include "export/pdf/word_replacement.hpp"
 
 namespace veskor::backend::exporting {
 

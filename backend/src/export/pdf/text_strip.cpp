@@ -1,4 +1,4 @@
-#include "export/pdf_text_strip.hpp"
+#include "export/pdf/text_strip.hpp"
 
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFObjectHandle.hh>

@@ -1,4 +1,4 @@
-#include "export/pdf_word_replacement.hpp"
+#include "export/pdf/word_replacement.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "export/pdf_writer.hpp"
+#include "export/pdf/writer.hpp"
 
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>

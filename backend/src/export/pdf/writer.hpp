@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/pdf_page_geometry.hpp"
+#include "export/pdf/page_geometry.hpp"
 
 namespace veskor::backend::exporting {
 

@@ -1,4 +1,4 @@
-#include "export/pdf_object_strings.hpp"
+#include "export/pdf/object_strings.hpp"
 
 #include <qpdf/QPDFObjectHandle.hh>
 

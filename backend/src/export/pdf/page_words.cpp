@@ -1,4 +1,4 @@
-#include "export/pdf_page_words.hpp"
+#include "export/pdf/page_words.hpp"
 
 #include <glib.h>
 #include <poppler/cpp/poppler-document.h>

@@ -1,4 +1,4 @@
-#include "export/pdf_raw_parts.hpp"
+#include "export/pdf/raw_parts.hpp"
 
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
@@ -9,7 +9,7 @@
 #include <set>
 
 #include "export/link_targets.hpp"
-#include "export/pdf_object_strings.hpp"
+#include "export/pdf/object_strings.hpp"
 
 namespace veskor::backend::exporting {
 namespace {

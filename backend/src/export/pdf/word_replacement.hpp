@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "export/pdf_page_words.hpp"
+#include "export/pdf/page_words.hpp"
 #include "export/text_spans.hpp"
 
 namespace veskor::backend::exporting {

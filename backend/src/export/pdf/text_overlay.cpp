@@ -1,4 +1,4 @@
-#include "export/pdf_text_overlay.hpp"
+#include "export/pdf/text_overlay.hpp"
 
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>

@@ -1,5 +1,5 @@
 // Reads the page size and text margins of a source PDF for its export.
-#include "export/pdf_page_geometry.hpp"
+#include "export/pdf/page_geometry.hpp"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>

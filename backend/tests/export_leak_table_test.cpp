@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/export_quality.hpp"
+#include "support/bookmark_references.hpp"
 #include "support/export_leak_rows.hpp"
 
 namespace veskor::backend::api {
@@ -94,6 +95,118 @@ TEST_F(ExportLeaks, RtfDocumentInformationAndHyperlinksLeaveNothingBehind) {
     // Read through extraction, the instruction never shows as text.
     const Json doc = body_of(upload(row.filename, row.mime, row.bytes), 201);
     EXPECT_EQ(doc["text"].get<std::string>().find("HYPERLINK"), std::string::npos) << row.name;
+  }
+}
+
+// Bookmark and anchor names made of a person's name, in each format and
+// each kind of name: with the person confirmed, the export check answers
+// "verified" only once no part of the name is left anywhere in the file, and
+// every reference of the written file still names one of its bookmarks.
+TEST_F(ExportLeaks, BookmarkAndAnchorNamesLeaveNoPartOfTheNameBehind) {
+  const std::string person = "Anna Zimtschnecke";
+  const std::string rtf_start = "{\\rtf1\\ansi {\\*\\bkmkstart Zimtschnecke}Anna Zimtschnecke{\\*\\bkmkend Zimtschnecke}\\par ";
+  const std::string docx_mark =
+      "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"Zimtschnecke\"/><w:r><w:t>Anna Zimtschnecke</w:t></w:r>"
+      "<w:bookmarkEnd w:id=\"0\"/></w:p>";
+  const std::string odt_ns = std::string(kOdtNs) + " xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+  auto odt_with_links = [&](const std::string& paragraphs) {
+    return testing::zip_of({{"mimetype", kOdtMime},
+                            {"content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + odt_ns +
+                                                "><office:body><office:text>" + paragraphs +
+                                                "</office:text></office:body></office:document-content>"}});
+  };
+  struct NameRow {
+    Row row;
+    std::string part;  // where the names stand ("" for an RTF file)
+  };
+  const std::vector<NameRow> rows = {
+      {{"rtf: bookmark", "a.rtf", "application/rtf", rtf_start + "}", "rtf", person}, ""},
+      {{"rtf: REF and PAGEREF fields", "a.rtf", "application/rtf",
+        rtf_start + "{\\field{\\*\\fldinst REF Zimtschnecke \\\\h}{\\fldrslt Verweis}} "
+                    "{\\field{\\*\\fldinst {PAGEREF zimtschnecke \\\\h}}{\\fldrslt 1}}\\par}",
+        "rtf", person},
+       ""},
+      {{"rtf: hyperlink anchor", "a.rtf", "application/rtf",
+        rtf_start + "{\\field{\\*\\fldinst HYPERLINK \\\\l \"Zimtschnecke\"}{\\fldrslt oben}}\\par}", "rtf", person},
+       ""},
+      {{"docx: bookmark", "a.docx", kDocxMime, docx(docx_mark), "docx", person}, "word/document.xml"},
+      {{"docx: hyperlink anchor", "a.docx", kDocxMime,
+        docx(docx_mark + "<w:p><w:hyperlink w:anchor=\"Zimtschnecke\"><w:r><w:t>oben</w:t></w:r></w:hyperlink></w:p>"),
+        "docx", person},
+       "word/document.xml"},
+      {{"docx: simple fields", "a.docx", kDocxMime,
+        docx(docx_mark + "<w:p><w:fldSimple w:instr=\" REF Zimtschnecke \\h \"><w:r><w:t>Verweis</w:t></w:r></w:fldSimple>"
+                         "<w:fldSimple w:instr=\" HYPERLINK \\l &quot;Zimtschnecke&quot; \"><w:r><w:t>oben</w:t></w:r>"
+                         "</w:fldSimple></w:p>"),
+        "docx", person},
+       "word/document.xml"},
+      {{"docx: field code", "a.docx", kDocxMime,
+        docx(docx_mark + "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">"
+                         " PAGEREF Zimtschnecke \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                         "<w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"),
+        "docx", person},
+       "word/document.xml"},
+      {{"odt: bookmark", "a.odt", kOdtMime,
+        odt_with_links("<text:p><text:bookmark text:name=\"Zimtschnecke\"/>Anna Zimtschnecke</text:p>"), "odt", person},
+       "content.xml"},
+      {{"odt: bookmark start and end", "a.odt", kOdtMime,
+        odt_with_links("<text:p><text:bookmark-start text:name=\"Zimtschnecke\"/>Anna Zimtschnecke"
+                       "<text:bookmark-end text:name=\"Zimtschnecke\"/></text:p>"),
+        "odt", person},
+       "content.xml"},
+      {{"odt: bookmark reference", "a.odt", kOdtMime,
+        odt_with_links("<text:p><text:bookmark text:name=\"Zimtschnecke\"/>Anna Zimtschnecke</text:p>"
+                       "<text:p>Seite <text:bookmark-ref text:reference-format=\"page\" text:ref-name=\"Zimtschnecke\">1"
+                       "</text:bookmark-ref></text:p>"),
+        "odt", person},
+       "content.xml"},
+      {{"odt: internal link", "a.odt", kOdtMime,
+        odt_with_links("<text:p><text:bookmark text:name=\"Zimtschnecke\"/>Anna Zimtschnecke</text:p>"
+                       "<text:p><text:a xlink:type=\"simple\" xlink:href=\"#Zimtschnecke\">oben</text:a></text:p>"),
+        "odt", person},
+       "content.xml"},
+  };
+  for (const NameRow& r : rows) {
+    SCOPED_TRACE(r.row.name);
+    const std::string id = anonymized_row(r.row);
+    const Json quality = body_of(get("/api/documents/" + id + "/export-quality?format=" + r.row.format), 200);
+    EXPECT_EQ(quality["status"], "verified") << quality.dump();
+    const auto res = get("/api/documents/" + id + "/export?format=" + r.row.format + "&confirm_unverified=true");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(readable_bytes(res->body, r.row.format).find("zimtschnecke"), std::string::npos)
+        << "the exported file still holds the surname";
+    const std::string names = r.part.empty() ? res->body : testing::zip_entry(res->body, r.part);
+    const testing::BookmarkUse use = testing::bookmark_use(names, r.row.format);
+    EXPECT_FALSE(use.defined.empty()) << names;
+    EXPECT_EQ(testing::dangling_references(use, r.row.format), std::vector<std::string>{}) << names;
+  }
+}
+
+// An ODT bibliography mark whose fields hold a confirmed person and a
+// confirmed URL: the export check answers "verified" only once neither is
+// left in the file.
+TEST_F(ExportLeaks, BibliographyMarksLeaveNothingBehind) {
+  const std::string url = "https://example.org/buch/4711";
+  const std::string bytes = odt(
+      "<text:p>Anna Zimtschnecke schreibt auf " + url + " <text:bibliography-mark text:identifier=\"Zimtschnecke2020\" "
+      "text:bibliography-type=\"www\" text:author=\"Zimtschnecke, Anna\" text:url=\"" + url + "\">[1]"
+      "</text:bibliography-mark></text:p>");
+  const Json doc = body_of(upload("quellen.odt", kOdtMime, bytes), 201);
+  const std::string id = doc["id"];
+  const std::string text = doc["text"];
+  const std::string detections = "/api/documents/" + id + "/detections";
+  body_of(post(detections, marking(text, "Anna Zimtschnecke", 0, "PERSON")), 201);
+  body_of(post(detections, marking(text, url, 0, "URL")), 201);
+  body_of(post("/api/documents/" + id + "/anonymize", Json::object()), 200);
+  const Json quality = body_of(get("/api/documents/" + id + "/export-quality?format=odt"), 200);
+  EXPECT_EQ(quality["status"], "verified") << quality.dump();
+  const auto res = get("/api/documents/" + id + "/export?format=odt&confirm_unverified=true");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const std::string readable = readable_bytes(res->body, "odt");
+  for (const char* gone : {"zimtschnecke", "example.org/buch"}) {
+    EXPECT_EQ(readable.find(gone), std::string::npos) << gone;
   }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
 
 #include "export/exporter.hpp"
 #include "extraction/extract.hpp"
+#include "support/bookmark_references.hpp"
 #include "support/export_fixtures.hpp"
 
 namespace veskor::backend::exporting {
@@ -284,6 +286,195 @@ TEST(OfficeExport, LinkTargetsLoseEveryPartOfAPersonsName) {
     const auto& named = quality.unresolved_surfaces;
     const char* link_part = c.format == ExportFormat::Docx ? "word/_rels/document.xml.rels" : "content.xml";
     EXPECT_NE(std::find(named.begin(), named.end(), link_part), named.end());
+  }
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(g_ascii_tolower(c));
+  return text;
+}
+
+// Bookmark names, the anchors that point at them and the field references
+// that name them are often made of a person's name. Every part of a replaced
+// person's name goes from them (with the placeholder as a name may hold it),
+// every reference keeps naming its bookmark (across parts too), distinct
+// bookmarks stay distinct, and Word's names stay within 40 characters.
+TEST(OfficeExport, BookmarkAndAnchorNamesLoseEveryPartOfAPersonsName) {
+  const std::string ns_w = std::string(kW);
+  const std::string docx_body =
+      "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"Zimtschnecke\"/><w:r><w:t>Anna Zimtschnecke</w:t></w:r>"
+      "<w:bookmarkEnd w:id=\"0\"/></w:p>"
+      "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"Lebenslauf_AnnaZimtschnecke\"/><w:r><w:t>Lebenslauf</w:t></w:r>"
+      "<w:bookmarkEnd w:id=\"1\"/><w:bookmarkStart w:id=\"2\" w:name=\"PERSON_1\"/><w:bookmarkEnd w:id=\"2\"/>"
+      "<w:bookmarkStart w:id=\"3\" w:name=\"Anna_Zimtschnecke_Kapitel_Lebenslauf_Schule\"/><w:bookmarkEnd w:id=\"3\"/></w:p>"
+      "<w:p><w:hyperlink w:anchor=\"Zimtschnecke\"><w:r><w:t>Zur Person</w:t></w:r></w:hyperlink>"
+      "<w:fldSimple w:instr=\" REF Zimtschnecke \\h \"><w:r><w:t xml:space=\"preserve\"> Verweis</w:t></w:r></w:fldSimple>"
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+      "<w:r><w:instrText xml:space=\"preserve\"> PAGEREF Lebenslauf_AnnaZimtschnecke \\h </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t xml:space=\"preserve\"> 3</w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+      "<w:fldSimple w:instr=\" HYPERLINK \\l &quot;zimtschnecke&quot; \"><w:r><w:t xml:space=\"preserve\"> oben</w:t></w:r></w:fldSimple>"
+      "<w:hyperlink w:anchor=\"Anna_Zimtschnecke_Kapitel_Lebenslauf_Schule\"><w:r><w:t xml:space=\"preserve\"> Schule</w:t></w:r></w:hyperlink>"
+      "<w:hyperlink w:anchor=\"PERSON_1\"><w:r><w:t xml:space=\"preserve\"> Platzhalter</w:t></w:r></w:hyperlink></w:p>";
+  const testing::ZipEntries docx = {
+      {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"word/document.xml", "<?xml version=\"1.0\"?><w:document " + ns_w + "><w:body>" + docx_body + "</w:body></w:document>"},
+      {"word/header1.xml", "<?xml version=\"1.0\"?><w:hdr " + ns_w + "><w:p><w:fldSimple w:instr=\" PAGEREF ZIMTSCHNECKE \">"
+                           "<w:r><w:t>1</w:t></w:r></w:fldSimple></w:p></w:hdr>"},
+      {"word/styles.xml", kStyles},
+  };
+  const std::string odt_ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+  const testing::ZipEntries odt = {
+      {"mimetype", kOdtMime},
+      {"content.xml",
+       "<?xml version=\"1.0\"?><office:document-content " + odt_ns + "><office:body><office:text>"
+       "<text:p><text:bookmark text:name=\"Zimtschnecke\"/>Anna Zimtschnecke</text:p>"
+       "<text:p><text:bookmark-start text:name=\"Anna Zimtschnecke\"/>Lebenslauf<text:bookmark-end text:name=\"Anna Zimtschnecke\"/>"
+       "<text:bookmark text:name=\"zimtschnecke\"/></text:p>"
+       "<text:p><text:bookmark-ref text:reference-format=\"page\" text:ref-name=\"Zimtschnecke\">1</text:bookmark-ref> "
+       "<text:a xlink:type=\"simple\" xlink:href=\"#Anna%20Zimtschnecke\">oben</text:a> "
+       "<text:bookmark-ref text:ref-name=\"zimtschnecke\">2</text:bookmark-ref></text:p>"
+       "</office:text></office:body></office:document-content>"},
+  };
+  struct Case {
+    const char* name;
+    const char* mime;
+    ExportFormat format;
+    const char* word;  // "docx" or "odt"
+    testing::ZipEntries entries;
+  };
+  for (const Case& c : {Case{"letter.docx", kDocxMime, ExportFormat::Docx, "docx", docx},
+                        Case{"letter.odt", kOdtMime, ExportFormat::Odt, "odt", odt}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f = fixture_of(c.entries, c.name, {{"Anna Zimtschnecke", "[PERSON_1]"}});
+    for (Replacement& r : f.replacements) r.pii_type = "PERSON";
+    const ExportedFile file = export_document(f.source(c.mime), c.format);
+    testing::BookmarkUse use;
+    testing::BookmarkUse before;
+    auto add_use = [&](testing::BookmarkUse& to, const std::string& markup) {
+      const testing::BookmarkUse in_part = testing::bookmark_use(markup, c.word);
+      to.defined.insert(to.defined.end(), in_part.defined.begin(), in_part.defined.end());
+      to.referenced.insert(to.referenced.end(), in_part.referenced.begin(), in_part.referenced.end());
+    };
+    for (const auto& [part, content] : c.entries) {
+      const std::string written = zip_entry(file.bytes, part);
+      EXPECT_EQ(lowered(written).find("zimtschnecke"), std::string::npos) << part << ": " << written;
+      EXPECT_EQ(written.find("Anna"), std::string::npos) << part << ": " << written;
+      add_use(use, written);
+      add_use(before, content);
+    }
+    EXPECT_EQ(use.defined.size(), before.defined.size());
+    EXPECT_EQ(use.referenced.size(), before.referenced.size());
+    EXPECT_GE(use.referenced.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(use.defined.begin(), use.defined.end()).size(), use.defined.size())
+        << "distinct bookmarks stay distinct";
+    EXPECT_EQ(testing::dangling_references(use, c.word), std::vector<std::string>{});
+    if (c.format == ExportFormat::Docx) {
+      for (const std::string& name : use.defined) {
+        EXPECT_LE(name.size(), 40u) << name;
+        EXPECT_EQ(name.find_first_of(" []"), std::string::npos) << name;
+        EXPECT_TRUE(g_ascii_isalpha(name.front())) << name;
+      }
+      EXPECT_NE(std::find(use.defined.begin(), use.defined.end(), "PERSON_1"), use.defined.end())
+          << "a name that held no surface keeps its form";
+    }
+    EXPECT_EQ(reread(file.bytes, c.name), f.anonymized_text);
+    const ExportQuality quality = check_export(f.source(c.mime), c.format, file);
+    EXPECT_EQ(quality.status, kQualityVerified) << nlohmann::json(quality.unresolved_surfaces).dump();
+  }
+
+  // A file whose text is anonymized but whose names are not: the check
+  // finds the surname alone in each kind of name and names the part.
+  struct Left {
+    const char* kind;
+    ExportFormat format;
+    std::string part;
+    std::string paragraph;
+  };
+  const std::vector<Left> left = {
+      {"bookmark", ExportFormat::Docx, "word/document.xml",
+       "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"Zimtschnecke\"/><w:r><w:t>[PERSON_1]</w:t></w:r></w:p>"},
+      {"bookmark joined by case", ExportFormat::Docx, "word/document.xml",
+       "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"CV_AnnaZimtschnecke\"/><w:r><w:t>[PERSON_1]</w:t></w:r></w:p>"},
+      {"hyperlink anchor", ExportFormat::Docx, "word/document.xml",
+       "<w:p><w:hyperlink w:anchor=\"zimtschnecke\"><w:r><w:t>[PERSON_1]</w:t></w:r></w:hyperlink></w:p>"},
+      {"bookmark", ExportFormat::Odt, "content.xml", "<text:p><text:bookmark text:name=\"Zimtschnecke\"/>[PERSON_1]</text:p>"},
+      {"bookmark start", ExportFormat::Odt, "content.xml",
+       "<text:p><text:bookmark-start text:name=\"Zimtschnecke\"/>[PERSON_1]</text:p>"},
+      {"bookmark reference", ExportFormat::Odt, "content.xml",
+       "<text:p><text:bookmark-ref text:ref-name=\"Zimtschnecke\">[PERSON_1]</text:bookmark-ref></text:p>"},
+  };
+  for (const Left& l : left) {
+    SCOPED_TRACE(l.kind);
+    const bool is_docx = l.format == ExportFormat::Docx;
+    ExportedFile written;
+    written.bytes = zip_of(
+        is_docx ? testing::ZipEntries{{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types "
+                                                                "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+                                       {"word/document.xml", "<?xml version=\"1.0\"?><w:document " + ns_w +
+                                                              "><w:body>" + l.paragraph + "</w:body></w:document>"}}
+                : testing::ZipEntries{{"mimetype", kOdtMime},
+                                      {"content.xml", "<?xml version=\"1.0\"?><office:document-content " + odt_ns +
+                                                          "><office:body><office:text>" + l.paragraph +
+                                                          "</office:text></office:body></office:document-content>"}});
+    Fixture f;
+    f.anonymized_text = "[PERSON_1]\n";
+    f.replacements = {{"Anna Zimtschnecke", "[PERSON_1]", 0, 17, "PERSON"}};
+    const ExportQuality quality = check_export(f.source(is_docx ? kDocxMime : kOdtMime), l.format, written);
+    EXPECT_EQ(quality.unresolved_surfaces, std::vector<std::string>{l.part});
+  }
+}
+
+// An ODT bibliography mark names the cited work's authors and where it is
+// found: its fields lose every replaced value and every part of a replaced
+// person's name, and the verdict on a file that keeps one names the element.
+TEST(OfficeExport, BibliographyMarksAreAnonymizedAndNamedWhenLeft) {
+  const std::string odt_ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
+  const std::string mark =
+      "<text:bibliography-mark text:identifier=\"Zimtschnecke2020\" text:bibliography-type=\"www\" "
+      "text:author=\"Zimtschnecke, Anna\" text:title=\"Tagebuch von Anna Zimtschnecke\" "
+      "text:url=\"https://example.org/buch/4711\" text:publisher=\"Verlag Zimtschnecke\">[1]</text:bibliography-mark>";
+  const testing::ZipEntries odt = {
+      {"mimetype", kOdtMime},
+      {"content.xml", "<?xml version=\"1.0\"?><office:document-content " + odt_ns + "><office:body><office:text>"
+                      "<text:p>Anna Zimtschnecke schreibt auf https://example.org/buch/4711 " + mark + "</text:p>"
+                      "</office:text></office:body></office:document-content>"},
+  };
+  Fixture f = fixture_of(odt, "letter.odt",
+                         {{"Anna Zimtschnecke", "[PERSON_1]"}, {"https://example.org/buch/4711", "[URL_1]"}});
+  for (Replacement& r : f.replacements) r.pii_type = r.placeholder == "[URL_1]" ? "URL" : "PERSON";
+  const ExportedFile file = export_document(f.source(kOdtMime), ExportFormat::Odt);
+  const std::string content = zip_entry(file.bytes, "content.xml");
+  for (const char* gone : {"Zimtschnecke", "Anna", "example.org"}) {
+    EXPECT_EQ(content.find(gone), std::string::npos) << gone << ": " << content;
+  }
+  EXPECT_NE(content.find("text:author=\"[PERSON_1], [PERSON_1]\""), std::string::npos) << "replaced, not emptied";
+  EXPECT_NE(content.find("text:url=\"[URL_1]\""), std::string::npos) << content;
+  EXPECT_NE(content.find("text:bibliography-type=\"www\""), std::string::npos);
+  EXPECT_EQ(check_export(f.source(kOdtMime), ExportFormat::Odt, file).status, kQualityVerified);
+
+  struct Left {
+    const char* name;
+    std::string attribute;
+    std::string value;  // what the mark keeps there
+  };
+  for (const Left& left : {Left{"the surname alone", "text:author", "Zimtschnecke, A."},
+                           Left{"the confirmed URL", "text:url", "https://example.org/buch/4711"}}) {
+    SCOPED_TRACE(left.name);
+    std::string kept = content;
+    const std::size_t begin = kept.find(left.attribute + "=\"") + left.attribute.size() + 2;
+    kept.replace(begin, kept.find('"', begin) - begin, left.value);
+    ExportedFile written;
+    written.bytes = zip_of({{"mimetype", kOdtMime}, {"content.xml", kept}});
+    const ExportQuality quality = check_export(f.source(kOdtMime), ExportFormat::Odt, written);
+    EXPECT_EQ(quality.status, kQualityUnverified) << kept;
+    const auto& named = quality.unresolved_surfaces;
+    EXPECT_NE(std::find(named.begin(), named.end(), "content.xml text:bibliography-mark"), named.end())
+        << nlohmann::json(named).dump();
   }
 }
 

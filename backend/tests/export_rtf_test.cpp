@@ -7,6 +7,7 @@
 #include "export/exporter.hpp"
 #include "export/rtf_writer.hpp"
 #include "extraction/extract.hpp"
+#include "support/bookmark_references.hpp"
 #include "support/export_fixtures.hpp"
 
 namespace veskor::backend::exporting {
@@ -236,6 +237,61 @@ TEST(RtfExport, FieldInstructionsLoseEveryPartOfAPersonsName) {
   confirmed.confirmed_people = {"Bernhard Kowalczyk"};
   EXPECT_EQ(check_export(confirmed, ExportFormat::Rtf, left).unresolved_surfaces,
             std::vector<std::string>{"hidden text"});
+}
+
+// Bookmark names and the fields that refer to them (REF, PAGEREF, a
+// hyperlink's \l anchor) are often made of a person's name. Every part of a
+// replaced person's name goes from them, each reference keeps naming its
+// bookmark, distinct bookmarks stay distinct, and the check looks for the
+// parts of the name in bookmark names and references alike.
+TEST(RtfExport, BookmarkNamesAndReferencesLoseEveryPartOfAPersonsName) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\*\\bkmkstart Zimtschnecke}Anna Zimtschnecke{\\*\\bkmkend Zimtschnecke}\\par "
+      "{\\*\\bkmkstart AnnaZimtschnecke_CV}Lebenslauf{\\*\\bkmkend AnnaZimtschnecke_CV}{\\*\\bkmkstart PERSON_1}{\\*\\bkmkend PERSON_1}\\par "
+      "Siehe {\\field{\\*\\fldinst {REF Zimtschnecke \\\\h}}{\\fldrslt Verweis}} und "
+      "{\\field{\\*\\fldinst PAGEREF AnnaZimtschnecke_CV \\\\h}{\\fldrslt 2}}, "
+      "{\\field{\\*\\fldinst HYPERLINK \\\\l \"zimtschnecke\"}{\\fldrslt oben}} und "
+      "{\\field{\\*\\fldinst HYPERLINK \\\\l \"PERSON_1\"}{\\fldrslt dort}}.\\par}";
+  const std::string text = text_of(rtf);
+  ASSERT_NE(text.find("Anna Zimtschnecke\nLebenslauf\nSiehe Verweis und 2, oben und dort."), std::string::npos) << text;
+  std::vector<Replacement> replacements{replacement_of(text, "Anna Zimtschnecke", "[PERSON_1]")};
+  replacements[0].pii_type = "PERSON";
+  const std::string result = anonymized(text, replacements);
+  const ExportSource source{rtf, "a.rtf", "application/rtf", text, result, replacements};
+  const ExportedFile file = export_document(source, ExportFormat::Rtf);
+  std::string lowered = file.bytes;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return g_ascii_tolower(c); });
+  EXPECT_EQ(lowered.find("zimtschnecke"), std::string::npos) << file.bytes;
+  EXPECT_EQ(file.bytes.find("Anna"), std::string::npos) << file.bytes;
+  const testing::BookmarkUse use = testing::bookmark_use(file.bytes, "rtf");
+  EXPECT_EQ(use.defined.size(), 3u) << file.bytes;
+  EXPECT_EQ(std::set<std::string>(use.defined.begin(), use.defined.end()).size(), use.defined.size());
+  EXPECT_EQ(use.referenced.size(), 7u) << file.bytes;
+  EXPECT_EQ(testing::dangling_references(use, "rtf"), std::vector<std::string>{}) << file.bytes;
+  EXPECT_NE(file.bytes.find("{\\*\\bkmkstart PERSON_1}"), std::string::npos) << "a name without a surface stays";
+  EXPECT_EQ(text_of(file.bytes), result);
+  EXPECT_EQ(check_export(source, ExportFormat::Rtf, file).status, kQualityVerified);
+
+  // The surname alone left in a bookmark name or a reference is named.
+  struct Left {
+    const char* kind;
+    std::string rtf;
+    std::vector<std::string> named;
+  };
+  const std::vector<Left> left = {
+      {"bookmark", "{\\rtf1\\ansi {\\*\\bkmkstart Zimtschnecke}[PERSON_1]{\\*\\bkmkend PERSON_1}\\par}", {"bookmarks"}},
+      {"bookmark joined by case", "{\\rtf1\\ansi {\\*\\bkmkstart CV_AnnaZimtschnecke}[PERSON_1]\\par}", {"bookmarks"}},
+      {"cross-reference", "{\\rtf1\\ansi {\\field{\\*\\fldinst REF AnnaZimtschnecke}{\\fldrslt [PERSON_1]}}\\par}",
+       {"bookmarks"}},
+      {"hyperlink anchor", "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \\\\l \"Zimtschnecke\"}{\\fldrslt [PERSON_1]}}\\par}",
+       {"hidden text", "bookmarks"}},
+  };
+  for (const Left& l : left) {
+    SCOPED_TRACE(l.kind);
+    ExportedFile written;
+    written.bytes = l.rtf;
+    EXPECT_EQ(check_export(source, ExportFormat::Rtf, written).unresolved_surfaces, l.named);
+  }
 }
 
 TEST(RtfExport, DamagedRtfFailsWithAnError) {

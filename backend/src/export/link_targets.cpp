@@ -11,7 +11,6 @@
 #include "surfaces/surface_occurrences.hpp"
 
 namespace veskor::backend::exporting {
-namespace {
 
 std::string percent_encoded(std::string_view text, bool space_as_plus) {
   static const char* hex = "0123456789ABCDEF";
@@ -30,8 +29,6 @@ std::string percent_encoded(std::string_view text, bool space_as_plus) {
   }
   return out;
 }
-
-}  // namespace
 
 std::vector<SurfaceReplacement> with_url_forms(const std::vector<SurfaceReplacement>& surfaces) {
   std::vector<SurfaceReplacement> out = surfaces;

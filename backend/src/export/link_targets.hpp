@@ -19,6 +19,10 @@ namespace veskor::backend::exporting {
 // encoding.
 std::vector<SurfaceReplacement> with_url_forms(const std::vector<SurfaceReplacement>& surfaces);
 
+// The text percent-encoded as a URL writes it (unreserved characters as they
+// are; a space as "+" in the query form, else as "%20").
+std::string percent_encoded(std::string_view text, bool space_as_plus = false);
+
 // Percent escapes undone, as a link target reads to a person.
 std::string unescaped(const std::string& text);
 

@@ -243,6 +243,16 @@ void add_warning(ExportedFile& file, const char* code) {
   }
 }
 
+// The texts of a part that are searched for the parts of people's names
+// too: its link targets and bookmark names (named by the part) and its
+// bibliography fields (named by the part and the element).
+void add_name_strings(const std::string& part, const pugi::xml_node& root, std::vector<PartText>& out) {
+  std::string names = link_target_strings(root) + bookmark_name_strings(root);
+  if (!names.empty()) out.push_back({part, std::move(names), true});
+  std::string fields = bibliography_strings(root);
+  if (!fields.empty()) out.push_back({part + " " + bibliography_mark_name(root), std::move(fields), true});
+}
+
 }  // namespace
 
 ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
@@ -268,6 +278,13 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
   if (unplaced > 0) add_warning(file, kWarnReplacementUnplaced);
   write_back(mapped.text, values);
 
+  // Bookmarks are renamed before anything else reads the names, so that the
+  // anchors and field references that name them get the same new names.
+  const auto link_surfaces = link_target_surfaces(source);
+  BookmarkNames bookmarks(link_surfaces, kind == OfficeKind::Docx ? kWordBookmarkNames : kOpenDocumentBookmarkNames);
+  for (const auto& part : mapped.parts) reserve_bookmark_names(part->doc, bookmarks);
+  for (const auto& part : mapped.parts) rename_bookmarks(part->doc, bookmarks);
+
   for (const auto* roots : {&mapped.hidden, &mapped.searched}) {
     for (const pugi::xml_node& root : *roots) {
       if (!root) continue;
@@ -276,15 +293,15 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
       replace_surfaces(text, surfaces);
     }
   }
-  const auto link_surfaces = link_target_surfaces(source);
   std::map<std::string, std::string> changed;
   for (const auto& part : mapped.parts) {
     replace_surfaces_in_attributes(part->doc, surfaces, nullptr);
     replace_in_link_targets(part->doc, link_surfaces);
+    replace_in_bibliography_marks(part->doc, link_surfaces);
     clear_authors(part->doc);
     changed[part->name] = save_xml(part->doc);
   }
-  replace_in_other_parts(package, mapped.part_names(), surfaces, changed, &link_surfaces);
+  replace_in_other_parts(package, mapped.part_names(), surfaces, changed, &link_surfaces, &bookmarks);
   file.unresolved_surfaces = embedded_entries(package);
   if (!file.unresolved_surfaces.empty()) add_warning(file, kWarnEmbeddedContent);
   std::set<std::string> dropped;
@@ -307,18 +324,15 @@ std::vector<PartText> office_text_outside_body(std::string_view bytes, OfficeKin
     }
   }
   for (PartText& part : other_parts_text(package, mapped.part_names())) out.push_back(std::move(part));
-  // Link targets, wherever they stand (the relationships of a part too).
-  for (const auto& part : mapped.parts) {
-    std::string links = link_target_strings(part->doc);
-    if (!links.empty()) out.push_back({part->name, std::move(links), true});
-  }
+  // Link targets, bookmark names and bibliography fields, wherever they
+  // stand (the relationships of a part too).
+  for (const auto& part : mapped.parts) add_name_strings(part->name, part->doc, out);
   const std::set<std::string> handled = mapped.part_names();
   for (const std::string& name : package.names()) {
     if (!is_xml_entry(name) || handled.count(name)) continue;
     pugi::xml_document doc;
     if (!load_xml(doc, package.read(name))) continue;  // its raw bytes are read by other_parts_text
-    std::string links = link_target_strings(doc);
-    if (!links.empty()) out.push_back({name, std::move(links), true});
+    add_name_strings(name, doc, out);
   }
   return out;
 }

@@ -53,7 +53,7 @@ std::vector<std::string> embedded_entries(const ZipPackage& package) {
 void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& handled,
                             const std::vector<SurfaceReplacement>& surfaces,
                             std::map<std::string, std::string>& changed,
-                            const std::vector<SurfaceReplacement>* link_surfaces) {
+                            const std::vector<SurfaceReplacement>* link_surfaces, BookmarkNames* bookmarks) {
   for (const std::string& name : package.names()) {
     if (!is_other_text_part(name, handled)) continue;
     const std::string xml = package.read(name);
@@ -61,11 +61,16 @@ void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& ha
     // An empty or damaged part is carried over as it is; the check reads
     // such a part's raw bytes.
     if (xml.empty() || !load_xml(doc, xml)) continue;
+    std::size_t count = 0;
+    if (bookmarks) count += rename_bookmarks(doc, *bookmarks);
     XmlText text;
     gather_text(doc, text, nullptr);
-    std::size_t count = replace_surfaces(text, surfaces);
+    count += replace_surfaces(text, surfaces);
     count += replace_surfaces_in_attributes(doc, surfaces, nullptr);
-    if (link_surfaces) count += replace_in_link_targets(doc, *link_surfaces);
+    if (link_surfaces) {
+      count += replace_in_link_targets(doc, *link_surfaces);
+      count += replace_in_bibliography_marks(doc, *link_surfaces);
+    }
     count += clear_authors(doc);
     if (count > 0) changed[name] = save_xml(doc);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/bookmark_names.hpp"
 #include "export/text_spans.hpp"
 #include "export/zip_package.hpp"
 
@@ -28,13 +29,15 @@ std::vector<std::string> embedded_entries(const ZipPackage& package);
 // Replaces the surfaces in the text nodes and readable attribute values of
 // every XML part that is neither in `handled` nor a definition part (styles,
 // numbering, fonts, themes, settings), and empties its author fields; with
-// `link_surfaces`, link targets (a relationship's external target) get those
-// (xml_text.hpp). Parts that changed are added to `changed`. Empty and
-// damaged parts stay as they are.
+// `link_surfaces`, link targets (a relationship's external target) and
+// bibliography fields get those, and with `bookmarks` bookmark names and what
+// refers to them are renamed first (xml_text.hpp). Parts that changed are
+// added to `changed`. Empty and damaged parts stay as they are.
 void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& handled,
                             const std::vector<SurfaceReplacement>& surfaces,
                             std::map<std::string, std::string>& changed,
-                            const std::vector<SurfaceReplacement>* link_surfaces = nullptr);
+                            const std::vector<SurfaceReplacement>* link_surfaces = nullptr,
+                            BookmarkNames* bookmarks = nullptr);
 
 // The readable strings of every XML part that is neither in `handled` nor a
 // definition part; the raw bytes of one that cannot be parsed.

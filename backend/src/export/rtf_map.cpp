@@ -37,6 +37,8 @@ struct GroupState {
   bool author = false;        // the field names who wrote or saved the document
   bool ansi_version = false;  // \upr: the ANSI twin of a Unicode field
   bool instruction = false;   // a field instruction (\fldinst), up to its result
+  bool instruction_root = false;  // the group that holds a field instruction
+  bool bookmark = false;      // a bookmark's name (\bkmkstart, \bkmkend)
   int skip_after_unicode = 1;
   std::string codepage;
 };
@@ -55,6 +57,7 @@ class RtfMapper {
         if (stack.size() >= kMaxDepth) return false;
         stack.push_back(stack.back());
         stack.back().field_root = false;
+        stack.back().instruction_root = false;
         group_start_ = true;
         continue;
       }
@@ -63,8 +66,10 @@ class RtfMapper {
         ++pos_;
         if (stack.size() <= 1) return false;
         if (stack.back().field_root) finish_field();
-        if (stack.back().hidden && !stack.back().data) map_.hidden.add_made_up("\n");
+        if (stack.back().bookmark) map_.bookmarks.add_made_up("\n");
+        else if (stack.back().hidden && !stack.back().data) map_.hidden.add_made_up("\n");
         if (stack.back().instruction && !stack.back().data) map_.instructions.add_made_up("\n");
+        if (stack.back().instruction_root) map_.instructions.add_made_up("\f");
         stack.pop_back();
         if (stack.size() == 1) closed_ = true;
         continue;
@@ -152,6 +157,7 @@ class RtfMapper {
       if (extraction::is_hidden_destination(k.word)) state.hidden = true;
       if (listed(kDataDestinations, k.word)) state.data = true;
       if (k.word == "fonttbl") state.in_font_table = true;
+      if (k.word == "bkmkstart" || k.word == "bkmkend") state.bookmark = true;
       if (k.word == "info") state.in_info = true;
       if (k.word == "upr") state.ansi_version = true;
       if (k.word == "ud") state.ansi_version = false;
@@ -165,6 +171,7 @@ class RtfMapper {
     if (k.word == "fldinst") {
       flush();
       state.instruction = true;
+      state.instruction_root = true;
     } else if (k.word == "fldrslt") {
       flush();
       state.instruction = false;
@@ -220,6 +227,7 @@ class RtfMapper {
     else if (state.data) {
       // picture or object data: no text
     } else if (state.instruction) map_.instructions.add(index, atom.text);
+    else if (state.bookmark) map_.bookmarks.add(index, atom.text);
     else map_.hidden.add(index, atom.text);
     map_.atoms.push_back(std::move(atom));
   }

@@ -22,15 +22,17 @@ struct RtfAtom {
 // An RTF document read the way text extraction reads it, with every piece of
 // text tied to its atom (the targets of both maps index `atoms`): the body,
 // then the text fields of the document information. Field instructions (a
-// hyperlink's target, a picture's address) go to `instructions`, text in
-// other hidden destinations (bookmarks, tables, the ANSI twin of a Unicode
-// field) to `hidden`, one line per group; picture and object data are left
-// out.
+// hyperlink's target, a picture's address) go to `instructions` (one line
+// per group, a form feed after each field's), bookmark names (\bkmkstart,
+// \bkmkend) to `bookmarks`, text in other hidden destinations (tables, the
+// ANSI twin of a Unicode field) to `hidden`, one line per group; picture and
+// object data are left out.
 struct RtfMap {
   std::vector<RtfAtom> atoms;
   TextMap visible;
   TextMap hidden;
   TextMap instructions;
+  TextMap bookmarks;
   // The atoms of the fields that name who wrote or saved the document
   // (\author, \operator, in either version).
   std::vector<int> author_atoms;

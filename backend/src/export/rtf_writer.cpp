@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 
+#include "export/bookmark_names.hpp"
+#include "export/field_references.hpp"
 #include "export/link_targets.hpp"
 #include "export/rtf_map.hpp"
 #include "extraction/rtf_vocabulary.hpp"
@@ -108,6 +110,67 @@ class SourceWriter {
   bool ends_bare_ = false;
 };
 
+// Where the bookmark groups' names stand in the map's bookmark text (one a
+// line, white space around a name left out).
+std::vector<NameSpan> bookmark_name_spans(const RtfMap& map) {
+  std::vector<NameSpan> out;
+  const std::string& names = map.bookmarks.text();
+  for (std::size_t begin = 0; begin < names.size();) {
+    std::size_t end = names.find('\n', begin);
+    if (end == std::string::npos) end = names.size();
+    std::size_t first = begin;
+    std::size_t last = end;
+    while (first < last && g_ascii_isspace(names[first])) ++first;
+    while (last > first && g_ascii_isspace(names[last - 1])) --last;
+    if (first < last) out.push_back({first, last});
+    begin = end + 1;
+  }
+  return out;
+}
+
+// Where the field instructions name a bookmark in the map's instruction
+// text (each field's instruction ends with a form feed).
+std::vector<NameSpan> reference_spans(const RtfMap& map) {
+  std::vector<NameSpan> out;
+  const std::string& text = map.instructions.text();
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = text.find('\f', begin);
+    if (end == std::string::npos) end = text.size();
+    for (const NameSpan& at : bookmark_references(std::string_view(text).substr(begin, end - begin))) {
+      out.push_back({begin + at.begin, begin + at.end});
+    }
+    begin = end + 1;
+  }
+  return out;
+}
+
+// The spans that rename the names at `places` of `text`.
+std::vector<ByteSpan> renaming_spans(const std::string& text, const std::vector<NameSpan>& places, BookmarkNames& names) {
+  std::vector<ByteSpan> out;
+  for (const NameSpan& at : places) {
+    const std::string name = text.substr(at.begin, at.end - at.begin);
+    std::string new_name = names.renamed(name);
+    if (new_name != name) out.push_back({at.begin, at.end, std::move(new_name)});
+  }
+  return out;
+}
+
+// The link-target spans of the instructions beside the renamed references,
+// which keep their bare new names.
+std::vector<ByteSpan> instruction_spans(const RtfMap& map, const std::vector<SurfaceReplacement>& link_surfaces,
+                                        BookmarkNames& names) {
+  const std::string& text = map.instructions.text();
+  std::vector<ByteSpan> spans = renaming_spans(text, reference_spans(map), names);
+  const std::vector<ByteSpan> references = spans;
+  for (ByteSpan& span : find_in_link_target(text, link_surfaces)) {
+    const bool overlaps = std::any_of(references.begin(), references.end(), [&](const ByteSpan& r) {
+      return span.begin < r.end && r.begin < span.end;
+    });
+    if (!overlaps) spans.push_back(std::move(span));
+  }
+  return earliest_longest(std::move(spans));
+}
+
 }  // namespace
 
 ExportedFile write_rtf(const ExportSource& source) {
@@ -132,7 +195,17 @@ ExportedFile write_rtf(const ExportSource& source) {
   std::size_t hidden_unplaced = 0;
   const auto hidden_spans = find_surfaces(map->hidden.text(), with_url_forms(surfaces));
   for (TargetEdit& edit : map->hidden.edits_for(hidden_spans, hidden_unplaced)) edits.push_back(std::move(edit));
-  const auto link_spans = find_in_link_target(map->instructions.text(), link_target_surfaces(source));
+  // Bookmark names and the references to them are renamed as one set.
+  const auto link_surfaces = link_target_surfaces(source);
+  BookmarkNames names(link_surfaces, kWordBookmarkNames);
+  const std::vector<NameSpan> bookmark_places = bookmark_name_spans(*map);
+  for (const NameSpan& at : bookmark_places) names.reserve(map->bookmarks.text().substr(at.begin, at.end - at.begin));
+  for (const NameSpan& at : reference_spans(*map)) {
+    names.reserve(map->instructions.text().substr(at.begin, at.end - at.begin));
+  }
+  const auto bookmark_spans = renaming_spans(map->bookmarks.text(), bookmark_places, names);
+  for (TargetEdit& edit : map->bookmarks.edits_for(bookmark_spans, hidden_unplaced)) edits.push_back(std::move(edit));
+  const auto link_spans = instruction_spans(*map, link_surfaces, names);
   for (TargetEdit& edit : map->instructions.edits_for(link_spans, hidden_unplaced)) edits.push_back(std::move(edit));
 
   std::vector<std::string> values;
@@ -176,8 +249,16 @@ std::vector<PartText> rtf_text_outside_body(std::string_view bytes) {
   if (!map) throw ExportFailure(kExportFailed, "The RTF document is damaged or incomplete.");
   const std::string& hidden = map->hidden.text();
   const std::string& instructions = map->instructions.text();
+  std::string bookmarks;
+  for (const NameSpan& at : bookmark_name_spans(*map)) {
+    bookmarks += searchable_bookmark_name(map->bookmarks.text().substr(at.begin, at.end - at.begin));
+  }
+  for (const NameSpan& at : reference_spans(*map)) {
+    bookmarks += searchable_bookmark_name(instructions.substr(at.begin, at.end - at.begin));
+  }
   return {{"hidden text", hidden + "\n" + unescaped(hidden)},
-          {"hidden text", instructions + "\n" + unescaped(instructions), true}};
+          {"hidden text", instructions + "\n" + unescaped(instructions), true},
+          {"bookmarks", std::move(bookmarks), true}};
 }
 
 }  // namespace veskor::backend::exporting

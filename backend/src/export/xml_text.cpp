@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "export/field_references.hpp"
 #include "export/link_targets.hpp"
 
 namespace veskor::backend::exporting {
@@ -123,6 +124,89 @@ bool is_author_element(const pugi::xml_node& node) {
          name == "author";
 }
 
+bool is_bibliography_mark(const pugi::xml_node& node) { return local_name(node.name()) == "bibliography-mark"; }
+
+// A bibliography mark's field: every attribute but its type.
+bool is_bibliography_field(const pugi::xml_attribute& attribute) {
+  return local_name(attribute.name()) != "bibliography-type";
+}
+
+// Whether the attribute's whole value is a bookmark name.
+bool is_bookmark_name_attribute(const pugi::xml_node& element, const pugi::xml_attribute& attribute) {
+  const std::string_view elem = local_name(element.name());
+  const std::string_view attr = local_name(attribute.name());
+  if (attr == "name") {
+    return elem == "bookmarkStart" || elem == "bookmark" || elem == "bookmark-start" || elem == "bookmark-end" ||
+           elem == "reference-mark" || elem == "reference-mark-start" || elem == "reference-mark-end";
+  }
+  if (attr == "ref-name") return elem == "bookmark-ref" || elem == "reference-ref";
+  return attr == "anchor" && elem == "hyperlink";
+}
+
+// An internal link to a bookmark: "#name" (a link to a heading, table or
+// frame carries "|outline", "|table", ... and is a link target).
+bool is_bookmark_link(const pugi::xml_attribute& attribute) {
+  const std::string_view value = attribute.value();
+  return std::strcmp(attribute.name(), "xlink:href") == 0 && value.size() > 1 && value.front() == '#' &&
+         value.find('|') == std::string_view::npos;
+}
+
+// A visitor of bookmark names gets each name as it reads and a function
+// that writes a new name in its place.
+using NameWriter = std::function<void(const std::string&)>;
+using NameVisitor = std::function<void(const std::string&, const NameWriter&)>;
+
+// Calls `name` for each bookmark an instruction refers to; `write` gets the
+// spans of the names that change.
+void visit_instruction(const std::string& instruction, const NameVisitor& name,
+                       const std::function<void(const std::vector<ByteSpan>&)>& write) {
+  std::vector<ByteSpan> spans;
+  for (const NameSpan& at : bookmark_references(instruction)) {
+    const std::string old_name = instruction.substr(at.begin, at.end - at.begin);
+    name(old_name, [&](const std::string& new_name) {
+      if (new_name != old_name) spans.push_back({at.begin, at.end, new_name});
+    });
+  }
+  if (!spans.empty()) write(spans);
+}
+
+// Calls `name` for each bookmark name of the subtree.
+void visit_bookmark_names(const pugi::xml_node& node, const NameVisitor& name) {
+  if (node.type() == pugi::node_element) {
+    for (pugi::xml_attribute attribute : node.attributes()) {
+      if (is_bookmark_name_attribute(node, attribute)) {
+        name(attribute.value(), [&](const std::string& new_name) { attribute.set_value(new_name.c_str()); });
+      } else if (is_bookmark_link(attribute)) {
+        const std::string fragment = attribute.value() + 1;
+        const bool escaped = fragment.find('%') != std::string::npos;
+        name(unescaped(fragment), [&](const std::string& new_name) {
+          attribute.set_value(("#" + (escaped ? percent_encoded(new_name) : new_name)).c_str());
+        });
+      } else if (local_name(attribute.name()) == "instr" && local_name(node.name()) == "fldSimple") {
+        const std::string instruction = attribute.value();
+        visit_instruction(instruction, name, [&](const std::vector<ByteSpan>& spans) {
+          attribute.set_value(apply_spans(instruction, spans).c_str());
+        });
+      }
+    }
+    if (is_instruction_element(node)) {
+      XmlText text;
+      gather(node, text, nullptr);
+      visit_instruction(text.map.text(), name, [&](const std::vector<ByteSpan>& spans) {
+        std::vector<std::string> values;
+        for (const auto& data : text.nodes) values.emplace_back(data.value());
+        std::size_t unplaced = 0;
+        apply_edits(values, text.map.edits_for(spans, unplaced));
+        write_back(text, values);
+      });
+      return;
+    }
+  }
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() == pugi::node_element) visit_bookmark_names(child, name);
+  }
+}
+
 }  // namespace
 
 bool load_xml(pugi::xml_document& doc, const std::string& xml) {
@@ -240,6 +324,7 @@ std::string attribute_strings(const pugi::xml_node& root) {
 std::size_t clear_authors(const pugi::xml_node& root) {
   std::size_t count = 0;
   for (pugi::xml_attribute attribute : root.attributes()) {
+    if (is_bibliography_mark(root)) break;
     if (is_author_attribute(attribute) && *attribute.value()) count += attribute.set_value("") ? 1 : 0;
   }
   for (pugi::xml_node child : root.children()) {
@@ -255,6 +340,73 @@ std::size_t clear_authors(const pugi::xml_node& root) {
     count += clear_authors(child);
   }
   return count;
+}
+
+void reserve_bookmark_names(const pugi::xml_node& root, BookmarkNames& names) {
+  visit_bookmark_names(root, [&](const std::string& name, const NameWriter&) { names.reserve(name); });
+}
+
+std::size_t rename_bookmarks(const pugi::xml_node& root, BookmarkNames& names) {
+  std::size_t count = 0;
+  visit_bookmark_names(root, [&](const std::string& name, const NameWriter& write) {
+    const std::string new_name = names.renamed(name);
+    if (new_name == name) return;
+    write(new_name);
+    ++count;
+  });
+  return count;
+}
+
+std::string bookmark_name_strings(const pugi::xml_node& root) {
+  std::string out;
+  visit_bookmark_names(root, [&](const std::string& name, const NameWriter&) { out += searchable_bookmark_name(name); });
+  return out;
+}
+
+namespace {
+
+template <typename Visit>
+void visit_bibliography_fields(const pugi::xml_node& node, Visit visit) {
+  if (is_bibliography_mark(node)) {
+    for (pugi::xml_attribute attribute : node.attributes()) {
+      if (is_bibliography_field(attribute)) visit(node, attribute);
+    }
+  }
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() == pugi::node_element) visit_bibliography_fields(child, visit);
+  }
+}
+
+}  // namespace
+
+std::size_t replace_in_bibliography_marks(const pugi::xml_node& root,
+                                          const std::vector<SurfaceReplacement>& link_surfaces) {
+  std::size_t count = 0;
+  visit_bibliography_fields(root, [&](const pugi::xml_node&, pugi::xml_attribute& attribute) {
+    const std::string value = attribute.value();
+    const auto spans = find_in_link_target(value, link_surfaces);
+    if (spans.empty()) return;
+    attribute.set_value(apply_spans(value, spans).c_str());
+    count += spans.size();
+  });
+  return count;
+}
+
+std::string bibliography_strings(const pugi::xml_node& root) {
+  std::string out;
+  visit_bibliography_fields(root, [&](const pugi::xml_node&, pugi::xml_attribute& attribute) {
+    out += attribute.value();
+    out += '\n';
+  });
+  return out.empty() ? out : out + unescaped(out);
+}
+
+std::string bibliography_mark_name(const pugi::xml_node& root) {
+  std::string name;
+  visit_bibliography_fields(root, [&](const pugi::xml_node& mark, pugi::xml_attribute&) {
+    if (name.empty()) name = mark.name();
+  });
+  return name;
 }
 
 }  // namespace veskor::backend::exporting

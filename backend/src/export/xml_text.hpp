@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/bookmark_names.hpp"
 #include "export/text_map.hpp"
 #include "export/text_spans.hpp"
 
@@ -54,6 +55,30 @@ std::size_t replace_in_link_targets(const pugi::xml_node& root, const std::vecto
 // The link targets of the subtree, one a line, also with their escapes undone.
 std::string link_target_strings(const pugi::xml_node& root);
 
+// Bookmark names and what names a bookmark (export/bookmark_names.hpp): a
+// DOCX w:bookmarkStart's w:name and a w:hyperlink's w:anchor; an ODT
+// bookmark's or reference mark's text:name (text:bookmark, -start, -end) and
+// a reference's text:ref-name; an internal link's xlink:href ("#name"); the
+// bookmark a field instruction refers to (w:fldSimple's w:instr, the text of
+// w:instrText, field_references.hpp). `reserve_bookmark_names` registers
+// each name of the subtree, `rename_bookmarks` writes each one's new name
+// (answers how many changed), `bookmark_name_strings` reads them, one a
+// line, as the check searches them.
+void reserve_bookmark_names(const pugi::xml_node& root, BookmarkNames& names);
+std::size_t rename_bookmarks(const pugi::xml_node& root, BookmarkNames& names);
+std::string bookmark_name_strings(const pugi::xml_node& root);
+
+// An ODT bibliography mark's fields (text:author, text:title, text:url, ...;
+// not its text:bibliography-type) name the cited work's authors and where it
+// is found: they get the link-target replacements. Answers how many were
+// replaced. `bibliography_strings` reads them, one a line, with escapes
+// undone too; `bibliography_mark_name` is the element's name as the file
+// writes it (empty when the subtree holds none).
+std::size_t replace_in_bibliography_marks(const pugi::xml_node& root,
+                                          const std::vector<SurfaceReplacement>& link_surfaces);
+std::string bibliography_strings(const pugi::xml_node& root);
+std::string bibliography_mark_name(const pugi::xml_node& root);
+
 // Everything of a subtree a reader could see as text: its gathered text and
 // its readable attribute values, one per line; for checking what is left.
 std::string readable_strings(const pugi::xml_node& root, const NodeFilter& skip);
@@ -62,7 +87,8 @@ std::string attribute_strings(const pugi::xml_node& root);
 
 // Empties the author fields of the subtree: creator, initial creator and
 // last-modified-by elements, comment authors, author and initials
-// attributes of comments and revisions. Answers how many were emptied.
+// attributes of comments and revisions (a bibliography mark's author is the
+// cited work's, replaced instead). Answers how many were emptied.
 std::size_t clear_authors(const pugi::xml_node& root);
 
 }  // namespace veskor::backend::exporting

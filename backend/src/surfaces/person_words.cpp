@@ -49,4 +49,28 @@ std::vector<std::string> person_name_parts(std::string_view surface) {
   return parts;
 }
 
+std::vector<std::size_t> case_breaks(std::string_view text) {
+  std::vector<std::size_t> breaks;
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return breaks;
+  bool after_lower = false;
+  for (const gchar* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if (after_lower && g_unichar_isupper(c)) breaks.push_back(static_cast<std::size_t>(p - text.data()));
+    after_lower = g_unichar_islower(c);
+  }
+  return breaks;
+}
+
+std::string broken_at_case_changes(std::string_view text) {
+  std::string out;
+  std::size_t at = 0;
+  for (const std::size_t cut : case_breaks(text)) {
+    out.append(text.substr(at, cut - at));
+    out += ' ';
+    at = cut;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
 }  // namespace veskor::backend::surfaces

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,13 @@ bool is_name_particle(std::string_view folded_word);
 // von Berg" has "Anna" and "Berg"; "Berg, Anna" the same). Salutations,
 // titles, particles and initials are left out; distinct parts, in order.
 std::vector<std::string> person_name_parts(std::string_view surface);
+
+// Where a name written without spaces changes from a lower-case letter to an
+// upper-case one ("AnnaZimtschnecke" at 4): byte offsets, in order. Names of
+// bookmarks and anchors join a person's names so.
+std::vector<std::size_t> case_breaks(std::string_view text);
+
+// The text with a space at each of its case breaks ("Anna Zimtschnecke").
+std::string broken_at_case_changes(std::string_view text);
 
 }  // namespace veskor::backend::surfaces

@@ -110,20 +110,26 @@ class SourceWriter {
   bool ends_bare_ = false;
 };
 
+// The stretches of the text between separators, in order.
+std::vector<NameSpan> pieces_of(std::string_view text, char separator) {
+  std::vector<NameSpan> out;
+  for (std::size_t begin = 0; begin < text.size();) {
+    const std::size_t end = std::min(text.find(separator, begin), text.size());
+    out.push_back({begin, end});
+    begin = end + 1;
+  }
+  return out;
+}
+
 // Where the bookmark groups' names stand in the map's bookmark text (one a
 // line, white space around a name left out).
 std::vector<NameSpan> bookmark_name_spans(const RtfMap& map) {
   std::vector<NameSpan> out;
   const std::string& names = map.bookmarks.text();
-  for (std::size_t begin = 0; begin < names.size();) {
-    std::size_t end = names.find('\n', begin);
-    if (end == std::string::npos) end = names.size();
-    std::size_t first = begin;
-    std::size_t last = end;
-    while (first < last && g_ascii_isspace(names[first])) ++first;
-    while (last > first && g_ascii_isspace(names[last - 1])) --last;
-    if (first < last) out.push_back({first, last});
-    begin = end + 1;
+  for (NameSpan line : pieces_of(names, '\n')) {
+    while (line.begin < line.end && g_ascii_isspace(names[line.begin])) ++line.begin;
+    while (line.end > line.begin && g_ascii_isspace(names[line.end - 1])) --line.end;
+    if (line.begin < line.end) out.push_back(line);
   }
   return out;
 }
@@ -132,14 +138,11 @@ std::vector<NameSpan> bookmark_name_spans(const RtfMap& map) {
 // text (each field's instruction ends with a form feed).
 std::vector<NameSpan> reference_spans(const RtfMap& map) {
   std::vector<NameSpan> out;
-  const std::string& text = map.instructions.text();
-  for (std::size_t begin = 0; begin < text.size();) {
-    std::size_t end = text.find('\f', begin);
-    if (end == std::string::npos) end = text.size();
-    for (const NameSpan& at : bookmark_references(std::string_view(text).substr(begin, end - begin))) {
-      out.push_back({begin + at.begin, begin + at.end});
+  const std::string_view text = map.instructions.text();
+  for (const NameSpan& field : pieces_of(text, '\f')) {
+    for (const NameSpan& at : bookmark_references(text.substr(field.begin, field.end - field.begin))) {
+      out.push_back({field.begin + at.begin, field.begin + at.end});
     }
-    begin = end + 1;
   }
   return out;
 }

@@ -124,6 +124,13 @@ bool is_author_element(const pugi::xml_node& node) {
          name == "author";
 }
 
+// Writes the spans (of the attribute's value) into it; answers how many there were.
+std::size_t replace_in_attribute(pugi::xml_attribute& attribute, const std::vector<ByteSpan>& spans) {
+  if (spans.empty()) return 0;
+  attribute.set_value(apply_spans(attribute.value(), spans).c_str());
+  return spans.size();
+}
+
 bool is_bibliography_mark(const pugi::xml_node& node) { return local_name(node.name()) == "bibliography-mark"; }
 
 // A bibliography mark's field: every attribute but its type.
@@ -251,11 +258,7 @@ std::size_t replace_surfaces_in_attributes(const pugi::xml_node& root, const std
                                            const NodeFilter& skip) {
   std::size_t count = 0;
   visit_attributes(root, skip, [&](pugi::xml_attribute& attribute) {
-    const std::string value = attribute.value();
-    const auto spans = find_surfaces(value, surfaces);
-    if (spans.empty()) return;
-    attribute.set_value(apply_spans(value, spans).c_str());
-    count += spans.size();
+    count += replace_in_attribute(attribute, find_surfaces(attribute.value(), surfaces));
   });
   return count;
 }
@@ -265,11 +268,7 @@ std::size_t replace_in_link_targets(const pugi::xml_node& root, const std::vecto
   visit_link_targets(
       root,
       [&](pugi::xml_attribute& attribute) {
-        const std::string value = attribute.value();
-        const auto spans = find_in_link_target(value, link_surfaces);
-        if (spans.empty()) return;
-        attribute.set_value(apply_spans(value, spans).c_str());
-        count += spans.size();
+        count += replace_in_attribute(attribute, find_in_link_target(attribute.value(), link_surfaces));
       },
       [&](const pugi::xml_node& element) {
         XmlText text;
@@ -383,11 +382,7 @@ std::size_t replace_in_bibliography_marks(const pugi::xml_node& root,
                                           const std::vector<SurfaceReplacement>& link_surfaces) {
   std::size_t count = 0;
   visit_bibliography_fields(root, [&](const pugi::xml_node&, pugi::xml_attribute& attribute) {
-    const std::string value = attribute.value();
-    const auto spans = find_in_link_target(value, link_surfaces);
-    if (spans.empty()) return;
-    attribute.set_value(apply_spans(value, spans).c_str());
-    count += spans.size();
+    count += replace_in_attribute(attribute, find_in_link_target(attribute.value(), link_surfaces));
   });
   return count;
 }

@@ -25,6 +25,8 @@ import { readRuleRecord, type Rule } from './ruleRecords';
 import { useOpenerFocus } from '../../hooks/useOpenerFocus';
 import { Select } from '../../components/ui/select';
 import { MESSAGE_TEXT } from '../../lib/messageColours';
+import { DIALOG_FRAME } from '../../components/ui/dialogFrame';
+import { cn } from '../../lib/cn';
 
 export interface AddRuleDialogProps {
   open: boolean;
@@ -79,7 +81,7 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
-          {...focus} className="fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-lg border bg-background p-6 shadow-lg">
+          {...focus} className={cn(DIALOG_FRAME, 'max-w-md gap-3')}>
           <DialogPrimitive.Title className="text-lg font-semibold">{t('settings.rules.addTitle')}</DialogPrimitive.Title>
           <DialogPrimitive.Description className="text-sm text-muted-foreground">{t('settings.rules.addDescription')}</DialogPrimitive.Description>
 

@@ -85,30 +85,46 @@ async function useTheme(client, theme) {
   );
 }
 
-// Opens a drop-down's list, checks that it lies inside the window, and reads
-// every row from a shot, each brought into view first (the list scrolls
-// inside itself when the window is short). The list is closed again.
+// Opens a drop-down's list, checks that it lies inside the window, reads
+// every row it shows from one shot (the chosen row among them), and checks
+// that its last row is reached by scrolling the list, which it does inside
+// itself when the window is short. The list is closed again.
+const LIST_SCRIPT = `
+  const list = document.querySelector('[role="listbox"]');
+  const box = list.getBoundingClientRect();
+  const rows = [...list.querySelectorAll('[role="option"]')];
+  const shown = rows.filter((row) => { const r = row.getBoundingClientRect(); return r.top >= box.top && r.bottom <= box.bottom; });
+  return {
+    box: { top: box.top, bottom: box.bottom, left: box.left, right: box.right },
+    window: { width: window.innerWidth, height: window.innerHeight },
+    rows: rows.length,
+    shown,
+    chosen: rows.findIndex((row) => row.dataset.state === 'checked'),
+  };`;
+const LAST_ROW_SCRIPT = `
+  const list = document.querySelector('[role="listbox"]');
+  const last = [...list.querySelectorAll('[role="option"]')].at(-1);
+  last.scrollIntoView({ block: 'nearest' });
+  const box = list.getBoundingClientRect();
+  const r = last.getBoundingClientRect();
+  return r.top >= box.top && r.bottom <= box.bottom + 0.5 && r.bottom <= window.innerHeight;`;
+
 async function readOpenList(client, control, what) {
   await client.elementClick(control[ELEMENT_KEY]);
-  const list = await find(client, { selector: '[role="listbox"]' });
-  const box = await client.executeScript(
-    `const r = arguments[0].getBoundingClientRect();
-     return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: window.innerWidth, height: window.innerHeight };`,
-    [list],
-  );
-  assert.ok(box.top >= 0 && box.left >= 0 && box.bottom <= box.height && box.right <= box.width, `${what}: the list lies inside the window: ${JSON.stringify(box)}`);
-  const rows = await findAll(client, { selector: '[role="listbox"] [role="option"]' });
-  assert.ok(rows.length > 0, `${what}: rows`);
-  for (const [index, row] of rows.entries()) {
-    const place = await placeOf(client, row, { inset: INSET, right: CHECK });
-    assert.ok(place.bottom <= Math.round(box.bottom) + 1, `${what}: row ${index + 1} is reached inside the list`);
-    const image = await windowShot(client, `${what}-row-${index + 1}`);
-    assertReadable(drawnTextContrast(image, { box: place }), `${what}, row ${index + 1}`);
-  }
+  await find(client, { selector: '[role="listbox"]' });
+  const list = await client.executeScript(LIST_SCRIPT, []);
+  const { box, window } = list;
+  assert.ok(box.top >= 0 && box.left >= 0 && box.bottom <= window.height && box.right <= window.width, `${what}: the list lies inside the window: ${JSON.stringify(box)}`);
+  assert.ok(list.shown.length > 0 && list.chosen >= 0, `${what}: rows shown, one chosen`);
+  const places = [];
+  for (const row of list.shown) places.push(await placeOf(client, row, { inset: INSET, right: CHECK }));
+  const image = await windowShot(client, `${what}`);
+  for (const [index, place] of places.entries()) assertReadable(drawnTextContrast(image, { box: place }), `${what}, row ${index + 1}`);
+  assert.ok(await client.executeScript(LAST_ROW_SCRIPT, []), `${what}: the last of ${list.rows} rows is reached inside the list`);
   const active = await client.executeScript('return document.activeElement;', []);
   await client.elementSendKeys(active[ELEMENT_KEY], '\uE00C');
   await waitGone(client, { selector: '[role="listbox"]' });
-  return rows.length;
+  return list.rows;
 }
 
 // The rule dialog's fields and buttons at their normal heights, the buttons

@@ -11,8 +11,10 @@ export const entryChunkGroups = [
   { name: 'i18n', test: new RegExp(`${dependency('i18next', 'i18next-browser-languagedetector').source}|${source('i18n[\\\\/]').source}`) },
   {
     name: 'primitives',
+    // The drop-down list is used only by lazily loaded views (settings, the
+    // review's manual marking) and stays in their chunks.
     test: new RegExp(
-      `${dependency(
+      `^(?!.*(?:${dependency('@radix-ui[\\\\/]react-select').source}|${source('components[\\\\/]ui[\\\\/]select\\.tsx').source})).*(?:${dependency(
         '@radix-ui',
         '@floating-ui',
         'react-remove-scroll',
@@ -25,7 +27,7 @@ export const entryChunkGroups = [
         'tslib',
         'detect-node-es',
         'lucide-react',
-      ).source}|${source('(?:components[\\\\/]ui[\\\\/]|lib[\\\\/]cn)').source}`,
+      ).source}|${source('(?:components[\\\\/]ui[\\\\/]|lib[\\\\/]cn)').source})`,
     ),
   },
   { name: 'api', test: source('(?:api[\\\\/](?!latest-operation|startup-retry)|platform[\\\\/]|product\\.ts)') },

@@ -137,18 +137,16 @@ export async function resizeWindow(client, width, height) {
   }, { message: `a window of ${width} x ${height}` });
 }
 
-// Chooses a value of a drop-down (a <select>) the way the page hears a
-// person's choice: the value set and a change event.
+// Chooses a value of a drop-down the way a user does: a press on the control
+// opens its list (drawn by the page), a press on the value's row chooses it
+// and closes the list.
 export async function chooseOption(client, query, value) {
-  const select = await find(client, query);
-  await client.executeScript(
-    `const [el, value] = arguments;
-     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-     setter.call(el, value);
-     el.dispatchEvent(new Event('change', { bubbles: true }));`,
-    [select, value],
-  );
-  return select;
+  const control = await find(client, query);
+  await client.elementClick(control[ELEMENT_KEY]);
+  const row = await find(client, { selector: `[role="listbox"] [role="option"][data-value="${value}"]` });
+  await client.elementClick(row[ELEMENT_KEY]);
+  await waitGone(client, { selector: '[role="listbox"]' });
+  return control;
 }
 
 // Opens the Settings tab (in either language) and, when named, one of its groups.

@@ -48,7 +48,7 @@ describe('choices kept across a restart', () => {
     assert.equal(await isDark(client), true);
     await click(client, { role: 'tab', name: 'Settings' });
     await click(client, { role: 'button', text: 'General', selector: 'nav button' });
-    const appearance = await find(client, { selector: 'select[aria-label="Appearance"]' });
-    assert.equal(await client.getElementProperty(appearance[ELEMENT_KEY], 'value'), 'dark');
+    const appearance = await find(client, { selector: '[role="combobox"][aria-label="Appearance"]' });
+    assert.equal(await client.getElementAttribute(appearance[ELEMENT_KEY], 'data-value'), 'dark');
   });
 });

@@ -40,7 +40,7 @@ describe('the page language tag', () => {
     host = await startRoadHost({ dataDir });
     assert.deepEqual(await pageLanguage(host.client), { lang: 'en', tab: 'Settings' });
     await openSettings(host.client, 'General');
-    await chooseOption(host.client, { selector: 'select[aria-label="Language"]' }, 'de');
+    await chooseOption(host.client, { selector: '[role="combobox"][aria-label="Language"]' }, 'de');
     await waitForLanguage(host.client, 'de', 'Einstellungen');
     await host.stop();
     host = null;
@@ -52,7 +52,7 @@ describe('the page language tag', () => {
     await waitForLanguage(client, 'de', 'Einstellungen');
 
     await openSettings(client, 'Allgemein');
-    await chooseOption(client, { selector: 'select[aria-label="Sprache"]' }, 'en');
+    await chooseOption(client, { selector: '[role="combobox"][aria-label="Sprache"]' }, 'en');
     await waitForLanguage(client, 'en', 'Settings');
   });
 });

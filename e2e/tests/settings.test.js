@@ -32,13 +32,13 @@ describe('settings in the real window', () => {
 
   it('switches the whole interface to German and back', async () => {
     await openSettings(client, 'General');
-    await chooseOption(client, { selector: 'select[aria-label="Language"]' }, 'de');
+    await chooseOption(client, { selector: '[role="combobox"][aria-label="Language"]' }, 'de');
     await find(client, { role: 'tab', name: 'Anonymisieren' });
     await find(client, { role: 'tab', name: 'Einstellungen' });
     await find(client, { role: 'button', text: 'Allgemein', selector: 'nav button' });
     const stored = await backend(client, 'GET', '/settings');
     assert.equal(stored.body.ui_language, 'de');
-    await chooseOption(client, { selector: 'select[aria-label="Sprache"]' }, 'en');
+    await chooseOption(client, { selector: '[role="combobox"][aria-label="Sprache"]' }, 'en');
     await find(client, { role: 'tab', name: 'Anonymize' });
   });
 
@@ -46,8 +46,8 @@ describe('settings in the real window', () => {
     await openSettings(client, 'Detection');
     await click(client, { role: 'button', text: 'Add rule' });
     await typeInto(client, { selector: '#rule-term' }, CLIENT);
-    await chooseOption(client, { selector: 'select', within: '[role="dialog"]', text: pattern(/Never flag/) }, 'always_flag');
-    await chooseOption(client, { selector: 'select', within: '[role="dialog"]', text: pattern(/Any type|Other|Person/) }, 'PERSON');
+    await chooseOption(client, { selector: '[role="combobox"]', within: '[role="dialog"]', text: pattern(/^Never flag$/) }, 'always_flag');
+    await chooseOption(client, { selector: '[role="combobox"]', within: '[role="dialog"]', text: pattern(/^(Any type|Other|Person)$/) }, 'PERSON');
     await click(client, { role: 'button', name: 'Save', within: '[role="dialog"]' });
     await waitForToast(client, 'Rule added.');
     await find(client, { text: CLIENT, selector: '[data-testid="rule-row"] span' });
@@ -85,7 +85,7 @@ describe('settings in the real window', () => {
 
   it('applies a preset and the review toolbar names it', async () => {
     await openSettings(client, 'Detection');
-    await chooseOption(client, { selector: 'select[aria-label="Detection profiles"]' }, 'preset:legal');
+    await chooseOption(client, { selector: '[role="combobox"][aria-label="Detection profiles"]' }, 'preset:legal');
     await waitForToast(client, '"Legal" applied.');
     // The letter of the rule test is still open in review.
     await click(client, { role: 'tab', name: 'Anonymize' });

@@ -42,7 +42,7 @@ const TOOLBAR_SCRIPT = `
 
 async function chooseLanguage(client, language) {
   await openSettings(client, language === 'de' ? 'General' : 'Allgemein');
-  await chooseOption(client, { selector: `select[aria-label="${language === 'de' ? 'Language' : 'Sprache'}"]` }, language);
+  await chooseOption(client, { selector: `[role="combobox"][aria-label="${language === 'de' ? 'Language' : 'Sprache'}"]` }, language);
   await click(client, { role: 'tab', name: language === 'de' ? 'Anonymisieren' : 'Anonymize' });
   await find(client, { selector: '[data-testid="review-toolbar"]' });
 }

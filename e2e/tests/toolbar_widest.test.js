@@ -1,7 +1,8 @@
 // The review toolbar keeps one row in its widest state at every window width
 // from the smallest up, in English and in German: the document list open
 // beside the text (nine documents), every review count shown, a type filter
-// badge, and then three-digit counts and the longest profile text.
+// badge, and then three-digit counts and the longest profile text. In the
+// smallest window its menus and the header stay reachable and readable.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
@@ -10,7 +11,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { detect, openListed, requireTools, startRoadHost, uploadText } from '../lib/main_road_flows.js';
-import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, resizeWindow, waitForToast } from '../lib/main_road_page.js';
+import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, resizeWindow, waitForToast, waitGone } from '../lib/main_road_page.js';
 
 const PEOPLE = [
   ['Bernhard Kowalczyk', '+49 30 12345678', 'b.kowalczyk@example.de'],
@@ -73,6 +74,67 @@ async function oneRow(client, what) {
   return layout;
 }
 
+// What a user reaches and reads in the smallest window with the finding list
+// open: the type menu inside the window with its last entry reachable and
+// every name whole, the document's name at a readable width with its full
+// text in its tooltip, and the profile's full text in its tooltip.
+const READABLE_NAME_PX = 96;
+const SMALL_WINDOW_SCRIPT = `
+  const inside = (r) => r.top >= 0 && r.left >= 0 && r.bottom <= window.innerHeight && r.right <= window.innerWidth;
+  const box = (r) => ({ top: Math.round(r.top), bottom: Math.round(r.bottom), left: Math.round(r.left), right: Math.round(r.right) });
+  const menu = document.querySelector('[role="menu"]');
+  const items = [...menu.querySelectorAll('[role="menuitemcheckbox"]')];
+  const last = items.at(-1);
+  last.scrollIntoView({ block: 'nearest' });
+  const menuBox = menu.getBoundingClientRect();
+  const lastBox = last.getBoundingClientRect();
+  return {
+    menu: box(menuBox),
+    menuInside: inside(menuBox),
+    scrolls: menu.scrollHeight > menu.clientHeight,
+    last: last.textContent.trim(),
+    lastBox: box(lastBox),
+    lastReachable: inside(lastBox) && lastBox.top >= menuBox.top && lastBox.bottom <= menuBox.bottom,
+    cut: items.filter((item) => item.scrollWidth > item.clientWidth).map((item) => item.textContent.trim()),
+  };`;
+const HEADER_SCRIPT = `
+  const name = document.querySelector('[data-testid="document-name"]');
+  const profile = document.querySelector('[data-tour="toolbar-profile"]');
+  return {
+    name: name.textContent,
+    nameWidth: name.getBoundingClientRect().width,
+    nameFullWidth: name.scrollWidth,
+    nameTooltip: name.getAttribute('title'),
+    profileShown: profile.querySelector('.truncate').textContent,
+    profileTooltip: profile.getAttribute('title'),
+  };`;
+
+async function reachableInSmallWindow(client, language) {
+  await resizeWindow(client, 1024, HEIGHT);
+  const header = await client.executeScript(HEADER_SCRIPT, []);
+  const detail = `${language}: ${JSON.stringify(header)}`;
+  assert.equal(header.name, 'kanzlei-brief.txt', detail);
+  assert.ok(header.nameWidth >= Math.min(READABLE_NAME_PX, header.nameFullWidth - 1), `the file name keeps a readable width: ${detail}`);
+  assert.equal(header.nameTooltip, 'kanzlei-brief.txt', detail);
+  assert.equal(header.profileTooltip, `${language === 'de' ? 'Profil' : 'Profile'}: ${header.profileShown}`, detail);
+
+  await click(client, { selector: '[data-testid="review-toolbar"] [data-tour="toolbar-types"]' });
+  await find(client, { role: 'menu' });
+  const menu = await client.executeScript(SMALL_WINDOW_SCRIPT, []);
+  const menuDetail = `${language}: ${JSON.stringify(menu)}`;
+  assert.ok(menu.menuInside, `the type menu lies inside the window: ${menuDetail}`);
+  assert.equal(menu.last, language === 'de' ? 'Sonstiges' : 'Other', menuDetail);
+  assert.ok(menu.lastReachable, `its last entry is reached by scrolling the menu: ${menuDetail}`);
+  assert.deepEqual(menu.cut, [], `every type name reads whole: ${menuDetail}`);
+  const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
+  mkdirSync(artifacts, { recursive: true });
+  const page = await client.executeScript('return document.documentElement;', []);
+  writeFileSync(path.join(artifacts, `types-menu-1024x600-${language}.png`), Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64'));
+  const active = await client.executeScript('return document.activeElement;', []);
+  await client.elementSendKeys(active[ELEMENT_KEY], '\uE00C');
+  await waitGone(client, { role: 'menu' });
+}
+
 requireTools();
 
 describe('the review toolbar in its widest state', () => {
@@ -122,7 +184,7 @@ describe('the review toolbar in its widest state', () => {
     it(`keeps one row at every width in ${language === 'en' ? 'English' : 'German'}, also with its widest texts`, async () => {
       if (language === 'de') {
         await openSettings(client, 'General');
-        await chooseOption(client, { selector: 'select[aria-label="Language"]' }, 'de');
+        await chooseOption(client, { selector: '[role="combobox"][aria-label="Language"]' }, 'de');
         await click(client, { role: 'tab', name: 'Anonymisieren' });
         await find(client, { selector: '[data-testid="review-toolbar"]' });
       }
@@ -130,6 +192,7 @@ describe('the review toolbar in its widest state', () => {
         await resizeWindow(client, width, HEIGHT);
         await oneRow(client, `${language} at ${width} x ${HEIGHT}`);
       }
+      await reachableInSmallWindow(client, language);
       assert.equal(await client.executeScript(WIDEST_TEXTS_SCRIPT, []), 3);
       for (const width of [...WIDTHS].reverse()) {
         await resizeWindow(client, width, HEIGHT);

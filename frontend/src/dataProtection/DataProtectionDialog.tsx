@@ -3,6 +3,7 @@ import { X } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { cn } from '../lib/cn';
 import { useOpenerFocus } from '../hooks/useOpenerFocus';
+import { DIALOG_FRAME } from '../components/ui/dialogFrame';
 
 interface DataProtectionDialogProps {
   open: boolean;
@@ -27,7 +28,8 @@ export function DataProtectionDialog({ open, onOpenChange, title, description, c
           {...focus}
           {...(description ? {} : { 'aria-describedby': undefined })}
           className={cn(
-            'fixed top-1/2 left-1/2 z-50 flex w-full -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg',
+            DIALOG_FRAME,
+            'gap-4',
             wide ? 'max-w-3xl' : 'max-w-lg',
           )}
         >

@@ -8,6 +8,7 @@ import { useEntityLabelStore } from '../stores/entityLabelStore';
 import { useProjectStore } from '../stores/projectStore';
 import { installFakeBackend, jsonAnswer, type FakeBackend } from '../test-support/fakeBackend';
 import { MappingSection } from './MappingSection';
+import { chooseOption, installMenuEnvironment } from '../test-support/menuTestKit';
 
 const project: Project = { id: 'p1', name: 'Akte Nord', document_count: 2, has_mapping: true, mapping_destroyed_at: null };
 const destroyedProject: Project = { ...project, has_mapping: false, mapping_destroyed_at: '2026-03-02T10:00:00Z' };
@@ -18,6 +19,7 @@ let backend: FakeBackend;
 let confirm: ReturnType<typeof vi.fn<(message: string) => Promise<boolean>>>;
 
 beforeEach(() => {
+  installMenuEnvironment();
   backend = installFakeBackend();
   backend.on('GET /api/projects', jsonAnswer([project]));
   backend.on('GET /api/projects/p1/mapping', jsonAnswer({ entry_count: 3 }));
@@ -91,7 +93,7 @@ describe('destroying a mapping in the page', () => {
     backend.on('GET /api/projects', jsonAnswer([project, other]));
     backend.on(DESTROY, jsonAnswer({ placeholders_destroyed: 3, affected_documents: 2 }));
     render(<MappingSection />);
-    fireEvent.change(await screen.findByRole('combobox'), { target: { value: 'p1' } });
+    chooseOption(await screen.findByRole('combobox'), 'p1');
     fireEvent.click(screen.getByRole('button', { name: 'Destroy mapping' }));
     const dialog = await screen.findByRole('dialog');
     fireEvent.change(screen.getByPlaceholderText(project.name), { target: { value: project.name } });

@@ -8,7 +8,7 @@ import { useProjectStore } from '../stores/projectStore';
 import { downloadCertificate } from './certificate';
 import { DestroyMappingDialog } from './DestroyMappingDialog';
 import { mappingState, shownProject } from './mappingSectionRules';
-import { Select } from '../components/ui/select';
+import { Select, SelectItem } from '../components/ui/select';
 
 export interface MappingSectionProps {
   /**
@@ -40,15 +40,15 @@ export function MappingSection({ renderExportButton }: MappingSectionProps) {
       {projects.length > 1 && (
         <Select
           aria-label={t('settings.compliance')}
-          wrapperClassName="self-start" className="h-8 pl-2 text-sm"
+          wrapperClassName="self-start" className="h-8 px-2 text-sm"
           value={project.id}
-          onChange={(event) => setChosenId(event.target.value)}
+          onValueChange={(value) => setChosenId(value)}
         >
           {projects.map((item) => (
-            <option key={item.id} value={item.id}>
+            <SelectItem key={item.id} value={item.id}>
               {/* The document count tells projects of similar names apart before an irreversible step. */}
               {`${item.name} (${t('projects.documents', { count: item.document_count })})`}
-            </option>
+            </SelectItem>
           ))}
         </Select>
       )}

@@ -5,6 +5,8 @@ import { useTranslation } from 'react-i18next';
 import { reloadAfterRestore } from './keyRoutines';
 import { ArriveMachineSteps, LeaveMachineSteps } from './MachineSteps';
 import { useOpenerFocus } from '../hooks/useOpenerFocus';
+import { DIALOG_FRAME } from '../components/ui/dialogFrame';
+import { cn } from '../lib/cn';
 
 export type MachinePath = 'old' | 'new';
 
@@ -80,7 +82,7 @@ export function MoveMachineWizard({ open, onOpenChange, initialPath }: MoveMachi
         <DialogPrimitive.Content
           {...focus}
           aria-describedby={undefined}
-          className="fixed top-1/2 left-1/2 z-50 w-full max-w-lg -translate-x-1/2 -translate-y-1/2 rounded-lg border bg-background p-6 shadow-lg"
+          className={cn(DIALOG_FRAME, 'max-w-lg')}
         >
           <DialogPrimitive.Title className="sr-only">{t('moveMachine.title')}</DialogPrimitive.Title>
           {path === null && <MachineChooser onChoose={choose} />}

@@ -4,7 +4,7 @@ import { toast } from 'sonner';
 import { api } from '../api/backendApi';
 import type { ChainVerification, ProcessingLogEntry, ProcessingLogPage } from '../api/dataProtectionRecords';
 import { Button } from '../components/ui/button';
-import { Select } from '../components/ui/select';
+import { Select, SelectItem } from '../components/ui/select';
 import { Spinner } from '../components/ui/spinner';
 import { exportLanguage } from '../lib/exportLanguage';
 import { chooseSaveTarget, reportSaveFailure, writeSaveTarget } from '../platform/saveFiles';
@@ -132,28 +132,28 @@ export function ProcessingLogDialog({ open, onOpenChange }: ProcessingLogDialogP
       <div className="flex flex-wrap items-end gap-2 text-sm">
         <Select
           aria-label={t('processingLog.allProjects')}
-          className="h-8 pl-2"
+          className="h-8 px-2"
           value={filters.projectId}
-          onChange={(event) => setFilter({ projectId: event.target.value })}
+          onValueChange={(value) => setFilter({ projectId: value })}
         >
-          <option value={ALL_FILTER}>{t('processingLog.allProjects')}</option>
+          <SelectItem value={ALL_FILTER}>{t('processingLog.allProjects')}</SelectItem>
           {projects.map((project) => (
-            <option key={project.id} value={project.id}>
+            <SelectItem key={project.id} value={project.id}>
               {project.name}
-            </option>
+            </SelectItem>
           ))}
         </Select>
         <Select
           aria-label={t('processingLog.allOperations')}
-          className="h-8 pl-2"
+          className="h-8 px-2"
           value={filters.operation}
-          onChange={(event) => setFilter({ operation: event.target.value })}
+          onValueChange={(value) => setFilter({ operation: value })}
         >
-          <option value={ALL_FILTER}>{t('processingLog.allOperations')}</option>
+          <SelectItem value={ALL_FILTER}>{t('processingLog.allOperations')}</SelectItem>
           {PROCESSING_LOG_OPERATIONS.map((operation) => (
-            <option key={operation} value={operation}>
+            <SelectItem key={operation} value={operation}>
               {t(`processingLog.op.${operation}`)}
-            </option>
+            </SelectItem>
           ))}
         </Select>
         <label className="flex flex-col text-xs">

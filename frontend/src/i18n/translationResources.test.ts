@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { findGermanTextProblems } from '../test-support/germanTextProblems';
 import { findTranslationResourceProblems } from '../test-support/translationResourceProblems';
 import de from './locales/de.json';
 import en from './locales/en.json';
@@ -67,5 +68,33 @@ describe('the resource checker', () => {
 
   it.each(cases)('$name', ({ resources, problems }) => {
     expect(findTranslationResourceProblems(resources).sort()).toEqual([...problems].sort());
+  });
+});
+
+describe('the German texts', () => {
+  it('are German throughout and address the user formally', () => {
+    expect(findGermanTextProblems(de)).toEqual([]);
+  });
+
+  const cases: { name: string; de: Record<string, unknown>; problems: string[] }[] = [
+    {
+      name: 'accepts German texts, formal address and English inside longer German words',
+      de: { a: { detect: 'Personenbezogene Daten erkennen', table: 'Tabelle', pivot: 'Pivot-Tabellen', ask: 'Bitte prüfen Sie {{du}} Ihre Eingabe.' } },
+      problems: [],
+    },
+    {
+      name: 'reports English abbreviations and terms, also as the start of a compound or in the plural',
+      de: { detect: 'PII erkennen', crash: 'Backend-Absturz', news: 'Neue Updates', size: 'Download gesamt' },
+      problems: ['detect keeps the English "PII"', 'crash keeps the English "Backend"', 'news keeps the English "Update"', 'size keeps the English "Download"'],
+    },
+    {
+      name: 'reports the informal address in any case',
+      de: { a: { ask: 'Prüfe deine Eingabe', start: 'Du kannst jetzt beginnen' } },
+      problems: ['a.ask addresses the user informally ("deine")', 'a.start addresses the user informally ("du")'],
+    },
+  ];
+
+  it.each(cases)('$name', ({ de: resources, problems }) => {
+    expect(findGermanTextProblems(resources).sort()).toEqual([...problems].sort());
   });
 });

@@ -1,6 +1,8 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import type { ReactNode, RefObject } from 'react';
 import { useOpenerFocus } from '../hooks/useOpenerFocus';
+import { DIALOG_FRAME } from '../components/ui/dialogFrame';
+import { cn } from '../lib/cn';
 
 interface ModalDialogProps {
   open: boolean;
@@ -25,7 +27,7 @@ export function ModalDialog({ open, onOpenChange, title, description, children, 
         <DialogPrimitive.Content
           {...(description ? {} : { 'aria-describedby': undefined })}
           {...focus}
-          className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg"
+          className={cn(DIALOG_FRAME, 'max-w-md gap-4')}
         >
           <div className="flex flex-col gap-1.5">
             <DialogPrimitive.Title className="text-lg font-semibold">{title}</DialogPrimitive.Title>

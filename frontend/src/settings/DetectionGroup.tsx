@@ -13,7 +13,7 @@ import { sensitivityText } from './sensitivityLabel';
 import { SettingsSection } from './SettingsSection';
 import { selectAllToggle, togglePiiType } from './togglePiiType';
 import { requestModelRedownload, useModelsReady } from './useModelsReady';
-import { Select } from '../components/ui/select';
+import { Select, SelectItem } from '../components/ui/select';
 import { MESSAGE_TEXT } from '../lib/messageColours';
 
 const COMPUTE_PROFILES = [
@@ -44,11 +44,11 @@ export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
           aria-label={t('settings.detectionLanguage')}
           className={selectClass} wrapperClassName={selectWrapperClass}
           value={settings.detectionLanguage}
-          onChange={(event) => void saveSetting('detection_language', event.target.value)}
+          onValueChange={(value) => void saveSetting('detection_language', value)}
         >
-          <option value="de">{t('settings.langDe')}</option>
-          <option value="en">{t('settings.langEn')}</option>
-          <option value="both">{t('settings.langBoth')}</option>
+          <SelectItem value="de">{t('settings.langDe')}</SelectItem>
+          <SelectItem value="en">{t('settings.langEn')}</SelectItem>
+          <SelectItem value="both">{t('settings.langBoth')}</SelectItem>
         </Select>
       </SettingsSection>
       <hr />
@@ -58,10 +58,10 @@ export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
             aria-label={t('settings.detectionDepth')}
             className={selectClass} wrapperClassName={selectWrapperClass}
             value={settings.detectionDepth}
-            onChange={(event) => void saveSetting('detection_depth', event.target.value)}
+            onValueChange={(value) => void saveSetting('detection_depth', value)}
           >
-            <option value="thorough">{t('settings.depthThorough')}</option>
-            <option value="fast">{t('settings.depthFast')}</option>
+            <SelectItem value="thorough">{t('settings.depthThorough')}</SelectItem>
+            <SelectItem value="fast">{t('settings.depthFast')}</SelectItem>
           </Select>
           <p className="text-xs text-muted-foreground">
             {settings.detectionDepth === 'fast' ? t('settings.depthFastDesc') : t('settings.depthThoroughDesc')}
@@ -126,12 +126,12 @@ export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
           aria-label={t('settings.computeProfile')}
           className={selectClass} wrapperClassName={selectWrapperClass}
           value={settings.computeProfileOverride || 'auto'}
-          onChange={(event) => void saveSetting('compute_profile_override', event.target.value === 'auto' ? '' : event.target.value)}
+          onValueChange={(value) => void saveSetting('compute_profile_override', value === 'auto' ? '' : value)}
         >
           {COMPUTE_PROFILES.map((option) => (
-            <option key={option.value} value={option.value}>
+            <SelectItem key={option.value} value={option.value}>
               {t(option.key)}
-            </option>
+            </SelectItem>
           ))}
         </Select>
         <p className="text-xs text-muted-foreground">

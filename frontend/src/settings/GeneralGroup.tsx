@@ -16,7 +16,7 @@ import { saveSetting } from './saveSetting';
 import { SettingsSection } from './SettingsSection';
 import { selectClass, selectWrapperClass } from './controls';
 import { chooseTheme } from '../theme/chooseTheme';
-import { Select } from '../components/ui/select';
+import { Select, SelectItem } from '../components/ui/select';
 
 // Language names are shown in their own language, never translated.
 const UI_LANGUAGES = [
@@ -59,12 +59,12 @@ export function GeneralGroup() {
           aria-label={t('settings.language')}
           className={selectClass} wrapperClassName={selectWrapperClass}
           value={uiLanguage}
-          onChange={(event) => void saveSetting('ui_language', event.target.value)}
+          onValueChange={(value) => void saveSetting('ui_language', value)}
         >
           {UI_LANGUAGES.map((language) => (
-            <option key={language.value} value={language.value}>
+            <SelectItem key={language.value} value={language.value}>
               {language.label}
-            </option>
+            </SelectItem>
           ))}
         </Select>
       </SettingsSection>
@@ -74,12 +74,12 @@ export function GeneralGroup() {
           aria-label={t('settings.theme')}
           className={selectClass} wrapperClassName={selectWrapperClass}
           value={theme}
-          onChange={(event) => chooseTheme(event.target.value as (typeof THEMES)[number])}
+          onValueChange={(value) => chooseTheme(value as (typeof THEMES)[number])}
         >
           {THEMES.map((value) => (
-            <option key={value} value={value}>
+            <SelectItem key={value} value={value}>
               {t(THEME_LABELS[value])}
-            </option>
+            </SelectItem>
           ))}
         </Select>
       </SettingsSection>

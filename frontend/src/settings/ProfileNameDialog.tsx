@@ -4,6 +4,8 @@ import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { Spinner } from '../components/ui/spinner';
 import { useOpenerFocus } from '../hooks/useOpenerFocus';
+import { DIALOG_FRAME } from '../components/ui/dialogFrame';
+import { cn } from '../lib/cn';
 
 export type ProfileNameMode = 'create' | 'rename';
 
@@ -28,7 +30,7 @@ export function ProfileNameDialog({ open, mode, name, saving, onNameChange, onCa
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
-          {...focus} className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-sm -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg">
+          {...focus} className={cn(DIALOG_FRAME, 'max-w-sm gap-4')}>
           <DialogPrimitive.Title className="text-lg font-semibold">
             {mode === 'create' ? t('settings.profiles.saveTitle') : t('settings.profiles.renameTitle')}
           </DialogPrimitive.Title>

@@ -5,7 +5,7 @@ import * as desktopServices from '../platform/desktopServices';
 import { useAnchoredProfileStore } from '../profiles/anchoredProfileStore';
 import { useSettingsStore } from '../stores/settingsStore';
 import { installFakeBackend, jsonAnswer, type FakeBackend } from '../test-support/fakeBackend';
-import { installMenuEnvironment, openMenu } from '../test-support/menuTestKit';
+import { chooseOption, installMenuEnvironment, listValues, openList, openMenu } from '../test-support/menuTestKit';
 import { settingsRecord } from '../test-support/settingsRecord';
 import { ProfilesSection } from './ProfilesSection';
 
@@ -45,11 +45,20 @@ beforeEach(() => {
   error = vi.spyOn(toast, 'error');
 });
 
-const select = () => screen.getByRole<HTMLSelectElement>('combobox', { name: 'Detection profiles' });
+const select = () => screen.getByRole('combobox', { name: 'Detection profiles' });
+
+/** Reads the drop-down's list: the values of its rows and the chosen one. It is opened to be read and closed again. */
+function readList(): { values: string[]; chosen: string | null } {
+  const list = openList(select());
+  const values = listValues();
+  const chosen = list.querySelector('[role="option"][data-state="checked"]')?.getAttribute('data-value') ?? null;
+  fireEvent.keyDown(list, { key: 'Escape' });
+  return { values, chosen };
+}
 
 async function renderSection() {
   render(<ProfilesSection />);
-  await waitFor(() => expect(select().querySelector('option[value="p1"]')).not.toBeNull());
+  await waitFor(() => expect(readList().values).toContain('p1'));
 }
 
 async function chooseAction(name: string) {
@@ -101,8 +110,8 @@ describe('the anchored profile', () => {
     useAnchoredProfileStore.setState({ anchoredId: 'p1' });
     backend.on('PATCH /api/profiles/p1', jsonAnswer({ ...akte, ...currentSetup }));
     await renderSection();
-    expect(select().value).toBe('p1');
-    expect(select().selectedOptions[0].textContent).toBe('Akte · modified');
+    expect(readList().chosen).toBe('p1');
+    expect(select().textContent).toBe('Akte · modified');
     await chooseAction('Update "Akte" with current settings');
     await waitFor(() => expect(success).toHaveBeenCalledWith('"Akte" updated.'));
     expect(backend.sentTo('PATCH /api/profiles/p1').map((request) => request.body)).toEqual([
@@ -114,7 +123,8 @@ describe('the anchored profile', () => {
     useAnchoredProfileStore.setState({ anchoredId: 'p1' });
     backend.on('GET /api/profiles', jsonAnswer({ profiles: [{ ...akte, ...currentSetup }] }));
     await renderSection();
-    expect(select().selectedOptions[0].textContent).toBe('Akte');
+    expect(readList().chosen).toBe('p1');
+    expect(select().textContent).toBe('Akte');
     openMenu(screen.getByRole('button', { name: 'Profile actions' }));
     const item = within(await screen.findByRole('menu')).getByRole('menuitem', { name: 'Update "Akte" with current settings' });
     expect(item.getAttribute('aria-disabled')).toBe('true');
@@ -133,7 +143,7 @@ describe('the anchored profile', () => {
     expect(confirm).toHaveBeenCalledWith('Delete the profile "Akte"? Documents and rules are not affected.');
     await waitFor(() => expect(backend.sentTo('DELETE /api/profiles/p1')).toHaveLength(deletes));
     await waitFor(() => expect(useAnchoredProfileStore.getState().anchoredId).toBe(confirmed ? null : 'p1'));
-    if (confirmed) await waitFor(() => expect(select().querySelector('option[value="p1"]')).toBeNull());
+    if (confirmed) await waitFor(() => expect(readList().values).not.toContain('p1'));
     expect(success).not.toHaveBeenCalled();
   });
 
@@ -156,9 +166,7 @@ describe('applying a profile or a preset', () => {
       jsonAnswer(settingsRecord({ default_pii_types: akte.pii_types, default_threshold: '0.4', detection_language: 'de', detection_depth: 'fast', public_authorities_are_pii: true })),
     );
     await renderSection();
-    await act(async () => {
-      fireEvent.change(select(), { target: { value: 'p1' } });
-    });
+    chooseOption(select(), 'p1');
     await waitFor(() => expect(success).toHaveBeenCalledWith('"Akte" applied.'));
     expect(info).toHaveBeenCalledWith(notice);
     expect(useAnchoredProfileStore.getState().anchoredId).toBe('p1');
@@ -169,9 +177,7 @@ describe('applying a profile or a preset', () => {
     backend.on('POST /api/profiles/p1/apply', jsonAnswer({ missing_rule_ids: [] }));
     backend.on('GET /api/settings', jsonAnswer(settingsRecord()));
     await renderSection();
-    await act(async () => {
-      fireEvent.change(select(), { target: { value: 'p1' } });
-    });
+    chooseOption(select(), 'p1');
     await waitFor(() => expect(success).toHaveBeenCalledWith('"Akte" applied.'));
     expect(info).not.toHaveBeenCalled();
   });
@@ -185,9 +191,7 @@ describe('applying a profile or a preset', () => {
     backend.on('POST /api/profiles/apply-preset', jsonAnswer({ rules_disabled: disabled }));
     backend.on('GET /api/settings', jsonAnswer(settingsRecord()));
     await renderSection();
-    await act(async () => {
-      fireEvent.change(select(), { target: { value: 'preset:legal' } });
-    });
+    chooseOption(select(), 'preset:legal');
     await waitFor(() => expect(success).toHaveBeenCalledWith('"Legal" applied.'));
     if (notice) expect(info).toHaveBeenCalledWith(notice);
     else expect(info).not.toHaveBeenCalled();
@@ -198,9 +202,7 @@ describe('applying a profile or a preset', () => {
   it('a refused application shows the error and anchors nothing', async () => {
     backend.on('POST /api/profiles/p1/apply', jsonAnswer({ error_code: 'INTERNAL', detail: 'x' }, 500));
     await renderSection();
-    await act(async () => {
-      fireEvent.change(select(), { target: { value: 'p1' } });
-    });
+    chooseOption(select(), 'p1');
     await waitFor(() => expect(error).toHaveBeenCalledWith('Error'));
     expect(success).not.toHaveBeenCalled();
     expect(useAnchoredProfileStore.getState().anchoredId).toBeNull();

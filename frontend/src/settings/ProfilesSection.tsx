@@ -22,7 +22,7 @@ import { useSettingsStore } from '../stores/settingsStore';
 import { selectClass, selectWrapperClass } from './controls';
 import { ProfileNameDialog, type ProfileNameMode } from './ProfileNameDialog';
 import { SettingsSection } from './SettingsSection';
-import { Select } from '../components/ui/select';
+import { Select, SelectItem, SelectGroup, SelectSeparator } from '../components/ui/select';
 import { MESSAGE_TEXT } from '../lib/messageColours';
 
 const CLOSED_DIALOG = { open: false, mode: 'create' as ProfileNameMode, name: '' };
@@ -143,25 +143,27 @@ export function ProfilesSection() {
   return (
     <SettingsSection icon={Layers} title={t('settings.profiles.title')} hint={t('settings.profiles.hint')}>
       <div className="flex items-center gap-2">
-        <Select aria-label={t('settings.profiles.title')} className={selectClass} wrapperClassName={selectWrapperClass} value={match.value} disabled={busy} onChange={(event) => choose(event.target.value)}>
-          <option value={CUSTOM_SETUP_ID} disabled>
+        <Select aria-label={t('settings.profiles.title')} className={selectClass} wrapperClassName={selectWrapperClass} value={match.value} disabled={busy} onValueChange={(value) => choose(value)}>
+          <SelectItem value={CUSTOM_SETUP_ID} disabled>
             {match.value === CUSTOM_SETUP_ID ? setupText(match, t) : t('settings.profiles.customSetup')}
-          </option>
-          <optgroup label={t('settings.profiles.presetsTitle')}>
+          </SelectItem>
+          <SelectSeparator />
+          <SelectGroup label={t('settings.profiles.presetsTitle')}>
             {PRESETS.map((preset) => (
-              <option key={preset.id} value={PRESET_ID_PREFIX + preset.id}>
+              <SelectItem key={preset.id} value={PRESET_ID_PREFIX + preset.id}>
                 {t(presetNameKey(preset.id))}
-              </option>
+              </SelectItem>
             ))}
-          </optgroup>
+          </SelectGroup>
+          {profiles.length > 0 && <SelectSeparator />}
           {profiles.length > 0 && (
-            <optgroup label={t('settings.profiles.yourProfilesTitle')}>
+            <SelectGroup label={t('settings.profiles.yourProfilesTitle')}>
               {profiles.map((profile) => (
-                <option key={profile.id} value={profile.id}>
+                <SelectItem key={profile.id} value={profile.id}>
                   {profile.id === match.value ? setupText(match, t) : profile.name}
-                </option>
+                </SelectItem>
               ))}
-            </optgroup>
+            </SelectGroup>
           )}
         </Select>
         <Button variant="outline" size="sm" disabled={busy} onClick={() => setDialog({ open: true, mode: 'create', name: '' })}>

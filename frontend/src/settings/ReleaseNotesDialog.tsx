@@ -4,6 +4,8 @@ import { X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { RELEASE_NOTES } from './releaseNotes';
 import { useOpenerFocus } from '../hooks/useOpenerFocus';
+import { DIALOG_FRAME } from '../components/ui/dialogFrame';
+import { cn } from '../lib/cn';
 
 export interface ReleaseNotesDialogProps {
   open: boolean;
@@ -19,7 +21,7 @@ export function ReleaseNotesDialog({ open, onOpenChange }: ReleaseNotesDialogPro
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
-          {...focus} className="fixed top-1/2 left-1/2 z-50 flex w-full max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-lg border bg-background p-6 shadow-lg">
+          {...focus} className={cn(DIALOG_FRAME, 'max-w-lg gap-4')}>
           <div className="flex flex-col gap-1.5">
             <DialogPrimitive.Title className="text-lg font-semibold">{t('settings.whatsNew')}</DialogPrimitive.Title>
             <DialogPrimitive.Description className="text-sm text-muted-foreground">{t('settings.whatsNewDescription')}</DialogPrimitive.Description>

@@ -5,6 +5,7 @@ import { api } from '../api/backendApi';
 import type { SettingsRecord } from '../api/records';
 import { useSettingsStore } from '../stores/settingsStore';
 import { SettingsTab } from './SettingsTab';
+import { chooseOption, installMenuEnvironment } from '../test-support/menuTestKit';
 
 let update: MockInstance<typeof api.settings.update>;
 let toastSuccess: ReturnType<typeof vi.spyOn>;
@@ -29,6 +30,7 @@ async function openDetection() {
 }
 
 beforeEach(() => {
+  installMenuEnvironment();
   useSettingsStore.setState({ isLoaded: true, defaultPiiTypes: ['PERSON', 'EMAIL'], defaultThreshold: 0.5 });
   update = vi.spyOn(api.settings, 'update');
   vi.spyOn(api.settings, 'get').mockImplementation(vi.fn());
@@ -45,12 +47,12 @@ afterEach(cleanup);
 const cases: { control: string; act: () => void; sent: Record<string, unknown> }[] = [
   {
     control: 'detection language select (text)',
-    act: () => fireEvent.change(screen.getByRole('combobox', { name: 'Detection Language' }), { target: { value: 'de' } }),
+    act: () => chooseOption(screen.getByRole('combobox', { name: 'Detection Language' }), 'de'),
     sent: { detection_language: 'de' },
   },
   {
     control: 'depth select (text)',
-    act: () => fireEvent.change(screen.getByRole('combobox', { name: 'Detection Depth' }), { target: { value: 'fast' } }),
+    act: () => chooseOption(screen.getByRole('combobox', { name: 'Detection Depth' }), 'fast'),
     sent: { detection_depth: 'fast' },
   },
   {
@@ -75,7 +77,7 @@ const cases: { control: string; act: () => void; sent: Record<string, unknown> }
   },
   {
     control: 'compute profile "auto" (empty text)',
-    act: () => fireEvent.change(screen.getByRole('combobox', { name: 'Compute Profile' }), { target: { value: 'auto' } }),
+    act: () => chooseOption(screen.getByRole('combobox', { name: 'Compute Profile' }), 'auto'),
     sent: { compute_profile_override: '' },
   },
 ];
@@ -85,7 +87,9 @@ describe('saving a setting from its control', () => {
     update.mockResolvedValue(answer({}));
     useSettingsStore.setState({ computeProfileOverride: 'ultra' });
     await openDetection();
-    await act(async () => change());
+    // A drop-down's list renders between the press that opens it and the choice: no act around both.
+    change();
+    await act(async () => {});
     expect(update).toHaveBeenCalledTimes(1);
     expect(update).toHaveBeenCalledWith(sent);
     expect(toastSuccess).toHaveBeenCalledWith('Settings saved');
@@ -95,7 +99,8 @@ describe('saving a setting from its control', () => {
   it('a refused save shows the error toast and keeps the old value', async () => {
     update.mockRejectedValue(new Error('refused'));
     await openDetection();
-    await act(async () => fireEvent.change(screen.getByRole('combobox', { name: 'Detection Depth' }), { target: { value: 'fast' } }));
+    chooseOption(screen.getByRole('combobox', { name: 'Detection Depth' }), 'fast');
+    await act(async () => {});
     expect(toastError).toHaveBeenCalledWith("Couldn't save settings. Please try again.");
     expect(toastSuccess).not.toHaveBeenCalled();
     expect(useSettingsStore.getState().detectionDepth).toBe('thorough');
@@ -103,8 +108,10 @@ describe('saving a setting from its control', () => {
 
   it('the language select saves ui_language', async () => {
     update.mockResolvedValue(answer({ ui_language: 'en' }));
+    useSettingsStore.setState({ uiLanguage: 'de' });
     render(<SettingsTab />);
-    await act(async () => fireEvent.change(screen.getByRole('combobox', { name: 'Language' }), { target: { value: 'en' } }));
+    chooseOption(screen.getByRole('combobox', { name: 'Language' }), 'en');
+    await act(async () => {});
     expect(update).toHaveBeenCalledWith({ ui_language: 'en' });
   });
 });

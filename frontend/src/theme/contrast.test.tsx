@@ -3,10 +3,11 @@
 import { describe, expect, it } from 'vitest';
 import { render, screen } from '@testing-library/react';
 import { buttonVariants } from '../components/ui/button';
-import { Select } from '../components/ui/select';
+import { Select, SelectItem } from '../components/ui/select';
 import { ALL_PII_TYPES, PII_TYPE_COLORS } from '../detection/piiTypes';
 import { MESSAGE_TEXT } from '../lib/messageColours';
 import { contrast, over, paintedMark, token, utilityColour, type MarkState, type Theme } from '../test-support/themeContrast';
+import { installMenuEnvironment, openList } from '../test-support/menuTestKit';
 
 const AA = 4.5;
 const THEMES: Theme[] = ['light', 'dark'];
@@ -83,18 +84,48 @@ describe('contrast of messages and drop-downs', () => {
     expect(failing).toEqual([]);
   });
 
-  it.each(THEMES)('a drop-down draws its own ground and text at AA in the %s theme', (theme) => {
+  it.each(THEMES)('a drop-down draws its control and every row of its list at AA in the %s theme', (theme) => {
+    installMenuEnvironment();
     render(
-      <Select aria-label="choice">
-        <option>one</option>
+      <Select aria-label="choice" value="one" onValueChange={() => {}}>
+        <SelectItem value="one">one</SelectItem>
+        <SelectItem value="two">two</SelectItem>
+        <SelectItem value="off" disabled>
+          off
+        </SelectItem>
       </Select>,
     );
-    const classes = screen.getByRole('combobox').className;
-    // No native drawing, which would ignore the page's colours.
-    expect(classes.split(/\s+/)).toContain('appearance-none');
+    const trigger = screen.getByRole('combobox');
+    // Drawn by the page, not natively: the engine would draw a native list in its own colours.
+    expect(trigger.tagName).toBe('BUTTON');
+    const list = openList(trigger);
     const page = token('background', theme);
-    const ground = over(utilityColour(classes, 'bg', theme) ?? page, page);
-    const text = utilityColour(classes, 'text', theme) ?? token('foreground', theme);
-    expect(ratio(contrast(text, ground))).toBeGreaterThanOrEqual(AA);
+    // A row in a state takes the classes under that state's variant over the list's own.
+    const inState = (classes: string, state: string) =>
+      classes
+        .split(/\s+/)
+        .filter((cls) => cls.startsWith(`data-[${state}]:`))
+        .map((cls) => cls.slice(`data-[${state}]:`.length))
+        .join(' ');
+    const drawn = (classes: string, under: { text: ReturnType<typeof token>; ground: ReturnType<typeof token> }) => ({
+      ground: over(utilityColour(classes, 'bg', theme) ?? under.ground, under.ground),
+      text: utilityColour(classes, 'text', theme) ?? under.text,
+    });
+    const control = drawn(trigger.className, { ground: page, text: token('foreground', theme) });
+    const listColours = drawn(list.className, { ground: page, text: token('foreground', theme) });
+    const row = list.querySelector('[role="option"]')!.className;
+    const parts = {
+      control,
+      'a row': listColours,
+      'the chosen row': listColours,
+      'the row under the pointer': drawn(inState(row, 'highlighted'), listColours),
+      'a row that cannot be chosen': drawn(inState(row, 'disabled'), listColours),
+    };
+    const failing = Object.entries(parts)
+      .map(([name, { text, ground }]) => [name, ratio(contrast(text, ground))] as const)
+      .filter(([, value]) => value < AA);
+    expect(failing).toEqual([]);
+    // The chosen row is told by its check mark, not by colours of its own.
+    expect(inState(row, 'state=checked')).toBe('');
   });
 });

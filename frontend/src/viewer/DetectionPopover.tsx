@@ -5,6 +5,7 @@ import { cloneElement, isValidElement, useRef, type ReactNode, type Ref, type Re
 import { useTranslation } from 'react-i18next';
 import type { Detection } from '../api/records';
 import { Button } from '../components/ui/button';
+import { MENU_EDGE_GAP_PX } from '../components/ui/dropdown-menu';
 import { customLabelOf } from '../detection/visibility';
 import { piiColorClasses } from '../detection/piiTypes';
 import { cn } from '../lib/cn';
@@ -144,7 +145,8 @@ export function DetectionPopover({ isOpen, onOpenChange, children, ...rest }: De
               side="top"
               align="start"
               sideOffset={4}
-              className="z-50 w-72 rounded-md border bg-popover p-3 text-popover-foreground shadow-md"
+              collisionPadding={MENU_EDGE_GAP_PX}
+              className="z-50 max-h-(--radix-popover-content-available-height) w-72 overflow-y-auto rounded-md border bg-popover p-3 text-popover-foreground shadow-md"
               onInteractOutside={(event) => {
                 // A press on the mark itself is handled by the mark (it toggles the popover).
                 const target = event.target instanceof Element ? event.target : null;

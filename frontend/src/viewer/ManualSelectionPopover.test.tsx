@@ -4,6 +4,7 @@ import '../i18n/i18n';
 import { i18n } from '../i18n/i18n';
 import { ManualSelectionPopover, markTarget, OUTSIDE_PRESS_DELAY_MS } from './ManualSelectionPopover';
 import type { PendingSelection } from './selectionOffsets';
+import { chooseOption, installMenuEnvironment, openList } from '../test-support/menuTestKit';
 
 const selection: PendingSelection = { start: 4, end: 8, text: 'Anna', anchorX: 200, anchorY: 100 };
 
@@ -15,6 +16,7 @@ function renderPopover(current: PendingSelection | null = selection) {
 }
 
 beforeEach(async () => {
+  installMenuEnvironment();
   await i18n.changeLanguage('en');
 });
 
@@ -44,18 +46,18 @@ describe('ManualSelectionPopover', () => {
     { choose: 'label:KUNDE', call: [4, 8, 'Anna', 'OTHER', 'KUNDE'] },
   ])('marks as $choose', ({ choose, call }) => {
     const { onMark } = renderPopover();
-    if (choose) fireEvent.change(screen.getByRole('combobox'), { target: { value: choose } });
+    if (choose) chooseOption(screen.getByRole('combobox'), choose);
     fireEvent.click(screen.getByRole('button', { name: 'Mark as PII' }));
     expect(onMark.mock.calls).toEqual([call]);
   });
 
   it('keeps the chosen type for the next selection while mounted', () => {
     const { rerender, onMark } = renderPopover();
-    fireEvent.change(screen.getByRole('combobox'), { target: { value: 'EMAIL' } });
+    chooseOption(screen.getByRole('combobox'), 'EMAIL');
     const next = { ...selection, start: 20, end: 24, text: 'Bert' };
     rerender(<ManualSelectionPopover selection={null} customLabels={[]} onMark={onMark} onDismiss={vi.fn()} />);
     rerender(<ManualSelectionPopover selection={next} customLabels={[]} onMark={onMark} onDismiss={vi.fn()} />);
-    expect((screen.getByRole('combobox') as HTMLSelectElement).value).toBe('EMAIL');
+    expect(screen.getByRole('combobox').textContent).toBe('Email');
   });
 
   it('ignores a press outside during the selecting gesture, then dismisses on one', () => {
@@ -77,5 +79,14 @@ describe('ManualSelectionPopover', () => {
     const { onDismiss } = renderPopover();
     dismiss();
     expect(onDismiss).toHaveBeenCalledTimes(1);
+  });
+
+  it('closes only the open type list on Escape, keeping the card', () => {
+    const { onDismiss } = renderPopover();
+    const list = openList(screen.getByRole('combobox'));
+    fireEvent.keyDown(list, { key: 'Escape' });
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(onDismiss).not.toHaveBeenCalled();
+    expect(screen.getByRole('dialog')).toBeTruthy();
   });
 });

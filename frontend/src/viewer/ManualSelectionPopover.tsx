@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
 import type { PendingSelection } from './selectionOffsets';
-import { Select } from '../components/ui/select';
+import { Select, SelectItem } from '../components/ui/select';
 
 export interface ManualSelectionPopoverProps {
   selection: PendingSelection | null;
@@ -41,7 +41,8 @@ export function ManualSelectionPopover({ selection, customLabels, onMark, onDism
   useEffect(() => {
     if (!selection) return undefined;
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') dismissRef.current();
+      // Escape in the open type list closes only the list (the list marks the key as handled).
+      if (event.key === 'Escape' && !event.defaultPrevented) dismissRef.current();
     };
     const onMouseDown = (event: MouseEvent) => {
       if (cardRef.current?.contains(event.target as Node)) return;
@@ -79,19 +80,19 @@ export function ManualSelectionPopover({ selection, customLabels, onMark, onDism
       </span>
       <Select
         value={choice}
-        onChange={(event) => setChoice(event.target.value)}
-        className="h-8 pl-1 text-xs"
+        onValueChange={(value) => setChoice(value)}
+        className="h-8 px-2 text-xs"
         aria-label={t('review.manualType')}
       >
         {ALL_PII_TYPES.map((type) => (
-          <option key={type} value={type}>
+          <SelectItem key={type} value={type}>
             {t(`piiTypes.${type}`)}
-          </option>
+          </SelectItem>
         ))}
         {customLabels.map((label) => (
-          <option key={`${LABEL_VALUE_PREFIX}${label}`} value={`${LABEL_VALUE_PREFIX}${label}`} className="font-mono">
+          <SelectItem key={`${LABEL_VALUE_PREFIX}${label}`} value={`${LABEL_VALUE_PREFIX}${label}`} className="font-mono">
             {label}
-          </option>
+          </SelectItem>
         ))}
       </Select>
       <Button size="sm" onClick={mark}>

@@ -42,7 +42,7 @@ export function ReclassifyMenu({ currentType, currentLabel, customLabels, onSele
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>{trigger}</DropdownMenuTrigger>
-      <DropdownMenuContent align="start" className="max-h-96 w-52 overflow-y-auto">
+      <DropdownMenuContent align="start" className="max-h-[min(24rem,var(--radix-dropdown-menu-content-available-height))] min-w-52">
         {RECLASSIFY_GROUPS.map((group, index) => (
           <Fragment key={group.labelKey}>
             {index > 0 && <MenuPrimitive.Separator className="-mx-1 my-1 h-px bg-border" />}

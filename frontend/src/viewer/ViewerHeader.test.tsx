@@ -1,14 +1,14 @@
-import { render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { i18n } from '../i18n/i18n';
 import { ViewerHeader } from './ViewerHeader';
+import { renderWithTooltips } from '../test-support/menuTestKit';
 
 afterEach(async () => {
   await i18n.changeLanguage('en');
 });
 
 function header(filename: string | null) {
-  return render(
+  return renderWithTooltips(
     <ViewerHeader
       reviewStarted={false}
       filename={filename}
@@ -32,6 +32,8 @@ describe('the viewer header in the app language', () => {
   ])('$language: $filename reads "$text"', async ({ language, filename, text }) => {
     await i18n.changeLanguage(language);
     const { container } = header(filename);
-    expect(container.querySelector('.truncate')?.textContent).toBe(text);
+    expect(container.querySelector('[data-testid="document-title"]')?.textContent).toBe(text);
+    // A name cut for want of room shows whole in its tooltip.
+    expect(container.querySelector('[data-testid="document-name"]')?.getAttribute('title')).toBe(text.split(' · ')[0]);
   });
 });

@@ -7,12 +7,26 @@ export const DropdownMenu = MenuPrimitive.Root;
 export const DropdownMenuTrigger = MenuPrimitive.Trigger;
 export const DropdownMenuRadioGroup = MenuPrimitive.RadioGroup;
 
-export function DropdownMenuContent({ className, sideOffset = 4, ...props }: ComponentPropsWithoutRef<typeof MenuPrimitive.Content>) {
+/** Space kept between an open menu and the window's edges. */
+export const MENU_EDGE_GAP_PX = 8;
+
+/**
+ * An open menu. It stays inside the window: it takes the side with room, is
+ * never taller or wider than the room the window leaves it and scrolls inside
+ * itself when its entries need more; it is as wide as its longest entry
+ * (the positioning wrapper is as wide as its content).
+ */
+export function DropdownMenuContent({ className, sideOffset = 4, collisionPadding = MENU_EDGE_GAP_PX, ...props }: ComponentPropsWithoutRef<typeof MenuPrimitive.Content>) {
   return (
     <MenuPrimitive.Portal>
       <MenuPrimitive.Content
         sideOffset={sideOffset}
-        className={cn('z-50 min-w-36 rounded-md border bg-popover p-1 text-popover-foreground shadow-md', className)}
+        collisionPadding={collisionPadding}
+        className={cn(
+          'z-50 min-w-36 overflow-y-auto overscroll-contain rounded-md border bg-popover p-1 text-popover-foreground shadow-md',
+          'max-h-(--radix-dropdown-menu-content-available-height) max-w-(--radix-dropdown-menu-content-available-width)',
+          className,
+        )}
         {...props}
       />
     </MenuPrimitive.Portal>

@@ -47,7 +47,7 @@ beforeEach(async () => {
   settingsOf(['PERSON', 'EMAIL']);
 });
 
-const trigger = () => screen.getByTitle('Profile');
+const trigger = () => screen.getByTitle(/^Profile: /);
 
 describe('ProfileSelect shows the current setup', () => {
   it.each([
@@ -73,6 +73,8 @@ describe('ProfileSelect shows the current setup', () => {
     setup();
     renderWithTooltips(<ProfileSelect />);
     await waitFor(() => expect(trigger().textContent).toBe(text));
+    // The label may be cut or hidden in a narrow toolbar: the tooltip tells it in full.
+    expect(trigger().getAttribute('title')).toBe(`Profile: ${text}`);
   });
 
   it('ignores the detection store’s own threshold and types', async () => {

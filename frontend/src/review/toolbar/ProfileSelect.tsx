@@ -92,14 +92,14 @@ export function ProfileSelect() {
           size="sm"
           className={`w-auto min-w-[140px] shrink-0 justify-between group-data-[fit~=icons]/toolbar:w-24 group-data-[fit~=icons]/toolbar:min-w-0 group-data-[fit~=tight]/toolbar:w-auto ${COMPACT_BUTTON}`}
           data-tour="toolbar-profile"
-          title={t('toolbar.profileSelect')}
+          title={t('toolbar.profileCurrent', { profile: shown })}
         >
           <BookMarked aria-hidden="true" className="hidden size-4 group-data-[fit~=tight]/toolbar:block" />
           <span className={`truncate ${ROOMY_ONLY}`}>{shown}</span>
           <ChevronDown aria-hidden="true" className={`size-3.5 opacity-60 ${ROOMY_BLOCK}`} />
         </Button>
       </DropdownMenuTrigger>
-      <DropdownMenuContent align="start" className="max-h-[70vh] overflow-y-auto">
+      <DropdownMenuContent align="start">
         <DropdownMenuRadioGroup value={match.value} onValueChange={(value) => void choose(value)}>
           <DropdownMenuRadioItem value={CUSTOM_SETUP_ID} disabled>
             {t('settings.profiles.customSetup')}

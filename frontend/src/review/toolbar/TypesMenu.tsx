@@ -43,7 +43,7 @@ export function TypesMenu({ enabledTypes, onToggle, onToggleAll, customLabels, d
           </Button>
         </DropdownMenuTrigger>
       </Tooltip>
-      <DropdownMenuContent align="start" className="w-48 max-h-[70vh] overflow-y-auto">
+      <DropdownMenuContent align="start" className="min-w-48">
         <div className="flex items-center justify-between px-2 py-1.5">
           <span className="text-xs font-semibold text-muted-foreground">{t('review.piiTypes')}</span>
           <button type="button" className="text-xs text-primary hover:underline" onClick={() => onToggleAll(!allEnabled)}>

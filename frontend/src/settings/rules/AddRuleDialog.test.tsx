@@ -4,18 +4,21 @@ import { ApiError } from '../../api/apiError';
 import { api } from '../../api/backendApi';
 import { i18n } from '../../i18n/i18n';
 import { AddRuleDialog } from './AddRuleDialog';
+import { chooseOption, installMenuEnvironment } from '../../test-support/menuTestKit';
 
 beforeEach(async () => {
   await i18n.changeLanguage('en');
   vi.restoreAllMocks();
+  installMenuEnvironment();
 });
 
-const selectOf = (text: RegExp) => screen.getAllByRole('combobox').find((el) => text.test(el.textContent ?? '')) as HTMLSelectElement;
+const selectOf = (text: RegExp) => screen.getAllByRole('combobox').find((el) => text.test(el.textContent ?? '')) as HTMLElement;
 
 function fillCustomRule() {
   fireEvent.change(screen.getByLabelText('Term'), { target: { value: ' Akte Süd ' } });
-  fireEvent.change(selectOf(/Never flag/), { target: { value: 'always_flag' } });
-  fireEvent.change(selectOf(/Custom type/), { target: { value: '__custom__' } });
+  chooseOption(selectOf(/^Never flag$/), 'always_flag');
+  // An always-flag rule starts at Other.
+  chooseOption(selectOf(/^Other$/), '__custom__');
   fireEvent.change(screen.getByLabelText('Type name'), { target: { value: 'mandant' } });
 }
 

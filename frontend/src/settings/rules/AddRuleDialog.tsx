@@ -23,8 +23,10 @@ import {
 import { ruleSaveErrorText } from './ruleErrors';
 import { readRuleRecord, type Rule } from './ruleRecords';
 import { useOpenerFocus } from '../../hooks/useOpenerFocus';
-import { Select } from '../../components/ui/select';
+import { Select, SelectItem } from '../../components/ui/select';
 import { MESSAGE_TEXT } from '../../lib/messageColours';
+import { DIALOG_FRAME } from '../../components/ui/dialogFrame';
+import { cn } from '../../lib/cn';
 
 export interface AddRuleDialogProps {
   open: boolean;
@@ -79,15 +81,15 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
-          {...focus} className="fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-full max-w-md -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-lg border bg-background p-6 shadow-lg">
+          {...focus} className={cn(DIALOG_FRAME, 'max-w-md gap-3')}>
           <DialogPrimitive.Title className="text-lg font-semibold">{t('settings.rules.addTitle')}</DialogPrimitive.Title>
           <DialogPrimitive.Description className="text-sm text-muted-foreground">{t('settings.rules.addDescription')}</DialogPrimitive.Description>
 
           <label className="flex flex-col gap-1 text-sm font-medium">
             {t('settings.rules.ruleTypeLabel')}
-            <Select className={selectClass} wrapperClassName={selectWrapperClass} value={form.ruleType} onChange={(event) => setForm({ ...form, ruleType: event.target.value as RuleType })}>
-              <option value="term">{t('settings.rules.ruleType.term')}</option>
-              <option value="regex">{t('settings.rules.ruleType.regex')}</option>
+            <Select className={selectClass} wrapperClassName={selectWrapperClass} value={form.ruleType} onValueChange={(value) => setForm({ ...form, ruleType: value as RuleType })}>
+              <SelectItem value="term">{t('settings.rules.ruleType.term')}</SelectItem>
+              <SelectItem value="regex">{t('settings.rules.ruleType.regex')}</SelectItem>
             </Select>
           </label>
 
@@ -107,9 +109,9 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
 
           <label className="flex flex-col gap-1 text-sm font-medium">
             {t('settings.rules.kindLabel')}
-            <Select className={selectClass} wrapperClassName={selectWrapperClass} value={form.kind} onChange={(event) => setForm(withKind(form, event.target.value as RuleKind))}>
-              <option value="never_flag">{t('settings.rules.kind.never_flag')}</option>
-              <option value="always_flag">{t('settings.rules.kind.always_flag')}</option>
+            <Select className={selectClass} wrapperClassName={selectWrapperClass} value={form.kind} onValueChange={(value) => setForm(withKind(form, value as RuleKind))}>
+              <SelectItem value="never_flag">{t('settings.rules.kind.never_flag')}</SelectItem>
+              <SelectItem value="always_flag">{t('settings.rules.kind.always_flag')}</SelectItem>
             </Select>
           </label>
           <p className="text-xs text-muted-foreground">
@@ -118,14 +120,14 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
 
           <label className="flex flex-col gap-1 text-sm font-medium">
             {form.kind === 'never_flag' ? t('settings.rules.typeScope') : t('settings.rules.typeTarget')}
-            <Select className={selectClass} wrapperClassName={selectWrapperClass} value={form.type} onChange={(event) => setForm({ ...form, type: event.target.value })}>
-              {form.kind === 'never_flag' && <option value={ANY_TYPE_VALUE}>{t('settings.rules.anyType')}</option>}
+            <Select className={selectClass} wrapperClassName={selectWrapperClass} value={form.type} onValueChange={(value) => setForm({ ...form, type: value })}>
+              {form.kind === 'never_flag' && <SelectItem value={ANY_TYPE_VALUE}>{t('settings.rules.anyType')}</SelectItem>}
               {RULE_PII_TYPES.map((type) => (
-                <option key={type} value={type}>
+                <SelectItem key={type} value={type}>
                   {t(`piiTypes.${type}`)}
-                </option>
+                </SelectItem>
               ))}
-              {form.kind === 'always_flag' && <option value={CUSTOM_TYPE_VALUE}>{t('settings.rules.customType')}</option>}
+              {form.kind === 'always_flag' && <SelectItem value={CUSTOM_TYPE_VALUE}>{t('settings.rules.customType')}</SelectItem>}
             </Select>
           </label>
 

@@ -10,8 +10,9 @@ namespace veskor::backend::detection {
 namespace {
 
 // The endings of German nouns derived from verbs and adjectives, with their plurals.
-constexpr std::string_view kNounEndings[] = {"ung", "ungen", "heit", "heiten", "keit", "keiten", "schaft",
-                                             "schaften", "tion", "tionen", "ität", "itäten"};
+// ("-tion" is English too, where "Conservation Trust" may name a body.)
+constexpr std::string_view kNounEndings[] = {"ung",    "ungen",  "heit",     "heiten", "keit",
+                                             "keiten", "schaft", "schaften", "ität",   "itäten"};
 // Documents, requests and the parts of a letter that head a title.
 constexpr std::string_view kDocumentNouns[] = {
     "Antrag", "Anträge", "Bescheid", "Schreiben", "Brief", "Anfrage", "Widerspruch", "Beleg", "Belege", "Nachweis",

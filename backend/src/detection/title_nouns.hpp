@@ -3,8 +3,8 @@
 // German common nouns that make up the title of a document or a note
 // ("Meldung Krankenkasse", "Antrag Bank", "Kündigung Krankenkasse"): nouns of
 // an action or a state by their ending ("-ung", "-heit", "-keit", "-schaft",
-// "-tion", "-ität"), and the names of documents and requests. No name of a
-// firm or an authority is made of them and a name-ending word alone.
+// "-ität"), and the names of documents and requests. No name of a firm or an
+// authority is made of them and a name-ending word alone.
 
 #include <string_view>
 

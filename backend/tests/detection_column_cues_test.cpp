@@ -95,6 +95,7 @@ TEST(DetectionColumnCues, ArticleAndOrderColumnsHoldCodesNoPersonalNumbers) {
       {"Artikelnummer", true}, {"Art.-Nr.", true},    {"Artikel", true},       {"SKU", true},
       {"Product code", true},  {"Order ID", true},    {"Bestell-Nr", true},    {"Gutscheincode", true},
       {"part_number", true},   {"Seriennummer", true}, {"Teilenummer", true},  {"EAN-Code", true},  {"Name", false},
+      {"Katalognummer", true}, {"Catalog No.", true},  {"Katalog-Nr.", true},
       {"Kundennummer", false}, {"SSN", false},        {"Versicherungsnummer", false}, {"Betrag", false},
   };
   for (const auto& [header, reference] : headers) EXPECT_EQ(names_reference_column(header), reference) << header;

@@ -146,6 +146,30 @@ TEST_F(DetectionIdentifiersApi, WrittenCueFormsAndLookalikes) {
   }
 }
 
+// Codes named by the words before them (a model, catalogue, article or card
+// number, a key, a page), a ledger account beside a booking word, a road, a
+// path, a numbered part and a title of common nouns stay in clear; phone
+// numbers after a contact cue and in international form are replaced.
+TEST_F(DetectionIdentifiersApi, NamedCodesRoadsAndTitlesStayContactNumbersGo) {
+  const std::vector<std::string> clear = {
+      "Meldung Krankenkasse",
+      "Modellnummer 219-55-4032, Katalognummer 401-35-2277, Gift card 536-22-1984.",
+      "Artikelnummer des Hilfsmittels: 219-55-4033; Bonus-Schlüssel NE482913D; vgl. S. 123-45-6789.",
+      "Konto 410000 (Materialaufwand)",
+      "Auf der Bundesstraße 27 und dem Wanderweg 12 ging es zu Microengineering 2."};
+  std::string text;
+  for (const std::string& line : clear) text += line + "\n";
+  text += "Contact: 206.555.0172\nSMS export – +44 7700 900123\n";
+  const std::string id = paste(text)["id"];
+  const Findings found = detect_and_read(id);
+  const std::string anonymized = anonymize(id);
+  EXPECT_EQ(found, (Findings{{"PHONE", "206.555.0172"}, {"PHONE", "+44 7700 900123"}}));
+  expect_found_and_replaced(found, anonymized, {{"PHONE", "206.555.0172"}, {"PHONE", "+44 7700 900123"}});
+  for (const std::string& line : clear) EXPECT_NE(anonymized.find(line + "\n"), std::string::npos) << anonymized;
+  EXPECT_NE(anonymized.find("Contact: [PHONE_"), std::string::npos) << anonymized;
+  EXPECT_NE(anonymized.find("SMS export – [PHONE_"), std::string::npos) << anonymized;
+}
+
 TEST_F(DetectionIdentifiersApi, CsvWithNameColumns) {
   const std::string csv =
       "id,firstname,lastname,email\n"

@@ -48,6 +48,11 @@ TEST(DetectionIdentityNumbers, FindsEachNumberAfterOrWithoutItsCue) {
       {"SSN 536221984 on file", "SSN", "536221984"},
       {"Her Social Security No. 078051121 was", "SSN", "078051121"},
       {"Employee 219-09-9999 joined", "SSN", "219-09-9999"},
+      // A card or number word after the number's own cue keeps it a personal one.
+      {"Her social security card 536-22-1984 was lost.", "SSN", "536-22-1984"},
+      {"Sozialversicherungskarte 219 09 9999 liegt bei", "SSN", "219 09 9999"},
+      {"SSN Nr. 536-22-1984", "SSN", "536-22-1984"},
+      {"The applicant's number is 587-31-0042, and her daughter's is 587-31-0043.", "SSN", "587-31-0043"},
       // UK National Insurance numbers; the specimen prefix only after its cue.
       {"National Insurance number QQ 12 34 56 C", "SSN", "QQ 12 34 56 C"},
       {"NI No. AB123456C", "SSN", "AB123456C"},
@@ -119,6 +124,10 @@ TEST(DetectionIdentityNumbers, LookalikesAreNoNumbersOfTheseTypes) {
       {"account opened in 2019, BLZ 099 999 99", "BANK_ACCOUNT", ""},
       {"call me at 5 or phone 1234567890", "PHONE", ""},
       {"Bestand 4158675309 Stück", "PHONE", ""},
+      // A contact cue before a count, a time or a year; a "+" before too few digits.
+      {"Contact us at 10 am; text 2 of 3; reach 2024 goals", "PHONE", ""},
+      {"Kontakt seit 2019, erreichbar bis 18 Uhr", "PHONE", ""},
+      {"Score +1 234 5678 points, growth +999 1234 5678", "PHONE", ""},
   };
   for (const Finding& c : cases) {
     const auto found = run_pattern_stage(c.sentence);
@@ -159,6 +168,11 @@ TEST(DetectionIdentityNumbers, CueWordsInTheirCommonWrittenForms) {
       {"Konto Nr. 1234 5678 bei der Volksbank", "BANK_ACCOUNT", "1234 5678"},
       {"Kontonr. 12345", "BANK_ACCOUNT", "12345"},
       {"Überweisung auf Konto 532013000", "BANK_ACCOUNT", "532013000"},
+      // "haben" and "soll" as verbs, a direct debit and a credit transfer: no booking words.
+      {"Haben Sie Konto 532013000 angegeben?", "BANK_ACCOUNT", "532013000"},
+      {"Das Geld soll auf Konto 532013000 gehen.", "BANK_ACCOUNT", "532013000"},
+      {"direct debit from account 73849261 each month", "BANK_ACCOUNT", "73849261"},
+      {"credit transfer to account 73849261", "BANK_ACCOUNT", "73849261"},
       {"Sort Code: 20 45 77", "BANK_ACCOUNT", "20 45 77"},
       {"sort code 204577, account 73849261", "BANK_ACCOUNT", "204577"},
       {"A/C No. 41536278", "BANK_ACCOUNT", "41536278"},
@@ -175,10 +189,37 @@ TEST(DetectionIdentityNumbers, CueWordsInTheirCommonWrittenForms) {
   }
 }
 
-// Product, spare-part, voucher and article numbers have the shapes of
-// personal numbers as order numbers do; a ledger account of the bookkeeping
-// is five digits after the bare word "Konto"; short words before a number
-// are no cue of their own.
+// A phone number after any word that offers contact (contact, reach, SMS,
+// WhatsApp, Kontakt, erreichbar), and a number in international form
+// anywhere, also from the ranges kept for drama and documentation.
+TEST(DetectionIdentityNumbers, PhoneNumbersAfterContactCuesAndInInternationalForm) {
+  const Finding cases[] = {
+      {"Contact: 206.555.0172", "PHONE", "206.555.0172"},
+      {"You can reach me at 503.284.1170 after six.", "PHONE", "503.284.1170"},
+      {"Reachable 5032841170 weekdays", "PHONE", "5032841170"},
+      {"Text me at 503.284.1170", "PHONE", "503.284.1170"},
+      {"WhatsApp: 503 284 1170", "PHONE", "503 284 1170"},
+      {"SMS 503.284.1170", "PHONE", "503.284.1170"},
+      {"Kontakt: 503.284.1170", "PHONE", "503.284.1170"},
+      {"tagsüber erreichbar unter 503.284.1170", "PHONE", "503.284.1170"},
+      {"Handy 503.284.1170", "PHONE", "503.284.1170"},
+      {"Rückruf unter 503.284.1170 erbeten", "PHONE", "503.284.1170"},
+      {"SMS export – +44 7700 900123", "PHONE", "+44 7700 900123"},
+      {"Messages from +44 7700 900456 were kept.", "PHONE", "+44 7700 900456"},
+      {"Anruf von +33 6 12 34 56 78 um 9 Uhr", "PHONE", "+33 6 12 34 56 78"},
+      {"+1 503 284 1170 (cell)", "PHONE", "+1 503 284 1170"},
+  };
+  for (const Finding& c : cases) {
+    const auto found = run_pattern_stage(c.sentence);
+    EXPECT_TRUE(has(found, c.type, c.surface)) << c.sentence << " -> " << listing(found);
+  }
+}
+
+// Product, model, catalogue, spare-part, voucher, card, key and article
+// numbers and pages have the shapes of personal numbers as order numbers do;
+// a ledger account of the bookkeeping is five digits after the bare word
+// "Konto", or any number there beside a booking word; short words before a
+// number are no cue of their own.
 TEST(DetectionIdentityNumbers, ProductVoucherAndLedgerNumbersAreNoPersonalNumbers) {
   const Finding cases[] = {
       {"Das Ersatzteil 512-34-8876 ist lieferbar.", "SSN", ""},
@@ -189,8 +230,29 @@ TEST(DetectionIdentityNumbers, ProductVoucherAndLedgerNumbersAreNoPersonalNumber
       {"Voucher JG103728A, coupon #AB123456C", "SSN", ""},
       {"Lagerartikel 401-35-2277 nachbestellt", "SSN", ""},
       {"Ersatzteilnummer 512-34-8876, Gutschein-Nr. SP482913B", "SSN", ""},
+      // Models, catalogues, articles, cards and keys, in any compound and with an attribute between.
+      {"Modellnummer 219-55-4032 ist ausverkauft.", "SSN", ""},
+      {"Katalognummer 219-55-4032, Katalog-Nr. 401-35-2277", "SSN", ""},
+      {"See catalog number 219-55-4032; catalog # 401-35-2277; model no. 536-22-1984", "SSN", ""},
+      {"Gift card 219-55-4032 was redeemed; giftcard 401-35-2277 too.", "SSN", ""},
+      {"Die Geschenkkarte 219 55 4032 wurde eingelöst.", "SSN", ""},
+      {"Artikelnummer des Hilfsmittels: 219-55-4032", "SSN", ""},
+      {"the item number of the replacement part: 536-22-1984", "SSN", ""},
+      {"Bonus-Schlüssel NE482913D, Lizenzschlüssel AB 12 34 56 C, product key JG103728A", "SSN", ""},
+      {"Produkt-ID 401-35-2277 und Kd.-Nr. 536-22-1984", "SSN", ""},
+      // Pages of a citation.
+      {"Vgl. Müller, Handbuch, S. 123-45-6789.", "SSN", ""},
+      {"See Smith (2019), p. 219-55-4032 and pp. 401-35-2277", "SSN", ""},
+      {"auf Seite 219 55 4032 und den Seiten 401-35-2277", "SSN", ""},
       {"Buchung auf Konto 84000, Gegenkonto 1200", "BANK_ACCOUNT", ""},
       {"posted to account 40010 in the ledger", "BANK_ACCOUNT", ""},
+      // A ledger account of any length beside a booking word.
+      {"Konto 410000 (Materialaufwand)", "BANK_ACCOUNT", ""},
+      {"Umsatzerlöse auf Konto 84000000 gebucht", "BANK_ACCOUNT", ""},
+      {"Konto 4100000 Soll 500,00 Haben 0,00", "BANK_ACCOUNT", ""},
+      {"Soll/Haben: Konto 1200000 an Konto 8400000", "BANK_ACCOUNT", ""},
+      {"expense account 6100000 per the chart of accounts", "BANK_ACCOUNT", ""},
+      {"revenue posted to account 4000000", "BANK_ACCOUNT", ""},
       {"Konto 2024 12 Monate", "BANK_ACCOUNT", ""},
       {"Dokument 123456789 anbei", "ID_CARD", ""},
       {"Pass 123456789 to the next stage", "ID_CARD", ""},

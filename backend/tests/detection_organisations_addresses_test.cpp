@@ -144,6 +144,12 @@ TEST(DetectionOrganisations, BanksInsurersAndUtilitiesByTheirKindOrNameEnding) {
   expect_none("ORGANIZATION", {"The Working Group met on Monday", "a grant from the Research Foundation",
                                "donations to a Food Bank nearby", "Dear Partners, thank you", "Our Peer Group agreed",
                                "Ihre Bank und Ihre Krankenkasse", "Private Insurance is optional"});
+  // Titles of documents and notes made of common nouns.
+  expect_none("ORGANIZATION", {"Meldung Krankenkasse", "Betreff: Kündigung Krankenkasse\nSehr geehrte Damen",
+                               "Antrag Krankenkasse (Entwurf)", "Unterlagen Bank, Stand Mai",
+                               "Bescheinigung Krankenkasse liegt bei", "Mitgliedschaft Krankenkasse beendet"});
+  expect_found("ORGANIZATION", {{"Meldung an die Techniker Krankenkasse", "Techniker Krankenkasse"},
+                                {"Antrag bei der Hanseatische Krankenkasse gestellt", "Hanseatische Krankenkasse"}});
 }
 
 TEST(DetectionOrganisations, FirmsNamedAfterTheirPartners) {
@@ -192,6 +198,29 @@ TEST(DetectionAddresses, StreetsWithoutAStreetTypeWord) {
   expect_none("ADDRESS", {"Am Montag 12 Uhr endet die Frist", "Im Jahr 2020 stieg die Zahl",
                           "An die 3 Beteiligten geht eine Kopie", "Im Kapitel 4, Absatz 2 steht es",
                           "Am Ende 3 Punkte", "Im Raum 204, zweiter Stock"});
+}
+
+// A road of the road network by its class, a path by its use, a common noun
+// that ends like a street and an English word in "-ing" count a road, a
+// place or a part, no postal address; a postcode after them, or a name before
+// the class word, makes them a street's address.
+TEST(DetectionAddresses, RoadsPathsAndNumberedPartsAreNoAddresses) {
+  expect_none("ADDRESS", {"Auf der Bundesstraße 27 kam es zu einem Unfall.",
+                          "Die Landstraße 12 ist bis Freitag gesperrt, die Kreisstraße 8 auch.",
+                          "Auf der Bundesstraße 27, kurz vor der Ausfahrt, staute es sich.",
+                          "Der Wanderweg 12 führt zum See, der Radweg 3 am Ufer entlang.",
+                          "Microengineering 2", "Module: Monitoring 3, Catering 4",
+                          "Sie belegte Platz 3 im Wettbewerb.", "Der Arbeitsplatz 4 ist frei, Lösungsweg 2 ist falsch.",
+                          "Ihr Stellplatz 12 liegt in der Tiefgarage."});
+  expect_found("ADDRESS", {
+                              {"Absender Frankfurter Landstraße 2, Bad Homburg", "Frankfurter Landstraße 2"},
+                              {"Landstraße 12, 61348 Bad Homburg", "Landstraße 12"},
+                              {"Bundesstraße 45\n20146 Hamburg", "Bundesstraße 45"},
+                              {"Wir wohnen am Schillerring 2 in Mainz.", "Schillerring 2"},
+                              {"Kaiserring 10, 68161 Mannheim", "Kaiserring 10"},
+                              {"Rathausplatz 1, 86150 Augsburg", "Rathausplatz 1"},
+                              {"Musterweg 5, 61348 Bad Homburg vor der Höhe", "Musterweg 5"},
+                          });
 }
 
 TEST(DetectionAddresses, PlacesOfSeveralWordsAfterThePostcode) {

@@ -484,6 +484,11 @@ LOOKALIKES = [
     ("phone_like", "Bestand 415 867 5309 Stück; Tabelle 100 200 3000; Seiten 536 bis 540."),
     ("order_number", "Invoice 123-45-6789 is due; order no. 512-34-5678 left; Art.-Nr. JG103728A."),
     ("phone_like", "Siehe Seite 123 45 6789 und Tabelle 100 20 3000."),
+    ("road", "Zwischen Auffahrt und Ausfahrt der Bundesstraße 31 gilt Tempo 80, ab der Kreisstraße 5 wieder 100."),
+    ("path", "Vom Parkplatz führt der Rundwanderweg 4 hinauf, der Radweg 7 bleibt im Tal."),
+    ("numbered_part", "Teil 2 des Kurses heißt Bioengineering 2, danach folgt Monitoring 4."),
+    ("numbered_part", "Auf Platz 2 landete das Team aus der Nachbarschaft, der Stellplatz 9 bleibt frei."),
+    ("title", "Kündigung Krankenkasse\nSehr geehrte Damen und Herren, anbei die Unterlagen."),
 ]
 
 # People's names as letters and notes write them: after a salutation with an
@@ -535,6 +540,10 @@ CUE_FORMS = [
     "Phone: [[PHONE|503.284.1170]]\nFax: [[PHONE|503.284.1171]]",
     "Für Rückfragen erreichen Sie mich unter Tel. ([[PHONE|0761 45 33 92]]).",
     "Rückruf erbeten (Tel. [[PHONE|(0761) 45 33 92]], ab 9 Uhr).",
+    "Contact: [[PHONE|503.284.1172]]",
+    "Reach me at [[PHONE|503.284.1173]] or by WhatsApp [[PHONE|+44 7700 900789]].",
+    "Kontakt: [[PHONE|+49 761 45 33 93]]; SMS an [[PHONE|+43 664 1234567]].",
+    "Mobil erreichbar unter [[PHONE|503 284 1174]]",
 ]
 
 # Common nouns that share a spelling with a place ("Mitte", "Ende", "Sinn")
@@ -550,8 +559,9 @@ PLACE_NOUNS = [
     "Die Lieferung aus [[LOCATION|Essen]] und [[LOCATION|Bochum]] traf Mitte Oktober ein.",
 ]
 
-# Codes shaped like personal numbers: product and spare-part numbers,
-# vouchers, article columns of a CSV export, ledger accounts of bookkeeping.
+# Codes shaped like personal numbers: product, model, catalogue and
+# spare-part numbers, vouchers, cards and keys, pages of a citation, article
+# columns of a CSV export, ledger accounts of bookkeeping beside a booking word.
 LOOKALIKE_CODES = [
     ("product_number", "Das Ersatzteil 512-34-8876 ist wieder lieferbar, das Bauteil 219 09 9999 nicht."),
     ("product_number", "Product 536-22-1984 is out of stock; SKU 401-35-2277 ships next week."),
@@ -561,6 +571,16 @@ LOOKALIKE_CODES = [
     ("article_column", "SKU,Product,Price\nJG 10 37 28 A,Pump,49.00\n"),
     ("ledger_account", "Die Miete wird auf Konto 84000 gebucht, die Kaution auf Konto 17600."),
     ("ledger_account", "Posted to account 40010; the offset goes to account 12000."),
+    ("ledger_account", "Konto 620000 (Löhne und Gehälter) im Soll, Gegenbuchung auf Konto 180000."),
+    ("ledger_account", "Revenue from consulting is booked to account 4400100; travel expenses to account 6650200."),
+    ("model_number", "Das Modell mit der Modellnummer 318-42-7765 ersetzt den Typ 402-19-3381."),
+    ("catalogue_number",
+     "Im Herbstkatalog steht es unter Katalog-Nr. 233-61-0457, im Webshop unter catalogue no. 233 61 0457."),
+    ("card_number", "Your e-gift card 455-28-1093 is active; die Kundenkarte 455-28-1094 wurde gesperrt."),
+    ("product_key", "Aktivierungsschlüssel KP 73 19 04 B, license key MR 55 20 71 C"),
+    ("page_reference",
+     "Ausführlich dazu der Kommentar, S. 245-61-3308; ähnlich die Festschrift, Seite 302 17 4411."),
+    ("article_number", "Artikelnummer der Ersatzbatterie: 367-08-2219; item number of the charger: 367-08-2220"),
 ]
 
 

@@ -123,8 +123,9 @@ bool fits(std::string_view value, std::string_view type) {
 // What a reference column's header calls the thing numbered, folded; the
 // header is that alone or with a number word after it ("Artikelnummer",
 // "Art.-Nr.", "part number", "Order ID", "Gutscheincode").
-constexpr std::array<std::string_view, 52> kReferenceThings = {
+constexpr std::array<std::string_view, 55> kReferenceThings = {
     "artikel", "art", "article", "produkt", "product", "item", "teile", "teil", "ersatzteil", "ersatzteile",
+    "katalog", "catalog", "catalogue",
     "part", "spare part", "sku", "ean", "gtin", "upc", "isbn", "bestell", "bestellung", "order", "auftrag",
     "auftrags", "rechnung", "rechnungs", "invoice", "gutschein", "voucher", "coupon", "promo", "rabatt",
     "serien", "serial", "modell", "model", "los", "lot", "charge", "chargen", "batch", "sach", "material",

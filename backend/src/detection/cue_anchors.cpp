@@ -136,7 +136,9 @@ constexpr std::array<std::string_view, 2> kGermanAccount = {"konto", "kto"};
 constexpr std::array<std::string_view, 3> kEnglishAccount = {"bank", "acc", "a/c"};
 constexpr std::array<std::string_view, 4> kRouting = {"routing", "aba", "rtn", "transit"};
 constexpr std::array<std::string_view, 1> kSortCode = {"sort"};
-constexpr std::array<std::string_view, 6> kPhone = {"ph", "tel", "call", "cell", "mobile", "fax"};
+constexpr std::array<std::string_view, 15> kPhone = {
+    "ph", "tel", "call", "cell", "mobil", "fax", "handy", "contact", "kontakt", "sms", "text", "whatsapp", "reach",
+    "erreichbar", "r\xC3\xBC"};  // "rückruf"
 
 }  // namespace
 

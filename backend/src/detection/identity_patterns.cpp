@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "detection/booking_words.hpp"
 #include "detection/cue_anchors.hpp"
 #include "detection/identity_numbers.hpp"
 #include "detection/phone_check.hpp"
+#include "detection/reference_words.hpp"
 #include "detection/shape_anchors.hpp"
 
 namespace veskor::backend::detection {
@@ -49,55 +51,6 @@ const std::string kGap = R"([\h:#.]{0,4}(?:(?:is|was|reads|lautet|ist|lautete)[\
 // The end of a number: no letter, digit or digit group right after it.
 const std::string kNumberEnd = R"((?![\w]|[.,-]?[0-9]))";
 
-// Not right after a word that names the number an order, invoice, article,
-// product, spare part, voucher, reference, page or phone number ("Invoice
-// 123-45-6789", "Art.-Nr. JG103728A", "Gutscheincode SP482913B"): a
-// number that only has the shape of an insurance number is none there. A
-// number after its own cue words ("SSN No. 536-22-1984") is still found by
-// the patterns of those cues.
-std::string not_after_reference_word() {
-  static constexpr std::string_view kWords[] = {
-      "order", "invoice", "ticket", "ref", "reference", "item", "lot", "charge", "model", "serial", "part", "article",
-      R"(order\hnumber)", R"(invoice\hnumber)", R"(reference\hnumber)", R"(serial\hnumber)", R"(item\hnumber)",
-      R"(part\hnumber)", R"(customer\hnumber)", R"(contract\hnumber)", "rechnung", "bestellung", "auftrag", "artikel",
-      "modell", "vertrag", "kunde", "los", "kundennummer", "bestellnummer", "rechnungsnummer", "auftragsnummer",
-      "artikelnummer", "vertragsnummer", "referenznummer", "seriennummer", "nr", "no", "nos", "az",
-      // Products, spare parts, vouchers and coupons.
-      "product", R"(product\hcode)", "sku", "ean", "gtin", "voucher", "coupon", "promo", "produkt", "ware",
-      "teilenummer", "sachnummer", "typ", "type",
-      // Pages and tables of figures, and phone numbers.
-      "page", "pages", "seite", "seiten", "table", "tabelle", "phone", "tel", "telefon", "fax", "mobile", "mobil"};
-  static constexpr std::string_view kSeparators[] = {R"(\h)", R"(:\h)", R"(\.\h)", R"(\.:\h)",
-                                                     "#",     R"(\h#)", R"(\.\h#)"};
-  // The last part of a German compound names the thing ("Ersatzteil",
-  // "Gutscheincode", "Lagerartikel"): these stand at the end of any word.
-  // With their number word too ("Ersatzteilnummer", "Gutschein-Nr.").
-  static constexpr std::string_view kWordEnds[] = {"teil", "teile", "code", "gutschein", "artikel", "produkt"};
-  static constexpr std::string_view kEndNumbers[] = {"", "nummer", "-nummer", "nr", "-nr"};
-  // A lookbehind of branches, each of a fixed length.
-  std::string branches;
-  const auto add = [&](std::string_view start, const std::string& word) {
-    for (const std::string_view separator : kSeparators) {
-      if (!branches.empty()) branches += '|';
-      branches += start;
-      branches += word;
-      branches += separator;
-    }
-  };
-  for (const std::string_view word : kWords) add(R"(\b)", std::string(word));
-  for (const std::string_view end : kWordEnds) {
-    for (const std::string_view number : kEndNumbers) add("", std::string(end) + std::string(number));
-  }
-  return "(?<!(?i)" + branches + ")";
-}
-const std::string kNotAfterReference = not_after_reference_word();
-
-// `shape` where it does not follow a reference word; the long lookbehind is
-// only tried where the shape matches.
-std::string unless_after_reference(const std::string& shape) {
-  return "(?=" + shape + ")" + kNotAfterReference + shape;
-}
-
 const std::string kUsSsnCue = R"(\b(?i:social\hsecurity(?:\h(?:number|no\.?|\#))?|SSN|SS\hno\.?|SS\#))";
 const std::string kUkInsuranceCue =
     R"(\b(?i:national\hinsurance(?:\h(?:number|no\.?|\#))?|NI\h(?:number|no\.?)|NINO))";
@@ -123,7 +76,8 @@ const std::string kAccountDigits =
 // A cue that names the account's number ("Kontonummer", "Kto.-Nr.",
 // "account no.", "A/C No."), or the bank account itself: five digits are
 // enough there. After the bare word ("auf Konto 84000", "account 40010") five
-// digits are a ledger account of the bookkeeping; a bank account has more.
+// digits are a ledger account of the bookkeeping; a bank account has more,
+// unless the line speaks of booking (see booking_words.hpp).
 const std::string kGermanAccountNumberCue = R"(\b(?:(?i:konto|kto\.?))" + kNumberWord + ")";
 const std::string kGermanAccountCue = R"(\b(?i:konto|kto\.?)(?!\h?-?\h?(?i:nummer|nr)))";
 const std::string kEnglishAccountNumberCue =
@@ -131,31 +85,32 @@ const std::string kEnglishAccountNumberCue =
 const std::string kEnglishAccountCue = R"(\b(?i:account|acct\.?|a/c)(?!\h?(?i:number|no\b|no\.|\#)))";
 const std::string kRoutingCue =
     R"(\b(?i:routing(?:\h(?:number|no\.?|\#))?|ABA(?:\h(?:routing\h)?(?:number|no\.?|\#))?|RTN|transit\hnumber))";
+// The words before a phone number: its own names, the ways of calling and
+// messaging, and the contact cues of letters and signatures ("Contact:",
+// "reach me at", "WhatsApp", "erreichbar unter").
 const std::string kPhoneCue =
-    R"(\b(?i:phone|telephone|tel\.?|call|cell|mobile|fax|ph\.?)(?:\h(?i:number|no\.?|me\hat|us\hat|me|us))?)";
+    R"(\b(?i:phone|telephone|telefon|tel\.?|call|cell|mobile?|handy|fax|ph\.?|contact|kontakt|sms|text|whatsapp|)"
+    R"(reach|reachable|erreichbar|rückruf)(?:\h(?i:number|no\.?|nummer|me\hat|us\hat|me\hon|us\hon|me|us))?)";
 
 }  // namespace
 
 std::vector<BuiltinPattern> identity_patterns() {
   return {
       {"SSN", R"((?<![\w])[0-9]{2}\h?[0-9]{6}\h?[A-Z]\h?[0-9]{2}\h?[0-9](?![\w]))", german_pension},
-      {"SSN", R"((?<![\w-]))" + unless_after_reference("[0-9]{3}-[0-9]{2}-[0-9]{4}") + kNumberEnd, us_ssn_dashes},
-      {"SSN",
-       R"((?<![\w-])(?<![0-9]\x20))" + unless_after_reference(R"([0-9]{3}\x20[0-9]{2}\x20[0-9]{4})") +
-           R"((?![\w]|[.,-]?[0-9]|\h[0-9]))",
-       us_ssn_blanks, &kSpacedDigitsAnchor},
+      // Shapes without a cue: none where the words before name the number a
+      // code of a thing, a page or a phone number ("Modellnummer", "S.").
+      {"SSN", R"((?<![\w-])[0-9]{3}-[0-9]{2}-[0-9]{4})" + kNumberEnd, us_ssn_dashes, nullptr, named_as_reference},
+      {"SSN", R"((?<![\w-])(?<![0-9]\x20)[0-9]{3}\x20[0-9]{2}\x20[0-9]{4}(?![\w]|[.,-]?[0-9]|\h[0-9]))",
+       us_ssn_blanks, &kSpacedDigitsAnchor, named_as_reference},
       {"SSN", kUsSsnCue + kGap + R"((?<v>[0-9]{3}[-\x20]?[0-9]{2}[-\x20]?[0-9]{4}))" + kNumberEnd, us_ssn_cued,
        &kSocialSecurityCueAnchor},
-      {"SSN", R"((?<![\w]))" + unless_after_reference(R"([A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])") +
-           R"((?![\w]))",
-       uk_insurance, &kTwoCapitalsAnchor},
+      {"SSN", R"((?<![\w])[A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D](?![\w]))", uk_insurance,
+       &kTwoCapitalsAnchor, named_as_reference},
       {"SSN", kUkInsuranceCue + kGap + R"((?<v>[A-Z]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[0-9]{2}\h?[A-D])(?![\w]))",
        uk_insurance_cued, &kNationalInsuranceCueAnchor},
       {"SSN",
-       R"((?<![\w])(?<![0-9]\x20))" +
-           unless_after_reference(R"([1-9][0-9]{3}\x20[0-9]{2}\x20?[0-9]{2}\x20?[0-9]{2})") +
-           R"((?![\w]|[.,-]?[0-9]|\h[0-9]))",
-       austrian_insurance, &kSpacedDigitsAnchor},
+       R"((?<![\w])(?<![0-9]\x20)[1-9][0-9]{3}\x20[0-9]{2}\x20?[0-9]{2}\x20?[0-9]{2}(?![\w]|[.,-]?[0-9]|\h[0-9]))",
+       austrian_insurance, &kSpacedDigitsAnchor, named_as_reference},
       {"SSN", kInsuranceCue + kGap + R"((?<v>[1-9][0-9]{3}\x20?[0-9]{6}))" + kNumberEnd, austrian_insurance_cued,
        &kInsuranceNumberCueAnchor},
       {"ID_CARD", kDocumentCue + kGap + R"((?<v>[A-Z0-9]{9,10})(?![\w]))", document_number, &kDocumentCueAnchor},
@@ -164,15 +119,17 @@ std::vector<BuiltinPattern> identity_patterns() {
        &kMachineReadableLineAnchor},
       {"BANK_ACCOUNT", kGermanAccountNumberCue + kGap + "(?<v>" + kAccountDigits + ")", german_account_number,
        &kGermanAccountCueAnchor},
+      // After the bare word: none on a line that speaks of booking, where it
+      // is an account of the ledger ("Konto 410000 (Materialaufwand)").
       {"BANK_ACCOUNT", kGermanAccountCue + kGap + "(?<v>" + kAccountDigits + ")", bare_account_number,
-       &kGermanAccountCueAnchor},
+       &kGermanAccountCueAnchor, in_booking_context},
       {"BANK_ACCOUNT",
        R"(\b(?:BLZ|(?i:bankleitzahl)))" + kGap + R"((?<v>[1-8][0-9]{2}\h?[0-9]{3}\h?[0-9]{2}))" + kNumberEnd,
        bank_code},
       {"BANK_ACCOUNT", kEnglishAccountNumberCue + kGap + "(?<v>" + kAccountDigits + ")", account_number,
        &kEnglishAccountCueAnchor},
       {"BANK_ACCOUNT", kEnglishAccountCue + kGap + "(?<v>" + kAccountDigits + ")", bare_account_number,
-       &kEnglishAccountCueAnchor},
+       &kEnglishAccountCueAnchor, in_booking_context},
       {"BANK_ACCOUNT", kRoutingCue + kGap + R"((?<v>[0-9]{9}))" + kNumberEnd, routing_number, &kRoutingCueAnchor},
       {"BANK_ACCOUNT",
        R"(\b(?i:sort[\h-]?code)[\h:.]{0,4}(?<v>[0-9]{2}(?<sep>[-\x20]?)[0-9]{2}\k<sep>[0-9]{2}))" + kNumberEnd,
@@ -180,7 +137,7 @@ std::vector<BuiltinPattern> identity_patterns() {
       // Ten digits whole, or in groups of three, three and four apart by the
       // same dot, blank or dash ("503.284.1170"), after a bracket too.
       {"PHONE",
-       kPhoneCue + kGap + R"((?:(?:on|at)[\h:]{1,3})?\(?(?<v>(?:\+?1[\x20.-]?)?[2-9][0-9]{2})"
+       kPhoneCue + kGap + R"((?:(?:on|at|via|unter|under)[\h:]{1,3})?\(?(?<v>(?:\+?1[\x20.-]?)?[2-9][0-9]{2})"
            R"((?:(?<group>[.\x20-])[0-9]{3}\k<group>|[0-9]{3})[0-9]{4}))" + kNumberEnd,
        cued_phone, &kPhoneCueAnchor},
   };

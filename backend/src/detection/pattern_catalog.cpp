@@ -13,6 +13,8 @@
 #include "detection/identity_patterns.hpp"
 #include "detection/match_anchors.hpp"
 #include "detection/person_patterns.hpp"
+#include "detection/road_names.hpp"
+#include "detection/title_nouns.hpp"
 
 namespace veskor::backend::detection {
 
@@ -86,10 +88,11 @@ bool is_word_ending(std::string_view word) {
   return std::find(endings.begin(), endings.end(), word) != endings.end();
 }
 // A capitalised word that says nothing of whose name it is: a function word,
-// a common word, or a name that is also a common word on every list knowing it.
+// a common word, a noun of a document's title, or a name that is also a
+// common word on every list knowing it.
 bool generic_word(std::string_view word) {
   const auto& lists = gazetteer::name_lists();
-  if (gazetteer::is_stop_word(word) || lists.common_word(word)) return true;
+  if (gazetteer::is_stop_word(word) || lists.common_word(word) || is_title_noun(word)) return true;
   bool common = false;
   for (const gazetteer::Mark mark : {lists.given(word), lists.family(word), lists.place(word)}) {
     if (mark == gazetteer::Mark::plain) return false;
@@ -354,7 +357,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?<![\p{L}.-])(?:)" + kNotAName + R"((?:[\p{Lu}][\p{L}.]{0,40}-|)" + kNotAStreetLead +
            R"((?:[\p{Lu}][\p{L}]{0,40}er|Alte|Neue|Große|Kleine|Hohe|Lange|Obere|Untere|Hintere|Vordere|Breite|St\.|Sankt|Bad)\h)){0,2})"
            R"([\p{L}]{0,40})" + kStreetType + R"(\h+[0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?(?![\w]))",
-       street, &kStreetAnchor},
+       street, &kStreetAnchor, names_no_postal_address},
       {"ADDRESS",
        R"((?<![\w.,])(?:(?:Flat|Apartment|Apt\.?|Unit|Suite)\h[0-9]{1,4}[A-Z]?,\h)?)" + kNotAYearOfASentence +
            R"([0-9]{1,5}[A-Za-z]?\h+(?:[\p{Lu}][\p{Ll}]+\h){1,3})"
@@ -370,7 +373,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?<![\w.-])(?:Am|Im|Zum|Zur|Beim|An\hder|An\hdem|Auf\hdem|Auf\hder|In\hder|In\hden|Hinter\hdem|Hinter\hder|Unter\hden|Vor\hdem|Zu\hden)\h)"
        + kNotAStreetName + kNotAName + R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+){0,2}\h)" + kHouseNumber +
            R"((?=\h*(?:[,;)\n·|•]|$|\.(?:\s|$)|\h(?:in|bei)\h\p{Lu}|\h[0-9]{5}\h)))",
-       street_without_suffix},
+       street_without_suffix, nullptr, names_no_postal_address},
       {"ADDRESS",
        R"((?<![\w])(?:[A-Z][a-z]+\h)?)" + kUkPostcode + R"((?![\w]))",
        english_place},

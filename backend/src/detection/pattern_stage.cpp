@@ -127,7 +127,9 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
       if (compiled.value_group > 0) span = groups[compiled.value_group];
       if (span.begin == std::string_view::npos || span.end <= span.begin) return;
       const double confidence = compiled.pattern->check(text.substr(span.begin, span.end - span.begin));
-      if (confidence > 0) out.push_back({span, compiled.pattern->pii_type, confidence});
+      if (confidence <= 0) return;
+      if (compiled.pattern->ruled_out != nullptr && compiled.pattern->ruled_out(text, span)) return;
+      out.push_back({span, compiled.pattern->pii_type, confidence});
     });
   };
   // The scans are independent of one another. On a long text they run on

@@ -81,6 +81,18 @@ double phone_number_confidence(std::string_view candidate) {
       const bool international = text.starts_with('+') || text.starts_with("00") || text.starts_with("(+");
       return international ? 0.9 : 0.8;
     }
+    // In international form a number of a length its country's numbers
+    // have is a phone number, also in a range that is not in use (those kept
+    // for drama and documentation, "+44 7700 900123"): the "+" and the
+    // country code are what make it one. Short figures with a sign ("+49 500
+    // 000" visitors) stay out: a whole number has ten digits at least.
+    using Util = i18n::phonenumbers::PhoneNumberUtil;
+    if (number[first] == '+' && digits >= 10 && util->Parse(text, "ZZ", &parsed) == Util::NO_PARSING_ERROR &&
+        util->IsPossibleNumberWithReason(parsed) == Util::IS_POSSIBLE) {
+      std::string region;
+      util->GetRegionCodeForCountryCode(parsed.country_code(), &region);
+      if (region != "ZZ") return 0.7;
+    }
     // A national number of the neighbouring or English-speaking countries
     // letters here come from ("0662 842611", "020 7946 0123").
     if (number[first] == '0' && !number.substr(first).starts_with("00")) {

@@ -10,7 +10,7 @@ namespace veskor::backend::detection {
 
 namespace {
 
-constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::size_t kNoShape = std::string_view::npos;
 constexpr std::size_t kLineWindow = 16;
 constexpr std::size_t kLineStep = 15;  // a run of 30 holds a window at a multiple of it
 constexpr std::size_t kLongestLine = 44;
@@ -49,7 +49,7 @@ std::size_t next_line_window(std::string_view text, std::size_t from) {
        at += kLineStep) {
     if (all_line_characters(text, at)) return at;
   }
-  return kNone;
+  return kNoShape;
 }
 
 std::size_t line_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
@@ -71,7 +71,7 @@ std::size_t next_two_capitals(std::string_view text, std::size_t from) {
   for (; i + 1 < text.size(); ++i) {
     if (capital(static_cast<unsigned char>(text[i])) && capital(static_cast<unsigned char>(text[i + 1]))) return i;
   }
-  return kNone;
+  return kNoShape;
 }
 
 bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -94,7 +94,7 @@ std::size_t next_spaced_digit(std::string_view text, std::size_t from) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
     if (digit(bytes[0]) && bytes[1] == ' ' && digit(bytes[2])) return i + 1;
   }
-  return kNone;
+  return kNoShape;
 }
 
 std::size_t spaced_digits_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {

@@ -389,10 +389,11 @@ TEST(Anonymizer, EveryPlaceOfAnAppliedValueTakesItsPlaceholder) {
        mixed,
        {found(mixed, "Max Mustermann", "PERSON")},
        "Herr [PERSON_1] schreibt: [PERSON_1], [PERSON_1]."},
+      // "Anna" alone is Anna Meier, the one person of the text who bears the name.
       {"the longer value first; no part of another word",
        nested,
        {found(nested, "Anna", "PERSON", 1), found(nested, "Anna Meier", "PERSON")},
-       "[PERSON_1], [PERSON_2] and [PERSON_1] GmbH; Annabel."},
+       "[PERSON_1], [PERSON_1] and [PERSON_1] GmbH; Annabel."},
       {"a custom label carries over", typed, {client}, "Client [KUNDE_1] wrote; [KUNDE_1] paid."},
       {"an applied pending finding too",
        pending,

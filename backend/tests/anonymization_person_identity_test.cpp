@@ -89,6 +89,42 @@ TEST(PersonIdentity, TheMentionsOfOnePersonShareOnePlaceholder) {
             "Mr [PERSON_1] called again.");
 }
 
+TEST(PersonIdentity, AGivenNameAloneIsTheOnePersonWhoBearsIt) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<std::string, int>> mentions;  // surface, its occurrence
+    std::string anonymized;
+  };
+  const std::vector<Case> cases = {
+      {"Von: Almut Bellmann\nHallo Almut, danke dir.", {{"Almut Bellmann", 0}, {"Almut", 1}},
+       "Von: [PERSON_1]\nHallo [PERSON_1], danke dir."},
+      {"Hi Rebecca, thanks. Rebecca Stone wrote back.", {{"Rebecca", 0}, {"Rebecca Stone", 0}},
+       "Hi [PERSON_1], thanks. [PERSON_1] wrote back."},
+      // Two people bear it: the given name alone is neither.
+      {"Almut Bellmann und Almut Kreye kamen. Hallo Almut!",
+       {{"Almut Bellmann", 0}, {"Almut Kreye", 0}, {"Almut", 2}},
+       "[PERSON_1] und [PERSON_2] kamen. Hallo [PERSON_3]!"},
+      // After a salutation the word is a family name.
+      {"Thomas Becker kam. Herr Thomas zahlte.", {{"Thomas Becker", 0}, {"Thomas", 1}},
+       "[PERSON_1] kam. Herr [PERSON_2] zahlte."},
+  };
+  for (const Case& c : cases) {
+    ProjectMapping mapping;
+    std::vector<SourceDetection> detections;
+    for (const auto& [surface, occurrence] : c.mentions) detections.push_back(person(c.text, surface, occurrence));
+    std::sort(detections.begin(), detections.end(),
+              [](const SourceDetection& a, const SourceDetection& b) { return a.start < b.start; });
+    EXPECT_EQ(anonymize_text("d", c.text, detections, {}, mapping).anonymized_text, c.anonymized) << c.text;
+  }
+  // In a later letter of the project the given name alone is her too.
+  ProjectMapping mapping;
+  const std::string first = "Von: Almut Bellmann";
+  anonymize_text("a", first, {person(first, "Almut Bellmann")}, {}, mapping);
+  const std::string later = "Liebe Almut, bis bald.";
+  EXPECT_EQ(anonymize_text("b", later, {person(later, "Almut")}, {}, mapping).anonymized_text,
+            "Liebe [PERSON_1], bis bald.");
+}
+
 TEST(PersonIdentity, PeopleWhoShareAFamilyNameStayApart) {
   ProjectMapping mapping;
   const std::string text = "Anna Schmidt and Peter Schmidt came. A. Schmidt paid, P. Schmidt signed, Schmidt left.";
@@ -178,6 +214,20 @@ TEST(PersonIdentity, TheSalutationPicksThePersonOfItsSexAmongOneFamily) {
       {"Nguyen Van An is registered. Mr. Nguyen called.",
        {"Nguyen Van An", "Nguyen"},
        "[PERSON_1] is registered. Mr. [PERSON_1] called."},
+      {"Nagy Bence ist angemeldet. Herr Nagy rief an.",
+       {"Nagy Bence", "Nagy"},
+       "[PERSON_1] ist angemeldet. Herr [PERSON_1] rief an."},
+      // "Mx" names no sex: never the person of "Ms" or "Mr".
+      {"Guests: Robin Ashdown and Helen Ashdown. Dear Mx Ashdown, Ms Ashdown asked.",
+       {"Robin Ashdown", "Helen Ashdown", "Ashdown", "Ashdown"},
+       "Guests: [PERSON_1] and [PERSON_2]. Dear Mx [PERSON_3], Ms [PERSON_4] asked."},
+      // An office noun between the salutation and the name.
+      {"Frau Direktorin Quast rief an. Herr Quast nicht.",
+       {"Quast", "Quast"},
+       "Frau Direktorin [PERSON_1] rief an. Herr [PERSON_2] nicht."},
+      {"Mx Quast rief an, Frau Quast nicht, Herr Quast auch nicht.",
+       {"Quast", "Quast", "Quast"},
+       "Mx [PERSON_1] rief an, Frau [PERSON_2] nicht, Herr [PERSON_3] auch nicht."},
   };
   for (const Case& c : cases) {
     ProjectMapping mapping;

@@ -56,6 +56,31 @@ class AnonymizationServiceTest : public ::testing::Test {
     return id;
   }
 
+  // Stores `text` in the default project with every finding of the built-in
+  // detector confirmed, as a user does.
+  std::string add_detected_document(const std::string& text) {
+    documents::NewDocument made;
+    made.project_id = "default";
+    made.text = text;
+    made.original_bytes = text;
+    made.filename = "brief.txt";
+    made.mime_type = "text/plain";
+    const std::string id = services().documents().create(made).id;
+    std::vector<documents::DetectionInput> inputs;
+    for (const detection::Detection& d : detection::run_pattern_stage(text)) {
+      inputs.push_back(documents::DetectionInput{d, "confirmed"});
+    }
+    EXPECT_TRUE(services().detections().replace_all(id, inputs));
+    return id;
+  }
+
+  // The original texts of a result's mapping, in its order.
+  static std::vector<std::string> mapped_originals(const ResultView& view) {
+    std::vector<std::string> originals;
+    for (const auto& entry : view.outcome.mapping) originals.push_back(entry.original_text);
+    return originals;
+  }
+
   std::string detection_id(const std::string& document_id, const std::string& surface) {
     for (const auto& d : services().detections().list(document_id)) {
       if (d.text == surface) return d.id;
@@ -108,34 +133,38 @@ TEST_F(AnonymizationServiceTest, DocumentsOfAProjectShareItsMappingAndProjectsSt
 }
 
 TEST_F(AnonymizationServiceTest, PeopleAreReplacedWholeAndNothingElseWithThem) {
-  // Detected by the built-in detector, every finding confirmed, as a user does.
   const std::string text =
       "Maria Schröder und Klaus Schröder leiten das Büro.\n"
       "Sehr geehrte Frau Mag. Hofbauer,\n"
       "ich frage, ob Frau Schröder Zeit für das Projekt hat; Herr Schröder ist im Urlaub, "
       "Frau Schröders Vertretung antwortet. Hildegard Quastenberg rief an, danach schickte Quastenberg die Akte.";
-  documents::NewDocument made;
-  made.project_id = "default";
-  made.text = text;
-  made.original_bytes = text;
-  made.filename = "brief.txt";
-  made.mime_type = "text/plain";
-  const std::string id = services().documents().create(made).id;
-  std::vector<documents::DetectionInput> inputs;
-  for (const detection::Detection& d : detection::run_pattern_stage(text)) {
-    inputs.push_back(documents::DetectionInput{d, "confirmed"});
-  }
-  ASSERT_TRUE(services().detections().replace_all(id, inputs));
-  const ResultView view = anonymize(id);
+  const ResultView view = anonymize(add_detected_document(text));
   EXPECT_EQ(view.outcome.anonymized_text,
             "[PERSON_1] und [PERSON_2] leiten das Büro.\n"
             "Sehr geehrte Frau Mag. [PERSON_3],\n"
             "ich frage, ob Frau [PERSON_1] Zeit für das Projekt hat; Herr [PERSON_2] ist im Urlaub, "
             "Frau [PERSON_1]s Vertretung antwortet. [PERSON_4] rief an, danach schickte [PERSON_4] die Akte.");
-  std::vector<std::string> originals;
-  for (const auto& entry : view.outcome.mapping) originals.push_back(entry.original_text);
-  EXPECT_EQ(originals, (std::vector<std::string>{"Maria Schröder", "Klaus Schröder", "Hofbauer",
-                                                 "Hildegard Quastenberg"}));
+  EXPECT_EQ(mapped_originals(view),
+            (std::vector<std::string>{"Maria Schröder", "Klaus Schröder", "Hofbauer", "Hildegard Quastenberg"}));
+}
+
+TEST_F(AnonymizationServiceTest, NamesNoListKnowsAreReplacedWholeAndTheWordsAroundThemStay) {
+  // An unlisted given name after a salutation, an office noun, a greeting
+  // with two names and a list of initials.
+  const std::string text =
+      "Sehr geehrter Herr Okke Ostendorp,\n"
+      "Herr Direktor Ahrensfeld bat mich, Ihnen zu schreiben. Lieber Herr Pahl, J\u00f6rn und ich kommen am Freitag.\n"
+      "Autoren: R. Valeggi, I. Paprotny und C. McGray.\n"
+      "Herr Ostendorp antwortet bis Montag.";
+  const ResultView view = anonymize(add_detected_document(text));
+  EXPECT_EQ(view.outcome.anonymized_text,
+            "Sehr geehrter Herr [PERSON_1],\n"
+            "Herr Direktor [PERSON_2] bat mich, Ihnen zu schreiben. Lieber Herr [PERSON_3], [PERSON_4] und ich kommen "
+            "am Freitag.\n"
+            "Autoren: [PERSON_5], [PERSON_6] und [PERSON_7].\n"
+            "Herr [PERSON_1] antwortet bis Montag.");
+  EXPECT_EQ(mapped_originals(view), (std::vector<std::string>{"Okke Ostendorp", "Ahrensfeld", "Pahl", "J\u00f6rn",
+                                                              "R. Valeggi", "I. Paprotny", "C. McGray"}));
 }
 
 TEST_F(AnonymizationServiceTest, PeopleKnownOnlyBySalutationAndNameStayApartAcrossLettersAndRestore) {

@@ -53,6 +53,127 @@ TEST(DetectionPersonMentions, ASalutationTakesNoWordThatIsNoPartOfTheName) {
   });
 }
 
+TEST(DetectionPersonMentions, TwoWordsAfterASalutationThatAreNoCommonNounAreTheWholeName) {
+  expect_people({
+      {"Sehr geehrter Herr Okke Ostendorp,", {"Okke Ostendorp"}},
+      {"Herr Hinnerk Lüdeking hat angerufen.", {"Hinnerk Lüdeking"}},
+      {"Frau Thees Kranzbühler ist verreist.", {"Thees Kranzbühler"}},
+      {"Dear Mrs. Ocke Hauswaldt, thank you.", {"Ocke Hauswaldt"}},
+      // A name learnt whole is found alone afterwards.
+      {"Herr Okke Ostendorp kam. Ostendorp blieb.", {"Okke Ostendorp", "Ostendorp"}},
+  });
+  // A German or English common noun after the family name is no part of it.
+  expect_people({
+      {"Ob Frau Hauswaldt Zeit hat, weiß ich nicht.", {"Hauswaldt"}},
+      {"Herr Ostendorp Anfang Mai kommt zurück.", {"Ostendorp"}},
+      {"Frau Lüdeking Rückfragen beantwortet.", {"Lüdeking"}},
+      {"Mr. Hauswaldt Thursday morning.", {"Hauswaldt"}},
+  });
+}
+
+TEST(DetectionPersonMentions, OfficeNounsAfterASalutationAreKeptLikeTitles) {
+  expect_people({
+      {"Herr Direktor Ahrensfeld kommt.", {"Ahrensfeld"}},
+      {"Sehr geehrte Frau Oberbürgermeisterin Kranzbühler,", {"Kranzbühler"}},
+      {"Frau Oberärztin Dr. Eilers ist im Dienst.", {"Eilers"}},
+      {"Herr Kollege Dr. Zwingenberger widerspricht.", {"Zwingenberger"}},
+      {"Frau Richterin Hauswaldt verkündet.", {"Hauswaldt"}},
+      // A family name that is an office noun too stays a name.
+      {"Herr Richter kommt morgen.", {"Richter"}},
+  });
+  expect_people({
+      {"Sehr geehrte Frau Kollegin,", {}},
+      {"Frau Bürgermeisterin, wir danken Ihnen.", {}},
+      {"Sehr geehrter Herr Vorsitzender, sehr geehrte Damen und Herren,", {}},
+      {"Herr Präsident, ich bitte ums Wort.", {}},
+  });
+}
+
+TEST(DetectionPersonMentions, AnAbbreviationInsideATitleIsTitle) {
+  expect_people({
+      {"Frau Dipl.-Kffr. Gesine Mauritz", {"Gesine Mauritz"}},
+      {"Herr Dipl.-Betriebsw. Okke Ostendorp", {"Okke Ostendorp"}},
+      {"Mit freundlichen Grüßen\nDipl.-Kffr. Gesine Mauritz\n", {"Gesine Mauritz"}},
+      {"Viele Grüße\nDr.-Ing. Hinnerk Lüdeking\n", {"Hinnerk Lüdeking"}},
+  });
+}
+
+TEST(DetectionPersonMentions, AGreetingsCommaEndsTheNameItGreets) {
+  expect_people({
+      {"Hi Tim, Rebecca here.", {"Tim", "Rebecca"}},
+      {"Lieber Herr Pahl, Jörn und ich kommen.", {"Pahl", "Jörn"}},
+      {"Dear Mr. Chen, Chen Jianguo will sign.", {"Chen", "Chen Jianguo"}},
+      {"Hallo Frau Eilers, Gesa und ich kommen später.", {"Eilers", "Gesa"}},
+  });
+  // A list of "Family, Given" entries still reads as such.
+  expect_people({{"Anwesend: Krause, Lukas; Meier, Hans-Peter", {"Krause, Lukas", "Meier, Hans-Peter"}}});
+}
+
+TEST(DetectionPersonMentions, AWordAloneIsAFamilyNameOnlyAfterACertainName) {
+  expect_people({
+      {"Vgl. Juris RdNr 24 zum Urteil. Siehe RdNr 25.", {}},
+      {"BGH, Urteil vom 3. Mai 2018, Juris Rn 12; Juris Rn 14.", {}},
+      {"Telefonat mit Sieglinde Wiechers. Wiechers bat um Rückruf.", {"Sieglinde Wiechers", "Wiechers"}},
+  });
+}
+
+TEST(DetectionPersonMentions, NamesAfterAGreetingASelfIntroductionOrAChatTimeStamp) {
+  expect_people({
+      {"Hello, this is Bartholomew speaking.", {"Bartholomew"}},
+      {"It's Ravindra here, calling about the invoice.", {"Ravindra"}},
+      {"Guten Tag, hier ist Hauke.", {"Hauke"}},
+      {"Hier spricht Okke, ich rufe wegen der Rechnung an.", {"Okke"}},
+      {"Grüß Gott Ferdinand,\nwie geht es?", {"Ferdinand"}},
+      {"Guten Morgen Tjark,\nanbei die Unterlagen.", {"Tjark"}},
+      {"Good morning Imogen,\nplease find attached.", {"Imogen"}},
+      {"Guten Tag, Gesa am Apparat.", {"Gesa"}},
+      {"Hi Tim, Hinnerk here.", {"Tim", "Hinnerk"}},
+      {"[08:41] Tjark: Moin!\n[08:42] Okke Ostendorp: Moin zurück.", {"Tjark", "Okke Ostendorp"}},
+      {"09:15:02 - Hinnerk: Bin gleich da.", {"Hinnerk"}},
+  });
+  expect_people({
+      {"Guten Morgen zusammen,\ndie Sitzung beginnt.", {}},
+      {"Guten Morgen Deutschland!", {}},
+      {"Please click here.", {}},
+      {"Click here to unsubscribe.", {}},
+      {"Hier ist Platz genug.", {}},
+      {"[08:41] System: Neustart", {}},
+      {"Treffen um 08:41 Uhr: Raum 4", {}},
+  });
+}
+
+TEST(DetectionPersonMentions, AFamilyGivenLineIsANameWhenTheGivenNameIsKnown) {
+  expect_people({
+      {"Anwesend:\nOberhuber, Silke\nVosskamp, Eckhard\n", {"Oberhuber, Silke", "Vosskamp, Eckhard"}},
+      {"Teilnehmer:\nKranzbühler, Sieglinde\n", {"Kranzbühler, Sieglinde"}},
+  });
+  // A German noun or a place before the comma is none.
+  expect_people({{"Rückfragen, Silke\n", {}}, {"Hamburg, Silke\n", {}}});
+}
+
+TEST(DetectionPersonMentions, InitialsAndAWordInAListOfNames) {
+  expect_people({
+      {"R. Valeggi, I. Paprotny and C. McGray", {"R. Valeggi", "I. Paprotny", "C. McGray"}},
+      {"Authors: R. A. Wickestrom", {"R. A. Wickestrom"}},
+      {"Written by M.Foroutan and K. Ostendorp.", {"M.Foroutan", "K. Ostendorp"}},
+      {"Please remind Dr Ashworth Friday about it.", {"Ashworth"}},
+  });
+  expect_people({
+      {"Das gilt z. B. Kaffee, Tee und Kakao.", {}},
+      {"Siehe Anlage A. Einleitung und Ziel.", {}},
+      {"Plan B. Next, we move on.", {}},
+  });
+}
+
+TEST(DetectionPersonMentions, HungarianNamesFamilyNameFirst) {
+  expect_people({
+      {"Szabó Katalin (Lehrerin), Kovács Gábor", {"Szabó Katalin", "Kovács Gábor"}},
+      {"Herr Farkas Bence kommt.", {"Farkas Bence"}},
+      {"Nagy Zsófia signed.", {"Nagy Zsófia"}},
+  });
+  expect_people({{"Nagy Industries reported growth.", {}}});
+}
+
 TEST(DetectionPersonMentions, EastAsianNamesFamilyNameFirst) {
   expect_people({
       {"Nguyen Van An is registered. Mr. Nguyen called.", {"Nguyen Van An", "Nguyen"}},
@@ -102,6 +223,7 @@ TEST(DetectionPersonMentions, ASingleNameAfterAGreetingOrAnIntroduction) {
       {"Ich bin Lehrer.", {}},
       {"The answer is Yes.", {}},
       {"Hallo Hamburg!", {}},
+      {"We flew to San Deigo last week.", {}},
   });
 }
 
@@ -119,6 +241,18 @@ TEST(DetectionPersonMentions, GermanListsFamilyNameFirstAndAdultsGivenNames) {
     EXPECT_EQ(lists.given_name_sex(name), 'f') << name;
   }
   for (const char* name : {"Klaus", "Jürgen", "Thomas"}) EXPECT_EQ(lists.given_name_sex(name), 'm') << name;
+  // Family names in their own spelling, where the list holds the census's.
+  EXPECT_NE(lists.family("Brandstätter"), gazetteer::Mark::none);
+  EXPECT_EQ(lists.family("Kläger"), gazetteer::Mark::none);
+  EXPECT_EQ(people("Martin Brandstätter kam."), std::vector<std::string>{"Martin Brandstätter"});
+  // Nouns, and the nouns of an office among them.
+  for (const char* noun : {"Direktor", "Kollegin", "Bürgermeisterin", "Vorsitzender", "Richterin"}) {
+    EXPECT_TRUE(lists.role_noun(noun)) << noun;
+  }
+  for (const char* word : {"Zeit", "Rückfragen", "Richter", "Schneider"}) {
+    EXPECT_TRUE(lists.german_noun(word)) << word;
+    EXPECT_FALSE(lists.role_noun(word)) << word;
+  }
   // A name of both sexes, and a word no list knows, tell nothing.
   EXPECT_EQ(lists.given_name_sex("Kim"), 0);
   EXPECT_EQ(lists.given_name_sex("Quastenberg"), 0);

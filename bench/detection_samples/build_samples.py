@@ -524,6 +524,45 @@ PERSON_MENTIONS = [
 ]
 
 
+# People named where the lists may not know the name: two words after a
+# salutation, office nouns and joined title abbreviations before a name,
+# greetings whose comma ends the name, self-introductions, chat speakers,
+# "Family, Given" lines, initials in author lists, Hungarian names family name
+# first; and the same kinds of text without a name.
+PERSON_RULES = [
+    "Sehr geehrter Herr [[PERSON|Hinnerk Lüdeking]],\nvielen Dank für Ihren Anruf.",
+    "Gestern hat Frau [[PERSON|Wiebke Ostendorp]] angerufen; Frau [[PERSON|Ostendorp]] bittet um Rückruf.",
+    "Dear Mr. [[PERSON|Tarquin Pellowe]], thank you for your letter.",
+    "Sehr geehrter Herr Direktor [[PERSON|Gerstenkorn]], wir danken für die Einladung.",
+    "Frau Oberärztin Dr. [[PERSON|Meinecke]] übernimmt die Visite.",
+    "Sehr geehrte Frau Kollegin, sehr geehrter Herr Vorsitzender, anbei das Protokoll.",
+    "Frau Dipl.-Kffr. [[PERSON|Reinhild Sanders]] prüft den Abschluss.",
+    "Mit freundlichen Grüßen\nDipl.-Betriebsw. [[PERSON|Okke Harmsen]]",
+    "Hi [[PERSON|Gemma]], [[PERSON|Owen]] here. Can we move the call?",
+    "Liebe Frau [[PERSON|Kreye]], [[PERSON|Sieglinde]] und ich kommen gern.",
+    "Dear Ms. [[PERSON|Wang]], [[PERSON|Wang Jianguo]] will countersign.",
+    "Vgl. Juris RdNr 17; ebenso RdNr 19 und Rn 20.",
+    "Hello, this is [[PERSON|Ignatius]] speaking, I am calling about the parcel.",
+    "Guten Morgen [[PERSON|Tjorven]],\nkurze Frage zum Termin.",
+    "Grüß Gott [[PERSON|Leopold]], hier ist [[PERSON|Walburga]].",
+    "[09:12] [[PERSON|Hinnerk]]: Bin unterwegs.\n[09:13] [[PERSON|Gesa Wilms]]: Alles klar.",
+    "Anwesend:\n[[PERSON|Kranzbühler, Sieglinde]]\n[[PERSON|Harmsen, Eckhard]]\nEntschuldigt: niemand",
+    "Please ask Dr [[PERSON|Pellowe]] to sign before Friday.",
+    "[[PERSON|J. Kvistad]], [[PERSON|P. Lindqvist]] and [[PERSON|E. Marrow]] wrote the paper.",
+    "Reviewed by [[PERSON|T. W. Hallbrook]].",
+    "[[PERSON|Horváth Eszter]] (Buchhaltung) und [[PERSON|Molnár Bence]] kommen.",
+    "[[PERSON|Martin Brandstätter]] und [[PERSON|Annegret Lüders]] unterschreiben.",
+    # Without a name.
+    "Guten Morgen zusammen, die Sitzung beginnt um zehn.",
+    "Please click here to confirm.",
+    "Hier ist Platz für Ihre Notizen.",
+    "[10:02] System: Sicherung abgeschlossen.",
+    "Das gilt z. B. für Kaffee, Tee und Kakao.",
+    "We stayed in San Deigo for a week.",
+    "Sehr geehrte Frau Bürgermeisterin, sehr geehrte Damen und Herren,",
+]
+
+
 # The written forms of identity document, bank and phone cues: "Nr.", "Nr.:",
 # "No.", "Number:", "#" after a blank, abbreviations, spelled-out words, and
 # numbers printed in groups or in brackets.
@@ -629,6 +668,7 @@ if __name__ == "__main__":
     write("places", PLACES)
     write("lookalikes", LOOKALIKES)
     write("person_mentions", PERSON_MENTIONS)
+    write("person_rules", PERSON_RULES)
     write("cue_forms", CUE_FORMS)
     write("place_nouns", PLACE_NOUNS)
     write("lookalikes_codes", LOOKALIKE_CODES)

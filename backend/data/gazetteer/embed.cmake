@@ -5,7 +5,7 @@ set(VESKOR_GAZETTEER_DATA_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(veskor_gazetteer_source out_var)
   set(generated ${CMAKE_BINARY_DIR}/generated/gazetteer/gazetteer_lists.cpp)
-  foreach(list given_names family_names places common_words given_name_sex)
+  foreach(list given_names family_names places common_words given_name_sex german_nouns)
     set(file ${VESKOR_GAZETTEER_DATA_DIR}/${list}.txt)
     file(READ ${file} GAZETTEER_${list})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})

@@ -62,17 +62,20 @@ std::string first_letter(std::string_view folded_word) {
   return std::string(folded_word.substr(0, first_letter_size(folded_word)));
 }
 
-// 'm' for a salutation of a man, 'f' for one of a woman, else 0.
+// 'm' for a salutation of a man, 'f' for one of a woman, 'x' for "Mx",
+// which names no sex and so none of theirs, else 0.
 char salutation_gender(std::string_view folded_word) {
   static constexpr std::array<std::string_view, 4> kMan = {"herr", "herrn", "mr", "sir"};
   static constexpr std::array<std::string_view, 6> kWoman = {"frau", "mrs", "ms", "miss", "fräulein", "dame"};
   if (std::find(kMan.begin(), kMan.end(), folded_word) != kMan.end()) return 'm';
   if (std::find(kWoman.begin(), kWoman.end(), folded_word) != kWoman.end()) return 'f';
+  if (folded_word == "mx") return 'x';
   return 0;
 }
 
-// The salutation among the words just before `at` in `text` ("Frau Dr. " before
-// a name), looking past titles; 0 when there is none.
+// The salutation among the words just before `at` in `text` ("Frau Dr. ",
+// "Herr Direktor " before a name), looking past titles and office nouns; 0
+// when there is none.
 char salutation_before(std::string_view text, std::size_t at) {
   constexpr std::size_t kLongestWord = 16;
   for (int words = 0; words < 3; ++words) {
@@ -83,9 +86,11 @@ char salutation_before(std::string_view text, std::size_t at) {
     // An opening bracket or quotation mark before it: "(Frau Becker)".
     std::size_t letters = from;
     while (letters < at && (text[letters] == '(' || text[letters] == '"' || text[letters] == '\'')) ++letters;
-    const std::string word = folded(std::string(text.substr(letters, at - letters)));
+    const std::string_view written = text.substr(letters, at - letters);
+    const std::string word = folded(std::string(written));
     if (const char gender = salutation_gender(word)) return gender;
-    if (!is_title(word)) return 0;
+    // "Frau Dr.", "Herr Direktor": titles and office nouns between.
+    if (!is_title(word) && !detection::gazetteer::name_lists().role_noun(written)) return 0;
     at = from;
   }
   return 0;
@@ -182,6 +187,19 @@ std::optional<PersonName> parse_person_name(std::string_view surface) {
   return name;
 }
 
+std::optional<std::string> PersonIdentities::bearer_of_given_name(const std::string& given) const {
+  const Known* bearer = nullptr;
+  for (const auto& [family, people] : known_) {
+    for (const Known& known : people) {
+      if (known.name.given.empty() || known.name.given.front() != given) continue;
+      if (bearer != nullptr && !same_person(bearer->name, known.name)) return std::nullopt;  // two people bear it
+      if (bearer == nullptr) bearer = &known;
+    }
+  }
+  if (bearer == nullptr) return std::nullopt;
+  return bearer->surface;
+}
+
 char salutation_sex(std::string_view text, std::size_t begin, std::size_t end) {
   return salutation_of(text, begin, end);
 }
@@ -224,7 +242,12 @@ std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surf
     }
   }
   const auto family = known_.find(name->family);
-  if (family == known_.end()) return std::nullopt;
+  if (family == known_.end()) {
+    // A word alone without a salutation may be a given name ("Hallo Almut,");
+    // after one it is a family name ("Herr Thomas").
+    if (name->given.empty() && salutation == 0) return bearer_of_given_name(name->family);
+    return std::nullopt;
+  }
   const std::string key = normalize_surface(surface);
   if (name->whole) {
     // The same given and family names in another order or spacing: the first surface known.

@@ -29,7 +29,10 @@ char salutation_sex(std::string_view text, std::size_t begin, std::size_t end);
 // The people of a project by their whole names, to give every mention of one
 // person the same entity: "Herr Schröder", "M. Schröder" and "Schröder" are
 // "Maximilian Schröder" when he is the only Schröder known by a whole name
-// with that initial, and "Schröder, Maximilian" is him too. With two people
+// with that initial, and "Schröder, Maximilian" is him too; a given name
+// alone ("Hallo Maximilian,") is him when he is the only one who bears it.
+// "Mx" names no sex: a mention with it is never a person whose given name
+// tells one. With two people
 // of one family name, the salutation decides where the given names tell
 // their sexes ("Frau Schröder" is Maria, "Herr Schröder" Klaus); a mention
 // that still fits both stays an entity of its own.
@@ -52,6 +55,9 @@ class PersonIdentities {
 
  private:
   void remember(std::string_view surface, const PersonName& name);
+  // "Hallo Almut,": the surface of the one known person whose first given
+  // name is `given` (folded).
+  std::optional<std::string> bearer_of_given_name(const std::string& given) const;
   std::optional<std::string> whole_name_of(std::string_view surface, char salutation) const;
 
   struct Known {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "detection/gazetteer/name_lists.hpp"
+
 namespace veskor::backend::detection {
 
 namespace {
@@ -31,7 +33,9 @@ const std::string kLeadingDegree =
     R"((?<![\w.-])(?:Univ\.-Prof\.|Priv\.-Doz\.|Prof\.|DDr\.|Dr\.(?:-Ing\.)?|Dipl\.-\p{Lu}\p{Ll}{1,7}\.|Ing\.|)"
     R"(MMag\.(?:a(?![\p{L}]))?|Mag\.(?:a(?![\p{L}]))?))";
 
-double after_salutation(std::string_view) { return 0.6; }
+// An office noun after a salutation is no name ("Frau Kollegin", "Herr
+// Direktor Ahrensfeld"): the name after it is found through the name lists.
+double after_salutation(std::string_view name) { return gazetteer::name_lists().role_noun(name) ? 0.0 : 0.6; }
 double after_title(std::string_view) { return 0.55; }
 
 }  // namespace

@@ -74,7 +74,8 @@ bool is_salutation(std::string_view word) {
 }
 
 bool is_greeting(std::string_view word) {
-  static const WordSet words = make({"Dear", "Hallo", "Hello", "Hi", "Hey", "Liebe", "Lieber", "Servus", "Moin"});
+  static const WordSet words = make({"Dear", "Hallo", "Hello", "Hi", "Hey", "Liebe", "Lieber", "Servus", "Moin",
+                                     "Grüezi", "Hej", "Tschüss", "Tschüs", "Ciao"});
   return words.contains(word);
 }
 
@@ -135,7 +136,8 @@ bool is_street_word(std::string_view word) {
 
 bool is_place_opener(std::string_view word) {
   static const WordSet words = make({"North", "South", "East", "West", "Northern", "Southern", "Eastern", "Western",
-                                     "Lake", "Mount", "Mauna", "Cape", "Fort", "Port", "Upper", "Lower"});
+                                     "Lake", "Mount", "Mauna", "Cape", "Fort", "Port", "Upper", "Lower",
+                                     "San", "Santa", "Santo", "São", "Saint", "Sankt", "Los", "Las"});
   return words.contains(word);
 }
 

@@ -22,7 +22,8 @@ bool is_title_word(std::string_view word);
 bool is_party_role(std::string_view word);
 // Salutations that may stand before an initial ("Herr M.", "Mrs. K.").
 bool is_salutation(std::string_view word);
-// Greetings that start a letter ("Dear", "Hallo", "Liebe").
+// Greetings that start a letter or a message, or end one ("Dear", "Hallo",
+// "Liebe", "Tschüss").
 bool is_greeting(std::string_view word);
 // Who a greeting addresses when it is no person ("Hallo Team,", "Hi all").
 bool is_greeting_addressee(std::string_view word);
@@ -40,8 +41,9 @@ bool is_local_authority_word(std::string_view word);
 bool is_place_region(std::string_view word);
 // Street type words that end a street's name ("Baker Street", "Am Weg").
 bool is_street_word(std::string_view word);
-// Compass points and features of the land that open the name of a region, a
-// lake or a mountain ("West Bengal", "Lake Arenal", "Mauna Kea").
+// Compass points, features of the land and saints' titles that open the name
+// of a region, a lake, a mountain or a town ("West Bengal", "Lake Arenal",
+// "Mauna Kea", "San Diego").
 bool is_place_opener(std::string_view word);
 // Areas a name of their own follows ("Van Zandt County", "Orleans Parish").
 bool is_area_word(std::string_view word);

@@ -14,5 +14,8 @@ std::string_view embedded_places();
 std::string_view embedded_common_words();
 // "<name>\t<f|m>": the sex a given name is borne by, where the sources agree.
 std::string_view embedded_given_name_sex();
+// "<form>\t<r|n>": the forms of German nouns, "r" for one that names a
+// person's office or role ("Direktor", "Kollegin").
+std::string_view embedded_german_nouns();
 
 }  // namespace veskor::backend::detection::gazetteer

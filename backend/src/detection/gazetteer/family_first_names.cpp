@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "detection/gazetteer/name_lists.hpp"
 #include "detection/gazetteer/word_hash.hpp"
 
 namespace veskor::backend::detection::gazetteer {
@@ -43,6 +44,18 @@ const WordSet& chinese_family_names() {
 const WordSet& korean_family_names() {
   static const WordSet words{"Kim", "Lee", "Park", "Choi", "Jung", "Jeong", "Kang", "Cho", "Yoon", "Jang",
                              "Lim", "Han", "Shin", "Oh", "Seo", "Kwon", "Hwang", "Ahn", "Yoo", "Hong"};
+  return words;
+}
+
+// The most frequent family names of Hungary, where the family name comes
+// first as well ("Kovács Gábor"); not those that are given names elsewhere
+// too ("Simon", "László").
+const WordSet& hungarian_family_names() {
+  static const WordSet words{"Nagy",   "Kovács", "Tóth",    "Szabó",   "Horváth", "Varga",    "Molnár",  "Németh",
+                             "Farkas", "Balogh", "Papp",    "Takács",  "Juhász",  "Lakatos",  "Mészáros", "Oláh",
+                             "Rácz",   "Fekete", "Szilágyi", "Török",  "Fehér",   "Gál",      "Szűcs",   "Kocsis",
+                             "Pintér", "Fodor",  "Szalai",  "Sipos",   "Gulyás",  "Biró",     "Katona",  "Boros",
+                             "Fazekas", "Kelemen", "Orosz", "Somogyi", "Vörös",   "Hegedűs",  "Bodnár",  "Szücs"};
   return words;
 }
 
@@ -111,14 +124,27 @@ bool is_short_name_word(std::string_view word) {
   return letters >= 2 && letters <= 8;
 }
 
+// A Hungarian given name: one the name lists know ("Katalin", "Bence"), or a
+// capitalised word with a vowel only Hungarian writes among these languages
+// ("Gábor", "Zsófia", "Ödön" not: "ö" is German too).
+bool is_hungarian_given_name(std::string_view word) {
+  if (word.size() < 3 || word.size() > 16 || word[0] < 'A' || word[0] > 'Z') return false;
+  if (name_lists().given(word) != Mark::none) return true;
+  for (std::string_view vowel : {"á", "é", "í", "ó", "ú", "ő", "ű"}) {
+    if (word.find(vowel) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_family_first_surname(std::string_view word) {
   // Every one of them is a short word: most words are ruled out before a lookup.
-  if (word.size() < 2 || word.size() > 9) return false;
+  if (word.size() < 2 || word.size() > 10) return false;
   static const WordSet all = [] {
     WordSet words;
-    for (const WordSet* set : {&vietnamese_family_names(), &chinese_family_names(), &korean_family_names()}) {
+    for (const WordSet* set : {&vietnamese_family_names(), &chinese_family_names(), &korean_family_names(),
+                             &hungarian_family_names()}) {
       words.insert(set->begin(), set->end());
     }
     return words;
@@ -137,6 +163,7 @@ bool reads_family_first(const std::vector<std::string_view>& words) {
   }
   if (words.size() != 2) return false;
   if (chinese_family_names().contains(family) && is_pinyin_word(words[1])) return true;
+  if (hungarian_family_names().contains(family) && is_hungarian_given_name(words[1])) return true;
   return korean_family_names().contains(family) && is_korean_given_name(words[1]);
 }
 

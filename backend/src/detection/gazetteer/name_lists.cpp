@@ -1,6 +1,7 @@
 #include "detection/gazetteer/name_lists.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "detection/gazetteer/embedded_lists.hpp"
 
@@ -10,9 +11,9 @@ namespace {
 
 std::size_t line_count(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-// Calls `entry(name, mark)` for each "<name>\t<mark>" line.
+// Calls `entry(name, letter)` for each "<name>\t<letter>" line.
 template <typename Entry>
-void for_each_entry(std::string_view text, Entry entry) {
+void for_each_line(std::string_view text, Entry entry) {
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -21,34 +22,44 @@ void for_each_entry(std::string_view text, Entry entry) {
     at = end + 1;
     const std::size_t tab = line.find('\t');
     if (tab == 0 || tab == std::string_view::npos || tab + 1 >= line.size()) continue;
-    entry(line.substr(0, tab), line[tab + 1] == 'w' ? Mark::common_word : Mark::plain);
+    entry(line.substr(0, tab), line[tab + 1]);
   }
+}
+
+// Calls `entry(name, mark)` for each "<name>\t<mark>" line.
+template <typename Entry>
+void for_each_entry(std::string_view text, Entry entry) {
+  for_each_line(text, [&](std::string_view name, char letter) {
+    entry(name, letter == 'w' ? Mark::common_word : Mark::plain);
+  });
+}
+
+// Inserts each "<word>\t<letter>" line whose letter is one of `letters`,
+// with the letter itself as its mark.
+void for_each_letter(std::string_view text, std::string_view letters, WordTable& table) {
+  for_each_line(text, [&](std::string_view word, char letter) {
+    if (letters.find(letter) != std::string_view::npos) table.insert(word, static_cast<Mark>(letter));
+  });
 }
 
 }  // namespace
 
 NameLists::NameLists(std::string_view given, std::string_view family, std::string_view places,
-                     std::string_view common_words, std::string_view given_name_sex)
+                     std::string_view common_words, std::string_view given_name_sex,
+                     std::string_view german_nouns)
     : given_(given, line_count(given)),
       family_(family, line_count(family)),
       places_(places, line_count(places)),
       long_place_starts_(places, line_count(places) / 4),
       common_words_(common_words, line_count(common_words)),
-      sexes_(given_name_sex, line_count(given_name_sex)) {
+      sexes_(given_name_sex, line_count(given_name_sex)),
+      nouns_(german_nouns, line_count(german_nouns)) {
   for_each_entry(given, [&](std::string_view name, Mark mark) { given_.insert(name, mark); });
   for_each_entry(family, [&](std::string_view name, Mark mark) { family_.insert(name, mark); });
   for_each_entry(common_words, [&](std::string_view word, Mark mark) { common_words_.insert(word, mark); });
-  // "<name>\t<f|m>": kept as the letter itself.
-  std::size_t at = 0;
-  while (at < given_name_sex.size()) {
-    std::size_t end = given_name_sex.find('\n', at);
-    if (end == std::string_view::npos) end = given_name_sex.size();
-    const std::string_view line = given_name_sex.substr(at, end - at);
-    at = end + 1;
-    const std::size_t tab = line.find('\t');
-    if (tab == 0 || tab == std::string_view::npos || tab + 1 >= line.size()) continue;
-    if (line[tab + 1] == 'f' || line[tab + 1] == 'm') sexes_.insert(line.substr(0, tab), static_cast<Mark>(line[tab + 1]));
-  }
+  // "<name>\t<f|m>" and "<form>\t<r|n>": kept as the letter itself.
+  for_each_letter(given_name_sex, "fm", sexes_);
+  for_each_letter(german_nouns, "rn", nouns_);
   for_each_entry(places, [&](std::string_view name, Mark mark) {
     places_.insert(name, mark);
     const std::size_t space = name.find(' ');
@@ -56,9 +67,66 @@ NameLists::NameLists(std::string_view given, std::string_view family, std::strin
   });
 }
 
+bool NameLists::role_noun(std::string_view word) const {
+  if (static_cast<char>(nouns_.find(word)) == 'r') return true;
+  // A compound, in the lexicon as a noun or not: its last part, of five
+  // bytes or more, capitalised.
+  constexpr std::size_t kShortestPart = 5;
+  if (word.size() < 2 * kShortestPart - 2) return false;
+  std::string part;
+  for (std::size_t at = 3; at + kShortestPart <= word.size(); ++at) {
+    const char c = word[at];
+    if (c >= 'a' && c <= 'z') {
+      part.assign(1, static_cast<char>(c - 'a' + 'A'));
+      part.append(word.substr(at + 1));
+    } else if (c == '\xC3' && at + 1 < word.size() &&
+               (word[at + 1] == '\xA4' || word[at + 1] == '\xB6' || word[at + 1] == '\xBC')) {
+      // "ä" "ö" "ü" to "Ä" "Ö" "Ü": the second byte less 0x20.
+      part.assign(1, c);
+      part += static_cast<char>(word[at + 1] - 0x20);
+      part.append(word.substr(at + 2));
+    } else {
+      continue;
+    }
+    if (static_cast<char>(nouns_.find(part)) == 'r') return true;
+  }
+  return false;
+}
+
+Mark NameLists::family(std::string_view word) const {
+  const Mark mark = family_.find(word);
+  // A German noun keeps its dots: "Kläger" is no "Klager".
+  if (mark != Mark::none || word.find('\xC3') == std::string_view::npos || german_noun(word)) return mark;
+  std::string plain;
+  plain.reserve(word.size());
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    // "ä" "ö" "ü" "Ä" "Ö" "Ü" are C3 A4, B6, BC, 84, 96, 9C in UTF-8.
+    const char next = i + 1 < word.size() ? word[i + 1] : '\0';
+    const char* letter = nullptr;
+    if (word[i] == '\xC3') {
+      switch (next) {
+        case '\xA4': letter = "a"; break;
+        case '\xB6': letter = "o"; break;
+        case '\xBC': letter = "u"; break;
+        case '\x84': letter = "A"; break;
+        case '\x96': letter = "O"; break;
+        case '\x9C': letter = "U"; break;
+        default: break;
+      }
+    }
+    if (letter != nullptr) {
+      plain += letter;
+      ++i;
+    } else {
+      plain += word[i];
+    }
+  }
+  return plain.size() == word.size() ? Mark::none : family_.find(plain);
+}
+
 const NameLists& name_lists() {
   static const NameLists lists(embedded_given_names(), embedded_family_names(), embedded_places(),
-                               embedded_common_words(), embedded_given_name_sex());
+                               embedded_common_words(), embedded_given_name_sex(), embedded_german_nouns());
   return lists;
 }
 

@@ -18,10 +18,14 @@ class NameLists {
  public:
   // Parses "<name>\t<mark>" lines; the tables point into the given texts.
   NameLists(std::string_view given, std::string_view family, std::string_view places,
-            std::string_view common_words, std::string_view given_name_sex = {});
+            std::string_view common_words, std::string_view given_name_sex = {},
+            std::string_view german_nouns = {});
 
   Mark given(std::string_view word) const { return given_.find(word); }
-  Mark family(std::string_view word) const { return family_.find(word); }
+  // A family name with "ä", "ö" or "ü" is found as written or, where the
+  // list holds it only as the census writes it, without the dots
+  // ("Brandstätter" as "Brandstatter"), unless it is a German noun.
+  Mark family(std::string_view word) const;
   Mark place(std::string_view name) const { return places_.find(name); }
   // A capitalised common word that is no name ("Network", "Verwaltung").
   bool common_word(std::string_view word) const { return common_words_.find(word) != Mark::none; }
@@ -30,6 +34,13 @@ class NameLists {
   // The sex a given name is borne by: 'f', 'm', or 0 when the lists cannot
   // tell (a name of both, or one they do not know).
   char given_name_sex(std::string_view word) const { return static_cast<char>(sexes_.find(word)); }
+  // A form of a German noun ("Zeit", "Rückfragen"), a role noun among them.
+  bool german_noun(std::string_view word) const { return nouns_.find(word) != Mark::none; }
+  // A noun for a person's office or role, which stands after a salutation
+  // like a title ("Herr Direktor", "Frau Kollegin", "Herr Vorsitzender"),
+  // also as the last part of a compound the lexicon lacks
+  // ("Oberbürgermeisterin", "Vizepräsident").
+  bool role_noun(std::string_view word) const;
 
  private:
   WordTable given_;
@@ -38,6 +49,7 @@ class NameLists {
   WordTable long_place_starts_;
   WordTable common_words_;
   WordTable sexes_;  // the table's mark holds the letter 'f' or 'm'
+  WordTable nouns_;  // the table's mark holds the letter 'r' or 'n'
 };
 
 // The lists compiled into the program, parsed on first use.

@@ -6,6 +6,7 @@
 
 #include "detection/gazetteer/context_words.hpp"
 #include "detection/gazetteer/family_first_names.hpp"
+#include "detection/gazetteer/name_cues.hpp"
 #include "detection/gazetteer/word_hash.hpp"
 #include "detection/task_pool.hpp"
 
@@ -64,6 +65,32 @@ bool is_initial(std::string_view text, const Word& word) {
 
 bool is_particle(std::string_view text, const Word& word) { return is_name_particle(word.in(text)); }
 
+// A word no list may know that can be part of a name where the context says
+// a name stands: name-shaped, no office noun, greeting or abbreviation, and a
+// name of the lists or no common word, German noun or place.
+bool could_be_name(std::string_view text, const NameLists& lists, const Word& word) {
+  if (!name_shaped(text, word)) return false;
+  const std::string_view w = word.in(text);
+  if (is_greeting(w) || is_abbreviation_shaped(w) || lists.role_noun(w) || is_street_word(w)) return false;
+  if (family_mark(lists, w) == Mark::plain || given_mark(lists, w) == Mark::plain) return true;
+  return !lists.common_word(w) && !lists.german_noun(w) && lists.place(w) != Mark::plain && !has_noun_ending(w);
+}
+
+// The name-shaped words from words[0] on (particles between them, at most
+// three names) that could all be parts of a name; 0 when words[0] cannot.
+std::size_t name_words(std::string_view text, const NameLists& lists, const std::array<Word, kMaxNameWords>& words,
+                       std::size_t count) {
+  std::size_t taken = 0;
+  std::size_t names = 0;
+  for (std::size_t i = 0; i < count && names < 3; ++i) {
+    if (i > 0 && is_particle(text, words[i]) && i + 1 < count) continue;
+    if (!could_be_name(text, lists, words[i])) break;
+    taken = i + 1;
+    ++names;
+  }
+  return taken;
+}
+
 // The words after `first` on the same line, each after blanks (or after the
 // period of an initial), at most kMaxNameWords in all.
 std::size_t words_ahead(std::string_view text, const Word& first, std::array<Word, kMaxNameWords>& words) {
@@ -75,7 +102,11 @@ std::size_t words_ahead(std::string_view text, const Word& first, std::array<Wor
     if (!next) break;
     const Word& last = words[count - 1];
     std::size_t gap = last.end;
-    if (is_initial(text, last)) ++gap;
+    // "M.Foroutan": an initial's period may stand right before the next word.
+    if (is_initial(text, last) && ++gap == next->begin) {
+      words[count++] = *next;
+      continue;
+    }
     if (!blank_gap(text, gap, next->begin)) break;
     words[count++] = *next;
   }
@@ -106,7 +137,7 @@ double full_name_confidence(std::string_view text, const NameLists& lists, Mark 
       const bool given_as_family =
           as_given == Mark::plain && (given == Mark::plain || cue != NameCue::none);
       if ((as_given != Mark::none && !given_as_family) || (place && (cue == NameCue::none || given != Mark::plain)) ||
-          has_noun_ending(word) || lists.common_word(word)) {
+          has_noun_ending(word) || lists.common_word(word) || is_abbreviation_shaped(word)) {
         break;
       }
       if (given == Mark::plain) confidence = particle ? 0.8 : 0.7;
@@ -140,28 +171,6 @@ bool area_follows(std::string_view text, std::size_t end) {
   WordCursor ahead(text, end);
   const auto next = ahead.next();
   return next && blank_gap(text, end, next->begin) && is_area_word(next->in(text));
-}
-
-// The word that ends last before `at`, a blank or a line break (or 0).
-std::optional<Word> word_before(std::string_view text, std::size_t at) {
-  auto blank = [&](std::size_t i) { return text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r'; };
-  std::size_t end = at;
-  while (end > 0) {
-    // Words never hold a blank, so a walk that starts at one finds them as a
-    // walk from the text's start does.
-    std::size_t start = end;
-    while (start > 0 && blank(start - 1)) --start;
-    while (start > 0 && !blank(start - 1)) --start;
-    WordCursor cursor(text, start);
-    std::optional<Word> last;
-    while (auto word = cursor.next()) {
-      if (word->begin >= at) break;
-      last = word;
-    }
-    if (last) return last;
-    end = start;
-  }
-  return std::nullopt;
 }
 
 // Mentions of `known` family names among the words that begin in [from, to),
@@ -203,10 +212,11 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
 }
 
 // The last word of a phrase that introduces a name ("My name is", "I am",
-// "Ich heiße", "my friend is"), before the words before it are looked at.
+// "Ich heiße", "my friend is", "hier spricht"), before the words before it
+// are looked at.
 bool may_introduce(std::string_view word) {
-  return word == "is" || word == "am" || word == "I'm" || word == "ist" || word == "bin" || word == "heiße" ||
-         word == "heisse" || word == "heißt" || word == "heisst";
+  return word == "is" || word == "am" || word == "I'm" || word == "ist" || word == "spricht" || word == "bin" ||
+         word == "heiße" || word == "heisse" || word == "heißt" || word == "heisst";
 }
 
 // Who a sentence says the name belongs to: "my name is", "my friend is",
@@ -223,7 +233,7 @@ bool is_relation_word(std::string_view word) {
 bool introduces_name(std::string_view text, const Word& before) {
   const std::string_view word = before.in(text);
   if (!may_introduce(word)) return false;
-  if (word == "I'm" || word.starts_with("hei")) return true;
+  if (word == "I'm" || word.starts_with("hei") || ends_speaker_phrase(text, before)) return true;
   const std::optional<Word> previous = word_before(text, before.begin);
   if (!previous || !blank_gap(text, previous->end, before.begin)) return false;
   const std::string_view p = previous->in(text);
@@ -238,6 +248,9 @@ bool introduces_name(std::string_view text, const Word& before) {
 std::optional<Candidate> family_name_first(std::string_view text, const NameLists& lists, const Word& first,
                                            NameCue cue) {
   const std::string_view family = first.in(text);
+  // "Hi Tim, Rebecca here", "Lieber Herr Pahl, Jörn und ich": the comma ends
+  // a greeting's addressee.
+  if (cue == NameCue::greeting || cue == NameCue::salutation) return std::nullopt;
   if (!name_shaped(text, first) || lists.common_word(family) || is_greeting(family) || is_street_word(family) ||
       has_noun_ending(family)) {
     return std::nullopt;
@@ -277,9 +290,13 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
                           text[next] == ')' || text[next] == '|' ||
                           (text[next] == '.' && (next + 1 >= text.size() || text[next + 1] == '\n'));
   // As a list's entry one common word is enough when the other part is a
-  // plain name and no place: "Krause, Lukas", "Meier, Hans-Peter".
+  // plain name and no place: "Krause, Lukas", "Meier, Hans-Peter"; and a
+  // given name the lists know well makes a family name they do not know one,
+  // unless it is a German noun or an abbreviation: "Oberhuber, Silke".
+  const bool unknown_family = known == Mark::none && first_given == Mark::plain && !lists.german_noun(family) &&
+                              !is_abbreviation_shaped(family);
   const bool entry = ends_entry && !place && (known == Mark::plain || first_given == Mark::plain) &&
-                     known != Mark::none;
+                     (known != Mark::none || unknown_family);
   if (known != Mark::plain && !initial && cue != NameCue::label && !entry) return std::nullopt;
   // A place, or a given name that is a common word too ("Mark"), needs more.
   if ((place || first_given != Mark::plain) && !initial && !second_given && cue != NameCue::label && !entry)
@@ -300,34 +317,40 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
 bool names_the_speaker(std::string_view text, const Word& before) {
   const std::string_view word = before.in(text);
   if (word == "heiße" || word == "heisse" || word == "heißt" || word == "heisst") return true;
+  if (ends_speaker_phrase(text, before)) return true;
   if (word != "is" && word != "ist") return false;
   const std::optional<Word> previous = word_before(text, before.begin);
   return previous && blank_gap(text, previous->end, before.begin) &&
          (previous->in(text) == "name" || previous->in(text) == "Name");
 }
 
-// A single word that no list knows, after a greeting ("Hallo Siobhán,") or a
-// phrase that names the speaker ("My name is Rubija and ..."): a name when
-// nothing capitalised follows it and it is no common word, noun or place.
+// A single word that no list knows, after a greeting ("Hallo Siobhán,",
+// "Guten Morgen Swantje") or a phrase that names the speaker ("My name is
+// Rubija and ...", "hier ist Tjark"), or before words that say the one named
+// speaks ("Swantje here."): a name when nothing capitalised follows it and it
+// is no common word, noun or place.
 std::optional<Candidate> single_name_after_cue(std::string_view text, const NameLists& lists, const Word& first,
                                                const std::optional<Word>& before, NameCue cue) {
-  if (!before) return std::nullopt;
   const std::string_view word = first.in(text);
   // "Liebe" and "Dear" greet groups as often ("Liebe Mitglieder", "Dear
   // Members"): a word no list knows needs a greeting of one person, and no
   // plural ending.
-  const std::string_view greeted = before->in(text);
-  const bool one_person = greeted == "Hallo" || greeted == "Hi" || greeted == "Hello" || greeted == "Hey" ||
-                          greeted == "Servus" || greeted == "Moin";
+  const std::string_view greeted = before ? before->in(text) : std::string_view();
+  const bool one_person = greeted != "Liebe" && greeted != "Lieber" && greeted != "Dear";
   const bool plural = word.ends_with("s") || word.ends_with("en") || word.ends_with("innen");
   const bool greeting = cue == NameCue::greeting && one_person && !plural && !is_greeting_addressee(word);
   const bool introduced = cue == NameCue::introduction && names_the_speaker(text, *before);
-  if (!greeting && !introduced) return std::nullopt;
-  if (!name_shaped(text, first) || lists.common_word(word) || has_noun_ending(word) ||
-      lists.place(word) != Mark::none || is_greeting(word)) {
+  // "It's Ravindra here", "Hi Tim, Swantje here": a word no list knows needs
+  // words before it too ("Click here" is none).
+  const bool speaking = speaker_follows(text, first.end) &&
+                        (greeted == "It" || greeted == "it" || greeted == "is" || after_greeting_comma(text, first));
+  if (!greeting && !introduced && !speaking) return std::nullopt;
+  if (!name_shaped(text, first) || lists.common_word(word) || has_noun_ending(word) || lists.german_noun(word) ||
+      lists.place(word) != Mark::none || is_greeting(word) || is_abbreviation_shaped(word)) {
     return std::nullopt;
   }
   const char after = first.end < text.size() ? text[first.end] : '\n';
+  if (speaking) return person(first.begin, first.end, 0.75);
   if (greeting) {
     // The greeting line: "Hallo Siobhán," "Hi Rubija!"
     if (after != ',' && after != '!' && after != '\n' && after != '\r') return std::nullopt;
@@ -371,9 +394,70 @@ std::optional<Candidate> family_first_at(std::string_view text, const NameLists&
   return std::nullopt;
 }
 
+// Only blanks and line breaks between two offsets.
+bool only_white_space(std::string_view text, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') return false;
+  }
+  return true;
+}
+
+// "Herr Tjark Ubben", "Herr Direktor Ahrensfeld", "Frau Dipl.-Kffr. Gesine
+// Mauritz": after a salutation and its titles the words that could be parts
+// of a name are the name, whether the lists know them or not. An office noun
+// or a common noun is none ("Frau Kollegin", "Frau Schröder Zeit").
+std::optional<Candidate> name_after_salutation(std::string_view text, const NameLists& lists,
+                                               const std::array<Word, kMaxNameWords>& words, std::size_t count) {
+  const std::size_t taken = name_words(text, lists, words, count);
+  if (taken == 0) return std::nullopt;
+  // "Dr David\nBaltimore": a name that may go on in the next line is left
+  // whole to the user rather than cut at the line's end.
+  std::size_t after = words[taken - 1].end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t' || text[after] == '\r')) ++after;
+  if (after < text.size() && text[after] == '\n') {
+    WordCursor ahead(text, after);
+    const std::optional<Word> next = ahead.next();
+    if (next && could_be_name(text, lists, *next) && only_white_space(text, after, next->begin)) return std::nullopt;
+  }
+  return person(words[0].begin, words[taken - 1].end, taken > 1 ? 0.85 : 0.6);
+}
+
+// "[08:41] Tjark: Moin!": the speaker of a chat or transcript line, after
+// its time stamp and before a colon.
+std::optional<Candidate> chat_speaker(std::string_view text, const NameLists& lists,
+                                      const std::array<Word, kMaxNameWords>& words, std::size_t count) {
+  const std::size_t taken = name_words(text, lists, words, count);
+  if (taken == 0) return std::nullopt;
+  const std::size_t end = words[taken - 1].end;
+  if (end >= text.size() || text[end] != ':') return std::nullopt;
+  return person(words[0].begin, end, 0.75);
+}
+
+// Whether the words at [begin, end) stand in a list of names: a comma, "and",
+// "und" or "&" before or after them ("R. Valeggi, I. Paprotny and C. McGray").
+bool in_list_of_names(std::string_view text, std::size_t begin, std::size_t end) {
+  auto joins = [](std::string_view word) { return word == "and" || word == "und" || word == "&"; };
+  std::size_t after = end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  if (after < text.size() && (text[after] == ',' || text[after] == ';' || text[after] == '&')) return true;
+  WordCursor ahead(text, end);
+  if (const auto next = ahead.next(); next && blank_gap(text, end, next->begin) && joins(next->in(text))) return true;
+  std::size_t at = begin;
+  while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+  if (at > 0 && (text[at - 1] == ',' || text[at - 1] == ';' || text[at - 1] == '&')) return true;
+  const std::optional<Word> previous = word_before(text, begin);
+  return previous && blank_gap(text, previous->end, begin) && joins(previous->in(text));
+}
+
+// A person whose given name (or, after a label or an introduction, whose
+// name) the lists know, starting at `first` with the cue `cue` before it.
+std::optional<Candidate> listed_person_at(std::string_view text, const NameLists& lists, const Word& first,
+                                          const std::optional<Word>& before, NameCue cue);
+
 }  // namespace
 
-NameCue cue_before(std::string_view text, const std::optional<Word>& before, const Word& first) {
+NameCue cue_before(std::string_view text, const NameLists& lists, const std::optional<Word>& before,
+                   const Word& first) {
   if (!before || before->end >= first.begin) return NameCue::none;
   const std::string_view word = before->in(text);
   std::size_t gap = before->end;
@@ -385,16 +469,16 @@ NameCue cue_before(std::string_view text, const std::optional<Word>& before, con
     if (word == "gez" && blank_gap(text, gap, first.begin)) return NameCue::label;
   }
   if (!blank_gap(text, gap, first.begin)) return NameCue::none;
-  if (is_greeting(word)) return NameCue::greeting;
+  if (ends_greeting(text, *before)) return NameCue::greeting;
   if (introduces_name(text, *before)) return NameCue::introduction;
-  if (is_title_word(word)) return NameCue::salutation;
+  if (in_salutation(text, lists, *before)) return NameCue::salutation;
   return NameCue::none;
 }
 
 std::optional<Candidate> person_at(std::string_view text, const NameLists& lists, const Word& first,
                                    const std::optional<Word>& before) {
   if (is_initial(text, first)) {
-    const NameCue cue = cue_before(text, before, first);
+    const NameCue cue = cue_before(text, lists, before, first);
     std::array<Word, kMaxNameWords> words;
     const std::size_t count = words_ahead(text, first, words);
     // "M. Schröder", "T. B. Allison": initials, then a family name.
@@ -404,6 +488,13 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
       const Mark family = family_mark(lists, words[family_at].in(text));
       if (family != Mark::none)
         return person(first.begin, words[family_at].end, family == Mark::plain ? 0.8 : 0.7);
+      // A family name no list knows: with two initials, after a salutation,
+      // or in a list of names ("R. Valeggi, I. Paprotny and C. McGray").
+      if (could_be_name(text, lists, words[family_at]) &&
+          (family_at >= 2 || cue == NameCue::salutation ||
+           in_list_of_names(text, first.begin, words[family_at].end))) {
+        return person(first.begin, words[family_at].end, 0.7);
+      }
     }
     // "Herr M.", "Herrn K. S.", "der Zeuge H.": initials alone after a
     // salutation or a party's role.
@@ -418,12 +509,29 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
   }
   if (!first.capitalised()) return std::nullopt;
   if (auto family_first = family_first_at(text, lists, first, before)) return family_first;
+  const NameCue cue = cue_before(text, lists, before, first);
   if (first.end + 1 < text.size() && text[first.end] == ',') {
-    if (auto inverted = family_name_first(text, lists, first, cue_before(text, before, first))) return inverted;
+    if (auto inverted = family_name_first(text, lists, first, cue)) return inverted;
   }
+  if (cue == NameCue::salutation || after_time_stamp(text, first.begin)) {
+    std::array<Word, kMaxNameWords> words;
+    const std::size_t count = words_ahead(text, first, words);
+    if (cue != NameCue::salutation) return chat_speaker(text, lists, words, count);
+    // A name the lists know whole ("Frau Anna Maria Schröder") is taken as
+    // they make it; else the words that could be a name.
+    if (auto listed = listed_person_at(text, lists, first, before, cue)) return listed;
+    return name_after_salutation(text, lists, words, count);
+  }
+  return listed_person_at(text, lists, first, before, cue);
+}
+
+namespace {
+
+std::optional<Candidate> listed_person_at(std::string_view text, const NameLists& lists, const Word& first,
+                                          const std::optional<Word>& before, NameCue cue) {
   const Mark given = given_mark(lists, first.in(text));
   if (given == Mark::none) {
-    if (auto single = single_name_after_cue(text, lists, first, before, cue_before(text, before, first))) return single;
+    if (auto single = single_name_after_cue(text, lists, first, before, cue)) return single;
   }
   // Without a given name only a label ("Name:", "gez.") or an introduction
   // ("My name is") makes a name.
@@ -432,7 +540,6 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
                                !may_introduce(before->in(text))))) {
     return std::nullopt;
   }
-  const NameCue cue = cue_before(text, before, first);
   const bool labelled = cue == NameCue::label || cue == NameCue::introduction;
   if (given == Mark::none && !labelled) return std::nullopt;
   // After an introduction a common word tells what someone is ("I am Very Happy").
@@ -466,7 +573,10 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
     const bool said_who = cue != NameCue::introduction ||
                           (given == Mark::plain && before->in(text) != "am" && before->in(text) != "I'm" &&
                            before->in(text) != "bin");
-    if ((cue == NameCue::greeting || labelled) && said_who) {
+    // "Rebecca here.", "Lieber Herr Pahl, Jörn und ich": a speaker, and a
+    // name after the comma that closes a greeting's addressee.
+    const bool speaks = given == Mark::plain && (speaker_follows(text, first.end) || after_greeting_comma(text, first));
+    if (((cue == NameCue::greeting || labelled) && said_who) || speaks) {
       if (count == 1 || !name_shaped(text, words[1])) return person(first.begin, first.end, 0.75);
     }
     return std::nullopt;
@@ -483,6 +593,8 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
   if (last == 0 && !known) return std::nullopt;
   return person(first.begin, words[last].end, known ? 0.85 : 0.7);
 }
+
+}  // namespace
 
 std::optional<Candidate> signature_after(std::string_view text, const NameLists& lists, const Word& closing) {
   // The closing formula ends its line.
@@ -514,7 +626,7 @@ std::optional<Candidate> signature_after(std::string_view text, const NameLists&
   while (auto word = cursor.next()) {
     if (word->begin >= line_end) break;
     const std::string_view w = word->in(text);
-    if (!first && is_title_word(w)) continue;
+    if (!first && (is_title_word(w) || is_joined_abbreviation(text, *word))) continue;
     if (first && is_particle(text, *word)) continue;
     if (!name_shaped(text, *word) || ++names > 4) return std::nullopt;
     if (!first) {
@@ -572,9 +684,13 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
     WordCursor from_start(span);
     const std::optional<Word> head = from_start.next();
     const bool given_first = head && head->end < last->begin && given_mark(lists, head->in(span)) == Mark::plain;
-    const bool unknown_but_name = !lists.common_word(family) && !has_noun_ending(family) &&
-                                  lists.place(family) != Mark::plain && !is_street_word(family);
-    if (family_mark(lists, family) != Mark::none || (candidate.confidence >= 0.85 && !lists.common_word(family)) ||
+    // A word the lists do not know as a family name counts only when it is
+    // no common word, German noun or abbreviation ("Rückfragen", "RdNr"):
+    // every later use of it would be taken for the person.
+    const bool no_word = !lists.common_word(family) && !lists.german_noun(family) && !is_abbreviation_shaped(family);
+    const bool unknown_but_name = no_word && !has_noun_ending(family) && lists.place(family) != Mark::plain &&
+                                  !is_street_word(family);
+    if (family_mark(lists, family) != Mark::none || (candidate.confidence >= 0.85 && no_word) ||
         (given_first && unknown_but_name)) {
       family_names.insert(family);
     }

@@ -25,7 +25,8 @@ enum class NameCue {
 };
 
 // The cue that `before` (the word before `first`, if any) gives `first`.
-NameCue cue_before(std::string_view text, const std::optional<Word>& before, const Word& first);
+NameCue cue_before(std::string_view text, const NameLists& lists, const std::optional<Word>& before,
+                   const Word& first);
 
 // A person's name that starts at `first`, if the lists and the context make
 // one; `before` is the word before it, if any.

@@ -126,6 +126,14 @@ std::optional<Candidate> place_at(std::string_view text, const NameLists& lists,
   const Mark mark = longest_place(text, lists, first, end);
   if (mark == Mark::none || is_stop_word(word) || is_calendar_word(word)) return std::nullopt;
   if (mark == Mark::plain) end = with_region(text, end);
+  // "San Deigo": a saint's title or a compass point before a capitalised
+  // word opens a longer name than the list holds; the first word alone would
+  // end inside it.
+  if (end == first.end && is_place_opener(word)) {
+    WordCursor ahead(text, end);
+    const auto next = ahead.next();
+    if (next && next->capitalised() && blank_gap(text, end, next->begin)) return std::nullopt;
+  }
   // "Am Weidenbach 2-4": a street named after a place.
   if (before && is_street_opener(before->in(text)) && end + 1 < text.size() && text[end] == ' ' &&
       text[end + 1] >= '0' && text[end + 1] <= '9') {

@@ -92,6 +92,28 @@ std::optional<Word> WordCursor::next() {
   return std::nullopt;
 }
 
+// The word that ends last before `at`, a blank or a line break (or 0).
+std::optional<Word> word_before(std::string_view text, std::size_t at) {
+  auto blank = [&](std::size_t i) { return text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r'; };
+  std::size_t end = at;
+  while (end > 0) {
+    // Words never hold a blank, so a walk that starts at one finds them as a
+    // walk from the text's start does.
+    std::size_t start = end;
+    while (start > 0 && blank(start - 1)) --start;
+    while (start > 0 && !blank(start - 1)) --start;
+    WordCursor cursor(text, start);
+    std::optional<Word> last;
+    while (auto word = cursor.next()) {
+      if (word->begin >= at) break;
+      last = word;
+    }
+    if (last) return last;
+    end = start;
+  }
+  return std::nullopt;
+}
+
 bool blank_gap(std::string_view text, std::size_t from, std::size_t to) {
   if (from >= to || to > text.size()) return false;
   for (std::size_t i = from; i < to; ++i) {

@@ -34,6 +34,10 @@ class WordCursor {
   std::size_t at_;
 };
 
+// The word that ends last before `at`, after a blank or a line break (or
+// the text's start).
+std::optional<Word> word_before(std::string_view text, std::size_t at);
+
 // Only blanks (spaces, tabs, no-break spaces) between two offsets, at least one.
 bool blank_gap(std::string_view text, std::size_t from, std::size_t to);
 

@@ -5,7 +5,6 @@
 // whole: both within the decode budget of a small file (16 MiB), so well
 // under a second and some tens of MiB.
 // Usage: pdf_inflate_bomb_bench [MiB inflated, default 1024]
-#include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -20,32 +19,12 @@
 #include "export/exporter.hpp"
 
 #include "process_memory.hpp"
+#include "support/inflate_bomb.hpp"
 
 namespace {
 
 using veskor::bench::reset_peak;
 using veskor::bench::status_kib;
-
-std::string deflated(int mebibytes_of_zeros) {
-  std::string out;
-  Pl_String sink("deflated", nullptr, out);
-  Pl_Flate deflate("deflate", &sink, Pl_Flate::a_deflate);
-  const std::string zeros(1024 * 1024, '\0');
-  for (int i = 0; i < mebibytes_of_zeros; ++i) {
-    deflate.write(reinterpret_cast<const unsigned char*>(zeros.data()), zeros.size());
-  }
-  deflate.finish();
-  return out;
-}
-
-std::string deflated(const std::string& data) {
-  std::string out;
-  Pl_String sink("deflated", nullptr, out);
-  Pl_Flate deflate("deflate", &sink, Pl_Flate::a_deflate);
-  deflate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-  deflate.finish();
-  return out;
-}
 
 std::string bomb_pdf(int mebibytes) {
   QPDF q;
@@ -55,13 +34,7 @@ std::string bomb_pdf(int mebibytes) {
       "/BaseFont /Helvetica >> >> >> >>"));
   page.replaceKey("/Contents", q.newStream("BT /F1 12 Tf 72 720 Td (Brief an Erika Musterfrau) Tj ET"));
   QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
-  QPDFObjectHandle bomb = q.newStream();
-  bomb.replaceStreamData(deflated(deflated(mebibytes)), QPDFObjectHandle::parse("[/FlateDecode /FlateDecode]"),
-                         QPDFObjectHandle::newNull());
-  bomb.setFilterOnWrite(false);
-  QPDFObjectHandle piece = QPDFObjectHandle::parse("<< /Vx << >> >>");
-  piece.getKey("/Vx").replaceKey("/Private", bomb);
-  q.getRoot().replaceKey("/PieceInfo", piece);
+  veskor::backend::testing::add_inflate_bomb(q, mebibytes);
   std::string out;
   Pl_String sink("bomb", nullptr, out);
   QPDFWriter writer(q);

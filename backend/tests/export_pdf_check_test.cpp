@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_QPDFTokenizer.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
@@ -21,6 +20,7 @@
 #include "export/pdf/raw_parts.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
+#include "support/inflate_bomb.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -162,14 +162,6 @@ void fill_with_pattern(QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font, co
   append_content(q, page, "q /Pattern cs /P1 scn 72 300 400 200 re f Q\n");
 }
 
-std::string flate(const std::string& data) {
-  std::string out;
-  Pl_String sink("deflated", nullptr, out);
-  Pl_Flate deflate("deflate", &sink, Pl_Flate::a_deflate);
-  deflate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-  deflate.finish();
-  return out;
-}
 
 void add_annotation(QPDFObjectHandle page, QPDFObjectHandle annotation) {
   if (!page.getKey("/Annots").isArray()) page.replaceKey("/Annots", QPDFObjectHandle::newArray());
@@ -266,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeakCase{"FlateScriptOpeningTheDocument",
                  [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
                    QPDFObjectHandle script = q.newStream();
-                   script.replaceStreamData(flate("app.launchURL('https://example.org/?u=Zimtschnecke');"),
+                   script.replaceStreamData(testing::deflated("app.launchURL('https://example.org/?u=Zimtschnecke');"),
                                             QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
                    QPDFObjectHandle action = QPDFObjectHandle::parse("<< /S /JavaScript >>");
                    action.replaceKey("/JS", script);
@@ -384,7 +376,7 @@ TEST(PdfDecodeBudget, StreamsDecodeWithinTheBudgetAndNotPastIt) {
   q.emptyPDF();
   const std::string text(3 * 1024 * 1024, 'a');
   QPDFObjectHandle compressed = q.newStream();
-  compressed.replaceStreamData(flate(flate(text)), QPDFObjectHandle::parse("[/FlateDecode /FlateDecode]"),
+  compressed.replaceStreamData(testing::deflated(testing::deflated(text)), QPDFObjectHandle::parse("[/FlateDecode /FlateDecode]"),
                                QPDFObjectHandle::newNull());
   QPDFObjectHandle unknown = q.newStream();
   unknown.replaceStreamData("xyz", QPDFObjectHandle::newName("/NoSuchDecode"), QPDFObjectHandle::newNull());
@@ -422,23 +414,7 @@ long status_kib(const char* field) {
 
 // Flate inside Flate: a few kilobytes that inflate to 1 GiB.
 std::string inflate_bomb() {
-  std::string inner;
-  {
-    Pl_String sink("inner", nullptr, inner);
-    Pl_Flate deflate("deflate", &sink, Pl_Flate::a_deflate);
-    const std::string zeros(1024 * 1024, '\0');
-    for (int i = 0; i < 1024; ++i) deflate.write(reinterpret_cast<const unsigned char*>(zeros.data()), zeros.size());
-    deflate.finish();
-  }
-  return page_pdf([&](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
-    QPDFObjectHandle bomb = q.newStream();
-    bomb.replaceStreamData(flate(inner), QPDFObjectHandle::parse("[/FlateDecode /FlateDecode]"),
-                           QPDFObjectHandle::newNull());
-    bomb.setFilterOnWrite(false);
-    QPDFObjectHandle piece = QPDFObjectHandle::parse("<< /Vx << >> >>");
-    piece.getKey("/Vx").replaceKey("/Private", bomb);
-    q.getRoot().replaceKey("/PieceInfo", piece);
-  });
+  return page_pdf([](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) { testing::add_inflate_bomb(q, 1024); });
 }
 
 TEST(PdfDecodeBudget, AnInflateBombIsRefusedInLittleMemory) {

@@ -4,9 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
-cmake --build "$build" --target veskor minimal_window export_memory_bench pdf_export_memory_bench >/dev/null
+cmake --build "$build" --target veskor minimal_window export_memory_bench pdf_export_memory_bench pdf_inflate_bomb_bench >/dev/null
 "$build/bench/export_memory_bench" 256
 "$build/bench/pdf_export_memory_bench" 60
+"$build/bench/pdf_inflate_bomb_bench"
 export VESKOR_HOST_BINARY="$build/bin/veskor"
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
 # The command-channel and start-up comparisons run on the embedded page, so

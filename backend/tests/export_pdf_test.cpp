@@ -56,7 +56,8 @@ TEST(PdfExport, ExportIsMarkedAdjustedAndVerifiedOnlyWithoutTheSurface) {
   leaked.bytes = pdf_from_text("Gr\u00fc\u00dfe an ERIKA\nMUSTERFRAU\n");
   const ExportQuality quality = check_export(source, ExportFormat::Pdf, leaked);
   EXPECT_EQ(quality.status, kQualityUnverified);
-  EXPECT_EQ(quality.unresolved_surfaces, std::vector<std::string>{"document text"});
+  // The page's content shows it too, once its strings are decoded.
+  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "page 1"}));
 }
 
 // Text in scripts DejaVu lacks is set in fallback fonts and reads back as

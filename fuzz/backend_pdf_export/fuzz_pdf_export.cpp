@@ -1,7 +1,10 @@
 // Fuzzes the PDF export of a PDF source: wherever extraction reads the
-// document, its first word of letters replaced in every place is exported
-// (or refused with an error); the file written reads again with as many
-// pages, no longer holds the word in its text, and the check reads it.
+// document, its first word of letters, confirmed as a person, replaced in
+// every place is exported (or refused with an error); the file written reads
+// again with as many pages, no longer holds the word in its text, and when
+// the check answers "verified" no object of it holds the word once decoded.
+#include <qpdf/QPDF.hh>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +16,9 @@
 #include "export/original_values.hpp"
 #include "export/pdf/kept_pages.hpp"
 #include "export/pdf/page_words.hpp"
+#include "export/pdf/bounded_decode.hpp"
+#include "export/pdf/content_strings.hpp"
+#include "export/pdf/stream_kinds.hpp"
 #include "valid_output.hpp"
 
 namespace {
@@ -34,6 +40,55 @@ std::string first_word(const std::string& text, std::size_t& at) {
   return {};
 }
 
+// The decoded text of an object as a reader could open it: its strings
+// (decoded, text strings also as UTF-8), the names made from text
+// (destinations, names that need escapes), and every stream but pictures,
+// font programs and object streams decoded: the strings a drawing shows,
+// anything else as it stands and as strings.
+void decoded_text(QPDFObjectHandle object, const std::string& key, veskor::backend::exporting::StreamKinds& kinds,
+                  veskor::backend::exporting::DecodeBudget& budget, std::string& out, int depth) {
+  using namespace veskor::backend::exporting;
+  if (depth > 32 || (depth > 0 && object.isIndirect())) return;
+  if (object.isString()) {
+    out += object.getUTF8Value() + "\n" + object.getStringValue() + "\n";
+  } else if (object.isName()) {
+    const std::string name = object.getName().substr(1);
+    if (key == "/Dest" || key == "/D" || name_needs_escapes(name)) out += name + "\n";
+  } else if (object.isArray()) {
+    for (int i = 0; i < object.getArrayNItems(); ++i) decoded_text(object.getArrayItem(i), {}, kinds, budget, out, depth + 1);
+  } else if (object.isDictionary()) {
+    for (const std::string& name : object.getKeys()) decoded_text(object.getKey(name), name, kinds, budget, out, depth + 1);
+  } else if (object.isStream()) {
+    decoded_text(object.getDict(), {}, kinds, budget, out, depth + 1);
+    const StreamKind kind = kinds.of(object);
+    if (kind == StreamKind::Picture || kind == StreamKind::FontProgram || kind == StreamKind::Structure) return;
+    if (auto data = bounded_stream_data(object, budget)) {
+      if (kind != StreamKind::Drawing) out += *data + "\n";
+      out += content_strings(*data).text + "\n";
+    }
+  }
+}
+
+// Whether any object of the PDF holds a value once decoded.
+bool decoded_objects_hold(std::string_view pdf, const veskor::backend::exporting::OriginalValues& values) {
+  using namespace veskor::backend::exporting;
+  QPDF q;
+  q.setSuppressWarnings(true);
+  try {
+    q.processMemoryFile("export", pdf.data(), pdf.size());
+    StreamKinds kinds(q);
+    DecodeBudget budget(pdf.size());
+    for (QPDFObjectHandle object : q.getAllObjects()) {
+      std::string text;
+      decoded_text(object, {}, kinds, budget, text, 0);
+      if (values.found_in(text)) return true;
+    }
+  } catch (const std::exception&) {
+    // A file the check cannot read all of is not verified.
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!word.empty()) {
     // ASCII up to the word's end: its UTF-16 place is its byte place only when
     // all before it is ASCII too; the export finds values by surface anyway.
-    source.replacements.push_back({word, "[PERSON_1]", at, at + word.size()});
+    source.replacements.push_back({word, "[PERSON_1]", at, at + word.size(), "PERSON"});
     anonymized = text.substr(0, at) + "[PERSON_1]" + text.substr(at + word.size());
     source.anonymized_text = anonymized;
   }
@@ -69,6 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (file.unresolved_surfaces.empty()) std::abort();
     }
   }
-  (void)exporting::check_export(source, exporting::ExportFormat::Pdf, file);
+  const exporting::ExportQuality quality = exporting::check_export(source, exporting::ExportFormat::Pdf, file);
+  if (quality.verified() && !word.empty() && decoded_objects_hold(file.bytes, exporting::OriginalValues({word}))) {
+    std::abort();
+  }
   return 0;
 }

@@ -100,7 +100,7 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
     add_once(quality.warning_codes, kWarnEmbeddedContent);
     add_once(quality.unresolved_surfaces, picture);
   }
-  for (const PartText& part : raw.parts) flag_if_found(part.part, part.text);
+  for (const PartText& part : raw.parts) flag_if_found(part.part, part.text, part.link_targets);
 
   quality.status = quality.unresolved_surfaces.empty() ? kQualityVerified : kQualityUnverified;
   return quality;

@@ -112,8 +112,8 @@ std::string add_form(QPDFObjectHandle resources, QPDFObjectHandle form) {
   return name;
 }
 
-std::optional<Written> write_plan(std::string_view original, Plan& plan,
-                                  const std::vector<SurfaceReplacement>& surfaces, const OriginalValues& values) {
+std::optional<Written> write_plan(const ExportSource& source, Plan& plan) {
+  const std::string_view original = source.original_bytes;
   QPDF pdf;
   pdf.setSuppressWarnings(true);
   try {
@@ -180,7 +180,7 @@ std::optional<Written> write_plan(std::string_view original, Plan& plan,
     page.replaceKey("/Contents", pdf.newStream(content));
   }
 
-  for (std::string& part : rewrite_object_strings(pdf, surfaces, values)) left_out.push_back(part + " (left out)");
+  for (std::string& part : rewrite_object_strings(pdf, source)) left_out.push_back(part + " (left out)");
 
   Written written;
   written.left_out = std::move(left_out);
@@ -235,7 +235,7 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   std::optional<Written> written;
   try {
     for (int round = 0; round <= kMaxRewrites; ++round) {
-      written = write_plan(source.original_bytes, plan, surfaces, values);
+      written = write_plan(source, plan);
       if (!written) return std::nullopt;
       bool more = false;
       std::size_t count = 0;

@@ -5,27 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "export/original_values.hpp"
-#include "export/text_spans.hpp"
+#include "export/export_types.hpp"
 
 // The text a PDF carries outside its pages' content: document information,
-// metadata, outlines, link targets, annotations, form fields, names,
-// scripts, embedded files.
+// metadata, outlines, link targets, named destinations, annotations, form
+// fields, scripts, embedded files, and drawings no page draws as its own
+// content (a form or pattern reached through another key).
 namespace veskor::backend::exporting {
 
-// Rewrites it all in place: every string of every object has each surface
-// replaced by its placeholder (in link targets also its percent-encoded
-// form), and is emptied where a value still stands in it; every stream that
-// holds text but no page content (metadata, scripts, form data) likewise,
-// as decoded text. Embedded files are emptied: what they hold cannot be
-// checked. Answers what was left out, to name to the user.
-std::vector<std::string> rewrite_object_strings(QPDF& pdf, const std::vector<SurfaceReplacement>& surfaces,
-                                                const OriginalValues& values);
-
-// Whether a stream is a page's drawing (content, form, pattern, glyph
-// procedure, appearance), a picture, a font or the file's own structure
-// rather than text of its own. `drawings` holds the objects already known
-// to be drawings (page contents, glyph procedures).
-bool is_drawing_or_binary(QPDFObjectHandle stream);
+// Rewrites it all in place, after the pages' content has been edited.
+// Scripts and launch actions are taken out. Every string, every name made
+// from text (a destination, one that needs escapes; decoded) and every
+// stream other than a picture or a font program, decoded within the file's
+// decode budget, has the replaced surfaces and every part of a replaced
+// person's name replaced by the placeholder (in link targets also
+// percent-encoded); a drawing has them replaced in its strings (hex and
+// escapes undone) by the surfaces alone. What still holds a value after that
+// is emptied. Embedded files are emptied: what they hold cannot be checked.
+// Answers what was left out, to name to the user. Throws DecodeLimitExceeded
+// when the streams decode to more than the budget.
+std::vector<std::string> rewrite_object_strings(QPDF& pdf, const ExportSource& source);
 
 }  // namespace veskor::backend::exporting

@@ -1,6 +1,5 @@
 #include "export/pdf/raw_parts.hpp"
 
-#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -9,58 +8,155 @@
 #include <set>
 
 #include "export/link_targets.hpp"
-#include "export/pdf/object_strings.hpp"
+#include "export/pdf/bounded_decode.hpp"
+#include "export/pdf/content_strings.hpp"
+#include "export/pdf/stream_kinds.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
 
 constexpr int kMaxReadDepth = 64;
+constexpr const char* kTooLarge = "PDF streams (too large to check)";
 
-// Passes a content stream through as it stands and counts its inline pictures.
-class InlinePictureCounter : public QPDFObjectHandle::TokenFilter {
- public:
-  void handleToken(QPDFTokenizer::Token const& token) override {
-    if (token.getType() == QPDFTokenizer::tt_inline_image) ++count;
-    writeToken(token);
-    write(" ");
-  }
-  int count = 0;
-};
-
-// The strings of the object and of what it holds; indirect objects below it
-// are followed when `follow` (each once), else left to their own turn.
-void strings_of(QPDFObjectHandle object, std::string& out, std::set<QPDFObjGen>& seen, bool follow, int depth) {
-  if (depth > kMaxReadDepth) return;
-  if (object.isIndirect()) {
-    if (depth > 0 && !follow) return;
-    if (!seen.insert(object.getObjGen()).second) return;
-  }
-  if (object.isString()) {
-    const std::string text = object.getUTF8Value();
-    out += text;
-    out += '\n';
-    // A link target as it reads to a person.
-    if (text.find('%') != std::string::npos) out += unescaped(text) + '\n';
-  } else if (object.isArray()) {
-    for (int i = 0; i < object.getArrayNItems(); ++i) strings_of(object.getArrayItem(i), out, seen, follow, depth + 1);
-  } else if (object.isDictionary()) {
-    for (const std::string& key : object.getKeys()) {
-      if (follow && (key == "/Parent" || key == "/P" || key == "/Dest" || key == "/Page")) continue;  // back to the tree
-      strings_of(object.getKey(key), out, seen, follow, depth + 1);
-    }
-  } else if (object.isStream()) {
-    strings_of(object.getDict(), out, seen, follow, depth + 1);
-  }
+// Keys that lead back into the page tree: their indirect objects are read
+// on their own turn.
+bool leads_back(const std::string& key) {
+  return key == "/Parent" || key == "/P" || key == "/Dest" || key == "/Page" || key == "/D";
 }
 
-// The decoded data of a stream; nothing when it cannot be decoded.
-std::optional<std::string> decoded(QPDFObjectHandle stream) {
-  try {
-    auto buffer = stream.getStreamData(qpdf_dl_generalized);
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-  } catch (const std::exception&) {
+class ObjectReader {
+ public:
+  ObjectReader(QPDF& pdf, std::size_t file_size, RawParts& out) : kinds_(pdf), budget_(file_size), out_(out) {}
+
+  // The strings and text names of the object and what it holds; indirect
+  // objects below it are followed when `follow` (each once, not back into
+  // the page tree), else left to their own turn.
+  void strings_of(QPDFObjectHandle object, std::string& text, bool follow, int depth, const std::string& key = {}) {
+    if (depth > kMaxReadDepth) return;
+    if (object.isIndirect() && depth > 0) {
+      if (!follow || leads_back(key)) return;
+      if (read_.count(object.getObjGen())) return;
+    }
+    if (object.isIndirect() && !read_.insert(object.getObjGen()).second) return;
+    if (object.isString()) {
+      add_string(object.getUTF8Value(), text);
+      const std::string bytes = object.getStringValue();
+      if (bytes != object.getUTF8Value()) add_string(bytes, text);
+    } else if (object.isName()) {
+      const std::string name = object.getName().substr(1);
+      if (key == "/Dest" || key == "/D" || name_needs_escapes(name)) add_string(name, text);
+    } else if (object.isArray()) {
+      for (int i = 0; i < object.getArrayNItems(); ++i) strings_of(object.getArrayItem(i), text, follow, depth + 1);
+    } else if (object.isDictionary()) {
+      for (const std::string& name : object.getKeys()) {
+        if (name_needs_escapes(name.substr(1))) add_string(name.substr(1), text);
+        strings_of(object.getKey(name), text, follow, depth + 1, name);
+      }
+    } else if (object.isStream()) {
+      strings_of(object.getDict(), text, follow, depth + 1);
+    }
+  }
+
+  // A stream's decoded data and, for content, the strings it shows; each
+  // stream once.
+  void stream_text(QPDFObjectHandle stream, std::string& text, int* inline_pictures = nullptr) {
+    if (stream.isIndirect() && !streams_.insert(stream.getObjGen()).second) return;
+    const std::optional<std::string> data = decoded(stream);
+    if (!data) return;
+    const StreamKind kind = kinds_.of(stream);
+    if (kind == StreamKind::FontProgram || kind == StreamKind::Picture) return;
+    const ContentStrings strings = content_strings(*data);
+    if (kind == StreamKind::Drawing && inline_pictures) *inline_pictures += strings.inline_pictures;
+    // A drawing is read by the strings it shows: its operators and numbers
+    // are no text. Anything else as it stands too.
+    if (kind != StreamKind::Drawing) {
+      text += *data;
+      text += '\n';
+    }
+    text += strings.text;
+    text += '\n';
+  }
+
+  bool stream_read(QPDFObjectHandle stream) const { return streams_.count(stream.getObjGen()) > 0; }
+  bool picture_named(QPDFObjectHandle image) const { return pictures_.count(image.getObjGen()) > 0; }
+  // Names a picture once; answers whether it was new.
+  bool name_picture(QPDFObjectHandle image) { return pictures_.insert(image.getObjGen()).second; }
+  std::size_t pictures() const { return pictures_.size(); }
+  const StreamKinds& kinds() const { return kinds_; }
+
+ private:
+  static void add_string(const std::string& value, std::string& text) {
+    text += value;
+    text += '\n';
+    // A link target as it reads to a person.
+    if (value.find('%') != std::string::npos) text += unescaped(value) + '\n';
+  }
+
+  // Nothing when it cannot be decoded, which is named, or when the budget
+  // is spent, which is named once.
+  std::optional<std::string> decoded(QPDFObjectHandle stream) {
+    if (too_large_) return std::nullopt;
+    const StreamKind kind = kinds_.of(stream);
+    if (kind == StreamKind::Picture || kind == StreamKind::Structure) return std::nullopt;  // named, or read object by object
+    try {
+      if (auto data = bounded_stream_data(stream, budget_)) return data;
+      out_.unreadable.push_back("PDF object " + std::to_string(stream.getObjectID()));
+    } catch (const DecodeLimitExceeded&) {
+      too_large_ = true;
+      out_.unreadable.push_back(kTooLarge);
+    }
     return std::nullopt;
   }
+
+  StreamKinds kinds_;
+  DecodeBudget budget_;
+  RawParts& out_;
+  bool too_large_ = false;
+  std::set<QPDFObjGen> read_;     // objects whose strings are in a part already
+  std::set<QPDFObjGen> streams_;  // streams whose data is
+  std::set<QPDFObjGen> pictures_;
+};
+
+void read_page(QPDFPageObjectHelper& page, std::size_t number, ObjectReader& reader, RawParts& out) {
+  const std::string part = "page " + std::to_string(number);
+  std::string text;
+  int inline_pictures = 0;
+  QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+  std::vector<QPDFObjectHandle> streams;
+  if (contents.isStream()) streams.push_back(contents);
+  for (int i = 0; contents.isArray() && i < contents.getArrayNItems(); ++i) streams.push_back(contents.getArrayItem(i));
+  for (QPDFObjectHandle stream : streams) {
+    if (stream.isStream()) reader.stream_text(stream, text, &inline_pictures);
+  }
+  page.forEachXObject(true, [&](QPDFObjectHandle& object, QPDFObjectHandle&, std::string const&) {
+    if (object.isImage(false)) {
+      if (reader.name_picture(object)) out.pictures.push_back(part + " picture " + std::to_string(reader.pictures()));
+    } else if (object.isStream()) {
+      reader.stream_text(object, text, &inline_pictures);
+    }
+  });
+  std::string annotations;
+  for (QPDFAnnotationObjectHelper& annotation : page.getAnnotations()) {
+    QPDFObjectHandle handle = annotation.getObjectHandle();
+    reader.strings_of(handle, annotations, true, 0);
+    QPDFObjectHandle ap = handle.getKey("/AP");
+    if (!ap.isDictionary()) continue;
+    for (const std::string& kind : ap.getKeys()) {
+      QPDFObjectHandle entry = ap.getKey(kind);
+      std::vector<QPDFObjectHandle> appearances;
+      if (entry.isStream()) appearances.push_back(entry);
+      for (const std::string& state : entry.isDictionary() ? entry.getKeys() : std::set<std::string>{}) {
+        appearances.push_back(entry.getKey(state));
+      }
+      for (QPDFObjectHandle stream : appearances) {
+        if (stream.isStream()) reader.stream_text(stream, text, &inline_pictures);
+      }
+    }
+  }
+  for (int i = 1; i <= inline_pictures; ++i) out.pictures.push_back(part + " inline picture " + std::to_string(i));
+  out.parts.push_back({part, std::move(text)});
+  // Named as the page too, searched for the parts of names as well.
+  if (!annotations.empty()) out.parts.push_back({part, std::move(annotations), true});
 }
 
 }  // namespace
@@ -74,90 +170,47 @@ void read_pdf_objects(std::string_view bytes, RawParts& out) {
     out.unreadable.push_back("PDF objects");
     return;
   }
-  std::set<QPDFObjGen> read;  // objects whose text is in a part already
-  std::set<QPDFObjGen> pictures;
-
-  {
-    std::string text;
-    QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-    strings_of(info, text, read, true, 0);
-    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
-    if (metadata.isStream()) {
-      read.insert(metadata.getObjGen());
-      if (auto data = decoded(metadata)) text += *data;
-      else out.unreadable.push_back("PDF metadata");
+  try {
+    ObjectReader reader(pdf, bytes.size(), out);
+    {
+      std::string text;
+      reader.strings_of(pdf.getTrailer().getKey("/Info"), text, true, 0);
+      QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+      if (metadata.isStream()) reader.stream_text(metadata, text);
+      out.parts.push_back({"PDF properties", std::move(text), true});
     }
-    out.parts.push_back({"PDF properties", std::move(text)});
-  }
+    std::size_t page_number = 0;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) read_page(page, ++page_number, reader, out);
 
-  std::size_t page_number = 0;
-  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-    ++page_number;
-    const std::string part = "page " + std::to_string(page_number);
-    std::string text;
-    int inline_pictures = 0;
-    auto content_of = [&](auto&& pipe) {
-      InlinePictureCounter counter;
-      std::string content;
-      Pl_String sink("content", nullptr, content);
-      try {
-        pipe(&counter, &sink);
-      } catch (const std::exception&) {
-        out.unreadable.push_back(part + " content");
-      }
-      inline_pictures += counter.count;
-      text += content;
-      text += '\n';
-    };
-    content_of([&](InlinePictureCounter* f, Pipeline* p) { page.filterContents(f, p); });
-    page.forEachXObject(true, [&](QPDFObjectHandle& object, QPDFObjectHandle&, std::string const&) {
-      const bool first = !object.isIndirect() || read.insert(object.getObjGen()).second;
-      if (object.isFormXObject()) {
-        if (first) content_of([&](InlinePictureCounter* f, Pipeline* p) { object.filterAsContents(f, p); });
-      } else if (object.isImage(false) && pictures.insert(object.getObjGen()).second) {
-        out.pictures.push_back(part + " picture " + std::to_string(pictures.size()));
-      }
-    });
-    for (QPDFAnnotationObjectHelper& annotation : page.getAnnotations()) {
-      QPDFObjectHandle handle = annotation.getObjectHandle();
-      strings_of(handle, text, read, true, 0);
-      QPDFObjectHandle ap = handle.getKey("/AP");
-      if (!ap.isDictionary()) continue;
-      for (const std::string& kind : ap.getKeys()) {
-        QPDFObjectHandle entry = ap.getKey(kind);
-        std::vector<QPDFObjectHandle> streams;
-        if (entry.isStream()) streams.push_back(entry);
-        else if (entry.isDictionary()) {
-          for (const std::string& state : entry.getKeys()) streams.push_back(entry.getKey(state));
-        }
-        for (QPDFObjectHandle stream : streams) {
-          if (!stream.isStream()) continue;
-          read.insert(stream.getObjGen());
-          content_of([&](InlinePictureCounter* f, Pipeline* p) { stream.filterAsContents(f, p); });
-        }
+    // Everything else: every object's strings, every stream decoded.
+    std::string drawings, rest;
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    for (const std::string& key : trailer.getKeys()) {
+      if (key != "/ID" && key != "/Encrypt") reader.strings_of(trailer.getKey(key), rest, false, 1, key);
+    }
+    // Destinations named by the keys of the catalog's /Dests.
+    QPDFObjectHandle dests = pdf.getRoot().getKey("/Dests");
+    for (const std::string& key : dests.isDictionary() ? dests.getKeys() : std::set<std::string>{}) {
+      rest += key.substr(1) + '\n';
+    }
+    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+      reader.strings_of(object, rest, false, 0);
+      if (!object.isStream() || reader.stream_read(object)) continue;
+      switch (reader.kinds().of(object)) {
+        case StreamKind::Picture:
+          if (!reader.kinds().is_mask(object) && reader.name_picture(object)) {
+            out.pictures.push_back("PDF object " + std::to_string(object.getObjectID()) + " picture");
+          }
+          break;
+        case StreamKind::Drawing: reader.stream_text(object, drawings); break;
+        default: reader.stream_text(object, rest); break;
       }
     }
-    for (int i = 1; i <= inline_pictures; ++i) {
-      out.pictures.push_back(part + " inline picture " + std::to_string(i));
-    }
-    out.parts.push_back({part, std::move(text)});
+    out.parts.push_back({"PDF drawings", std::move(drawings)});
+    out.parts.push_back({"PDF objects", std::move(rest), true});
+  } catch (const std::exception&) {
+    out.unreadable.push_back("PDF objects");
   }
-
-  // Everything else: strings of every object, text streams decoded.
-  std::string rest;
-  for (QPDFObjectHandle object : pdf.getAllObjects()) {
-    if (read.count(object.getObjGen())) continue;
-    std::set<QPDFObjGen> unused;
-    strings_of(object, rest, unused, false, 0);
-    if (!object.isStream() || is_drawing_or_binary(object)) continue;
-    if (auto data = decoded(object)) {
-      rest += *data;
-      rest += '\n';
-    } else {
-      out.unreadable.push_back("PDF object " + std::to_string(object.getObjectID()));
-    }
-  }
-  out.parts.push_back({"PDF objects", std::move(rest)});
 }
 
 }  // namespace veskor::backend::exporting

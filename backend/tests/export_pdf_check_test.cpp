@@ -1,0 +1,449 @@
+#include <gtest/gtest.h>
+
+#include <qpdf/Pl_QPDFTokenizer.hh>
+#include <qpdf/Pl_String.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/export_quality.hpp"
+#include "export/exporter.hpp"
+#include "export/link_targets.hpp"
+#include "export/original_values.hpp"
+#include "export/pdf/bounded_decode.hpp"
+#include "export/pdf/raw_parts.hpp"
+#include "extraction/extract.hpp"
+#include "support/export_fixtures.hpp"
+#include "support/inflate_bomb.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+constexpr const char* kName = "Anna Zimtschnecke";
+
+// ---- what a reader can open in a PDF, read independently of the check ----
+
+// The strings and names a content stream holds, decoded, and its data.
+class TokenText : public QPDFObjectHandle::TokenFilter {
+ public:
+  explicit TokenText(std::string& out) : out_(out) {}
+  void handleToken(QPDFTokenizer::Token const& token) override {
+    if (token.getType() == QPDFTokenizer::tt_string || token.getType() == QPDFTokenizer::tt_name) {
+      out_ += token.getValue() + "\n";
+    }
+  }
+
+ private:
+  std::string& out_;
+};
+
+std::string stream_text(QPDFObjectHandle stream) {
+  std::string data;
+  try {
+    auto buffer = stream.getStreamData(qpdf_dl_all);
+    data.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  } catch (const std::exception&) {
+    return "<undecodable>";
+  }
+  std::string text = data + "\n";
+  TokenText tokens(text);
+  Pl_QPDFTokenizer tokenizer("test", &tokens);
+  tokenizer.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  tokenizer.finish();
+  // Names as the tokenizer gives them may keep their escapes.
+  text += unescaped(text);
+  return text;
+}
+
+void object_text(QPDFObjectHandle object, std::string& out, int depth = 0) {
+  if (depth > 32 || (depth > 0 && object.isIndirect())) return;
+  if (object.isString()) {
+    out += object.getUTF8Value() + "\n" + object.getStringValue() + "\n" + unescaped(object.getUTF8Value()) + "\n";
+  } else if (object.isName()) {
+    out += object.getName() + "\n";
+  } else if (object.isArray()) {
+    for (int i = 0; i < object.getArrayNItems(); ++i) object_text(object.getArrayItem(i), out, depth + 1);
+  } else if (object.isDictionary()) {
+    for (const std::string& key : object.getKeys()) {
+      out += key + "\n";
+      object_text(object.getKey(key), out, depth + 1);
+    }
+  } else if (object.isStream()) {
+    object_text(object.getDict(), out, depth + 1);
+    out += stream_text(object);
+  }
+}
+
+// Every object of the file whose decoded form holds a value or a part of a
+// person's name, by number; and whether a script or launch action is left.
+struct Leftovers {
+  std::vector<int> objects;
+  bool code = false;
+};
+
+Leftovers leftovers(const std::string& pdf, const ExportSource& source) {
+  Leftovers out;
+  const OriginalValues values(link_target_values(source));
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile("export", pdf.data(), pdf.size());
+  std::vector<QPDFObjectHandle> objects = q.getAllObjects();
+  objects.push_back(q.getTrailer());
+  for (QPDFObjectHandle object : objects) {
+    std::string text;
+    object_text(object, text);
+    if (values.found_in(text)) out.objects.push_back(object.isIndirect() ? object.getObjectID() : 0);
+    if (text.find("/JS\n") != std::string::npos || text.find("/JavaScript\n") != std::string::npos ||
+        text.find("/Launch\n") != std::string::npos) {
+      out.code = true;
+    }
+  }
+  return out;
+}
+
+// ---- small PDFs built with qpdf ----
+
+// One Helvetica page that greets without a name; `add` puts more into it.
+using Addition = std::function<void(QPDF&, QPDFObjectHandle page, QPDFObjectHandle font)>;
+
+std::string written(QPDF& q) {
+  std::string out;
+  Pl_String sink("fixture", nullptr, out);
+  QPDFWriter writer(q);
+  writer.setOutputPipeline(&sink);
+  writer.setDecodeLevel(qpdf_dl_none);  // streams as they were made
+  writer.write();
+  return out;
+}
+
+std::string page_pdf(const Addition& add) {
+  QPDF q;
+  q.emptyPDF();
+  QPDFObjectHandle font = q.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  QPDFObjectHandle page = q.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> /XObject << >> >> >>"));
+  page.getKey("/Resources").getKey("/Font").replaceKey("/F1", font);
+  page.replaceKey("/Contents", q.newStream("BT /F1 12 Tf 72 720 Td (Sehr geehrte Damen und Herren,) Tj ET\n"));
+  QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
+  page = QPDFPageDocumentHelper(q).getAllPages().front().getObjectHandle();
+  add(q, page, font);
+  return written(q);
+}
+
+void append_content(QPDF& q, QPDFObjectHandle page, const std::string& content) {
+  auto buffer = page.getKey("/Contents").getStreamData();
+  std::string data(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  page.replaceKey("/Contents", q.newStream(data + content));
+}
+
+QPDFObjectHandle drawing(QPDF& q, const std::string& dict, const std::string& content, QPDFObjectHandle font) {
+  QPDFObjectHandle stream = q.newStream(content);
+  QPDFObjectHandle parsed = QPDFObjectHandle::parse(dict);
+  for (const std::string& key : parsed.getKeys()) stream.getDict().replaceKey(key, parsed.getKey(key));
+  stream.getDict().replaceKey("/Resources", QPDFObjectHandle::parse("<< /Font << >> >>"));
+  stream.getDict().getKey("/Resources").getKey("/Font").replaceKey("/F1", font);
+  return stream;
+}
+
+// A tiling pattern whose cell shows `content`, filling part of the page.
+void fill_with_pattern(QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font, const std::string& content) {
+  QPDFObjectHandle pattern = drawing(
+      q, "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 200 20] /XStep 200 /YStep 20 >>",
+      content, font);
+  page.getKey("/Resources").replaceKey("/Pattern", QPDFObjectHandle::newDictionary());
+  page.getKey("/Resources").getKey("/Pattern").replaceKey("/P1", pattern);
+  append_content(q, page, "q /Pattern cs /P1 scn 72 300 400 200 re f Q\n");
+}
+
+
+void add_annotation(QPDFObjectHandle page, QPDFObjectHandle annotation) {
+  if (!page.getKey("/Annots").isArray()) page.replaceKey("/Annots", QPDFObjectHandle::newArray());
+  page.getKey("/Annots").appendItem(annotation);
+}
+
+QPDFObjectHandle link(QPDF& q, const std::string& rest) {
+  return q.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Rect [72 700 300 730] /Border [0 0 0] " + rest + " >>"));
+}
+
+// The source the export gets: the page text, the name replaced as a person
+// (its place in the text when the page shows it).
+struct Source {
+  std::string bytes, text, anonymized;
+  ExportSource source() const {
+    ExportSource out{bytes, "source.pdf", "application/pdf", text, anonymized, {}};
+    const std::size_t at = text.find(kName);
+    Replacement r{kName, "[PERSON_1]", 0, 0, "PERSON"};
+    if (at != std::string::npos) r = testing::replacement_of(text, kName, "[PERSON_1]");
+    r.pii_type = "PERSON";
+    out.replacements.push_back(r);
+    return out;
+  }
+};
+
+Source source_of(std::string bytes) {
+  Source out;
+  out.bytes = std::move(bytes);
+  const auto read = extraction::extract(out.bytes, "source.pdf", "application/pdf");
+  EXPECT_TRUE(read.ok());
+  if (read.ok()) out.text = read.document().text;
+  out.anonymized = out.text;
+  if (const std::size_t at = out.text.find(kName); at != std::string::npos) {
+    out.anonymized = testing::anonymized(out.text, {testing::replacement_of(out.text, kName, "[PERSON_1]")});
+  }
+  return out;
+}
+
+bool names(const ExportQuality& quality, const std::string& part) {
+  return std::find(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(), part) !=
+         quality.unresolved_surfaces.end();
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += "[" + part + "] ";
+  return out;
+}
+
+struct LeakCase {
+  const char* name;
+  Addition add;
+  const char* part;  // where the check finds the value in the source as it stands
+};
+
+class PdfCheckLeaks : public ::testing::TestWithParam<LeakCase> {};
+
+// The source as it stands is never verified, and the part holding the value
+// is named; the export holds neither the value nor a part of the name in any
+// decoded object, keeps no script or launch action, and is verified.
+TEST_P(PdfCheckLeaks, TheCheckFindsTheValueAndTheExportHoldsNoneOfIt) {
+  const Source in = source_of(page_pdf(GetParam().add));
+  const ExportSource source = in.source();
+  ASSERT_FALSE(leftovers(in.bytes, source).objects.empty()) << "the fixture holds the name";
+
+  ExportedFile unchanged;
+  unchanged.bytes = in.bytes;
+  const ExportQuality leaking = check_export(source, ExportFormat::Pdf, unchanged);
+  EXPECT_FALSE(leaking.verified());
+  EXPECT_TRUE(names(leaking, GetParam().part)) << joined(leaking.unresolved_surfaces);
+
+  const ExportedFile file = export_document(source, ExportFormat::Pdf);
+  const Leftovers left = leftovers(file.bytes, source);
+  EXPECT_TRUE(left.objects.empty()) << "object " << (left.objects.empty() ? 0 : left.objects.front());
+  EXPECT_FALSE(left.code);
+  const ExportQuality quality = check_export(source, ExportFormat::Pdf, file);
+  EXPECT_TRUE(quality.verified()) << joined(quality.unresolved_surfaces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PdfCheckLeaks,
+    ::testing::Values(
+        LeakCase{"LinkTargetWithTheFamilyName",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   add_annotation(page, link(q, "/A << /S /URI /URI (https://example.org/profil?user=Zimtschnecke) >>"));
+                 },
+                 "page 1"},
+        LeakCase{"PercentEncodedLinkTarget",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   add_annotation(page, link(q, "/A << /S /URI /URI (https://example.org/profil?user=%5Aimtschnecke) >>"));
+                 },
+                 "page 1"},
+        LeakCase{"FlateScriptOpeningTheDocument",
+                 [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                   QPDFObjectHandle script = q.newStream();
+                   script.replaceStreamData(testing::deflated("app.launchURL('https://example.org/?u=Zimtschnecke');"),
+                                            QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+                   QPDFObjectHandle action = QPDFObjectHandle::parse("<< /S /JavaScript >>");
+                   action.replaceKey("/JS", script);
+                   q.getRoot().replaceKey("/OpenAction", action);
+                 },
+                 "PDF objects"},
+        LeakCase{"ScriptNameTreeAndFieldTrigger",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   q.getRoot().replaceKey("/Names", QPDFObjectHandle::parse(
+                       "<< /JavaScript << /Names [(start) << /S /JavaScript "
+                       "/JS (app.alert\\('Zimtschnecke'\\);) >>] >> >>"));
+                   add_annotation(page, link(q, "/AA << /E << /S /JavaScript /JS (app.alert\\('Zimtschnecke'\\);) >> >>"));
+                 },
+                 "PDF objects"},
+        LeakCase{"LaunchAction",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   add_annotation(page, link(q, "/A << /S /Launch /F (Zimtschnecke.exe) >>"));
+                 },
+                 "page 1"},
+        LeakCase{"EscapedNameAsADestination",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   add_annotation(page, link(q, "/Dest /Anna#20Zimtschnecke"));
+                 },
+                 "page 1"},
+        LeakCase{"NamedDestinationInDests",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   QPDFObjectHandle dests = QPDFObjectHandle::newDictionary();
+                   QPDFObjectHandle target = QPDFObjectHandle::parse("[null /Fit]");
+                   target.setArrayItem(0, page);
+                   dests.replaceKey("/Zimtschnecke", target);
+                   q.getRoot().replaceKey("/Dests", q.makeIndirectObject(dests));
+                   add_annotation(page, link(q, "/Dest /Zimtschnecke"));
+                 },
+                 "PDF objects"},
+        LeakCase{"NamedDestinationInTheNameTree",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   QPDFObjectHandle target = QPDFObjectHandle::parse("[null /Fit]");
+                   target.setArrayItem(0, page);
+                   QPDFObjectHandle names = QPDFObjectHandle::parse("<< /Dests << /Names [(Anna Zimtschnecke)] >> >>");
+                   names.getKey("/Dests").getKey("/Names").appendItem(target);
+                   q.getRoot().replaceKey("/Names", names);
+                   add_annotation(page, link(q, "/A << /S /GoTo /D (Anna Zimtschnecke) >>"));
+                 },
+                 "PDF objects"},
+        LeakCase{"TilingPatternDrawingTheName",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
+                   fill_with_pattern(q, page, font, "BT /F1 10 Tf 0 5 Td (Anna Zimtschnecke) Tj ET");
+                 },
+                 "PDF drawings"},
+        LeakCase{"OctalEscapesInAPattern",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
+                   fill_with_pattern(q, page, font, "BT /F1 10 Tf 0 5 Td (Anna Zimtschn\\145cke) Tj ET");
+                 },
+                 "PDF drawings"},
+        LeakCase{"PostScriptXObject",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
+                   QPDFObjectHandle ps = drawing(q, "<< /Type /XObject /Subtype /PS >>", "(Anna Zimtschnecke) show", font);
+                   page.getKey("/Resources").getKey("/XObject").replaceKey("/Ps1", ps);
+                   append_content(q, page, "/Ps1 Do\n");
+                 },
+                 "page 1"},
+        LeakCase{"FormWithADamagedSubtype",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
+                   QPDFObjectHandle form = drawing(q, "<< /Type /XObject /Subtype /Frm /BBox [0 0 300 50] >>",
+                                                   "BT /F1 12 Tf 0 10 Td (Anna Zimtschnecke) Tj ET", font);
+                   page.getKey("/Resources").getKey("/XObject").replaceKey("/Fx", form);
+                   append_content(q, page, "q 1 0 0 1 72 500 cm /Fx Do Q\n");
+                 },
+                 "page 1"},
+        LeakCase{"HexStringInAFormNotDrawn",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
+                   QPDFObjectHandle form = drawing(q, "<< /Type /XObject /Subtype /Form /BBox [0 0 300 50] >>",
+                                                   "BT /F1 12 Tf 0 10 Td <416E6E61205A696D747363686E65636B65> Tj ET", font);
+                   page.getKey("/Resources").getKey("/XObject").replaceKey("/Fx", form);
+                 },
+                 "page 1"},
+        LeakCase{"FontSlotHoldingAnXObject",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
+                   QPDFObjectHandle form = drawing(q, "<< /Type /XObject /Subtype /Form /BBox [0 0 300 50] >>",
+                                                   "BT /F1 12 Tf 0 10 Td (Anna Zimtschnecke) Tj ET", font);
+                   page.getKey("/Resources").getKey("/Font").replaceKey("/F2", form);
+                 },
+                 "PDF drawings"},
+        LeakCase{"FormDrawnAndKeptInPieceInfo",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
+                   QPDFObjectHandle form = drawing(q, "<< /Type /XObject /Subtype /Form /BBox [0 0 300 50] >>",
+                                                   "BT /F1 12 Tf 0 10 Td (Brief an Anna Zimtschnecke) Tj ET", font);
+                   page.getKey("/Resources").getKey("/XObject").replaceKey("/Fm", form);
+                   append_content(q, page, "q 1 0 0 1 72 600 cm /Fm Do Q\n");
+                   QPDFObjectHandle piece = QPDFObjectHandle::parse("<< /Vx << /LastModified (D:20260101) >> >>");
+                   piece.getKey("/Vx").replaceKey("/Private", form);
+                   q.getRoot().replaceKey("/PieceInfo", piece);
+                 },
+                 "page 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- bounded decoding ----
+
+struct LimitRow {
+  std::size_t file_size;
+  std::size_t limit;
+};
+
+TEST(PdfDecodeBudget, TheLimitFollowsTheFileSizeBetweenAFloorAndACap) {
+  constexpr std::size_t MiB = 1024 * 1024;
+  for (const LimitRow& row : {LimitRow{0, 16 * MiB}, LimitRow{2800, 16 * MiB}, LimitRow{MiB, 64 * MiB},
+                              LimitRow{10 * MiB, 640 * MiB}, LimitRow{100 * MiB, 1024 * MiB},
+                              LimitRow{SIZE_MAX / 2, 1024 * MiB}}) {
+    EXPECT_EQ(decode_limit(row.file_size), row.limit) << row.file_size;
+  }
+}
+
+TEST(PdfDecodeBudget, StreamsDecodeWithinTheBudgetAndNotPastIt) {
+  QPDF q;
+  q.emptyPDF();
+  const std::string text(3 * 1024 * 1024, 'a');
+  QPDFObjectHandle compressed = q.newStream();
+  compressed.replaceStreamData(testing::deflated(testing::deflated(text)), QPDFObjectHandle::parse("[/FlateDecode /FlateDecode]"),
+                               QPDFObjectHandle::newNull());
+  QPDFObjectHandle unknown = q.newStream();
+  unknown.replaceStreamData("xyz", QPDFObjectHandle::newName("/NoSuchDecode"), QPDFObjectHandle::newNull());
+  QPDFObjectHandle damaged = q.newStream();
+  damaged.replaceStreamData("not deflated at all", QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+
+  DecodeBudget budget(0);  // the floor: 16 MiB
+  for (int i = 0; i < 5; ++i) {
+    const auto data = bounded_stream_data(compressed, budget);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(*data, text);
+  }
+  EXPECT_EQ(budget.remaining(), budget.limit() - 5 * text.size());
+  EXPECT_FALSE(bounded_stream_data(unknown, budget).has_value());
+  EXPECT_FALSE(bounded_stream_data(damaged, budget).has_value());
+  try {
+    (void)bounded_stream_data(compressed, budget);
+    ADD_FAILURE() << "decoded past the budget";
+  } catch (const DecodeLimitExceeded& e) {
+    EXPECT_EQ(e.code(), kExportFailed);
+    EXPECT_NE(std::string(e.what()).find("too large to check"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(budget.remaining(), 0u);
+}
+
+long status_kib(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+  }
+  return -1;
+}
+
+// Flate inside Flate: a few kilobytes that inflate to 1 GiB.
+std::string inflate_bomb() {
+  return page_pdf([](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) { testing::add_inflate_bomb(q, 1024); });
+}
+
+TEST(PdfDecodeBudget, AnInflateBombIsRefusedInLittleMemory) {
+  const std::string bomb = inflate_bomb();
+  ASSERT_LT(bomb.size(), 16u * 1024);
+  const Source in = source_of(bomb);
+  const ExportSource source = in.source();
+
+  std::ofstream("/proc/self/clear_refs") << "5";  // a new peak from here
+  const long before_kib = status_kib("VmRSS");
+  try {
+    (void)export_document(source, ExportFormat::Pdf);
+    ADD_FAILURE() << "the bomb was exported";
+  } catch (const ExportFailure& e) {
+    EXPECT_EQ(e.code(), kExportFailed);
+    EXPECT_NE(std::string(e.what()).find("too large to check"), std::string::npos) << e.what();
+  }
+  // The check of such a file, were it written, names it instead of reading it whole.
+  ExportedFile unchanged;
+  unchanged.bytes = bomb;
+  const ExportQuality quality = check_export(source, ExportFormat::Pdf, unchanged);
+  const long grown_kib = status_kib("VmHWM") - before_kib;
+  EXPECT_FALSE(quality.verified());
+  EXPECT_TRUE(names(quality, "PDF streams (too large to check)")) << joined(quality.unresolved_surfaces);
+  // Unbounded, the export alone took 24 s and 3 GiB; bounded it takes a
+  // fraction of a second and some tens of MiB (bench/pdf_inflate_bomb.cpp
+  // measures). The bound here leaves room for the sanitizers.
+  EXPECT_LT(grown_kib, 512 * 1024) << "KiB";
+}
+
+}  // namespace
+}  // namespace veskor::backend::exporting

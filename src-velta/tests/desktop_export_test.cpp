@@ -276,6 +276,13 @@ TEST_F(ExportTest, PlantedLinksSpecialFilesAndSwappedFoldersAreRefused) {
     std::function<void(const fs::path& chosen, const fs::path& target, const fs::path& elsewhere)> plant;
     std::string error;
   };
+  // Each regular file of a folder with its contents.
+  const auto regular_files_in = [](const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) files[entry.path().filename()] = read_file(entry.path());
+    return files;
+  };
   const std::string not_written = "the artifact could not be written to the chosen location";
   const std::string folder_gone = "the chosen folder no longer exists";
   const Row rows[] = {
@@ -326,14 +333,9 @@ TEST_F(ExportTest, PlantedLinksSpecialFilesAndSwappedFoldersAreRefused) {
     const fs::path target = chosen / "victim.txt";
     choose(target);
     row.plant(chosen, target, elsewhere);
-    std::map<std::string, std::string> before;
-    for (const auto& entry : fs::directory_iterator(elsewhere))
-      if (entry.is_regular_file()) before[entry.path().filename()] = read_file(entry.path());
+    const auto before = regular_files_in(elsewhere);
     EXPECT_EQ(error_of(write(target.string(), "c2VjcmV0")), row.error);
-    std::map<std::string, std::string> after;
-    for (const auto& entry : fs::directory_iterator(elsewhere))
-      if (entry.is_regular_file()) after[entry.path().filename()] = read_file(entry.path());
-    EXPECT_EQ(after, before) << "nothing outside the chosen folder changed";
+    EXPECT_EQ(regular_files_in(elsewhere), before) << "nothing outside the chosen folder changed";
     EXPECT_FALSE(fs::exists(elsewhere / "created-through-link.txt"));
     for (const auto& entry : fs::directory_iterator(chosen))
       EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "no temporary file left";

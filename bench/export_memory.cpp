@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "desktop_commands/export_commands.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_table.hpp"
 #include "velta/command_body.hpp"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   auto save_state = std::make_shared<veskor::ExportSaveState>();
   {
     auto locked = save_state->lock.lock();
-    locked.guard()->chosen.insert(target);
+    locked.guard()->chosen.insert(veskor::export_choice(target));
   }
   registry->manage(origin);
   registry->manage(save_state);

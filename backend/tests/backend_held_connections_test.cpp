@@ -408,6 +408,16 @@ TEST_F(SmallBodyLimit, HeadsThatHTTPForbidsAreRefusedBeforeTheBody) {
       {"chunked twice", "Transfer-Encoding: chunked, chunked\r\n", 400},
       {"a coding before chunked", "Transfer-Encoding: gzip, chunked\r\n", 501},
       {"a compressed body", "Content-Encoding: gzip\r\nContent-Length: " + length + "\r\n", 415},
+      // Forms the HTTP library changes or drops before the checks see its
+      // fields: they are read on the raw lines.
+      {"a length with an encoded digit", "Content-Length: 2%30\r\n", 400},  // read as the body's 20
+      {"a coding with an encoded letter", "Transfer-Encoding: %63hunked\r\n", 400},
+      {"an empty length beside a length", "Content-Length:\r\nContent-Length: " + length + "\r\n", 400},
+      {"an empty coding beside a length", "Transfer-Encoding:\r\nContent-Length: " + length + "\r\n", 400},
+      {"a coding repeated in a second field", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", 400},
+      {"a name with a space and an empty value", "A b:\r\nContent-Length: " + length + "\r\n", 400},
+      {"a line of a lone carriage return", "X-Note: a\r\n\r\r\nContent-Length: " + length + "\r\n", 400},
+      {"a lone carriage return before a field", "\rX-Note: a\r\nContent-Length: " + length + "\r\n", 400},
   };
   for (const bool with_credentials : {true, false}) {
     for (const Case& c : cases) {

@@ -139,8 +139,8 @@ class LeashedStream final : public httplib::Stream {
   // Whether a read gave up: the time-out or the header deadline passed, or
   // the head or the body went past its cap. The connection is not used again.
   bool gave_up() const { return gave_up_; }
-  // What the raw bytes of the head so far showed.
-  const RawHeadSigns& raw_head() const { return raw_.signs(); }
+  // The raw bytes of the head so far, as the scanner kept them.
+  const RawHeadScanner& raw_head() const { return raw_; }
   std::uint64_t body_bytes() const { return body_bytes_; }
 
   bool is_readable() const override { return has_buffered() || ready(sock_, POLLIN, read_wait()); }
@@ -219,12 +219,12 @@ class LeashedStream final : public httplib::Stream {
   Clock::time_point header_deadline_;
 };
 
-// The head's fields as read_request_head takes them.
-HeadReading read_head_of(const httplib::Request& req, const RawHeadSigns& raw) {
+// The head read from its raw lines and from the fields the library parsed.
+HeadReading read_head_of(const httplib::Request& req, const RawHeadScanner& raw) {
   std::vector<HeaderField> fields;
   fields.reserve(req.headers.size());
   for (const auto& [name, value] : req.headers) fields.emplace_back(name, value);
-  return read_request_head(fields, raw);
+  return read_raw_and_parsed_head(raw, fields);
 }
 
 // Whether the library reads a body for this method (it does for these even

@@ -59,7 +59,8 @@ class StampedPool;
 //
 // The head ends where the library ends it (it reports the end before any
 // handler runs); every byte it reads after that counts as body. Each head is
-// read with read_request_head: the request handlers ask head_refusal() first
+// read from its raw lines and as the library parsed it
+// (read_raw_and_parsed_head): the request handlers ask head_refusal() first
 // and answer it, and a refused head's body is never read. A connection whose
 // request body was not read to its end (refused, or on a route that takes
 // none) is closed after the answer, the rest drained briefly and dropped;

@@ -66,6 +66,8 @@ std::optional<std::uint64_t> parse_content_length(std::string_view value) {
 }
 
 void RawHeadScanner::see(char c) {
+  if (previous_ == '\r' && c != '\n') signs_.bare_carriage_return = true;
+  if (past_request_line_) field_bytes_.push_back(c);
   if (c == '\n') {
     if (previous_ != '\r') signs_.bare_line_feed = true;
     if (past_request_line_ && line_has_content_ && !colon_) signs_.line_without_colon = true;
@@ -82,8 +84,36 @@ void RawHeadScanner::see(char c) {
   previous_ = c;
 }
 
+std::vector<HeaderField> RawHeadScanner::fields() const {
+  std::vector<HeaderField> fields;
+  std::string_view rest = field_bytes_;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty()) break;  // the end of the head
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    fields.emplace_back(line.substr(0, colon), trim_ows(line.substr(colon + 1)));
+  }
+  return fields;
+}
+
+HeadReading read_raw_and_parsed_head(const RawHeadScanner& raw, std::span<const HeaderField> parsed) {
+  const std::vector<HeaderField> raw_fields = raw.fields();
+  HeadReading from_raw = read_request_head(raw_fields, raw.signs());
+  if (!from_raw.framing) return from_raw;
+  HeadReading from_parsed = read_request_head(parsed);
+  if (!from_parsed.framing) return from_parsed;
+  if (from_raw.framing->kind != from_parsed.framing->kind || from_raw.framing->length != from_parsed.framing->length)
+    return refuse(400, Fault::FieldValue, "The request head frames its body in two ways.");
+  return from_raw;
+}
+
 HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns raw) {
   if (raw.bare_line_feed) return refuse(400, Fault::LineEnd, "A line of the request head ends without a carriage return.");
+  if (raw.bare_carriage_return) return refuse(400, Fault::LineEnd, "A carriage return in the request head ends no line.");
   if (raw.folded_line) return refuse(400, Fault::FieldName, "A header field is folded over two lines.");
   if (raw.line_without_colon) return refuse(400, Fault::FieldName, "A header line holds no field.");
   std::optional<std::uint64_t> length;
@@ -93,8 +123,8 @@ HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns 
   std::size_t codings = 0;
   bool last_is_chunked = false;
   bool chunked_before_last = false;
-  // Whether there was one Transfer-Encoding field holding just "chunked", the
-  // one form the library reads as chunked.
+  // Whether the one Transfer-Encoding field holds just "chunked", the one
+  // form the library reads as chunked.
   std::size_t encoding_fields = 0;
   bool plain_chunked = false;
   for (const auto& [name, value] : fields) {
@@ -106,7 +136,8 @@ HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns 
       length = parse_content_length(value);
       if (!length) return refuse(400, Fault::ContentLength, "The request's Content-Length is not a decimal number.");
     } else if (equals_ignoring_case(name, "Transfer-Encoding")) {
-      ++encoding_fields;
+      if (++encoding_fields > 1)
+        return refuse(400, Fault::TransferEncoding, "The request declares its Transfer-Encoding more than once.");
       plain_chunked = equals_ignoring_case(trim_ows(value), "chunked");
       std::string_view rest = value;
       while (true) {
@@ -131,7 +162,7 @@ HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns 
     if (length_seen) return refuse(400, Fault::ContentLength, "The request declares both Transfer-Encoding and Content-Length.");
     if (!last_is_chunked || chunked_before_last)
       return refuse(400, Fault::TransferEncoding, "The request body's length cannot be determined from its Transfer-Encoding.");
-    if (encoding_fields > 1 || !plain_chunked) return refuse(501, Fault::TransferEncoding, "The request's transfer coding is not supported.");
+    if (!plain_chunked) return refuse(501, Fault::TransferEncoding, "The request's transfer coding is not supported.");
     return {BodyFraming{BodyFraming::Kind::Chunked, 0}, {}};
   }
   if (length) return {BodyFraming{BodyFraming::Kind::Length, *length}, {}};

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace veskor {
 
@@ -46,20 +48,32 @@ using HeaderField = std::pair<std::string_view, std::string_view>;
 struct RawHeadSigns {
   // A line ended in a line feed without a carriage return before it.
   bool bare_line_feed = false;
+  // A carriage return stood anywhere but right before a line feed.
+  bool bare_carriage_return = false;
   // A field line began with a space or tab (an obsolete folded line).
   bool folded_line = false;
   // A field line held no colon.
   bool line_without_colon = false;
 };
 
-// Follows a head byte by byte, from the first byte of its request line.
+// Follows a head byte by byte, from the first byte of its request line, and
+// keeps its field lines as they came: the HTTP library decodes "%XX" in
+// field values and drops fields with an empty value, so the framing is
+// checked on the raw lines as well.
 class RawHeadScanner {
  public:
   void see(char c);
   const RawHeadSigns& signs() const { return signs_; }
+  // The field lines seen so far, up to the empty line that ends the head:
+  // each line's name (the text before its first colon) and its value with
+  // the blanks and tabs around it removed. A line without a colon is left
+  // out (its sign refuses the head).
+  std::vector<HeaderField> fields() const;
 
  private:
   RawHeadSigns signs_;
+  // Every byte after the request line.
+  std::string field_bytes_;
   char previous_ = 0;
   bool past_request_line_ = false;
   bool line_start_ = true;
@@ -86,8 +100,14 @@ struct HeadReading {
 //   adds codings before chunked with 501 (not implemented);
 // - Content-Encoding, when present, is "identity": a coded body would grow
 //   past the body cap when the library decodes it (415);
-// - no line ended in a bare line feed, was folded or lacked its colon.
+// - no line ended in a bare line feed, was folded or lacked its colon, and
+//   no carriage return stood alone.
 HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns raw = {});
+
+// Reads a head twice: from its raw lines as `raw` kept them, and from the
+// fields as the HTTP library parsed them (`parsed`, decoded). Both readings
+// must accept it, and frame its body alike; the first refusal is the answer.
+HeadReading read_raw_and_parsed_head(const RawHeadScanner& raw, std::span<const HeaderField> parsed);
 
 // A Content-Length value: 1*DIGIT, nothing else; a value beyond 64 bits
 // counts as the largest one.

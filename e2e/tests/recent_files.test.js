@@ -3,7 +3,7 @@
 // trace there, the user's other entries stay as they are, and the entries an
 // earlier version made go when the page asks for it after deleting all data.
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -76,7 +76,9 @@ describe('recent files', () => {
       bookmark(uris.earlier, [APP]),
       bookmark(uris.shared, ['viewer', APP]),
     ]);
-    writeFileSync(recent, before_);
+    // The list names the user's documents: readable by its owner only.
+    writeFileSync(recent, before_, { mode: 0o600 });
+    chmodSync(recent, 0o600);
     host = await startHost({ env: { XDG_DATA_HOME: dataHome } });
     await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {
       timeout: 90000,
@@ -131,6 +133,8 @@ describe('recent files', () => {
     // The earlier entry of this application goes; another application's
     // entries stay, a shared one with that application's registration only.
     assert.deepEqual(entriesOf(readFileSync(recent, 'utf8')), [`${uris.other}: viewer`, `${uris.shared}: viewer`]);
+    // Rewritten, the list stays readable by its owner only.
+    assert.equal((statSync(recent).mode & 0o777).toString(8), '600');
   });
 
   it('writes nothing of its own when it quits', async () => {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -82,22 +83,11 @@ HeldConnectionsServer& server() {
   return *instance;
 }
 
-// The pure head rules: a refusal and a framing never come together, and a
-// framed length is the one parse_content_length reads.
-void check_head_rules(std::string_view bytes) {
-  RawHeadScanner scanner;
-  for (char c : bytes) scanner.see(c);
-  std::vector<HeaderField> fields;
-  std::size_t at = 0;
-  while (at < bytes.size() && fields.size() < 16) {
-    const std::size_t end = bytes.find('\n', at);
-    const std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos) fields.emplace_back(line.substr(0, colon), line.substr(colon + 1));
-    if (end == std::string_view::npos) break;
-    at = end + 1;
-  }
-  const HeadReading reading = read_request_head(fields, scanner.signs());
+// The pure head rules: a refusal and a framing never come together, a
+// framed length is the one parse_content_length reads from the single raw
+// Content-Length line, and a head the raw lines refuse is refused whatever
+// the parsed fields say.
+void check_reading(const HeadReading& reading, std::span<const HeaderField> fields) {
   if (!reading.framing) {
     check(reading.refusal.status == 400 || reading.refusal.status == 415 || reading.refusal.status == 501);
     check(!reading.refusal.reason.empty());
@@ -112,6 +102,29 @@ void check_head_rules(std::string_view bytes) {
       }
     check(lengths == 1);
   }
+}
+
+void check_head_rules(std::string_view bytes) {
+  RawHeadScanner scanner;
+  for (char c : bytes) scanner.see(c);
+  const std::vector<HeaderField> raw_fields = scanner.fields();
+  const HeadReading from_raw = read_request_head(raw_fields, scanner.signs());
+  check_reading(from_raw, raw_fields);
+  // The same lines as a library might hand them over: split at line feeds,
+  // without the raw signs.
+  std::vector<HeaderField> parsed;
+  std::size_t at = 0;
+  while (at < bytes.size() && parsed.size() < 16) {
+    const std::size_t end = bytes.find('\n', at);
+    const std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos) parsed.emplace_back(line.substr(0, colon), line.substr(colon + 1));
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  const HeadReading both = read_raw_and_parsed_head(scanner, parsed);
+  check_reading(both, raw_fields);
+  if (!from_raw.framing) check(!both.framing);
 }
 
 }  // namespace

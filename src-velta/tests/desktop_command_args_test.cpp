@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "desktop_commands/export_commands.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_table.hpp"
 #include "velta/headless_app.hpp"
@@ -137,7 +138,7 @@ TEST_F(DesktopHandlerArgs, ContentKeptInTheBodyIsWritten) {
   const std::filesystem::path target = std::filesystem::path(dir_template) / "big.txt";
   {
     auto locked = r->try_get<ExportSaveState>()->lock.lock();
-    locked.guard()->chosen.insert(target);
+    locked.guard()->chosen.insert(export_choice(target));
   }
   std::string base64;
   for (int i = 0; i < 40000; ++i) base64 += "QUJD";

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "desktop_commands/export_commands.hpp"
 #include "desktop_commands/export_name.hpp"
 #include "base64/canonical_base64.hpp"
@@ -233,43 +238,118 @@ TEST_F(ExportTest, SpellingsOfTheSamePathMatch) {
   EXPECT_EQ(error_of(write((dir / "other.txt").string())), "the destination was not chosen in a save dialog");
 }
 
-TEST_F(ExportTest, ExistingFileIsReplacedInPlaceKeepingItsMode) {
+// An existing file at the chosen path is replaced whole, keeping its
+// permissions; the content arrives under its name by a rename, so a failed
+// write never leaves it half written, and no temporary file stays behind.
+TEST_F(ExportTest, ExistingFileIsReplacedKeepingItsMode) {
   const auto target = dir / "keep.txt";
   write_file(target, "old contents that are longer");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  struct stat before {};
-  ::stat(target.c_str(), &before);
+  const mode_t old_umask = ::umask(077);  // the kept mode is not narrowed by the umask
   choose(target);
   EXPECT_TRUE(write(target.string(), "bmV3").json.is_string());
+  ::umask(old_umask);
   struct stat after {};
   ::stat(target.c_str(), &after);
   EXPECT_EQ(read_file(target), "new");
   EXPECT_EQ(after.st_mode & 07777, 0640u);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "same file, no replacement by rename";
 
   choose(target);
   EXPECT_TRUE(write(target.string(), "").json.is_string());
   EXPECT_EQ(read_file(target), "");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"keep.txt"});
 }
 
-// Something planted at the chosen path between the dialog and the write is
-// neither followed nor truncated.
-TEST_F(ExportTest, PlantedLinksAndSpecialFilesAreRefused) {
-  const auto victim = dir / "victim.txt";
-  write_file(victim, "precious");
-  const auto link = dir / "link.txt";
-  std::filesystem::create_symlink(victim, link);
-  const auto dangling = dir / "dangling.txt";
-  std::filesystem::create_symlink(dir / "created-through-link.txt", dangling);
-  const auto fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const auto& planted : {link, dangling, fifo}) {
-    choose(planted);
-    EXPECT_EQ(error_of(write(planted.string())), "the artifact could not be written to the chosen location")
-        << planted;
+// Whatever another local process does to the chosen path between the dialog
+// and the write, the write is refused and goes nowhere else: a link, a FIFO
+// or a hard link to another file planted at the name, or the chosen folder
+// moved away and replaced by a link to another folder or by a new folder.
+// Nothing outside the chosen folder changes and nothing is created there.
+TEST_F(ExportTest, PlantedLinksSpecialFilesAndSwappedFoldersAreRefused) {
+  namespace fs = std::filesystem;
+  struct Row {
+    const char* name;
+    // Changes the chosen `target` in the folder `chosen`; `elsewhere` is
+    // another folder holding the user's victim.txt.
+    std::function<void(const fs::path& chosen, const fs::path& target, const fs::path& elsewhere)> plant;
+    std::string error;
+  };
+  // Each regular file of a folder with its contents.
+  const auto regular_files_in = [](const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) files[entry.path().filename()] = read_file(entry.path());
+    return files;
+  };
+  const std::string not_written = "the artifact could not be written to the chosen location";
+  const std::string folder_gone = "the chosen folder no longer exists";
+  const Row rows[] = {
+      {"a symbolic link to another file",
+       [](const fs::path&, const fs::path& target, const fs::path& elsewhere) {
+         fs::create_symlink(elsewhere / "victim.txt", target);
+       },
+       not_written},
+      {"a symbolic link to a file not yet made",
+       [](const fs::path&, const fs::path& target, const fs::path& elsewhere) {
+         fs::create_symlink(elsewhere / "created-through-link.txt", target);
+       },
+       not_written},
+      {"a FIFO", [](const fs::path&, const fs::path& target, const fs::path&) { ::mkfifo(target.c_str(), 0600); },
+       not_written},
+      {"a hard link to another file",
+       [](const fs::path&, const fs::path& target, const fs::path& elsewhere) {
+         fs::create_hard_link(elsewhere / "victim.txt", target);
+       },
+       not_written},
+      {"an existing file given a second name elsewhere",
+       [](const fs::path&, const fs::path& target, const fs::path& elsewhere) {
+         write_file(target, "chosen file");
+         fs::create_hard_link(target, elsewhere / "second-name.txt");
+       },
+       not_written},
+      {"the folder replaced by a link to another folder",
+       [](const fs::path& chosen, const fs::path&, const fs::path& elsewhere) {
+         fs::rename(chosen, chosen.string() + "-moved");
+         fs::create_directory_symlink(elsewhere, chosen);
+       },
+       folder_gone},
+      {"the folder replaced by a new folder",
+       [](const fs::path& chosen, const fs::path&, const fs::path&) {
+         fs::rename(chosen, chosen.string() + "-moved");
+         fs::create_directory(chosen);
+       },
+       folder_gone},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path chosen = dir / ("chosen-" + std::to_string(n));
+    const fs::path elsewhere = dir / ("elsewhere-" + std::to_string(n++));
+    fs::create_directory(chosen);
+    fs::create_directory(elsewhere);
+    write_file(elsewhere / "victim.txt", "precious");
+    const fs::path target = chosen / "victim.txt";
+    choose(target);
+    row.plant(chosen, target, elsewhere);
+    const auto before = regular_files_in(elsewhere);
+    EXPECT_EQ(error_of(write(target.string(), "c2VjcmV0")), row.error);
+    EXPECT_EQ(regular_files_in(elsewhere), before) << "nothing outside the chosen folder changed";
+    EXPECT_FALSE(fs::exists(elsewhere / "created-through-link.txt"));
+    for (const auto& entry : fs::directory_iterator(chosen))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "no temporary file left";
   }
-  EXPECT_EQ(read_file(victim), "precious");
-  EXPECT_FALSE(std::filesystem::exists(dir / "created-through-link.txt"));
+}
+
+// A folder reached through a link when it was chosen is still the chosen
+// folder: the write goes there.
+TEST_F(ExportTest, AFolderChosenThroughALinkIsWritten) {
+  std::filesystem::create_directory(dir / "real");
+  std::filesystem::create_directory_symlink(dir / "real", dir / "linked");
+  choose(dir / "linked" / "out.txt");
+  EXPECT_TRUE(write((dir / "linked" / "out.txt").string()).json.is_string());
+  EXPECT_EQ(read_file(dir / "real" / "out.txt"), "ABC");
 }
 
 // A FIFO planted at the chosen path by a process that holds its read end

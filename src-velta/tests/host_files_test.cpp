@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +189,53 @@ TEST_F(LogFile, ConcurrentWritersLeaveEveryLineWhole) {
   }
   EXPECT_EQ(count, kWriters * kLines);
   EXPECT_EQ(seen, expected);
+}
+
+// Many writers cross the size limit at the same moment: exactly one of them
+// rotates the file. Since far less than the limit is written after it, a
+// second rotation would have nothing to rotate; so ".1" is the whole earlier
+// generation (its start-up line first, over the limit) and every line is
+// found exactly once in the two files. A second rotation by a writer that
+// saw the full file before the first one would put the new, short file
+// over ".1" and lose the generation.
+TEST_F(LogFile, WritersCrossingTheLimitTogetherRotateOnce) {
+  constexpr int kWriters = 16;
+  constexpr int kLines = 100;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(dir_ / "logs");
+    fs::create_directories(dir_ / "logs");
+    const fs::path log = dir_ / "logs" / "velta-host.log";
+    const fs::path older = dir_ / "logs" / "velta-host.log.1";
+    const string start = "start-up line\n";
+    write(log, start + string(kLogRotateBytes - start.size() - 1, 'x') + "\n");  // exactly at the limit
+
+    std::atomic<int> waiting{kWriters};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+      writers.emplace_back([&, w] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) std::this_thread::yield();
+        for (int i = 0; i < kLines; ++i)
+          append_log_line_in(dir_, "velta-host.log", "writer " + std::to_string(w) + " -> " + std::to_string(i));
+      });
+    for (auto& writer : writers) writer.join();
+
+    const string rotated = read(older);
+    ASSERT_GT(rotated.size(), kLogRotateBytes) << "the rotated file is a full generation";
+    EXPECT_TRUE(rotated.starts_with(start + "xxx")) << "and begins with the earlier generation's first line";
+    std::map<string, int> seen;
+    for (const string& text : {rotated, read(log)}) {
+      std::istringstream in(text);
+      for (string line; std::getline(in, line);) ++seen[line];
+    }
+    EXPECT_EQ(seen["start-up line"], 1);
+    for (int w = 0; w < kWriters; ++w)
+      for (int i = 0; i < kLines; ++i) {
+        const string line = "writer " + std::to_string(w) + " -> " + std::to_string(i);
+        ASSERT_EQ(seen[line], 1) << line;
+      }
+  }
 }
 
 TEST_F(LogFile, UnwritableLogsFolderLosesOnlyTheLine) {

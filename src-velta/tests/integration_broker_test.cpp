@@ -551,6 +551,22 @@ TEST_F(Broker, RefusesHeadsThatHTTPForbids) {
       {"a coding before chunked", "Transfer-Encoding: gzip, chunked\r\n", 501, "unsupported Transfer-Encoding"},
       {"a compressed body", "Content-Encoding: gzip\r\nContent-Length: " + length + "\r\n", 415,
        "unsupported Content-Encoding"},
+      // Forms the HTTP library changes or drops before the checks see its
+      // fields: they are read on the raw lines.
+      {"a length with an encoded digit", "Content-Length: 2%33\r\n", 400, "invalid Content-Length"},
+      {"a coding with an encoded letter", "Transfer-Encoding: %63hunked\r\n", 400, "invalid Transfer-Encoding"},
+      {"an empty length beside a length", "Content-Length:\r\nContent-Length: " + length + "\r\n", 400,
+       "invalid Content-Length"},
+      {"an empty coding beside a length", "Transfer-Encoding:\r\nContent-Length: " + length + "\r\n", 400,
+       "invalid Transfer-Encoding"},
+      {"a coding repeated in a second field", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", 400,
+       "invalid Transfer-Encoding"},
+      {"a name with a space and an empty value", "A b:\r\nContent-Length: " + length + "\r\n", 400,
+       "invalid request head"},
+      {"a line of a lone carriage return", "X-Note: a\r\n\r\r\nContent-Length: " + length + "\r\n", 400,
+       "invalid request head"},
+      {"a lone carriage return before a field", "\rX-Note: a\r\nContent-Length: " + length + "\r\n", 400,
+       "invalid request head"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

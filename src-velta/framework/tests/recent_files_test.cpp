@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,32 @@ TEST_F(RecentFiles, RemovesOnlyThisApplicationsRegistrations) {
   ASSERT_TRUE(g_bookmark_file_has_item(list, others));
   EXPECT_EQ(applications_of(list, others), std::vector<std::string>{"editor"});
   g_bookmark_file_free(list);
+}
+
+// The list names the user's documents: rewritten, it keeps the permissions
+// it had, whatever the umask would give a new file.
+TEST_F(RecentFiles, TheRewrittenListKeepsItsMode) {
+  const mode_t old_umask = ::umask(022);
+  for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
+    GBookmarkFile* list = g_bookmark_file_new();
+    enter(list, "file:///home/u/Geheim.pdf", {"veskor"});
+    enter(list, "file:///home/u/other.txt", {"editor"});
+    ASSERT_TRUE(g_bookmark_file_to_file(list, file.c_str(), nullptr));
+    g_bookmark_file_free(list);
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+
+    EXPECT_EQ(velta::forget_recent_files_of(file, "veskor"), std::nullopt);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("Geheim"), std::string::npos) << "and it was rewritten";
+  }
+  ::umask(old_umask);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename(), "recently-used.xbel") << "no temporary file left";
 }
 
 TEST_F(RecentFiles, ListsWithoutThisApplicationAreLeftAlone) {

@@ -29,6 +29,12 @@ std::optional<std::filesystem::path> folder_of(const std::filesystem::path& path
   return key.parent_path();
 }
 
+// The folder an export to `path` is written in: the one holding it, or the
+// current directory for a bare name.
+std::filesystem::path write_folder_of(const std::filesystem::path& path) {
+  return folder_of(path).value_or(std::filesystem::path("."));
+}
+
 }  // namespace
 
 Outcome<std::optional<std::filesystem::path>> export_start_folder(
@@ -71,24 +77,35 @@ velta::Answer pick_export_path(const std::optional<std::string>& page_url, const
   if (!*chosen) return velta::Answer::ok(nullptr);
   auto path = local_path(**chosen);
   if (!path) return velta::Answer::fail("the chosen location is not a local file");
+  auto choice = export_choice(*path);
 
   {
     auto locked = state.lock.lock();
     if (locked.poisoned()) return velta::Answer::fail(kSaveStateUnavailable);
     auto& value = *locked.guard();
     value.last_folder = folder_of(*path);
-    value.chosen.insert(choice_key(*path));
+    // Chosen again: the folder's identity is the one of the latest choice.
+    value.chosen.insert_or_assign(std::move(choice.first), choice.second);
   }
   return velta::Answer::ok(path_text(*path));
 }
 
+ExportChoices::value_type export_choice(const std::filesystem::path& chosen) {
+  return {choice_key(chosen), directory_identity(write_folder_of(chosen))};
+}
+
 Outcome<std::string> write_export_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                        bool owner_only) {
-  if (auto folder = folder_of(path); folder && !is_existing_directory(*folder))
-    return Outcome<std::string>::fail("the chosen folder no longer exists");
-  if (write_export_in_place(path, bytes, owner_only))
-    return Outcome<std::string>::fail("the artifact could not be written to the chosen location");
-  return Outcome<std::string>::ok(path_text(path));
+                                        const std::optional<velta::FileIdentity>& chosen_folder, bool owner_only) {
+  using Out = Outcome<std::string>;
+  // The folder is the one the user chose, not whatever its path names by
+  // now: moved away and replaced by another folder or by a link, it counts
+  // as gone.
+  const std::optional<FolderHandle> folder =
+      chosen_folder ? open_chosen_folder(write_folder_of(path), *chosen_folder) : std::nullopt;
+  if (!folder) return Out::fail("the chosen folder no longer exists");
+  if (replace_export_file(*folder, path.filename().native(), bytes, owner_only))
+    return Out::fail("the artifact could not be written to the chosen location");
+  return Out::ok(path_text(path));
 }
 
 velta::Answer write_export_file(const std::optional<std::string>& page_url, const ManagedOrigin& origin,
@@ -96,12 +113,14 @@ velta::Answer write_export_file(const std::optional<std::string>& page_url, cons
                                 std::string_view contents_base64, bool owner_only, std::uint64_t limit) {
   if (auto refused = ensure_managed_origin(page_url, origin)) return velta::Answer::fail(*refused);
   const std::filesystem::path path(path_argument);
+  std::optional<velta::FileIdentity> chosen_folder;
   {
     auto locked = state.lock.lock();
     if (locked.poisoned()) return velta::Answer::fail(kSaveStateUnavailable);
     // Taken out before anything else: the choice is spent whatever follows.
-    if (locked.guard()->chosen.erase(choice_key(path)) == 0)
-      return velta::Answer::fail("the destination was not chosen in a save dialog");
+    auto choice = locked.guard()->chosen.extract(choice_key(path));
+    if (!choice) return velta::Answer::fail("the destination was not chosen in a save dialog");
+    chosen_folder = choice.mapped();
   }
   auto decoded = decode_export_payload(contents_base64, limit);
   if (const auto* error = std::get_if<PayloadError>(&decoded))
@@ -112,7 +131,7 @@ velta::Answer write_export_file(const std::optional<std::string>& page_url, cons
   // write is refused at once rather than waiting on a pool thread.
   auto slot = export_write_limit().try_enter();
   if (!slot) return velta::Answer::fail("the native file write failed");
-  auto written = run_blocking([&] { return write_export_bytes(path, bytes, owner_only); });
+  auto written = run_blocking([&] { return write_export_bytes(path, bytes, chosen_folder, owner_only); });
   if (!written) return velta::Answer::fail("the native file write failed");
   if (!*written) return velta::Answer::fail(written->error);
   return velta::Answer::ok(std::move(*written->value));

@@ -35,8 +35,15 @@ velta::Answer write_export_file(const std::optional<std::string>& page_url, cons
                                 ExportSaveState& state, const std::string& path, std::string_view contents_base64,
                                 bool owner_only = false, std::uint64_t limit = kMaxExportBytes);
 
-// Writes the bytes in place (see write_export_in_place); answers the path text.
+// A path chosen in a save dialog as ExportSaveState keeps it: by its
+// components, with the identity its folder has now.
+ExportChoices::value_type export_choice(const std::filesystem::path& chosen);
+
+// Writes the bytes to the path (see replace_export_file), in the folder that
+// had the identity `chosen_folder` when the path was chosen; answers the
+// path text.
 Outcome<std::string> write_export_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                        const std::optional<velta::FileIdentity>& chosen_folder,
                                         bool owner_only = false);
 
 }  // namespace veskor

@@ -7,11 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
+#include "velta/plugins/fs_scope.hpp"
 #include "velta/plugins/updater.hpp"
 #include "velta/poison_mutex.hpp"
 
@@ -29,9 +30,12 @@ struct ManagedOrigin {
       std::make_shared<velta::PoisonMutex<std::optional<ManagedOriginValue>>>();
 };
 
+// Each chosen path (by its components) with the identity of the folder
+// that held it when it was chosen; none when that was no directory.
+using ExportChoices = std::map<std::filesystem::path, std::optional<velta::FileIdentity>>;
 struct ExportSaveValue {
   std::optional<std::filesystem::path> last_folder;
-  std::set<std::filesystem::path> chosen;
+  ExportChoices chosen;
 };
 struct ExportSaveState {
   velta::PoisonMutex<ExportSaveValue> lock;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,24 @@ bool is_unicode_whitespace(gunichar c) {
     default:
       return c >= 0x2000 && c <= 0x200A;
   }
+}
+
+// Moves the log file open as `fd` (whose metadata is `opened`) to `rotated`,
+// unless another writer has already done so. One rotation at a time, across
+// threads and processes: the lock is taken on the open file itself, and
+// under it the file is rotated only while `file` still names it. A writer
+// that saw the full file before another rotated it finds a new file under
+// the name and leaves the rotated one alone.
+void rotate_log_once(int fd, const struct stat& opened, const std::filesystem::path& file,
+                     const std::filesystem::path& rotated) {
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  struct stat named {};
+  if (::stat(file.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+    (void)rename_path(file, rotated);
+  if (locked == 0) ::flock(fd, LOCK_UN);
 }
 
 }  // namespace
@@ -117,24 +136,30 @@ void append_log_line_in(const std::filesystem::path& data_dir, std::string_view 
   (void)::mkdir(logs.c_str(), 0700);
 
   const std::filesystem::path file = logs / file_name;
-  struct stat info {};
-  if (::stat(file.c_str(), &info) == 0 &&
-      static_cast<std::uintmax_t>(info.st_size) > kLogRotateBytes) {
-    std::string rotated(file_name);
-    rotated += ".1";
-    (void)rename_path(file, logs / rotated);
-  }
-
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return;
+  std::string rotated_name(file_name);
+  rotated_name += ".1";
   // The message and its line feed go down in one write: with O_APPEND the
   // kernel places it whole at the end, so lines of concurrent writers (other
   // threads, the backend's output pumps) never tear into each other.
   std::string line;
   line.reserve(message.size() + 1);
   line.append(message).push_back('\n');
-  (void)write_all(fd, line.data(), line.size());
-  ::close(fd);
+  // A file found over the limit is rotated (or found rotated by another
+  // writer) and opened again, so the line goes to the current file; a third
+  // opening writes whatever the size.
+  for (int opening = 0; opening < 3; ++opening) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat info {};
+    if (opening < 2 && ::fstat(fd, &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kLogRotateBytes) {
+      rotate_log_once(fd, info, file, logs / rotated_name);
+      ::close(fd);
+      continue;
+    }
+    (void)write_all(fd, line.data(), line.size());
+    ::close(fd);
+    return;
+  }
 }
 
 std::error_code rename_path(const std::filesystem::path& from, std::filesystem::path to) {

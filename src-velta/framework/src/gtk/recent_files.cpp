@@ -11,6 +11,7 @@
 // them. Nothing else of the list changes.
 #include "velta/recent_files.hpp"
 
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <set>
@@ -58,6 +59,30 @@ void changed_without_dialog_choices(GtkRecentManager* manager) {
   if (toolkit_changed) toolkit_changed(manager);
 }
 
+// Replaces the list's file whole: a temporary file beside it, made with the
+// old file's permissions (the list names the user's documents; the toolkit
+// keeps it at 0600, which a file that cannot be examined gets), renamed over
+// it. The error, if any.
+std::optional<std::string> replace_keeping_mode(GBookmarkFile* list, const std::filesystem::path& file) {
+  GError* error = nullptr;
+  gsize length = 0;
+  gchar* data = g_bookmark_file_to_data(list, &length, &error);
+  std::optional<std::string> failure;
+  if (data) {
+    int mode = 0600;
+    GStatBuf info;
+    if (g_stat(file.c_str(), &info) == 0) mode = static_cast<int>(info.st_mode & 0777);
+    if (!g_file_set_contents_full(file.c_str(), data, static_cast<gssize>(length), G_FILE_SET_CONTENTS_CONSISTENT,
+                                  mode, &error))
+      failure = error->message;
+  } else {
+    failure = error->message;
+  }
+  g_clear_error(&error);
+  g_free(data);
+  return failure;
+}
+
 }  // namespace
 
 std::filesystem::path recent_files_path() {
@@ -93,10 +118,7 @@ std::optional<std::string> forget_recent_files_of(const std::filesystem::path& f
   }
   g_strfreev(uris);
   // Written only when something was removed, by replacing the file whole.
-  if (changed && !g_bookmark_file_to_file(list, file.c_str(), &error)) {
-    failure = error->message;
-    g_clear_error(&error);
-  }
+  if (changed) failure = replace_keeping_mode(list, file);
   g_bookmark_file_free(list);
   return failure;
 }

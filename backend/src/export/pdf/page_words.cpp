@@ -12,7 +12,8 @@ namespace {
 
 // The word with its Latin ligatures (U+FB00-U+FB06) spelt out, as a value
 // is written; every other character (superscripts, symbols) as it stands.
-std::string spelt_out(const poppler::ustring& text) {
+// `ends` takes where each of the word's characters ends in the answer.
+std::string spelt_out(const poppler::ustring& text, std::vector<std::size_t>& ends) {
   const poppler::byte_array utf8 = text.to_utf8();
   const std::string word(utf8.begin(), utf8.end());
   if (!g_utf8_validate(word.data(), static_cast<gssize>(word.size()), nullptr)) return word;
@@ -29,6 +30,7 @@ std::string spelt_out(const poppler::ustring& text) {
     } else {
       out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
     }
+    ends.push_back(out.size());
   }
   return out;
 }
@@ -44,7 +46,7 @@ int quarter_turns_of(poppler::page::orientation_enum orientation) {
 
 }  // namespace
 
-std::vector<PageWords> pdf_page_words(std::string_view pdf) {
+std::vector<PageWords> pdf_page_words(std::string_view pdf, const std::function<bool(const PageWords&)>& keep_chars) {
   std::vector<PageWords> pages;
   if (pdf.empty() || pdf.size() > static_cast<std::size_t>(INT_MAX)) return pages;
   std::unique_ptr<poppler::document> doc(
@@ -64,8 +66,13 @@ std::vector<PageWords> pdf_page_words(std::string_view pdf) {
       page.quarter_turns = quarter_turns_of(source->orientation());
       for (const poppler::text_box& box : source->text_list()) {
         PageWord word;
-        word.text = spelt_out(box.text());
+        std::vector<std::size_t> ends;
+        word.text = spelt_out(box.text(), ends);
         if (word.text.empty()) continue;
+        for (std::size_t c = 0; c < ends.size(); ++c) {
+          const poppler::rectf r = box.char_bbox(c);
+          word.chars.push_back({ends[c], r.left(), r.top(), r.right(), r.bottom()});
+        }
         const poppler::rectf r = box.bbox();
         word.left = r.left();
         word.top = r.top();
@@ -74,6 +81,9 @@ std::vector<PageWords> pdf_page_words(std::string_view pdf) {
         word.rotation = ((box.rotation() % 4) + 4) % 4;
         word.space_after = box.has_space_after();
         page.words.push_back(std::move(word));
+      }
+      if (!keep_chars || !keep_chars(page)) {
+        for (PageWord& word : page.words) std::vector<CharBox>().swap(word.chars);
       }
     }
     pages.push_back(std::move(page));

@@ -666,5 +666,30 @@ TEST(PdfEditedPagesAlone, AValueTheTextGluesToItsLabelIsReplacedInPlace) {
   }
 }
 
+// A page whose glyphs cannot be placed has its text drawn anew (a font
+// without widths) or, where its text cannot even be taken out (a content
+// stream that does not read), is set anew; either way it is named.
+TEST(PdfEditedPagesAlone, APageWhoseGlyphsCannotBePlacedIsDrawnAnewAndNamed) {
+  const std::string no_widths = hand_pdf("<< /Font << /F1 5 0 R >> >>", "BT /F1 12 Tf 20 150 Td " + kLine + " ET",
+                                         {"<< /Type /Font /Subtype /TrueType /BaseFont /Georgia >>"});
+  const std::string unreadable = hand_pdf("<< /Font << /F1 5 0 R >> >>",
+                                          "BT /F1 12 Tf 20 150 Td " + kLine + " ET\n0 0 m 10 10 l S ) <zz> S", {kHelvetica});
+  struct Row {
+    const std::string& bytes;
+    const char* named;
+  };
+  for (const Row& row : {Row{no_widths, "page 1 (text drawn anew in a substitute font)"},
+                         Row{unreadable, "page 1 (set anew: pictures, drawings and annotations left out)"}}) {
+    const PdfSource in = pdf_source(row.bytes, "Erika Musterfrau", "[PERSON_1]");
+    const ExportedFile file = export_document(in.source(), ExportFormat::Pdf);
+    EXPECT_EQ(file.unresolved_surfaces, std::vector<std::string>{row.named});
+    EXPECT_TRUE(file.layout_adjusted);
+    const auto read = extraction::extract(file.bytes, "out.pdf", "application/pdf");
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.document().text.find("Musterfrau"), std::string::npos) << read.document().text;
+    EXPECT_NE(read.document().text.find("[PERSON_1]"), std::string::npos) << read.document().text;
+  }
+}
+
 }  // namespace
 }  // namespace veskor::backend::exporting

@@ -15,6 +15,7 @@
 #include "export/pdf/writer.hpp"
 #include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
+#include "support/document_fixtures.hpp"
 #include "support/export_fixtures.hpp"
 #include "support/pdf_fixtures.hpp"
 
@@ -377,22 +378,7 @@ std::string hand_pdf(const std::string& resources, const std::string& content, c
       bodies.push_back(object);
     }
   }
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return testing::pdf_of_objects(bodies, "1.7");
 }
 
 // Text as two-byte codes (each character's own code point), in hex.

@@ -39,7 +39,7 @@ std::vector<Token> tokens_of(std::string_view s) {
     } else if (std::isdigit(static_cast<unsigned char>(c))) {
       Token t{Token::Number, "", 0};
       while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-        t.value = t.value * 10 + static_cast<std::uint32_t>(s[i] - '0');
+        if (t.value < 100000000u) t.value = t.value * 10 + static_cast<std::uint32_t>(s[i] - '0');
         ++i;
       }
       out.push_back(std::move(t));

@@ -17,6 +17,13 @@ std::optional<double> number_of(QPDFObjectHandle value) {
   return n;
 }
 
+// A whole number in the range a code, CID or flag word takes.
+std::optional<std::uint32_t> code_of(QPDFObjectHandle value) {
+  const auto n = number_of(value);
+  if (!n || *n < 0 || *n > 4.0e9) return std::nullopt;
+  return static_cast<std::uint32_t>(*n);
+}
+
 std::string name_of(QPDFObjectHandle value) {
   if (!value.isName()) return "";
   std::string name = value.getName();
@@ -37,26 +44,30 @@ bool embedded(QPDFObjectHandle descriptor) {
          (descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") || descriptor.hasKey("/FontFile3"));
 }
 
+// CIDs run from 0 to 65535; a /W naming more is not read further.
+constexpr std::size_t kMaxCids = 65536;
+
 // /W: [c [w1 w2 ...]  c_first c_last w ...] in thousandths.
 void read_cid_widths(QPDFObjectHandle w, std::map<std::uint32_t, double>& out) {
   if (!w.isArray()) return;
   const int n = w.getArrayNItems();
   int i = 0;
   while (i < n) {
-    const auto first = number_of(w.getArrayItem(i));
-    if (!first || *first < 0) return;
+    const auto first = code_of(w.getArrayItem(i));
+    if (!first) return;
     QPDFObjectHandle next = w.getArrayItem(i + 1);
     if (next.isArray()) {
       const int m = next.getArrayNItems();
       for (int k = 0; k < m; ++k) {
-        if (auto width = number_of(next.getArrayItem(k))) out[static_cast<std::uint32_t>(*first) + static_cast<std::uint32_t>(k)] = *width / 1000.0;
+        if (auto width = number_of(next.getArrayItem(k))) out[*first + static_cast<std::uint32_t>(k)] = *width / 1000.0;
       }
       i += 2;
     } else {
-      const auto last = number_of(next);
+      const auto last = code_of(next);
       const auto width = number_of(w.getArrayItem(i + 2));
       if (!last || !width || *last < *first || *last - *first > 65536) return;
-      for (auto c = static_cast<std::uint32_t>(*first); c <= static_cast<std::uint32_t>(*last); ++c) out[c] = *width / 1000.0;
+      for (std::uint32_t c = *first; c <= *last; ++c) out[c] = *width / 1000.0;
+      if (out.size() > kMaxCids) return;
       i += 3;
     }
   }
@@ -73,8 +84,8 @@ GlyphNames encoding_names(QPDFObjectHandle encoding, const GlyphNames& builtin) 
   int code = 0;
   for (int i = 0; i < differences.getArrayNItems(); ++i) {
     QPDFObjectHandle item = differences.getArrayItem(i);
-    if (auto n = number_of(item)) {
-      code = static_cast<int>(*n);
+    if (item.isNumber()) {
+      code = static_cast<int>(code_of(item).value_or(256));
     } else if (item.isName()) {
       if (code >= 0 && code < 256) names[static_cast<std::size_t>(code)] = name_of(item);
       ++code;
@@ -121,10 +132,10 @@ std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font) {
     const double scale = matrix.isArray() ? number_of(matrix.getArrayItem(0)).value_or(0.001) : 0.001;
     const double vertical_scale = matrix.isArray() ? number_of(matrix.getArrayItem(3)).value_or(0.001) : 0.001;
     QPDFObjectHandle widths = font.getKey("/Widths");
-    const auto first = number_of(font.getKey("/FirstChar"));
-    if (!widths.isArray() || !first) return std::nullopt;
+    const auto first = code_of(font.getKey("/FirstChar"));
+    if (!widths.isArray() || !first || *first > 65535) return std::nullopt;
     for (int i = 0; i < widths.getArrayNItems(); ++i) {
-      if (auto w = number_of(widths.getArrayItem(i))) out.widths_[static_cast<std::uint32_t>(*first + i)] = *w * scale;
+      if (auto w = number_of(widths.getArrayItem(i))) out.widths_[*first + static_cast<std::uint32_t>(i)] = *w * scale;
     }
     QPDFObjectHandle bbox = font.getKey("/FontBBox");
     if (bbox.isArray() && bbox.getArrayNItems() == 4) {
@@ -138,7 +149,8 @@ std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font) {
     return out;
   } else {
     QPDFObjectHandle widths = font.getKey("/Widths");
-    const auto first = number_of(font.getKey("/FirstChar"));
+    auto first = code_of(font.getKey("/FirstChar"));
+    if (first && *first > 65535) first.reset();
     const std::string standard = standard_font_name(out.base_font_);
     const StandardFontMetrics* metrics =
         standard.empty() || embedded(descriptor) ? nullptr : standard_font_metrics(standard);
@@ -150,7 +162,7 @@ std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font) {
     if (has_encoding || metrics) out.names_ = encoding_names(font.getKey("/Encoding"), builtin);
     if (widths.isArray() && first) {
       for (int i = 0; i < widths.getArrayNItems(); ++i) {
-        if (auto w = number_of(widths.getArrayItem(i))) out.widths_[static_cast<std::uint32_t>(*first + i)] = *w / 1000.0;
+        if (auto w = number_of(widths.getArrayItem(i))) out.widths_[*first + static_cast<std::uint32_t>(i)] = *w / 1000.0;
       }
       if (descriptor.isDictionary()) out.default_width_ = number_of(descriptor.getKey("/MissingWidth")).value_or(0) / 1000.0;
     } else if (metrics) {
@@ -164,14 +176,14 @@ std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font) {
     } else {
       return std::nullopt;  // a font without widths
     }
-    const int flags = descriptor.isDictionary() ? static_cast<int>(number_of(descriptor.getKey("/Flags")).value_or(0)) : 0;
+    const auto flags = descriptor.isDictionary() ? code_of(descriptor.getKey("/Flags")).value_or(0) : 0u;
     const bool symbolic = (flags & 4) != 0 && (flags & 32) == 0;
     out.holds_ascii_ = !subset_tagged(out.base_font_) && (has_encoding || (metrics && !metrics->symbolic)) &&
                        !(symbolic && !has_encoding);
   }
 
   if (descriptor.isDictionary()) {
-    out.flags_ = static_cast<int>(number_of(descriptor.getKey("/Flags")).value_or(0));
+    out.flags_ = static_cast<int>(code_of(descriptor.getKey("/Flags")).value_or(0) & 0x7FFFFFFF);
     const auto ascent = number_of(descriptor.getKey("/Ascent"));
     const auto descent = number_of(descriptor.getKey("/Descent"));
     if (ascent && *ascent > 0 && *ascent <= 1500) out.ascent_ = *ascent / 1000.0;

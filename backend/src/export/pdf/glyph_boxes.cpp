@@ -32,6 +32,11 @@ class GlyphCollector : public ContentWalker {
   bool on_show(std::size_t index, const ShowOperation& show) override {
     const GraphicsState& gs = state();
     const TextParams& text = gs.text;
+    if (out_.glyphs.size() + show.glyphs.size() > kMaxPageGlyphs) {
+      out_.placeable = false;
+      return false;
+    }
+    if (out_.font_tokens.empty() || out_.font_tokens.back() != text.font_token) out_.font_tokens.push_back(text.font_token);
     for (std::size_t i = 0; i < show.glyphs.size(); ++i) {
       const PlacedGlyph& placed = show.glyphs[i];
       PageGlyph g;
@@ -45,7 +50,7 @@ class GlyphCollector : public ContentWalker {
       g.scale = text.scale;
       g.render = text.render;
       g.font = text.font;
-      g.font_token = text.font_token;
+      g.font_token = out_.font_tokens.size() - 1;
       g.vertical = text.font && text.font->vertical();
       const double middle = text.font ? (text.font->ascent() + text.font->descent()) / 2 * text.size : 0;
       g.centre = g.vertical ? g.frame.apply(0, -placed.extent / 2 + text.rise)
@@ -75,13 +80,20 @@ class GlyphCollector : public ContentWalker {
     QPDFObjectHandle resources = form.getDict().getKey("/Resources");
     GlyphCollector collector(resources.isDictionary() ? resources : parent_resources, ctm, fonts, form.getObjGen(),
                              out, depth);
+    collector.read([&](Pl_Discard* discard) { form.filterAsContents(&collector, discard); });
+  }
+
+  // Reads the stream through `filter`; a stream that does not read leaves
+  // the page unplaceable.
+  template <typename Filter>
+  void read(Filter filter) {
     Pl_Discard discard;
     try {
-      form.filterAsContents(&collector, &discard);
+      filter(&discard);
     } catch (const std::exception&) {
-      out.placeable = false;
+      out_.placeable = false;
     }
-    if (!collector.placeable()) out.placeable = false;
+    if (!placeable()) out_.placeable = false;
   }
 
  private:
@@ -137,13 +149,7 @@ PageGlyphs page_glyphs(QPDFPageObjectHelper& page, FontCache& fonts) {
   PageGlyphs out;
   QPDFObjectHandle resources = page.getAttribute("/Resources", false);
   GlyphCollector collector(resources, PdfMatrix{}, fonts, page.getObjectHandle().getObjGen(), out, 0);
-  Pl_Discard discard;
-  try {
-    page.filterContents(&collector, &discard);
-  } catch (const std::exception&) {
-    out.placeable = false;
-  }
-  if (!collector.placeable()) out.placeable = false;
+  collector.read([&](Pl_Discard* discard) { page.filterContents(&collector, discard); });
   for (QPDFAnnotationObjectHelper& annotation : page.getAnnotations()) {
     QPDFObjectHandle appearance = shown_appearance(annotation.getObjectHandle());
     if (!appearance.isStream()) continue;

@@ -26,13 +26,17 @@ struct PageGlyph {
   int render = 0;
   bool vertical = false;
   const FontMetrics* font = nullptr;
-  std::string font_token;
+  std::size_t font_token = 0;  // the Tf operand that set its font, in PageGlyphs::font_tokens
 };
 
 struct PageGlyphs {
   std::vector<PageGlyph> glyphs;
-  bool placeable = true;  // every glyph placed and every stream read
+  std::vector<std::string> font_tokens;
+  bool placeable = true;  // every glyph placed and every stream read, not too many to hold
 };
+
+// The most glyphs a page may show to be edited glyph by glyph.
+inline constexpr std::size_t kMaxPageGlyphs = 500000;
 
 // The matrix that places an annotation's appearance (its /BBox through its
 // /Matrix) onto the annotation's /Rect.

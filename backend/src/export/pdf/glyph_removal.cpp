@@ -115,7 +115,7 @@ std::optional<PageEdits> plan_page_edits(const PageGlyphs& page, const std::vect
     spot.text_matrix = PdfMatrix::translation(start.x, start.y) * anchor.text_matrix;
     spot.glyph = anchor.index;
     spot.size = anchor.size;
-    spot.font_token = spot.run.standard.empty() ? anchor.font_token : "";
+    spot.font_token = spot.run.standard.empty() ? page.font_tokens[anchor.font_token] : "";
     // Scaled to fill the room: never wider than the value, and the text
     // after it follows on as it did (a wide gap would read as a column break).
     const double room = first.u1 - first.u0;

@@ -173,7 +173,7 @@ void ContentWalker::operate(Token const& token) {
   } else if (op == "Ts") {
     if (numbers(values, 1, n)) text.rise = n[0];
   } else if (op == "Tr") {
-    if (numbers(values, 1, n)) text.render = static_cast<int>(n[0]);
+    if (numbers(values, 1, n)) text.render = n[0] >= 0 && n[0] <= 7 ? static_cast<int>(n[0]) : 0;
   } else if (op == "Tf") {
     set_font(values);
   } else if (op == "Td") {

@@ -70,7 +70,8 @@ bool right_to_left(const std::string& text) {
 
 // The surfaces in the cases text is commonly set in as well (all lower, all
 // upper, each word capitalised): the check folds case, so a heading in
-// capitals must not keep a value; and right-to-left values as they are seen.
+// capitals must not keep a value; right-to-left values as they are seen, and
+// values with their ligatures spelt out.
 std::vector<SurfaceReplacement> with_case_forms(const std::vector<SurfaceReplacement>& surfaces) {
   std::vector<SurfaceReplacement> out = surfaces;
   std::set<std::string> seen;
@@ -96,6 +97,9 @@ std::vector<SurfaceReplacement> with_case_forms(const std::vector<SurfaceReplace
     // Right-to-left script is drawn, and read from the page, in the order it
     // is seen: the value's characters the other way round.
     if (right_to_left(s.surface)) add(owned(g_utf8_strreverse(s.surface.data(), size)), s.placeholder);
+    // A value read with its ligatures as single characters (U+FB01 for
+    // "fi"): the page's words spell them out.
+    if (g_utf8_validate(s.surface.data(), size, nullptr)) add(ligatures_spelt_out(s.surface), s.placeholder);
   }
   std::stable_sort(out.begin(), out.end(), [](const SurfaceReplacement& a, const SurfaceReplacement& b) {
     return a.surface.size() > b.surface.size();
@@ -303,9 +307,9 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   ExportedFile file;
   file.bytes = std::move(written->bytes);
   file.content_type = "application/pdf";
-  for (PageMode mode : plan.modes) {
-    file.layout_adjusted = file.layout_adjusted || mode == PageMode::TextRedrawn || mode == PageMode::SetAnew;
-  }
+  // An edited page's placeholders are fitted to their values' room: the
+  // text there changed length, as the caller tells the user.
+  for (PageMode mode : plan.modes) file.layout_adjusted = file.layout_adjusted || mode != PageMode::Kept;
   file.unresolved_surfaces = std::move(written->left_out);
   if (!file.unresolved_surfaces.empty()) file.warning_codes.push_back(kWarnEmbeddedContent);
   return file;

@@ -38,6 +38,12 @@ struct PageWords {
   double display_height() const { return quarter_turns % 2 ? crop_width : crop_height; }
 };
 
+// Valid UTF-8 text with its Latin ligatures (U+FB00-U+FB06) spelt out, as
+// a value is written and as the words below read; every other character
+// (superscripts, symbols) as it stands. `ends`, when given, takes where each
+// character of the text ends in the answer.
+std::string ligatures_spelt_out(std::string_view utf8, std::vector<std::size_t>* ends = nullptr);
+
 // Every page of the PDF; nothing when poppler cannot read it or it is locked.
 // Its words' character boxes are kept on the pages `keep_chars` answers true
 // for (none without it).

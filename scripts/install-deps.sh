@@ -16,6 +16,9 @@ packages=(
   # The PDF export sets text in DejaVu; fontconfig falls back to Noto for the
   # scripts DejaVu lacks (Chinese, Japanese, Korean, Hebrew, Arabic, Urdu, ...).
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  # Widths of the standard PDF fonts (their .afm metrics) for editing a page's
+  # text in place.
+  fonts-urw-base35
   openssl minisign
   # Checking the Debian package (scripts/check-package.sh).
   lintian desktop-file-utils

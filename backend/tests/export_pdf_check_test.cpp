@@ -412,13 +412,25 @@ long status_kib(const char* field) {
   return -1;
 }
 
-// Flate inside Flate: a few kilobytes that inflate to 1 GiB.
-std::string inflate_bomb() {
-  return page_pdf([](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) { testing::add_inflate_bomb(q, 1024); });
+// Flate inside Flate: a few kilobytes that inflate to 1 GiB, kept aside
+// (/PieceInfo) or drawn as the page's own content, which poppler reads too.
+std::string inflate_bomb(bool in_page_content) {
+  return page_pdf([in_page_content](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+    testing::add_inflate_bomb(q, 1024);
+    if (!in_page_content) return;
+    QPDFObjectHandle bomb = q.getRoot().getKey("/PieceInfo").getKey("/Vx").getKey("/Private");
+    q.getRoot().removeKey("/PieceInfo");
+    page.replaceKey("/Contents", QPDFObjectHandle::newArray({page.getKey("/Contents"), q.makeIndirectObject(bomb)}));
+  });
 }
 
-TEST(PdfDecodeBudget, AnInflateBombIsRefusedInLittleMemory) {
-  const std::string bomb = inflate_bomb();
+class PdfInflateBomb : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Placements, PdfInflateBomb, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "InPageContent" : "KeptAside"; });
+
+TEST_P(PdfInflateBomb, IsRefusedInLittleMemory) {
+  const std::string bomb = inflate_bomb(GetParam());
   ASSERT_LT(bomb.size(), 16u * 1024);
   const Source in = source_of(bomb);
   const ExportSource source = in.source();

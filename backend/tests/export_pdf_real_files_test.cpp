@@ -1,17 +1,26 @@
 // Every shared PDF: read, a word of it replaced in each of its occurrences,
 // exported and read again. Each page keeps its size and rotation, each
 // picture comes through and is named by the check, and the word is gone
-// from the re-read text.
+// from the re-read text. A page where the word stood is edited, not
+// redrawn: its other words keep their places and fonts, and rendered, it
+// shows what the source showed outside the word's boxes.
 
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "export/export_quality.hpp"
 #include "export/exporter.hpp"
+#include "export/pdf/page_words.hpp"
 #include "export/pdf/raw_parts.hpp"
+#include "export/pdf/word_replacement.hpp"
 #include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
@@ -21,6 +30,61 @@
 
 namespace veskor::backend::exporting {
 namespace {
+
+// A shared PDF with a word of it replaced everywhere.
+struct ReplacedPdf {
+  std::string name, bytes, word;
+  ExportSource source;
+  testing::ReplacedPlaces replaced;
+  std::string text;
+};
+
+std::vector<ReplacedPdf> replaced_shared_pdfs() {
+  std::vector<ReplacedPdf> out;
+  for (const std::string& name : testing::shared_document_names("pdf")) {
+    ReplacedPdf pdf;
+    pdf.name = name;
+    pdf.bytes = testing::file_bytes(testing::shared_documents_dir() / name);
+    const auto read = extraction::extract(pdf.bytes, name, "");
+    if (!read.ok()) continue;
+    pdf.text = read.document().text;
+    pdf.word = testing::some_word(pdf.text);
+    if (pdf.word.empty()) continue;
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (std::size_t at : testing::word_occurrences(pdf.text, pdf.word)) places.emplace_back(at, at + pdf.word.size());
+    pdf.replaced = testing::replace_places(pdf.text, places, "[PERSON_1]");
+    out.push_back(std::move(pdf));
+  }
+  for (ReplacedPdf& pdf : out) {
+    pdf.source = ExportSource{pdf.bytes, pdf.name, "application/pdf", pdf.text, pdf.replaced.anonymized,
+                              pdf.replaced.replacements};
+  }
+  return out;
+}
+
+// A page rendered at one pixel a point.
+struct Rendered {
+  int width = 0, height = 0;
+  std::vector<unsigned char> argb;
+};
+
+Rendered render(poppler::document& doc, int index) {
+  Rendered out;
+  std::unique_ptr<poppler::page> page(doc.create_page(index));
+  if (!page) return out;
+  poppler::page_renderer renderer;
+  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+  const poppler::image image = renderer.render_page(page.get(), 72, 72);
+  if (!image.is_valid() || image.format() != poppler::image::format_argb32) return out;
+  out.width = image.width();
+  out.height = image.height();
+  for (int y = 0; y < out.height; ++y) {
+    const char* row = image.const_data() + static_cast<std::ptrdiff_t>(y) * image.bytes_per_row();
+    out.argb.insert(out.argb.end(), row, row + 4 * out.width);
+  }
+  return out;
+}
 
 std::vector<std::string> pictures_of(const std::string& pdf) {
   RawParts parts;
@@ -84,6 +148,97 @@ TEST(RealPdfFiles, ExportKeepsPagesAndPicturesWithoutTheReplacedWord) {
   std::cout << "[ figures  ] PDFs exported with their pages, sizes and pictures: " << kept << " of " << exported << "\n";
   EXPECT_GT(exported, 0);
   EXPECT_EQ(kept, exported);
+}
+
+// The pages that held the word, measured: the source's other words found
+// again at their boxes (within 1 pt) in their fonts, and the rendered pixels
+// outside the word's boxes (2 px around them left for anti-aliasing).
+TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
+  int words = 0, in_place = 0, pages = 0, same_pixels = 0;
+  for (const ReplacedPdf& pdf : replaced_shared_pdfs()) {
+    SCOPED_TRACE(pdf.name + ": " + pdf.word);
+    ExportedFile file;
+    try {
+      file = export_document(pdf.source, ExportFormat::Pdf);
+    } catch (const ExportFailure& e) {
+      ADD_FAILURE() << "export failed: " << e.what();
+      continue;
+    }
+    // The export replaces the word in every case it is set in.
+    std::vector<SurfaceReplacement> surfaces = surfaces_of(pdf.replaced.replacements);
+    for (gchar* form : {g_ascii_strdown(pdf.word.c_str(), -1), g_ascii_strup(pdf.word.c_str(), -1)}) {
+      surfaces.push_back({form, "[PERSON_1]"});
+      g_free(form);
+    }
+    std::string capitalised = surfaces.back().surface.substr(0, 1) + surfaces[1].surface.substr(1);
+    surfaces.push_back({capitalised, "[PERSON_1]"});
+    std::unique_ptr<poppler::document> before(
+        poppler::document::load_from_raw_data(pdf.bytes.data(), static_cast<int>(pdf.bytes.size())));
+    std::unique_ptr<poppler::document> after(
+        poppler::document::load_from_raw_data(file.bytes.data(), static_cast<int>(file.bytes.size())));
+    ASSERT_TRUE(before && after);
+    const std::vector<PageWords> source_pages = pdf_page_words(pdf.bytes, [](const PageWords&) { return true; });
+    ASSERT_EQ(before->pages(), after->pages());
+    for (int p = 0; p < before->pages() && static_cast<std::size_t>(p) < source_pages.size(); ++p) {
+      const std::vector<ValuePlace> values = value_places(source_pages[p].words, surfaces);
+      if (values.empty()) continue;
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      ++pages;
+      // The word's characters, as boxes in pixels.
+      std::vector<CharBox> masked;
+      for (const ValuePlace& v : values) masked.insert(masked.end(), v.chars.begin(), v.chars.end());
+      auto in_value = [&](double x0, double y0, double x1, double y1) {
+        for (const CharBox& c : masked) {
+          if (x0 < c.right && c.left < x1 && y0 < c.bottom && c.top < y1) return true;
+        }
+        return false;
+      };
+
+      std::unique_ptr<poppler::page> source_page(before->create_page(p));
+      std::unique_ptr<poppler::page> export_page(after->create_page(p));
+      const auto source_words = source_page->text_list(poppler::page::text_list_include_font);
+      const auto export_words = export_page->text_list(poppler::page::text_list_include_font);
+      int page_words = 0, page_in_place = 0;
+      for (const poppler::text_box& w : source_words) {
+        const poppler::rectf r = w.bbox();
+        if (in_value(r.left(), r.top(), r.right(), r.bottom())) continue;
+        ++page_words;
+        for (const poppler::text_box& e : export_words) {
+          const poppler::rectf q = e.bbox();
+          if (e.text() == w.text() && e.get_font_name() == w.get_font_name() && std::abs(q.left() - r.left()) <= 1 &&
+              std::abs(q.top() - r.top()) <= 1 && std::abs(q.right() - r.right()) <= 1 &&
+              std::abs(q.bottom() - r.bottom()) <= 1) {
+            ++page_in_place;
+            break;
+          }
+        }
+      }
+      words += page_words;
+      in_place += page_in_place;
+      EXPECT_GE(page_in_place, page_words * 99 / 100) << page_in_place << " of " << page_words << " words in place";
+
+      const Rendered a = render(*before, p), b = render(*after, p);
+      ASSERT_TRUE(a.width == b.width && a.height == b.height && a.width > 0);
+      long outside = 0, differing = 0;
+      for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+          if (in_value(x - 2.0, y - 2.0, x + 3.0, y + 3.0)) continue;
+          ++outside;
+          const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)) * 4;
+          int most = 0;
+          for (int k = 0; k < 4; ++k) most = std::max(most, std::abs(int(a.argb[at + k]) - int(b.argb[at + k])));
+          differing += most > 48;
+        }
+      }
+      // A pixel in a thousand may differ where anti-aliasing meets a box edge.
+      const bool same = differing * 1000 <= outside;
+      EXPECT_TRUE(same) << differing << " of " << outside << " pixels outside the word differ";
+      same_pixels += same;
+    }
+  }
+  std::cout << "[ figures  ] changed pages' other words in place, in their fonts: " << in_place << " of " << words
+            << "; pages rendering as before outside the word: " << same_pixels << " of " << pages << "\n";
+  EXPECT_GT(pages, 0);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "export/exporter.hpp"
@@ -11,6 +15,7 @@
 #include "export/pdf/writer.hpp"
 #include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
+#include "support/document_fixtures.hpp"
 #include "support/export_fixtures.hpp"
 #include "support/pdf_fixtures.hpp"
 
@@ -349,6 +354,332 @@ TEST(PdfKeptPagesAlone, APageThatCannotBeKeptIsSetAnewAndNamed) {
   EXPECT_NE(std::find(anew_quality.unresolved_surfaces.begin(), anew_quality.unresolved_surfaces.end(),
                       std::string(kPdfPagesSetAnew)),
             anew_quality.unresolved_surfaces.end());
+}
+
+// ---- a changed page is edited, not redrawn ---------------------------------
+
+// A one-page PDF written by hand: objects 1 (catalog), 2 (pages) and 3 (the
+// page, 400 x 200) come first, then its content stream as object 4 and the
+// given objects from 5 on; the page's resources are `resources`.
+std::string hand_pdf(const std::string& resources, const std::string& content, const std::vector<std::string>& objects,
+                     const std::string& page_entries = "") {
+  auto stream = [](const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  std::vector<std::string> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources " + resources +
+                                      " /Contents 4 0 R " + page_entries + ">>",
+                                  stream("", content)};
+  for (const std::string& object : objects) {
+    // "stream:<dict>|<data>" marks a stream object.
+    if (object.rfind("stream:", 0) == 0) {
+      const std::size_t bar = object.find('|');
+      bodies.push_back(stream(object.substr(7, bar - 7), object.substr(bar + 1)));
+    } else {
+      bodies.push_back(object);
+    }
+  }
+  return testing::pdf_of_objects(bodies, "1.7");
+}
+
+// Text as two-byte codes (each character's own code point), in hex.
+std::string two_byte(const std::u32string& text) {
+  std::string out = "<";
+  char digits[8];
+  for (char32_t c : text) {
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(c));
+    out += digits;
+  }
+  return out + ">";
+}
+
+constexpr const char* kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+
+// A font of the given kind as object 5 (and what it needs from object 6 on).
+std::vector<std::string> font_objects(const std::string& kind) {
+  if (kind == "widths") {
+    std::string widths;
+    for (int c = 32; c <= 126; ++c) widths += c == 32 ? "250 " : "540 ";
+    return {"<< /Type /Font /Subtype /TrueType /BaseFont /Georgia /FirstChar 32 /LastChar 126 /Widths [" + widths +
+            "] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
+            "<< /Type /FontDescriptor /FontName /Georgia /Flags 34 /FontBBox [0 -220 1000 910] /ItalicAngle 0 "
+            "/Ascent 910 /Descent -220 /CapHeight 700 /StemV 80 >>"};
+  }
+  if (kind == "times") return {"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"};
+  if (kind == "cid") {
+    return {"<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H /DescendantFonts [6 0 R] "
+            "/ToUnicode 8 0 R >>",
+            "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) /Ordering "
+            "(Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 560 /W [32 [278] 1488 1514 620 64256 64262 560] >>",
+            "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [-660 -210 2000 1000] /ItalicAngle 0 "
+            "/Ascent 905 /Descent -212 /CapHeight 716 /StemV 80 >>",
+            "stream:|/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /U def\n"
+            "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+            "3 beginbfrange <0020> <007E> <0020> <05D0> <05EA> <05D0> <FB00> <FB06> <FB00> endbfrange\n"
+            "endcmap end end"};
+  }
+  if (kind == "type3") {
+    std::string procs, widths, names;
+    for (int c = 33; c <= 126; ++c) {
+      const std::string name = std::string(1, static_cast<char>(c));
+      if (!std::isalpha(c)) continue;
+      procs += "/" + name + " 6 0 R ";
+      names += std::to_string(c) + " /" + name + " ";
+    }
+    for (int c = 32; c <= 126; ++c) widths += c == 32 ? "300 " : "560 ";
+    return {"<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 560 700] "
+            "/Resources << >> /CharProcs << " + procs + "/space 7 0 R >> /Encoding << /Type /Encoding /Differences [32 "
+            "/space " + names + "] >> /FirstChar 32 /LastChar 126 /Widths [" + widths + "] >>",
+            "stream:|560 0 40 0 520 700 d1 40 0 480 700 re f", "stream:|300 0 d0"};
+  }
+  if (kind == "ligature") {
+    return {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding /BaseEncoding "
+            "/WinAnsiEncoding /Differences [1 /fi] >> >>"};
+  }
+  return {kHelvetica};
+}
+
+struct EditCase {
+  const char* name;
+  const char* font;      // the kind of font (font_objects)
+  std::string content;   // the page's content; the font is /F1
+  std::string value;     // the replaced value as the text reads it
+  bool picture = false;  // an image /Im1 as object 5 + fonts
+};
+
+// The words of a PDF's first page with their boxes and fonts.
+struct ReadWord {
+  std::string text, font;
+  poppler::rectf box;
+};
+
+std::vector<ReadWord> read_words(const std::string& pdf) {
+  std::vector<ReadWord> out;
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
+  if (!doc || doc->pages() < 1) return out;
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  for (const poppler::text_box& box : page->text_list(poppler::page::text_list_include_font)) {
+    const poppler::byte_array utf8 = box.text().to_utf8();
+    out.push_back({std::string(utf8.begin(), utf8.end()), box.get_font_name(), box.bbox()});
+  }
+  return out;
+}
+
+std::string page_content(const std::string& pdf) {
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile("pdf", pdf.data(), pdf.size());
+  std::string out;
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages()) {
+    Pl_String sink("content", nullptr, out);
+    page.pipeContents(&sink);
+  }
+  return out;
+}
+
+bool near_box(const poppler::rectf& a, const poppler::rectf& b, double tolerance) {
+  return std::abs(a.left() - b.left()) <= tolerance && std::abs(a.top() - b.top()) <= tolerance &&
+         std::abs(a.right() - b.right()) <= tolerance && std::abs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+bool inside(const poppler::rectf& inner, double x0, double y0, double x1, double y1, double tolerance) {
+  return inner.left() >= x0 - tolerance && inner.right() <= x1 + tolerance && inner.top() >= y0 - tolerance &&
+         inner.bottom() <= y1 + tolerance;
+}
+
+// Whether a word read from the source is (a piece of) the value; right to
+// left script reads from the page in the order it is seen.
+bool part_of_value(const std::string& word, const std::string& value) {
+  std::string bare;
+  for (char c : word) {
+    if (c != ',' && c != '.' && c != ':') bare += c;
+  }
+  if (bare.empty()) return false;
+  gchar* reversed = g_utf8_strreverse(bare.data(), static_cast<gssize>(bare.size()));
+  const bool seen_reversed = value.find(reversed) != std::string::npos;
+  g_free(reversed);
+  return seen_reversed || value.find(bare) != std::string::npos;
+}
+
+class PdfEditedPages : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(PdfEditedPages, OnlyTheValueGoesAndItsPlaceholderTakesItsRoom) {
+  const EditCase& c = GetParam();
+  std::vector<std::string> objects;
+  std::string resources = "<< /Font << /F1 5 0 R >> >>";
+  if (c.picture) {
+    objects.push_back("stream:/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                      "/BitsPerComponent 8|\x40\xc0\xc0\x40");
+    resources = "<< /Font << /F1 6 0 R >> /XObject << /Im1 5 0 R >> >>";
+  }
+  std::vector<std::string> fonts = font_objects(c.font);
+  if (c.picture) {
+    // The font's own references move one object on.
+    for (std::string& f : fonts) {
+      for (int n = 9; n >= 5; --n) {
+        const std::string from = " " + std::to_string(n) + " 0 R", to = " " + std::to_string(n + 1) + " 0 R";
+        for (std::size_t at = f.find(from); at != std::string::npos; at = f.find(from, at + to.size())) f.replace(at, from.size(), to);
+      }
+    }
+  }
+  objects.insert(objects.end(), fonts.begin(), fonts.end());
+  const std::string bytes = hand_pdf(resources, c.content, objects);
+  const PdfSource in = pdf_source(bytes, c.value, "[PERSON_1]");
+  ASSERT_FALSE(in.replaced.replacements.empty()) << in.text;
+  const ExportedFile file = export_document(in.source(), ExportFormat::Pdf);
+
+  // The page is edited: nothing named, nothing set or drawn anew.
+  EXPECT_TRUE(file.unresolved_surfaces.empty()) << file.unresolved_surfaces.front();
+
+  // The value is gone from the re-read text and from every decoded stream.
+  const auto read = extraction::extract(file.bytes, "out.pdf", "application/pdf");
+  ASSERT_TRUE(read.ok());
+  const std::string again = read.document().text;
+  EXPECT_EQ(again.find(c.value), std::string::npos) << again;
+  EXPECT_NE(again.find("[PERSON_1]"), std::string::npos) << again;
+  const std::string qdf = testing::qdf_text(file.bytes);
+  EXPECT_EQ(qdf.find(c.value), std::string::npos);
+  // The page's own fonts still show its text: their Tf operators stand as they were.
+  const std::string content = page_content(file.bytes);
+  EXPECT_NE(content.find("/F1 "), std::string::npos) << content;
+
+  // Every other word stays at its box, in its font; the placeholder reads
+  // whole inside the value's box.
+  const std::vector<ReadWord> before = read_words(bytes);
+  const std::vector<ReadWord> after = read_words(file.bytes);
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  int kept = 0;
+  for (const ReadWord& word : before) {
+    if (part_of_value(word.text, c.value)) {
+      x0 = std::min(x0, word.box.left());
+      y0 = std::min(y0, word.box.top());
+      x1 = std::max(x1, word.box.right());
+      y1 = std::max(y1, word.box.bottom());
+      continue;
+    }
+    const bool found = std::any_of(after.begin(), after.end(), [&](const ReadWord& w) {
+      return w.text == word.text && w.font == word.font && near_box(w.box, word.box, 1.0);
+    });
+    EXPECT_TRUE(found) << word.text << " (" << word.font << ") moved or changed its font";
+    kept += found;
+  }
+  EXPECT_GT(kept, 0);
+  const auto placeholder = std::find_if(after.begin(), after.end(), [](const ReadWord& w) {
+    return w.text.find("[PERSON_1]") != std::string::npos;
+  });
+  ASSERT_NE(placeholder, after.end()) << again;
+  EXPECT_TRUE(inside(placeholder->box, x0, y0, x1, y1, 1.5))
+      << placeholder->box.left() << "," << placeholder->box.top() << " - " << placeholder->box.right() << ","
+      << placeholder->box.bottom() << " outside " << x0 << "," << y0 << " - " << x1 << "," << y1;
+}
+
+const std::string kLine = "(Sehr geehrte Frau Erika Musterfrau, wir gruessen Sie.) Tj";
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawn, PdfEditedPages,
+    ::testing::Values(
+        EditCase{"SimpleFontWithWidths", "widths", "BT /F1 11 Tf 20 150 Td " + kLine + " ET", "Erika Musterfrau"},
+        EditCase{"StandardFontWithoutWidths", "times", "BT /F1 12 Tf 20 150 Td " + kLine + " ET", "Erika Musterfrau"},
+        EditCase{"CidFont", "cid",
+                 "BT /F1 12 Tf 20 150 Td " + two_byte(U"Sehr geehrte Frau Erika Musterfrau, wir gruessen Sie.") +
+                     " Tj ET",
+                 "Erika Musterfrau"},
+        EditCase{"Type3Font", "type3", "BT /F1 10 Tf 20 150 Td (Sehr geehrte Frau Erika Musterfrau schreibt) Tj ET",
+                 "Erika Musterfrau"},
+        EditCase{"KernedTJ", "helvetica",
+                 "BT /F1 12 Tf 20 150 Td [(Sehr geehrte Frau E) 30 (rika Mus) -40 (terfrau, wir gr) 25 "
+                 "(uessen Sie.)] TJ ET",
+                 "Erika Musterfrau"},
+        EditCase{"RotatedTextMatrix", "helvetica", "BT /F1 11 Tf 0 1 -1 0 200 10 Tm " + kLine + " ET",
+                 "Erika Musterfrau"},
+        EditCase{"SkewedTextMatrix", "helvetica", "BT /F1 12 Tf 1 0 0.3 1 20 100 Tm " + kLine + " ET",
+                 "Erika Musterfrau"},
+        EditCase{"InvisibleOverAPicture", "helvetica",
+                 "q 360 0 0 160 20 20 cm /Im1 Do Q BT 3 Tr /F1 12 Tf 20 150 Td " + kLine + " ET", "Erika Musterfrau",
+                 true},
+        EditCase{"SplitAcrossTwoShows", "helvetica",
+                 "BT /F1 12 Tf 20 150 Td (Sehr geehrte Frau Erika Muster) Tj (frau, wir gruessen Sie.) Tj ET",
+                 "Erika Musterfrau"},
+        EditCase{"Ligature", "ligature", "BT /F1 12 Tf 20 150 Td (Sehr geehrte Frau Erika La\\001te, wir gruessen Sie.) Tj ET",
+                 "Erika Lafite"},
+        EditCase{"LigatureReadAsOneCharacter", "cid",
+                 "BT /F1 12 Tf 20 150 Td " + two_byte(U"Sehr geehrte Frau Erika La\ufb01te, wir gruessen Sie.") +
+                     " Tj ET",
+                 "Erika La\ufb01te"},
+        EditCase{"RightToLeft", "cid",
+                 // Drawn left to right as it is seen: "Shalom Sara Cohen" in Hebrew read from the right.
+                 "BT /F1 14 Tf 20 150 Td " + two_byte(U"\u05df\u05d4\u05db \u05d4\u05e8\u05e9 \u05dd\u05d5\u05dc\u05e9") +
+                     " Tj 0 -30 Td " + two_byte(U"Shalom") + " Tj ET",
+                 "\u05e9\u05e8\u05d4 \u05db\u05d4\u05df"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The page's words joined by spaces, spaces around.
+std::string words_of(const std::string& pdf) {
+  const std::vector<PageWords> pages = pdf_page_words(pdf);
+  std::string out = " ";
+  for (const PageWord& w : pages.front().words) out += w.text + " ";
+  return out;
+}
+
+// A form's value that the text reads glued to its label ("choicemy_date3")
+// is replaced in place: the page draws it from the field's appearance, the
+// label from the page. Where the same letters run on inside a word one
+// stream draws ("dummy_date3rd"), they stay.
+TEST(PdfEditedPagesAlone, AValueTheTextGluesToItsLabelIsReplacedInPlace) {
+  const std::string appearance =
+      "stream:/Type /XObject /Subtype /Form /BBox [0 0 80 14] /Resources << /Font << /Helv 5 0 R >> >>|"
+      "/Tx BMC BT /Helv 10 Tf 1.13 3.5 Td (my_date3) Tj ET EMC";
+  const std::string glued = hand_pdf(
+      "<< /Font << /F1 5 0 R >> >>", "0 0 1 RG 20 130 m 380 130 l S BT /F1 10 Tf 20 150 Td (Your 3rd choice) Tj ET",
+      {kHelvetica, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (date) /Rect [88.9 146.5 168.9 160.5] /AP << /N 7 0 R >> /F 4 >>",
+       appearance},
+      "/Annots [6 0 R]");
+  ASSERT_NE(words_of(glued).find(" choicemy_date3 "), std::string::npos) << words_of(glued);
+  const std::string one_stream = hand_pdf(
+      "<< /Font << /F1 5 0 R >> >>", "BT /F1 10 Tf 20 150 Td (Date: my_date3) Tj 0 -20 Td (Note: dummy_date3rd) Tj ET",
+      {kHelvetica});
+
+  struct Row {
+    const std::string& bytes;
+    const char* words_after;  // as the page's words read after the export
+  };
+  for (const Row& row : {Row{glued, " choice[DATE_1] "}, Row{one_stream, " Date: [DATE_1] Note: dummy_date3rd "}}) {
+    const PdfSource in = pdf_source(row.bytes, "my_date3", "[DATE_1]");
+    const ExportedFile file = export_document(in.source(), ExportFormat::Pdf);
+    EXPECT_TRUE(file.unresolved_surfaces.empty());
+    EXPECT_NE(words_of(file.bytes).find(row.words_after), std::string::npos) << words_of(file.bytes);
+    EXPECT_EQ(words_of(file.bytes).find(" my_date3"), std::string::npos) << words_of(file.bytes);
+    EXPECT_EQ(testing::qdf_text(file.bytes).find("(my_date3)"), std::string::npos);
+    if (&row.bytes == &glued) {
+      // The page's own drawing and text stay as written.
+      EXPECT_EQ(page_content(file.bytes), page_content(row.bytes));
+    }
+  }
+}
+
+// A page whose glyphs cannot be placed has its text drawn anew (a font
+// without widths) or, where its text cannot even be taken out (a content
+// stream that does not read), is set anew; either way it is named.
+TEST(PdfEditedPagesAlone, APageWhoseGlyphsCannotBePlacedIsDrawnAnewAndNamed) {
+  const std::string no_widths = hand_pdf("<< /Font << /F1 5 0 R >> >>", "BT /F1 12 Tf 20 150 Td " + kLine + " ET",
+                                         {"<< /Type /Font /Subtype /TrueType /BaseFont /Georgia >>"});
+  const std::string unreadable = hand_pdf("<< /Font << /F1 5 0 R >> >>",
+                                          "BT /F1 12 Tf 20 150 Td " + kLine + " ET\n0 0 m 10 10 l S ) <zz> S", {kHelvetica});
+  struct Row {
+    const std::string& bytes;
+    const char* named;
+  };
+  for (const Row& row : {Row{no_widths, "page 1 (text drawn anew in a substitute font)"},
+                         Row{unreadable, "page 1 (set anew: pictures, drawings and annotations left out)"}}) {
+    const PdfSource in = pdf_source(row.bytes, "Erika Musterfrau", "[PERSON_1]");
+    const ExportedFile file = export_document(in.source(), ExportFormat::Pdf);
+    EXPECT_EQ(file.unresolved_surfaces, std::vector<std::string>{row.named});
+    EXPECT_TRUE(file.layout_adjusted);
+    const auto read = extraction::extract(file.bytes, "out.pdf", "application/pdf");
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.document().text.find("Musterfrau"), std::string::npos) << read.document().text;
+    EXPECT_NE(read.document().text.find("[PERSON_1]"), std::string::npos) << read.document().text;
+  }
 }
 
 }  // namespace

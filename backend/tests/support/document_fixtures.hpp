@@ -37,18 +37,10 @@ inline std::string make_eml(const std::string& subject, const std::string& body)
          body + "\r\n";
 }
 
-// A one-page PDF whose page draws the content `stream` with /F1 as a
-// standard font, with a correct cross-reference table.
-inline std::string pdf_with_content(const std::string& stream) {
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
-      " /Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-  };
-  std::string pdf = "%PDF-1.4\n";
+// A PDF of the given objects (numbered from 1, the first the catalog) with a
+// correct cross-reference table.
+inline std::string pdf_of_objects(const std::vector<std::string>& objects, const std::string& version = "1.4") {
+  std::string pdf = "%PDF-" + version + "\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     offsets.push_back(pdf.size());
@@ -64,6 +56,19 @@ inline std::string pdf_with_content(const std::string& stream) {
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return pdf;
+}
+
+// A one-page PDF whose page draws the content `stream` with /F1 as a
+// standard font, with a correct cross-reference table.
+inline std::string pdf_with_content(const std::string& stream) {
+  return pdf_of_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+      " /Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  });
 }
 
 // A one-page PDF showing `line` (ASCII without parentheses or backslashes).

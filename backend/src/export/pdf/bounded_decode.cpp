@@ -1,8 +1,10 @@
 #include "export/pdf/bounded_decode.hpp"
 
 #include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
 
 #include <algorithm>
+#include <vector>
 
 namespace veskor::backend::exporting {
 namespace {
@@ -86,6 +88,32 @@ std::optional<std::string> bounded_stream_data(QPDFObjectHandle stream, DecodeBu
   if (sink.over()) throw DecodeLimitExceeded(budget.limit());
   if (!ok || (has_filters && !attempted)) return std::nullopt;
   return out;
+}
+
+void refuse_decode_bombs(std::string_view pdf) {
+  QPDF file;
+  file.setSuppressWarnings(true);
+  try {
+    file.processMemoryFile("source", pdf.data(), pdf.size());
+  } catch (const std::exception&) {
+    return;
+  }
+  DecodeBudget budget(pdf.size());
+  std::vector<QPDFObjectHandle> objects;
+  try {
+    objects = file.getAllObjects();
+  } catch (const std::exception&) {
+    return;
+  }
+  for (QPDFObjectHandle& object : objects) {
+    if (!object.isStream()) continue;
+    try {
+      if (object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) continue;
+    } catch (const std::exception&) {
+      continue;
+    }
+    bounded_stream_data(object, budget);
+  }
 }
 
 }  // namespace veskor::backend::exporting

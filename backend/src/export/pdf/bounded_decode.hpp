@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "export/export_types.hpp"
 
@@ -49,5 +50,12 @@ class DecodeBudget {
 // the budget has left; the budget is then spent.
 std::optional<std::string> bounded_stream_data(QPDFObjectHandle stream, DecodeBudget& budget,
                                                qpdf_stream_decode_level_e level = qpdf_dl_generalized);
+
+// Decodes every stream of the PDF but its pictures once, through one
+// budget, and drops what it decoded: a file whose page content, forms or
+// fonts would inflate past the budget is refused (DecodeLimitExceeded)
+// before a reader that decodes without a limit, poppler among them, opens
+// it. A file qpdf cannot open passes; whoever opens it next decides.
+void refuse_decode_bombs(std::string_view pdf);
 
 }  // namespace veskor::backend::exporting

@@ -14,8 +14,11 @@
 #include <set>
 
 #include "export/original_values.hpp"
+#include "export/pdf/bounded_decode.hpp"
 #include "export/pdf/object_strings.hpp"
+#include "export/pdf/page_space.hpp"
 #include "export/pdf/page_words.hpp"
+#include "export/pdf/text_edit.hpp"
 #include "export/pdf/text_overlay.hpp"
 #include "export/pdf/text_strip.hpp"
 #include "export/pdf/word_replacement.hpp"
@@ -23,11 +26,13 @@
 namespace veskor::backend::exporting {
 namespace {
 
-// How a page comes into the export.
-enum class PageMode { Kept, TextRedrawn, SetAnew };
+// How a page comes into the export: as it was; with its values' glyphs
+// edited out and the placeholders drawn in their room; with all its text
+// drawn anew on top; set anew from its words alone.
+enum class PageMode { Kept, Edited, TextRedrawn, SetAnew };
 
-// The rewrites after the first that may set further pages anew.
-constexpr int kMaxRewrites = 2;
+// The rewrites after the first that may take further pages a step down.
+constexpr int kMaxRewrites = 3;
 
 // A number as PDF content writes it, whatever the locale.
 std::string number(double value) {
@@ -39,13 +44,9 @@ std::string number(double value) {
 // The matrix that carries the overlay page (drawn in the page's display
 // space) onto the page's default user space.
 std::string overlay_matrix(const PageWords& page) {
-  const double x0 = page.crop_left, y0 = page.crop_bottom, w = page.crop_width, h = page.crop_height;
-  switch (page.quarter_turns) {
-    case 1: return "0 1 -1 0 " + number(x0 + w) + " " + number(y0);
-    case 2: return "-1 0 0 -1 " + number(x0 + w) + " " + number(y0 + h);
-    case 3: return "0 -1 1 0 " + number(x0) + " " + number(y0 + h);
-    default: return "1 0 0 1 " + number(x0) + " " + number(y0);
-  }
+  const PdfMatrix m = shown_to_user(page);
+  return number(m.a) + " " + number(m.b) + " " + number(m.c) + " " + number(m.d) + " " + number(m.e) + " " +
+         number(m.f);
 }
 
 std::string page_part(std::size_t index, const char* what) {
@@ -58,9 +59,20 @@ std::string owned(gchar* text) {
   return out;
 }
 
+// Whether the text holds a letter of a right-to-left script (Hebrew, Arabic
+// and their neighbours).
+bool right_to_left(const std::string& text) {
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return true;
+  }
+  return false;
+}
+
 // The surfaces in the cases text is commonly set in as well (all lower, all
 // upper, each word capitalised): the check folds case, so a heading in
-// capitals must not keep a value.
+// capitals must not keep a value; right-to-left values as they are seen, and
+// values with their ligatures spelt out.
 std::vector<SurfaceReplacement> with_case_forms(const std::vector<SurfaceReplacement>& surfaces) {
   std::vector<SurfaceReplacement> out = surfaces;
   std::set<std::string> seen;
@@ -83,6 +95,12 @@ std::vector<SurfaceReplacement> with_case_forms(const std::vector<SurfaceReplace
       start = !g_unichar_isalnum(c);
     }
     add(title, s.placeholder);
+    // Right-to-left script is drawn, and read from the page, in the order it
+    // is seen: the value's characters the other way round.
+    if (right_to_left(s.surface)) add(owned(g_utf8_strreverse(s.surface.data(), size)), s.placeholder);
+    // A value read with its ligatures as single characters (U+FB01 for
+    // "fi"): the page's words spell them out.
+    if (g_utf8_validate(s.surface.data(), size, nullptr)) add(ligatures_spelt_out(s.surface), s.placeholder);
   }
   std::stable_sort(out.begin(), out.end(), [](const SurfaceReplacement& a, const SurfaceReplacement& b) {
     return a.surface.size() > b.surface.size();
@@ -93,6 +111,7 @@ std::vector<SurfaceReplacement> with_case_forms(const std::vector<SurfaceReplace
 struct Plan {
   std::vector<PageWords> pages;
   std::vector<std::vector<PlacedWord>> words;
+  std::vector<std::vector<ValuePlace>> values;
   std::vector<PageMode> modes;
 };
 
@@ -112,8 +131,9 @@ std::string add_form(QPDFObjectHandle resources, QPDFObjectHandle form) {
   return name;
 }
 
-std::optional<Written> write_plan(const ExportSource& source, Plan& plan) {
+std::optional<Written> write_plan(const ExportSource& source, Plan& plan, bool& again) {
   const std::string_view original = source.original_bytes;
+  again = false;
   QPDF pdf;
   pdf.setSuppressWarnings(true);
   try {
@@ -129,6 +149,17 @@ std::optional<Written> write_plan(const ExportSource& source, Plan& plan) {
   std::vector<std::string> stripped(pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (plan.modes[i] == PageMode::Kept) continue;
+    if (plan.modes[i] == PageMode::Edited) {
+      try {
+        if (edit_page_values(pdf, pages[i], plan.pages[i], plan.values[i])) continue;
+        plan.modes[i] = PageMode::TextRedrawn;
+      } catch (const std::exception&) {
+        // The page may be half edited: it is written again from the source.
+        plan.modes[i] = PageMode::TextRedrawn;
+        again = true;
+        return std::nullopt;
+      }
+    }
     bool invisible = false;
     if (plan.modes[i] == PageMode::TextRedrawn) {
       try {
@@ -169,6 +200,7 @@ std::optional<Written> write_plan(const ExportSource& source, Plan& plan) {
         page.replaceKey("/Resources", resources);
       }
       content = "q\n" + stripped[i] + "\nQ\n";
+      left_out.push_back(page_part(i, "text drawn anew in a substitute font"));
     } else {
       resources = QPDFObjectHandle::newDictionary();
       page.replaceKey("/Resources", resources);
@@ -219,23 +251,37 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   if (source.original_bytes.empty() || source.original_bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     return std::nullopt;
   }
+  // poppler decodes what it reads without a limit: a stream that inflates
+  // past what the file's size allows is refused before it gets there.
+  refuse_decode_bombs(source.original_bytes);
   Plan plan;
-  plan.pages = pdf_page_words(source.original_bytes);
-  if (plan.pages.empty()) return std::nullopt;
   const std::vector<SurfaceReplacement> surfaces = with_case_forms(surfaces_of(source.replacements));
+  // Character boxes are kept for the pages a value stands on.
+  plan.pages = pdf_page_words(source.original_bytes, [&](const PageWords& page) {
+    return !value_places(page.words, surfaces).empty();
+  });
+  if (plan.pages.empty()) return std::nullopt;
   std::vector<std::string> originals;
   for (const Replacement& r : source.replacements) originals.push_back(r.original);
   const OriginalValues values(originals);
   for (const PageWords& page : plan.pages) {
     bool changed = false;
     plan.words.push_back(replace_in_words(page.words, surfaces, changed));
-    plan.modes.push_back(changed ? PageMode::TextRedrawn : PageMode::Kept);
+    // Values the text glues to a neighbour are edited out where the page
+    // draws them apart.
+    plan.values.push_back(value_places(page.words, surfaces));
+    plan.modes.push_back(plan.values.back().empty() ? PageMode::Kept : PageMode::Edited);
   }
 
   std::optional<Written> written;
   try {
     for (int round = 0; round <= kMaxRewrites; ++round) {
-      written = write_plan(source, plan);
+      bool again = false;
+      written = write_plan(source, plan, again);
+      if (!written && again) {
+        --round;
+        continue;
+      }
       if (!written) return std::nullopt;
       bool more = false;
       std::size_t count = 0;
@@ -244,7 +290,11 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
       // the source's.
       if (count != plan.pages.size()) return std::nullopt;
       for (std::size_t i : leaking) {
-        if (i < plan.modes.size() && plan.modes[i] != PageMode::SetAnew) {
+        if (i >= plan.modes.size()) continue;
+        if (plan.modes[i] == PageMode::Edited) {
+          plan.modes[i] = PageMode::TextRedrawn;
+          more = true;
+        } else if (plan.modes[i] == PageMode::TextRedrawn) {
           plan.modes[i] = PageMode::SetAnew;
           more = true;
         }
@@ -260,6 +310,8 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   ExportedFile file;
   file.bytes = std::move(written->bytes);
   file.content_type = "application/pdf";
+  // An edited page's placeholders are fitted to their values' room: the
+  // text there changed length, as the caller tells the user.
   for (PageMode mode : plan.modes) file.layout_adjusted = file.layout_adjusted || mode != PageMode::Kept;
   file.unresolved_surfaces = std::move(written->left_out);
   if (!file.unresolved_surfaces.empty()) file.warning_codes.push_back(kWarnEmbeddedContent);

@@ -8,12 +8,14 @@ namespace veskor::backend::exporting {
 
 // The source PDF with its pages kept: each page its size, rotation,
 // pictures, drawings and annotations; on a page where a replaced value
-// stands, the text is taken out of the content and drawn again on top at
-// the places poppler reads it at, with the values replaced. Strings and
-// text streams outside the pages are rewritten the same way and embedded
-// files emptied. A page whose text cannot be taken out, or where a value
-// still reads after the rewrite, is set anew from its words alone and named
-// in the file's unresolved surfaces. Nothing when the source cannot be
+// stands, the value's glyphs are edited out of the content and its
+// placeholder drawn in their room, all else as it was. A page whose glyphs
+// cannot be placed, or where a value still reads after the edit, has its
+// text taken out and drawn again on top at the places poppler reads it at;
+// where that cannot be done or still leaves a value, it is set anew from
+// its words alone. Either page is named in the file's unresolved surfaces.
+// Strings and text streams outside the pages are rewritten and embedded
+// files emptied. Nothing when the source cannot be
 // opened or rewritten so (damaged beyond repair, locked). Throws
 // ExportFailure when the text cannot be drawn.
 std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source);

@@ -10,27 +10,13 @@
 namespace veskor::backend::exporting {
 namespace {
 
-// The word with its Latin ligatures (U+FB00-U+FB06) spelt out, as a value
-// is written; every other character (superscripts, symbols) as it stands.
-std::string spelt_out(const poppler::ustring& text) {
+// The word with its Latin ligatures spelt out; `ends` takes where each of
+// the word's characters ends in the answer.
+std::string spelt_out(const poppler::ustring& text, std::vector<std::size_t>& ends) {
   const poppler::byte_array utf8 = text.to_utf8();
   const std::string word(utf8.begin(), utf8.end());
   if (!g_utf8_validate(word.data(), static_cast<gssize>(word.size()), nullptr)) return word;
-  std::string out;
-  out.reserve(word.size());
-  for (const char* p = word.c_str(); *p; p = g_utf8_next_char(p)) {
-    const gunichar c = g_utf8_get_char(p);
-    if (c >= 0xFB00 && c <= 0xFB06) {
-      char buffer[8];
-      const std::size_t length = static_cast<std::size_t>(g_unichar_to_utf8(c, buffer));
-      gchar* folded = g_utf8_normalize(buffer, static_cast<gssize>(length), G_NORMALIZE_NFKC);
-      out += folded ? folded : std::string(buffer, length);
-      g_free(folded);
-    } else {
-      out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
-    }
-  }
-  return out;
+  return ligatures_spelt_out(word, &ends);
 }
 
 int quarter_turns_of(poppler::page::orientation_enum orientation) {
@@ -44,7 +30,27 @@ int quarter_turns_of(poppler::page::orientation_enum orientation) {
 
 }  // namespace
 
-std::vector<PageWords> pdf_page_words(std::string_view pdf) {
+std::string ligatures_spelt_out(std::string_view utf8, std::vector<std::size_t>* ends) {
+  std::string out;
+  out.reserve(utf8.size());
+  const char* end = utf8.data() + utf8.size();
+  for (const char* p = utf8.data(); p < end; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if (c >= 0xFB00 && c <= 0xFB06) {
+      char buffer[8];
+      const std::size_t length = static_cast<std::size_t>(g_unichar_to_utf8(c, buffer));
+      gchar* folded = g_utf8_normalize(buffer, static_cast<gssize>(length), G_NORMALIZE_NFKC);
+      out += folded ? folded : std::string(buffer, length);
+      g_free(folded);
+    } else {
+      out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    }
+    if (ends) ends->push_back(out.size());
+  }
+  return out;
+}
+
+std::vector<PageWords> pdf_page_words(std::string_view pdf, const std::function<bool(const PageWords&)>& keep_chars) {
   std::vector<PageWords> pages;
   if (pdf.empty() || pdf.size() > static_cast<std::size_t>(INT_MAX)) return pages;
   std::unique_ptr<poppler::document> doc(
@@ -64,8 +70,13 @@ std::vector<PageWords> pdf_page_words(std::string_view pdf) {
       page.quarter_turns = quarter_turns_of(source->orientation());
       for (const poppler::text_box& box : source->text_list()) {
         PageWord word;
-        word.text = spelt_out(box.text());
+        std::vector<std::size_t> ends;
+        word.text = spelt_out(box.text(), ends);
         if (word.text.empty()) continue;
+        for (std::size_t c = 0; c < ends.size(); ++c) {
+          const poppler::rectf r = box.char_bbox(c);
+          word.chars.push_back({ends[c], r.left(), r.top(), r.right(), r.bottom()});
+        }
         const poppler::rectf r = box.bbox();
         word.left = r.left();
         word.top = r.top();
@@ -74,6 +85,9 @@ std::vector<PageWords> pdf_page_words(std::string_view pdf) {
         word.rotation = ((box.rotation() % 4) + 4) % 4;
         word.space_after = box.has_space_after();
         page.words.push_back(std::move(word));
+      }
+      if (!keep_chars || !keep_chars(page)) {
+        for (PageWord& word : page.words) std::vector<CharBox>().swap(word.chars);
       }
     }
     pages.push_back(std::move(page));

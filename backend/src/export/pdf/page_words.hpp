@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,13 @@
 // again at their places.
 namespace veskor::backend::exporting {
 
+// One character of a word: where its text ends in the word's text (bytes)
+// and its box, in the same space as the word's.
+struct CharBox {
+  std::size_t end = 0;
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // One word in the page's display space: points from the top left corner of
 // the crop box as the page is shown (its /Rotate applied), y downwards.
 struct PageWord {
@@ -15,6 +23,7 @@ struct PageWord {
   double left = 0, top = 0, right = 0, bottom = 0;
   int rotation = 0;  // the direction the text runs, in quarter turns clockwise
   bool space_after = false;
+  std::vector<CharBox> chars;  // in reading order
 };
 
 // A page as it is shown: the crop box in default user space, the quarter
@@ -29,7 +38,16 @@ struct PageWords {
   double display_height() const { return quarter_turns % 2 ? crop_width : crop_height; }
 };
 
+// Valid UTF-8 text with its Latin ligatures (U+FB00-U+FB06) spelt out, as
+// a value is written and as the words below read; every other character
+// (superscripts, symbols) as it stands. `ends`, when given, takes where each
+// character of the text ends in the answer.
+std::string ligatures_spelt_out(std::string_view utf8, std::vector<std::size_t>* ends = nullptr);
+
 // Every page of the PDF; nothing when poppler cannot read it or it is locked.
-std::vector<PageWords> pdf_page_words(std::string_view pdf);
+// Its words' character boxes are kept on the pages `keep_chars` answers true
+// for (none without it).
+std::vector<PageWords> pdf_page_words(std::string_view pdf,
+                                      const std::function<bool(const PageWords&)>& keep_chars = nullptr);
 
 }  // namespace veskor::backend::exporting

@@ -1,7 +1,10 @@
 #include "export/pdf/word_replacement.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+
+#include "surfaces/surface_edges.hpp"
 
 namespace veskor::backend::exporting {
 
@@ -33,7 +36,99 @@ bool runs_on(const PageWord& a, const PageWord& b) {
   return gap < 0.2 * thickness;
 }
 
+// The page's text as one string, with where each word starts.
+struct JoinedWords {
+  std::string text;
+  std::vector<std::size_t> starts;
+};
+
+JoinedWords joined(const std::vector<PageWord>& words) {
+  JoinedWords out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    out.starts.push_back(out.text.size());
+    out.text += words[i].text;
+    const bool last = i + 1 == words.size();
+    if (!last && (words[i].space_after || !runs_on(words[i], words[i + 1]))) out.text += ' ';
+  }
+  return out;
+}
+
+// The character box that holds byte `at` of the joined text; nullptr on a
+// space between words or where the word's boxes were not kept.
+const CharBox* box_at(const std::vector<PageWord>& words, const JoinedWords& all, std::size_t at) {
+  const auto w = static_cast<std::size_t>(std::upper_bound(all.starts.begin(), all.starts.end(), at) -
+                                          all.starts.begin()) - 1;
+  const std::size_t offset = at - all.starts[w];
+  for (const CharBox& c : words[w].chars) {
+    if (offset < c.end) return &c;
+  }
+  return nullptr;
+}
+
+// The places of surfaces the text glues to a neighbour (inside a word): a
+// value only where the page sets it apart, which the caller decides.
+struct GluedSpan {
+  ByteSpan span;
+  bool head = false, tail = false;  // glued at its start, at its end
+};
+
+std::vector<GluedSpan> glued_spans(const JoinedWords& all, const std::vector<SurfaceReplacement>& surfaces,
+                                   const std::vector<ByteSpan>& apart) {
+  std::vector<GluedSpan> out;
+  for (const SurfaceReplacement& s : surfaces) {
+    if (s.surface.empty()) continue;
+    for (std::size_t at = all.text.find(s.surface); at != std::string::npos; at = all.text.find(s.surface, at + 1)) {
+      const std::size_t end = at + s.surface.size();
+      if (surfaces::stands_apart(all.text, at, end)) continue;
+      const bool overlaps = std::any_of(apart.begin(), apart.end(), [&](const ByteSpan& b) { return b.begin < end && at < b.end; }) ||
+                            std::any_of(out.begin(), out.end(), [&](const GluedSpan& g) { return g.span.begin < end && at < g.span.end; });
+      if (overlaps) continue;
+      GluedSpan g;
+      g.span = {at, end, s.placeholder};
+      g.head = at > 0 && surfaces::glued(surfaces::char_at(all.text, at), surfaces::char_before(all.text, at));
+      g.tail = end < all.text.size() && surfaces::glued(surfaces::char_before(all.text, end), surfaces::char_at(all.text, end));
+      out.push_back(g);
+    }
+  }
+  return out;
+}
+
+// The value's characters' boxes.
+std::vector<CharBox> boxes_of(const std::vector<PageWord>& words, const JoinedWords& all, const ByteSpan& span) {
+  std::vector<CharBox> out;
+  auto w = static_cast<std::size_t>(std::upper_bound(all.starts.begin(), all.starts.end(), span.begin) -
+                                    all.starts.begin()) - 1;
+  for (; w < words.size() && all.starts[w] < span.end; ++w) {
+    std::size_t begin = all.starts[w];
+    for (const CharBox& c : words[w].chars) {
+      const std::size_t end = all.starts[w] + c.end;
+      if (end > span.begin && begin < span.end) out.push_back(c);
+      begin = end;
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::vector<ValuePlace> value_places(const std::vector<PageWord>& words,
+                                     const std::vector<SurfaceReplacement>& surfaces) {
+  std::vector<ValuePlace> out;
+  if (words.empty() || surfaces.empty()) return out;
+  const JoinedWords all = joined(words);
+  const std::vector<ByteSpan> apart = find_surfaces(all.text, surfaces);
+  for (const ByteSpan& span : apart) out.push_back({span.placeholder, boxes_of(words, all, span), {}, {}});
+  for (const GluedSpan& g : glued_spans(all, surfaces, apart)) {
+    ValuePlace place{g.span.placeholder, boxes_of(words, all, g.span), {}, {}};
+    const CharBox* before = g.head ? box_at(words, all, g.span.begin - 1) : nullptr;
+    const CharBox* after = g.tail ? box_at(words, all, g.span.end) : nullptr;
+    if ((g.head && !before) || (g.tail && !after) || place.chars.empty()) continue;
+    if (before) place.glued_before = *before;
+    if (after) place.glued_after = *after;
+    out.push_back(std::move(place));
+  }
+  return out;
+}
 
 std::vector<PlacedWord> replace_in_words(const std::vector<PageWord>& words,
                                          const std::vector<SurfaceReplacement>& surfaces, bool& changed) {
@@ -43,15 +138,9 @@ std::vector<PlacedWord> replace_in_words(const std::vector<PageWord>& words,
   for (const PageWord& w : words) out.push_back({w, false});
   if (words.empty() || surfaces.empty()) return out;
 
-  // The page's text as one string, with where each word starts.
-  std::string joined;
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    starts.push_back(joined.size());
-    joined += words[i].text;
-    const bool last = i + 1 == words.size();
-    if (!last && (words[i].space_after || !runs_on(words[i], words[i + 1]))) joined += ' ';
-  }
+  const JoinedWords joined_words = joined(words);
+  const std::string& joined = joined_words.text;
+  const std::vector<std::size_t>& starts = joined_words.starts;
   const std::vector<ByteSpan> spans = find_surfaces(joined, surfaces);
   if (spans.empty()) return out;
   changed = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "export/pdf/page_words.hpp"
@@ -24,5 +25,21 @@ bool same_line(const PageWord& a, const PageWord& b);
 // what follows the value. `changed` tells whether any word changed.
 std::vector<PlacedWord> replace_in_words(const std::vector<PageWord>& words,
                                          const std::vector<SurfaceReplacement>& surfaces, bool& changed);
+
+// A value found on a page: its placeholder and the boxes of its characters
+// in the page's display space, in reading order. Where the page's text
+// glues it to a neighbouring character (a form's value set right after its
+// label), that character's box: it is a value only where the page draws
+// the two apart (from different streams).
+struct ValuePlace {
+  std::string placeholder;
+  std::vector<CharBox> chars;
+  std::optional<CharBox> glued_before, glued_after;
+};
+
+// Every occurrence of a surface among the page's words (found as
+// replace_in_words finds them, and glued ones), with its characters' boxes.
+std::vector<ValuePlace> value_places(const std::vector<PageWord>& words,
+                                     const std::vector<SurfaceReplacement>& surfaces);
 
 }  // namespace veskor::backend::exporting

@@ -217,6 +217,20 @@ TEST(PersonIdentity, TheSalutationPicksThePersonOfItsSexAmongOneFamily) {
       {"Nagy Bence ist angemeldet. Herr Nagy rief an.",
        {"Nagy Bence", "Nagy"},
        "[PERSON_1] ist angemeldet. Herr [PERSON_1] rief an."},
+      // The one a greeting addresses is not the one named right after its
+      // comma, there or later; the address above the greeting is.
+      {"Dear Mr. Chen, Chen Jianguo will sign. Mr. Chen may keep the copy.",
+       {"Chen", "Chen Jianguo", "Chen"},
+       "Dear Mr. [PERSON_1], [PERSON_2] will sign. Mr. [PERSON_1] may keep the copy."},
+      {"Hallo Frau Eilers, Gesa Eilers kommt später.",
+       {"Eilers", "Gesa Eilers"},
+       "Hallo Frau [PERSON_1], [PERSON_2] kommt später."},
+      {"Chen Jianguo\n12 Harbour Road\n\nDear Mr. Chen, thank you for the call.",
+       {"Chen Jianguo", "Chen"},
+       "[PERSON_1]\n12 Harbour Road\n\nDear Mr. [PERSON_1], thank you for the call."},
+      {"Nagy Bence, Herr Nagy und Frau Kiss kamen.",
+       {"Nagy Bence", "Nagy", "Kiss"},
+       "[PERSON_1], Herr [PERSON_1] und Frau [PERSON_2] kamen."},
       // "Mx" names no sex: never the person of "Ms" or "Mr".
       {"Guests: Robin Ashdown and Helen Ashdown. Dear Mx Ashdown, Ms Ashdown asked.",
        {"Robin Ashdown", "Helen Ashdown", "Ashdown", "Ashdown"},

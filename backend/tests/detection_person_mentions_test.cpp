@@ -258,5 +258,36 @@ TEST(DetectionPersonMentions, GermanListsFamilyNameFirstAndAdultsGivenNames) {
   EXPECT_EQ(lists.given_name_sex("Quastenberg"), 0);
 }
 
+// The people of the project's other documents: their whole names and their
+// family names alone are found here too; a word of the language kept by
+// mistake teaches nothing.
+TEST(DetectionPersonMentions, PeopleKeptInTheProjectsOtherDocuments) {
+  struct KeptCase {
+    std::vector<KeptPerson> kept;
+    std::string text;
+    std::vector<std::string> people;
+  };
+  const auto kept = [](std::string name, double confidence = 1.0) { return KeptPerson{std::move(name), confidence}; };
+  const std::vector<KeptCase> cases = {
+      {{kept("Annegret Quedenfeld")}, "Quedenfeld bat um Rückruf.", {"Quedenfeld"}},
+      {{kept("Frau Quedenfeld")}, "Rückruf an Quedenfeld erbeten.", {"Quedenfeld"}},
+      {{kept("Quedenfeld")}, "Quedenfeld bat um Rückruf; Quedenfelds Akte fehlt.", {"Quedenfeld", "Quedenfeld"}},
+      {{kept("Brunhilde Osterkamp")}, "Es schreibt Brunhilde Osterkamp aus Kiel.", {"Brunhilde Osterkamp"}},
+      {{kept("Brunhilde Osterkamp")}, "Brunhilde\nOsterkamp, Abteilung 3", {"Brunhilde\nOsterkamp"}},
+      {{kept("Chen Jianguo")}, "Chen will sign on Friday.", {"Chen"}},
+      // A name still pending there counts as sure as it was found.
+      {{kept("Hildegard Quastenberg", 0.8)}, "Quastenberg rief an.", {"Quastenberg"}},
+      {{kept("Quastenberg", 0.75)}, "Quastenberg rief an.", {}},
+      // Look-alikes: a common noun, an abbreviation, a street named after the
+      // person, a word that only starts like the name.
+      {{kept("Rückfragen")}, "Rückfragen bitte an die Zentrale.", {}},
+      {{kept("Falk Zentrale")}, "Rückfragen bitte an die Zentrale.", {}},
+      {{kept("RdNr")}, "Siehe RdNr 24.", {}},
+      {{kept("Annegret Quedenfeld")}, "Die Quedenfeld-Straße ist gesperrt; Quedenfelder Wald.", {}},
+      {{}, "Quedenfeld bat um Rückruf.", {}},
+  };
+  for (const KeptCase& c : cases) EXPECT_EQ(people(c.text, c.kept), c.people) << c.text;
+}
+
 }  // namespace
 }  // namespace veskor::backend::detection

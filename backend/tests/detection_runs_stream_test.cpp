@@ -208,7 +208,7 @@ JobResult run_job(const std::string& text, std::vector<detection::UserRule> rule
     return f.detections.size();
   };
   hooks.fail = [&] { result.failed = true; };
-  run_detection_job(run, {text, std::move(rules), 2}, hooks);
+  run_detection_job(run, {text, std::move(rules), 2, {}}, hooks);
   result.events = events_after(run.log());
   return result;
 }

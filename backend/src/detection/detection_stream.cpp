@@ -10,7 +10,7 @@ namespace veskor::backend::detection {
 StreamOutcome stream_pattern_stage(std::string_view text, const std::vector<CompiledRule>& rules,
                                    const BatchSink& sink, StreamOptions options) {
   if (options.batch_size == 0) throw std::invalid_argument("batch size must be at least 1");
-  RuleApplication applied = apply_user_rules(text, run_pattern_stage(text), rules);
+  RuleApplication applied = apply_user_rules(text, run_pattern_stage(text, options.kept_people), rules);
   StreamOutcome outcome;
   outcome.next_sequence = options.first_sequence;
   outcome.rule_hits = std::move(applied.hits);

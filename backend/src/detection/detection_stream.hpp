@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "detection/detection.hpp"
+#include "detection/kept_person.hpp"
 #include "detection/user_rules.hpp"
 
 namespace veskor::backend::detection {
@@ -26,6 +27,8 @@ struct StreamOptions {
   // The sequence of the first batch; the run's other events share the counter.
   std::uint64_t first_sequence = 1;
   std::size_t batch_size = 50;
+  // The names of people the user kept in the project's other documents.
+  std::vector<KeptPerson> kept_people;
 };
 
 struct StreamOutcome {

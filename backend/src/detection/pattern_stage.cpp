@@ -119,7 +119,8 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text) {
   return find_pattern_candidates(text, threads_for(text.size()));
 }
 
-std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned threads) {
+std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned threads,
+                                               const std::vector<KeptPerson>& kept_people) {
   const std::vector<CompiledBuiltin>& patterns = compiled_patterns();
   auto scan = [&](const CompiledBuiltin& compiled, std::vector<Candidate>& out) {
     compiled.for_each_match(text, [&](const ByteSpan* groups, std::size_t) {
@@ -201,7 +202,7 @@ std::vector<Candidate> find_pattern_candidates(std::string_view text, unsigned t
   free_list(names);
   // Family names standing alone follow from the people found so far, never
   // from phone numbers.
-  add_name_mentions(text, found, threads > 1 ? threads - 1 : 1);
+  add_name_mentions(text, found, threads > 1 ? threads - 1 : 1, kept_people);
   // Phone candidates that overlap a date are dates: found by looking up the
   // dates sorted by start, with how far the dates up to each one reach.
   std::sort(dates.begin(), dates.end(), [](ByteSpan a, ByteSpan b) { return a.begin < b.begin; });
@@ -271,9 +272,9 @@ std::vector<Detection> to_detections(std::string_view text, const std::vector<Ca
   return detections;
 }
 
-std::vector<Detection> run_pattern_stage(std::string_view text) {
+std::vector<Detection> run_pattern_stage(std::string_view text, const std::vector<KeptPerson>& kept_people) {
   if (!util::is_valid_utf8(text)) throw std::invalid_argument("text is not valid UTF-8");
-  return to_detections(text, resolve_overlaps(find_pattern_candidates(text)));
+  return to_detections(text, resolve_overlaps(find_pattern_candidates(text, threads_for(text.size()), kept_people)));
 }
 
 }  // namespace veskor::backend::detection

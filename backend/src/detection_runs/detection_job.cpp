@@ -65,6 +65,8 @@ void run_detection_job(DetectionRun& run, const DetectionJob& job, const Detecti
                                {"message_key", "patterns_start"},
                                {"message", "Scanning for structured data\u2026"}});
     DetectionFindings findings;
+    std::vector<detection::KeptPerson> kept_people =
+        job.kept_people ? job.kept_people() : std::vector<detection::KeptPerson>{};
     const auto outcome = detection::stream_pattern_stage(
         job.text, compile_rules(job.rules),
         [&](const detection::DetectionBatch& batch) {
@@ -77,7 +79,7 @@ void run_detection_job(DetectionRun& run, const DetectionJob& job, const Detecti
           log.append("detections_batch", {{"stage", batch.stage}, {"detections", std::move(list)}});
           return true;
         },
-        {.first_sequence = 1, .batch_size = job.batch_size});
+        {.first_sequence = 1, .batch_size = job.batch_size, .kept_people = std::move(kept_people)});
     if (outcome.cancelled || run.cancelled()) return;
     findings.rule_hits = outcome.rule_hits;
     findings.rule_budget_exhausted = outcome.rule_budget_exhausted;

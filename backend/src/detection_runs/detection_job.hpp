@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "detection/detection.hpp"
+#include "detection/kept_person.hpp"
 #include "detection/user_rules.hpp"
 #include "detection_runs/run_registry.hpp"
 
@@ -18,6 +19,9 @@ struct DetectionJob {
   std::string text;  // UTF-8
   std::vector<detection::UserRule> rules;
   std::size_t batch_size = 50;
+  // Reads the names of the people the user kept in the project's other
+  // documents, on the run's thread (none when empty); a throw fails the run.
+  std::function<std::vector<detection::KeptPerson>()> kept_people;
 };
 
 // What the run found, handed to the commit hook.

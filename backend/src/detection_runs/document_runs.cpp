@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "detection_runs/detection_job.hpp"
+#include "detection_runs/project_people.hpp"
 #include "detection_runs/review_carry_over.hpp"
 #include "storage/deferred_checkpoint.hpp"
 
@@ -70,6 +71,9 @@ RunPlan DocumentRuns::plan(const documents::Document& document) {
   job.text = document.text;
   job.rules = rules_.enabled_rules();
   job.batch_size = batch_size_;
+  job.kept_people = [this, project_id = document.project_id, id] {
+    return project_people(documents_, detections_, project_id, id);
+  };
   Json inputs = detection_inputs(settings_.record(), job.rules);
   std::optional<Json> earlier_quality = document.quality;
   const std::string restore = status_to_restore(document.status);

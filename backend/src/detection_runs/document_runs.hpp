@@ -18,7 +18,9 @@ namespace veskor::backend::detection_runs {
 
 // Detection runs of stored documents. Starting a run reads the document's
 // text, the detection settings and the enabled rules, and sets the status
-// "detecting"; the run then works on its own thread. When it completes, its
+// "detecting"; the run then works on its own thread, where it also reads the
+// people the user kept in the project's other documents, to find them here
+// too (see project_people). When it completes, its
 // findings replace the document's detections (keeping the user's review as
 // it is at that moment, see carry_over_review), the rules' hit counts grow,
 // the document stores the run's `detection_inputs` and `quality`, and its

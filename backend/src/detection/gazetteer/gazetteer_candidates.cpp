@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "detection/gazetteer/context_words.hpp"
+#include "detection/gazetteer/kept_people.hpp"
 #include "detection/gazetteer/name_lists.hpp"
 #include "detection/gazetteer/person_names.hpp"
 #include "detection/gazetteer/place_names.hpp"
@@ -15,9 +16,11 @@ void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& fou
   add_name_mentions(text, found);
 }
 
-void add_name_mentions(std::string_view text, std::vector<Candidate>& found, unsigned threads) {
+void add_name_mentions(std::string_view text, std::vector<Candidate>& found, unsigned threads,
+                       const std::vector<KeptPerson>& kept_people) {
+  gazetteer::add_kept_people(text, kept_people, found);
   gazetteer::trim_genitives(text, gazetteer::name_lists(), found);
-  gazetteer::add_family_name_mentions(text, gazetteer::name_lists(), found, threads);
+  gazetteer::add_family_name_mentions(text, gazetteer::name_lists(), found, threads, kept_people);
 }
 
 void add_listed_names(std::string_view text, std::vector<Candidate>& found) {

@@ -4,9 +4,11 @@
 // looking words up in the embedded name and place lists, in one pass over the
 // words of the text (plus one more when family names stand alone).
 
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "detection/kept_person.hpp"
 #include "detection/overlap.hpp"
 
 namespace veskor::backend::detection {
@@ -21,8 +23,10 @@ void add_gazetteer_candidates(std::string_view text, std::vector<Candidate>& fou
 // It looks at nothing found before.
 void add_listed_names(std::string_view text, std::vector<Candidate>& found);
 
-// The second pass: family names standing alone whose whole name `found`
-// holds, on up to `threads` threads.
-void add_name_mentions(std::string_view text, std::vector<Candidate>& found, unsigned threads = 1);
+// The second pass: the whole names of `kept_people` (the people the user kept
+// in the project's other documents), then family names standing alone whose
+// whole name `found` or `kept_people` holds, on up to `threads` threads.
+void add_name_mentions(std::string_view text, std::vector<Candidate>& found, unsigned threads = 1,
+                       const std::vector<KeptPerson>& kept_people = {});
 
 }  // namespace veskor::backend::detection

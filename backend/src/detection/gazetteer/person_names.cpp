@@ -648,56 +648,88 @@ std::optional<Candidate> signature_after(std::string_view text, const NameLists&
   return person(first->begin, last->end, confidence);
 }
 
+namespace {
+
+// The confidence of a name the user confirmed or marked in another document.
+constexpr double kKeptName = 1.0;
+
+// The family name a person's name found or kept with `confidence` lets count
+// alone ("Hildegard Quastenberg" makes "Quastenberg" one), if any.
+std::optional<std::string_view> learnt_family_name(std::string_view span, double confidence, const NameLists& lists) {
+  WordCursor cursor(span);
+  std::optional<Word> last;
+  std::size_t words = 0;
+  while (auto word = cursor.next()) {
+    last = word;
+    ++words;
+  }
+  if (!last) return std::nullopt;
+  // "Allison, Timothy B.", "Nguyen Van An": the family name stands first.
+  if (words >= 2) {
+    WordCursor from_start(span);
+    const std::optional<Word> head = from_start.next();
+    if (head && head->end < span.size() && span[head->end] == ',') last = head;
+    else if (head && is_family_first_surname(head->in(span))) {
+      std::vector<std::string_view> parts;
+      WordCursor all(span);
+      while (auto word = all.next()) parts.push_back(word->in(span));
+      if (reads_family_first(parts)) return head->in(span);
+    }
+  }
+  // A name of one word counts only when it is certain (kept by the user).
+  if ((words < 2 && confidence < kKeptName) || !last->capitalised() || last->end - last->begin < 3) {
+    return std::nullopt;
+  }
+  const std::string_view family = last->in(span);
+  // A given name the lists know well before a word they do not: "Hildegard
+  // Quastenberg" makes "Quastenberg" a family name of this text.
+  WordCursor from_start(span);
+  const std::optional<Word> head = from_start.next();
+  const bool given_first = head && head->end < last->begin && given_mark(lists, head->in(span)) == Mark::plain;
+  // A word the lists do not know as a family name counts only when it is
+  // no common word, German noun or abbreviation ("Rückfragen", "RdNr"):
+  // every later use of it would be taken for the person.
+  const bool no_word = !lists.common_word(family) && !lists.german_noun(family) && !is_abbreviation_shaped(family);
+  const bool unknown_but_name = no_word && !has_noun_ending(family) && lists.place(family) != Mark::plain &&
+                                !is_street_word(family);
+  if (words < 2) {
+    // A single word the user kept as a person ("Frau Quedenfeld" in another
+    // letter) is a family name when it is no word of the language.
+    if (family_mark(lists, family) == Mark::plain || unknown_but_name) return family;
+    return std::nullopt;
+  }
+  if (family_mark(lists, family) != Mark::none || (confidence >= 0.85 && no_word) ||
+      (given_first && unknown_but_name)) {
+    return family;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found,
-                              unsigned threads) {
+                              unsigned threads, const std::vector<KeptPerson>& kept_people) {
   std::unordered_set<std::string_view, WordHash> family_names;
   for (const Candidate& candidate : found) {
     // Only names the lists back: a family name they know, or strong evidence.
     if (candidate.pii_type != kPerson || candidate.confidence < 0.6) continue;
     const std::string_view span = text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin);
-    WordCursor cursor(span);
-    std::optional<Word> last;
-    std::size_t words = 0;
-    while (auto word = cursor.next()) {
-      last = word;
-      ++words;
-    }
-    // "Allison, Timothy B.", "Nguyen Van An": the family name stands first.
-    if (words >= 2) {
-      WordCursor from_start(span);
-      const std::optional<Word> head = from_start.next();
-      if (head && head->end < span.size() && span[head->end] == ',') last = head;
-      else if (head && is_family_first_surname(head->in(span))) {
-        std::vector<std::string_view> parts;
-        WordCursor all(span);
-        while (auto word = all.next()) parts.push_back(word->in(span));
-        if (reads_family_first(parts)) {
-          family_names.insert(head->in(span));
-          continue;
-        }
-      }
-    }
-    if (words < 2 || !last->capitalised() || last->end - last->begin < 3) continue;
-    const std::string_view family = last->in(span);
-    // A given name the lists know well before a word they do not: "Hildegard
-    // Quastenberg" makes "Quastenberg" a family name of this text.
-    WordCursor from_start(span);
-    const std::optional<Word> head = from_start.next();
-    const bool given_first = head && head->end < last->begin && given_mark(lists, head->in(span)) == Mark::plain;
-    // A word the lists do not know as a family name counts only when it is
-    // no common word, German noun or abbreviation ("Rückfragen", "RdNr"):
-    // every later use of it would be taken for the person.
-    const bool no_word = !lists.common_word(family) && !lists.german_noun(family) && !is_abbreviation_shaped(family);
-    const bool unknown_but_name = no_word && !has_noun_ending(family) && lists.place(family) != Mark::plain &&
-                                  !is_street_word(family);
-    if (family_mark(lists, family) != Mark::none || (candidate.confidence >= 0.85 && no_word) ||
-        (given_first && unknown_but_name)) {
-      family_names.insert(family);
-    }
+    if (const auto family = learnt_family_name(span, candidate.confidence, lists)) family_names.insert(*family);
+  }
+  // The people of the project's other documents, each as sure as it is there.
+  for (const KeptPerson& kept : kept_people) {
+    if (const auto family = learnt_family_name(kept.name, kept.confidence, lists)) family_names.insert(*family);
   }
   if (family_names.empty()) return;
-  WordTable known(text, family_names.size());
-  for (std::string_view name : family_names) known.insert(name, Mark::plain);
+  // The table looks the names up in one buffer of their own: some come from
+  // other documents.
+  std::string names;
+  for (std::string_view name : family_names) names.append(name);
+  WordTable known(names, family_names.size());
+  for (std::size_t at = 0; std::string_view name : family_names) {
+    known.insert(std::string_view(names).substr(at, name.size()), Mark::plain);
+    at += name.size();
+  }
   // Whole names already found, in text order: a mention inside one adds nothing.
   std::vector<ByteSpan> people;
   for (const Candidate& candidate : found) {

@@ -6,11 +6,13 @@
 // formula, and a family name alone once the whole name stood in the text.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "detection/gazetteer/name_lists.hpp"
 #include "detection/gazetteer/word_cursor.hpp"
+#include "detection/kept_person.hpp"
 #include "detection/overlap.hpp"
 
 namespace veskor::backend::detection::gazetteer {
@@ -38,10 +40,12 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
 std::optional<Candidate> signature_after(std::string_view text, const NameLists& lists, const Word& closing);
 
 // Family names standing alone, once a whole name with that family name was
-// found (`found` holds every candidate so far); appends them to `found`. A
-// long text is searched in parts on up to `threads` threads.
+// found (`found` holds every candidate so far) or kept by the user in another
+// document of the project (`kept_people`, each counted as sure as it is);
+// appends them to `found`. A long text is searched in parts on up to
+// `threads` threads.
 void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found,
-                              unsigned threads = 1);
+                              unsigned threads = 1, const std::vector<KeptPerson>& kept_people = {});
 
 // "Frau Schröders Teamleiter": a person found with the genitive "s" of a
 // family name (one the lists know or one found in the text) ends before it,

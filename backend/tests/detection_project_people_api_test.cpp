@@ -60,6 +60,19 @@ TEST_F(DetectionProjectPeopleApi, AFamilyNameLearntInOneLetterIsFoundInTheProjec
                                         "Gesprächsnotiz: Annegret\nQuedenfeld, Rückfragen bitte an die Zentrale.");
   EXPECT_EQ(surfaces(detect(second)), (People{"Quedenfeld", "Ommerborn", "Annegret\nQuedenfeld"}));
 
+  // Anonymized, the family name alone takes the placeholder of the whole name.
+  for (const std::string& id : {first, second}) {
+    body_of(post("/api/documents/" + id + "/detections/bulk-update", {{"action", "confirm_all"}}), 200);
+  }
+  const auto anonymized = [&](const std::string& id) {
+    return body_of(post("/api/documents/" + id + "/anonymize", Json::object()), 200)["anonymized_text"];
+  };
+  EXPECT_EQ(anonymized(first),
+            "Telefonat mit [PERSON_1] am Montag. Herzliche Grüße an Frieda Brakelmann und [PERSON_2].");
+  EXPECT_EQ(anonymized(second),
+            "[PERSON_1] bat um Rückruf. Brakelmann war verreist, [PERSON_2] nicht.\n"
+            "Gesprächsnotiz: [PERSON_1], Rückfragen bitte an die Zentrale.");
+
   // Another project knows none of them.
   const std::string elsewhere = paste_into(create_project("Akte Berger"), "Quedenfeld bat um Rückruf.");
   EXPECT_EQ(surfaces(detect(elsewhere)), People{});

@@ -1,13 +1,17 @@
 // Adds the German given names of adults living today to given_names.txt and
 // writes given_name_sex.txt: the sex each given name is borne by, where the
 // sources agree. Runs after build_lists.mjs (generate.sh runs both).
-//   given_names.txt      the names of the German list that the birth
-//                        statistics lack ("Silke", "Frauke", "Bärbel"), marked
-//                        like the others: "w" for a common word or a place
+//   given_names.txt      the names of the German lists that the birth
+//                        statistics lack ("Silke", "Frauke", "Bärbel",
+//                        "Tjark", "Levke"), marked like the others: "w" for a
+//                        common word or a place
 //   given_name_sex.txt   "<name>\t<f|m>": "f" for a name borne by women, "m"
 //                        for one borne by men; a name borne by both (under
 //                        nine in ten of its births one sex, or the German list
-//                        against the births) is left out
+//                        against the births) is left out. Where neither the
+//                        German list nor the births know a name, the German
+//                        names of faker and the Cologne registry tell its sex
+//                        when they agree
 // Usage: node build_given_name_sex.mjs <sources dir> <output dir>
 import fs from 'node:fs';
 import path from 'node:path';
@@ -64,17 +68,40 @@ function usSex(name) {
   const plain = name.replace(/ä/g, 'a').replace(/ö/g, 'o').replace(/ü/g, 'u').replace(/ß/g, 'ss');
   const entry = births.get(name) ?? births.get(plain);
   if (!entry) return null;
-  const total = entry.f + entry.m;
-  if (entry.f >= ONE_SEX_SHARE * total) return 'f';
-  if (entry.m >= ONE_SEX_SHARE * total) return 'm';
+  return oneSex(entry.f, entry.m);
+}
+function oneSex(women, men) {
+  const total = women + men;
+  if (total === 0) return '';
+  if (women >= ONE_SEX_SHARE * total) return 'f';
+  if (men >= ONE_SEX_SHARE * total) return 'm';
   return '';
+}
+
+// The German given names of the npm package @faker-js/faker (locale "de"),
+// female and male; its "generic" names are borne by both.
+const faker = new Map();
+const fakerNames = (await import(path.join(sourcesDir, '@faker-js', 'faker', 'dist', 'index.js'))).de.person.first_name;
+for (const [list, sex] of [[fakerNames.generic, ''], [fakerNames.female, 'f'], [fakerNames.male, 'm']]) {
+  for (const name of list) {
+    if (!nameShape.test(name) || name.length < 3) continue;
+    faker.set(name, faker.has(name) && faker.get(name) !== sex ? '' : sex);
+  }
+}
+
+// How often Cologne registered each name in use for a girl and for a boy
+// (see fetch_sources.sh).
+const cologne = new Map();
+for (const line of readLines(path.join(sourcesDir, 'koeln', 'given_names_in_use.tsv'))) {
+  const [name, , girls, boys] = line.split('\t');
+  cologne.set(name, oneSex(Number(girls), Number(boys)));
 }
 
 const givenFile = path.join(outDir, 'given_names.txt');
 const given = readMarks(givenFile);
 const places = readMarks(path.join(outDir, 'places.txt'));
 let added = 0;
-for (const name of german.keys()) {
+for (const name of [...german.keys(), ...faker.keys()]) {
   if (given.has(name)) continue;
   given.set(name, isCommonWord(name) || places.has(name) ? 'w' : 's');
   ++added;
@@ -88,7 +115,14 @@ for (const name of given.keys()) {
   // the German list and in the US births, "Kim" in neither.
   let sex = fromGermany ?? fromUs;
   if (fromGermany !== undefined && fromUs !== null && fromUs !== fromGermany) sex = '';
+  // A name neither knows ("Tjark", "Swantje"): faker's lists and the
+  // registrations in Cologne, alone or in agreement.
+  if (sex === null) sex = agreed([faker.get(name), cologne.get(name)]);
   if (sex) sexes.set(name, sex);
+}
+function agreed(answers) {
+  const known = answers.filter((answer) => answer !== undefined);
+  return known.length > 0 && known.every((answer) => answer === known[0]) ? known[0] : '';
 }
 
 function write(file, entries) {
@@ -99,4 +133,4 @@ function write(file, entries) {
 }
 write('given_names.txt', given);
 write('given_name_sex.txt', sexes);
-console.log(`given names added from the German list: ${added}`);
+console.log(`given names added from the German lists: ${added}`);

@@ -18,6 +18,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import { readLines, isCommonWord, nameShape } from './word_filters.mjs';
+import { GIVEN_NAME_MIN_BIRTHS, COLOGNE_FREQUENT } from './thresholds.mjs';
 
 const [sourcesDir, outDir] = process.argv.slice(2);
 if (!sourcesDir || !outDir) {
@@ -63,12 +64,14 @@ for (const line of out.split('\n')) {
   entry[sex === 'F' ? 'f' : 'm'] += Number(count);
   births.set(name, entry);
 }
-function usSex(name) {
+function usBirths(name) {
   // "Jürgen" is counted as "Jurgen".
   const plain = name.replace(/ä/g, 'a').replace(/ö/g, 'o').replace(/ü/g, 'u').replace(/ß/g, 'ss');
-  const entry = births.get(name) ?? births.get(plain);
-  if (!entry) return null;
-  return oneSex(entry.f, entry.m);
+  return births.get(name) ?? births.get(plain);
+}
+function usSex(name) {
+  const entry = usBirths(name);
+  return entry ? oneSex(entry.f, entry.m) : null;
 }
 function oneSex(women, men) {
   const total = women + men;
@@ -92,9 +95,17 @@ for (const [list, sex] of [[fakerNames.generic, ''], [fakerNames.female, 'f'], [
 // How often Cologne registered each name in use for a girl and for a boy
 // (see fetch_sources.sh).
 const cologne = new Map();
+const cologneFrequent = new Set();
 for (const line of readLines(path.join(sourcesDir, 'koeln', 'given_names_in_use.tsv'))) {
-  const [name, , girls, boys] = line.split('\t');
+  const [name, mostInOneYear, girls, boys] = line.split('\t');
   cologne.set(name, oneSex(Number(girls), Number(boys)));
+  if (Number(mostInOneYear) >= COLOGNE_FREQUENT) cologneFrequent.add(name);
+}
+// A name the German list, the US births or the frequent Cologne names list
+// on their own; the others come only with the rarer registry names or faker.
+function listedByOneSource(name) {
+  const entry = usBirths(name);
+  return german.has(name) || cologneFrequent.has(name) || (entry !== undefined && entry.f + entry.m >= GIVEN_NAME_MIN_BIRTHS);
 }
 
 const givenFile = path.join(outDir, 'given_names.txt');
@@ -113,15 +124,20 @@ for (const name of given.keys()) {
   const fromUs = usSex(name);
   // Either source alone, or both in agreement; "Andrea" is a woman's name in
   // the German list and in the US births, "Kim" in neither.
-  let sex = fromGermany ?? fromUs;
-  if (fromGermany !== undefined && fromUs !== null && fromUs !== fromGermany) sex = '';
-  // A name neither knows ("Tjark", "Swantje"): faker's lists and the
-  // registrations in Cologne, alone or in agreement.
-  if (sex === null) sex = agreed([faker.get(name), cologne.get(name)]);
+  let sex = null;
+  if (listedByOneSource(name)) {
+    sex = fromGermany ?? fromUs;
+    if (fromGermany !== undefined && fromUs !== null && fromUs !== fromGermany) sex = '';
+  }
+  // A name neither knows ("Tjark", "Swantje"), or one only the rarer sources
+  // list: faker's lists, the registrations in Cologne and the few US births
+  // there are, alone or in agreement ("Bene" is a boy's name in Cologne and
+  // a girl's in a few US births, and tells nothing).
+  if (sex === null) sex = agreed([fromUs, faker.get(name), cologne.get(name)]);
   if (sex) sexes.set(name, sex);
 }
 function agreed(answers) {
-  const known = answers.filter((answer) => answer !== undefined);
+  const known = answers.filter((answer) => answer !== undefined && answer !== null);
   return known.length > 0 && known.every((answer) => answer === known[0]) ? known[0] : '';
 }
 

@@ -8,10 +8,10 @@
 //   given_name_sex.txt   "<name>\t<f|m>": "f" for a name borne by women, "m"
 //                        for one borne by men; a name borne by both (under
 //                        nine in ten of its births one sex, or the German list
-//                        against the births) is left out. Where neither the
-//                        German list nor the births know a name, the German
-//                        names of faker and the Cologne registry tell its sex
-//                        when they agree
+//                        against the births) is left out. A name neither
+//                        knows, or one only the rarer Cologne names or faker
+//                        bring, takes the sex that faker, the Cologne
+//                        registrations and its few US births agree on
 // Usage: node build_given_name_sex.mjs <sources dir> <output dir>
 import fs from 'node:fs';
 import path from 'node:path';

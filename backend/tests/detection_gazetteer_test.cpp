@@ -76,6 +76,46 @@ TEST(DetectionGazetteer, ListsKnowNamesAndMarkCommonWords) {
   EXPECT_EQ(lists.given("Tokyo"), Mark::none);
 }
 
+// A given name of the lists, with the sex it is borne by (0: both, or the
+// sources disagree); Mark::none for a registry entry that is no given name.
+struct GivenName {
+  const char* name;
+  gazetteer::Mark mark;
+  char sex;
+};
+
+TEST(DetectionGazetteer, KnowsGivenNamesOfAdultsOfEveryGermanRegion) {
+  using gazetteer::Mark;
+  const GivenName names[] = {
+      // Given rarely today but in use, and known to lists of today's German names.
+      {"Sönke", Mark::plain, 'm'},
+      {"Swantje", Mark::plain, 'f'},
+      {"Tjark", Mark::plain, 'm'},
+      {"Brunhilde", Mark::plain, 'f'},
+      {"Levke", Mark::plain, 'f'},
+      {"Claas", Mark::plain, 'm'},
+      {"Oke", Mark::plain, 'm'},
+      // Registered for girls and for boys; a boy's name in the registry against a few US births.
+      {"Tomke", Mark::plain, 0},
+      {"Bene", Mark::plain, 0},
+      // A sex the lists gave before stays, though the registry also counts boys.
+      {"Andrea", Mark::plain, 'f'},
+      // Registry entries that read as a noun form, a common word or a patronymic.
+      {"Vornamen", Mark::none, 0},
+      {"Lilien", Mark::none, 0},
+      {"Ebbe", Mark::none, 0},
+      {"Wolke", Mark::none, 0},
+      {"The", Mark::none, 0},
+      {"Nikolajewitsch", Mark::none, 0},
+      {"Oliverovitch", Mark::none, 0},
+  };
+  const auto& lists = gazetteer::name_lists();
+  for (const GivenName& n : names) {
+    EXPECT_EQ(lists.given(n.name), n.mark) << n.name;
+    EXPECT_EQ(lists.given_name_sex(n.name), n.sex) << n.name;
+  }
+}
+
 TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
   const Case cases[] = {
       {"Das Gespräch mit Anna Schmidt fand gestern statt.", "PERSON", "Anna Schmidt"},
@@ -93,6 +133,14 @@ TEST(DetectionGazetteer, FindsPeopleWithoutCueWords) {
       {"Die Unterlagen hat Uwe Hartmann geprüft.", "PERSON", "Uwe Hartmann"},
       {"Die Vertretung übernimmt Friederike Brandt ab Montag.", "PERSON", "Friederike Brandt"},
       {"Ansprechpartner ist Ömer Çelik aus dem Vertrieb.", "PERSON", "Ömer Çelik"},
+      // Given names of adults of every German region that the registry gives only now and then, or
+      // that only lists of today's German names hold, before family names no list knows.
+      {"Die Unterlagen hat Brunhilde Lüdeking geprüft.", "PERSON", "Brunhilde Lüdeking"},
+      {"Rückruf von Tjark Eggerking erbeten.", "PERSON", "Tjark Eggerking"},
+      {"Die Vertretung übernimmt Sönke Rickmers ab Montag.", "PERSON", "Sönke Rickmers"},
+      {"Ansprechpartnerin ist Levke Hayungs aus dem Vertrieb.", "PERSON", "Levke Hayungs"},
+      {"Gestern rief Tomke Rickmers an.", "PERSON", "Tomke Rickmers"},
+      {"Das Protokoll führte Oke Wiards.", "PERSON", "Oke Wiards"},
       // Family names of many origins that only the census list of every surname counted 100 times knows.
       {"Social Security No. 078-05-1121 belongs to Grace Okonkwo.", "PERSON", "Grace Okonkwo"},
       {"Der Antrag von Sabine Nwosu liegt vor.", "PERSON", "Sabine Nwosu"},
@@ -212,6 +260,11 @@ TEST(DetectionGazetteer, LookalikesAreNoPeopleOrPlaces) {
       {"Sun Nov 28 2004: release", "PERSON", ""},
       {"Skip Java-related targets.", "PERSON", ""},
       {"Van Zandt County, TX, total persons", "PERSON", ""},
+      // Entries of the given-name registry that are a noun's form, not a name, before a family name.
+      {"Bitte Vornamen Eggerking eintragen.", "PERSON", ""},
+      {"Nachname: Hayungs\nVornamen Levke Tomke", "PERSON", "Vornamen Levke Tomke"},
+      {"Im Beet stehen Lilien Rickmers' schönster Sorte.", "PERSON", ""},
+      {"Bei Ebbe Hayungs besuchen.", "PERSON", ""},
   };
   for (const Case& c : cases) {
     const auto found = run_pattern_stage(c.sentence);

@@ -552,6 +552,11 @@ PERSON_RULES = [
     "Reviewed by [[PERSON|T. W. Hallbrook]].",
     "[[PERSON|Horváth Eszter]] (Buchhaltung) und [[PERSON|Molnár Bence]] kommen.",
     "[[PERSON|Martin Brandstätter]] und [[PERSON|Annegret Lüders]] unterschreiben.",
+    "Die Unterlagen liegen bei [[PERSON|Korbinian Haslbeck]] im Sekretariat.",
+    "Unterschrieben haben [[PERSON|Lioba Ostermaier]] und [[PERSON|Quirin Kagerer]].",
+    "Die Protokollführung übernimmt [[PERSON|Thure Hülsmeier]].",
+    "Rückfragen bitte an [[PERSON|Amrei Feichtlbauer]], Zimmer 4.",
+    "Laut [[PERSON|Jördis Reemtsen]] ist die Frist gewahrt.",
     # Without a name.
     "Guten Morgen zusammen, die Sitzung beginnt um zehn.",
     "Please click here to confirm.",

@@ -258,6 +258,19 @@ TEST(DetectionPersonMentions, GermanListsFamilyNameFirstAndAdultsGivenNames) {
   EXPECT_EQ(lists.given_name_sex("Quastenberg"), 0);
 }
 
+// Many family names are the names of towns: after a given name the town's
+// name is the family name, not a place beside a name left in clear. A place
+// of two words that starts like a given name stays the place.
+TEST(DetectionPersonMentions, ATownsNameAfterAGivenNameIsTheFamilyName) {
+  expect_people({
+      {"Rückfragen bitte an Falk Schönebeck.", {"Falk Schönebeck"}},
+      {"Herr Falk Schönebeck kommt am Montag.", {"Falk Schönebeck"}},
+      {"Flug nach Addis Ababa gebucht.", {}},
+      {"Wir wohnen seit 2019 in Adams Morgan.", {}},
+      {"Die Akte ging nach Schönebeck.", {}},
+  });
+}
+
 // The people of the project's other documents: their whole names and their
 // family names alone are found here too; a word of the language kept by
 // mistake teaches nothing.

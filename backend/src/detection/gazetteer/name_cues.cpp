@@ -90,6 +90,21 @@ bool ends_greeting(std::string_view text, const Word& word) {
   return first == "Good";
 }
 
+namespace {
+
+// "Sehr geehrter" before "Herr Wang,": the formal greeting of a letter, which
+// greets by salutation and name only (so it is no cue before a name alone:
+// "Sehr geehrte Damen und Herren").
+bool ends_formal_greeting(std::string_view text, const Word& word) {
+  const std::string_view written = word.in(text);
+  if (written != "geehrte" && written != "geehrter" && written != "geehrten") return false;
+  const std::optional<Word> previous = word_before(text, word.begin);
+  if (!previous || !blank_gap(text, previous->end, word.begin)) return false;
+  return previous->in(text) == "Sehr" || previous->in(text) == "sehr";
+}
+
+}  // namespace
+
 bool after_greeting_comma(std::string_view text, const Word& first) {
   std::size_t at = first.begin;
   while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
@@ -98,7 +113,7 @@ bool after_greeting_comma(std::string_view text, const Word& first) {
   // The addressee: up to four capitalised words or titles back to the greeting.
   for (int step = 0; word && step < 5; ++step) {
     if (line_break_between(text, word->end, first.begin)) return false;
-    if (ends_greeting(text, *word)) return true;
+    if (ends_greeting(text, *word) || ends_formal_greeting(text, *word)) return true;
     if (!word->starts_upper) return false;
     word = word_before(text, word->begin);
   }

@@ -35,7 +35,8 @@ bool is_abbreviation_shaped(std::string_view word);
 bool ends_greeting(std::string_view text, const Word& word);
 
 // Whether `first` follows the comma after a greeting's addressee: "Jörn" in
-// "Lieber Herr Pahl, Jörn und ich", "Rebecca" in "Hi Tim, Rebecca here".
+// "Lieber Herr Pahl, Jörn und ich" or "Sehr geehrter Herr Pahl, Jörn und
+// ich", "Rebecca" in "Hi Tim, Rebecca here".
 bool after_greeting_comma(std::string_view text, const Word& first);
 
 // Whether the words after a name that ends at `end` say that the one named

@@ -127,8 +127,10 @@ double full_name_confidence(std::string_view text, const NameLists& lists, Mark 
     case Mark::plain: confidence = given == Mark::plain ? 0.9 : 0.85; break;
     case Mark::common_word: confidence = given == Mark::plain ? 0.85 : 0.7; break;
     case Mark::none: {
-      // An unknown word: no German abstract noun, and no place unless a cue
-      // says a person follows ("Kontoinhaber: Jürgen Weißenfels"). A given
+      // An unknown word: no German abstract noun, and no place unless a
+      // plain given name stands before it (many family names are towns:
+      // "Falk Schönebeck"; a place of two words stays the place, "Addis
+      // Ababa"). A given
       // name counts only when it is no common word and a plain given name or
       // a cue comes first: many family names are given names as well, Turkish
       // ones above all ("Ali Yavuz", "Emine Bayram").
@@ -136,7 +138,7 @@ double full_name_confidence(std::string_view text, const NameLists& lists, Mark 
       const Mark as_given = given_mark(lists, word);
       const bool given_as_family =
           as_given == Mark::plain && (given == Mark::plain || cue != NameCue::none);
-      if ((as_given != Mark::none && !given_as_family) || (place && (cue == NameCue::none || given != Mark::plain)) ||
+      if ((as_given != Mark::none && !given_as_family) || (place && given != Mark::plain) ||
           has_noun_ending(word) || lists.common_word(word) || is_abbreviation_shaped(word)) {
         break;
       }

@@ -17,12 +17,12 @@
 #include "velta/command_body.hpp"
 #include "velta/headless_app.hpp"
 
-#include "process_memory.hpp"
+#include "support/process_memory.hpp"
 
 namespace {
 
-using veskor::bench::reset_peak;
-using veskor::bench::status_kib;
+using veskor::backend::testing::reset_peak;
+using veskor::backend::testing::status_kib;
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 

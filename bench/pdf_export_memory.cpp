@@ -17,12 +17,12 @@
 #include "export/exporter.hpp"
 #include "extraction/extract.hpp"
 
-#include "process_memory.hpp"
+#include "support/process_memory.hpp"
 
 namespace {
 
-using veskor::bench::reset_peak;
-using veskor::bench::status_kib;
+using veskor::backend::testing::reset_peak;
+using veskor::backend::testing::status_kib;
 
 cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);

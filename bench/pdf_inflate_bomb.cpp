@@ -5,10 +5,8 @@
 // whole: both within the decode budget of a small file (16 MiB), so well
 // under a second and some tens of MiB.
 // Usage: pdf_inflate_bomb_bench [MiB inflated, default 1024]
-#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <chrono>
 #include <cstdio>
@@ -18,13 +16,14 @@
 #include "export/export_quality.hpp"
 #include "export/exporter.hpp"
 
-#include "process_memory.hpp"
+#include "support/process_memory.hpp"
 #include "support/inflate_bomb.hpp"
+#include "support/written_pdf.hpp"
 
 namespace {
 
-using veskor::bench::reset_peak;
-using veskor::bench::status_kib;
+using veskor::backend::testing::reset_peak;
+using veskor::backend::testing::status_kib;
 
 std::string bomb_pdf(int mebibytes) {
   QPDF q;
@@ -35,12 +34,7 @@ std::string bomb_pdf(int mebibytes) {
   page.replaceKey("/Contents", q.newStream("BT /F1 12 Tf 72 720 Td (Brief an Erika Musterfrau) Tj ET"));
   QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
   veskor::backend::testing::add_inflate_bomb(q, mebibytes);
-  std::string out;
-  Pl_String sink("bomb", nullptr, out);
-  QPDFWriter writer(q);
-  writer.setOutputPipeline(&sink);
-  writer.write();
-  return out;
+  return veskor::backend::testing::written_pdf(q);
 }
 
 }  // namespace

@@ -29,16 +29,21 @@ class AnonymizationServiceTest : public ::testing::Test {
   Services& services() { return env_.services(); }
   AnonymizationService& service() { return services().anonymization(); }
 
-  // Stores an ASCII text with detections of the first appearance of each surface.
-  std::string add_document(const std::string& project_id, const std::string& text,
-                           const std::vector<Finding>& findings) {
+  // Stores `text` as a plain text document of the project; answers its id.
+  std::string stored(const std::string& project_id, const std::string& text) {
     documents::NewDocument made;
     made.project_id = project_id;
     made.text = text;
     made.original_bytes = text;
     made.filename = "letter.txt";
     made.mime_type = "text/plain";
-    const std::string id = services().documents().create(made).id;
+    return services().documents().create(made).id;
+  }
+
+  // Stores an ASCII text with detections of the first appearance of each surface.
+  std::string add_document(const std::string& project_id, const std::string& text,
+                           const std::vector<Finding>& findings) {
+    const std::string id = stored(project_id, text);
     std::vector<documents::DetectionInput> inputs;
     for (const Finding& f : findings) {
       const std::size_t at = text.find(f.surface);
@@ -59,13 +64,7 @@ class AnonymizationServiceTest : public ::testing::Test {
   // Stores `text` in the default project with every finding of the built-in
   // detector confirmed, as a user does.
   std::string add_detected_document(const std::string& text) {
-    documents::NewDocument made;
-    made.project_id = "default";
-    made.text = text;
-    made.original_bytes = text;
-    made.filename = "brief.txt";
-    made.mime_type = "text/plain";
-    const std::string id = services().documents().create(made).id;
+    const std::string id = stored("default", text);
     std::vector<documents::DetectionInput> inputs;
     for (const detection::Detection& d : detection::run_pattern_stage(text)) {
       inputs.push_back(documents::DetectionInput{d, "confirmed"});

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <qpdf/Pl_QPDFTokenizer.hh>
-#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +18,8 @@
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
 #include "support/inflate_bomb.hpp"
+#include "support/process_memory.hpp"
+#include "support/written_pdf.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -112,15 +111,6 @@ Leftovers leftovers(const std::string& pdf, const ExportSource& source) {
 // One Helvetica page that greets without a name; `add` puts more into it.
 using Addition = std::function<void(QPDF&, QPDFObjectHandle page, QPDFObjectHandle font)>;
 
-std::string written(QPDF& q) {
-  std::string out;
-  Pl_String sink("fixture", nullptr, out);
-  QPDFWriter writer(q);
-  writer.setOutputPipeline(&sink);
-  writer.setDecodeLevel(qpdf_dl_none);  // streams as they were made
-  writer.write();
-  return out;
-}
 
 std::string page_pdf(const Addition& add) {
   QPDF q;
@@ -134,7 +124,7 @@ std::string page_pdf(const Addition& add) {
   QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
   page = QPDFPageDocumentHelper(q).getAllPages().front().getObjectHandle();
   add(q, page, font);
-  return written(q);
+  return testing::written_pdf(q, qpdf_dl_none);  // streams as they were made
 }
 
 void append_content(QPDF& q, QPDFObjectHandle page, const std::string& content) {
@@ -402,16 +392,6 @@ TEST(PdfDecodeBudget, StreamsDecodeWithinTheBudgetAndNotPastIt) {
   EXPECT_EQ(budget.remaining(), 0u);
 }
 
-long status_kib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(in, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-  }
-  return -1;
-}
-
 // Flate inside Flate: a few kilobytes that inflate to 1 GiB, kept aside
 // (/PieceInfo) or drawn as the page's own content, which poppler reads too.
 std::string inflate_bomb(bool in_page_content) {
@@ -435,8 +415,8 @@ TEST_P(PdfInflateBomb, IsRefusedInLittleMemory) {
   const Source in = source_of(bomb);
   const ExportSource source = in.source();
 
-  std::ofstream("/proc/self/clear_refs") << "5";  // a new peak from here
-  const long before_kib = status_kib("VmRSS");
+  testing::reset_peak();
+  const long before_kib = testing::status_kib("VmRSS");
   try {
     (void)export_document(source, ExportFormat::Pdf);
     ADD_FAILURE() << "the bomb was exported";
@@ -448,7 +428,7 @@ TEST_P(PdfInflateBomb, IsRefusedInLittleMemory) {
   ExportedFile unchanged;
   unchanged.bytes = bomb;
   const ExportQuality quality = check_export(source, ExportFormat::Pdf, unchanged);
-  const long grown_kib = status_kib("VmHWM") - before_kib;
+  const long grown_kib = testing::status_kib("VmHWM") - before_kib;
   EXPECT_FALSE(quality.verified());
   EXPECT_TRUE(names(quality, "PDF streams (too large to check)")) << joined(quality.unresolved_surfaces);
   // Unbounded, the export alone took 24 s and 3 GiB; bounded it takes a

@@ -289,10 +289,7 @@ TEST(PdfKeptPagesAlone, NoValueRemainsOutsideThePagesText) {
     QPDFObjectHandle names = QPDFObjectHandle::parse("<< /EmbeddedFiles << /Names [ (anhang.txt) ] >> >>");
     names.getKey("/EmbeddedFiles").getKey("/Names").appendItem(q.makeIndirectObject(spec));
     root.replaceKey("/Names", names);
-    Pl_String sink("source", nullptr, bytes);
-    QPDFWriter writer(q);
-    writer.setOutputPipeline(&sink);
-    writer.write();
+    bytes = testing::written_pdf(q);
   }
   const PdfSource in = pdf_source(bytes, "Erika Musterfrau", "[PERSON_1]");
   // The source leaks in every place the check reads.
@@ -330,10 +327,7 @@ TEST(PdfKeptPagesAlone, APageThatCannotBeKeptIsSetAnewAndNamed) {
     page.replaceKey("/Contents", q.newStream("BT /F1 14 Tf 4 Tr 72 700 Td (Erika Musterfrau schreibt) Tj ET "
                                              "0 0 1 rg 0 0 612 792 re f"));
     QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
-    Pl_String sink("source", nullptr, bytes);
-    QPDFWriter writer(q);
-    writer.setOutputPipeline(&sink);
-    writer.write();
+    bytes = testing::written_pdf(q);
   }
   const PdfSource in = pdf_source(bytes, "Erika Musterfrau", "[PERSON_1]");
   const ExportedFile file = export_document(in.source(), ExportFormat::Pdf);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "written_pdf.hpp"
+
 namespace veskor::backend::testing {
 
 // One page of a fixture: its size, lines of text (in one column or two),
@@ -83,12 +85,7 @@ inline std::string fixture_pdf(const std::vector<FixturePage>& pages) {
       helpers[i].getObjectHandle().replaceKey("/Rotate", QPDFObjectHandle::newInteger(90 * pages[i].quarter_turns));
     }
   }
-  std::string out;
-  Pl_String sink("fixture", nullptr, out);
-  QPDFWriter writer(q);
-  writer.setOutputPipeline(&sink);
-  writer.write();
-  return out;
+  return written_pdf(q);
 }
 
 // A page's size as shown (rotation applied) and its rotation.

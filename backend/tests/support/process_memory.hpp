@@ -4,8 +4,9 @@
 #include <fstream>
 #include <string>
 
-// Resident memory of this process, for the memory benchmarks.
-namespace veskor::bench {
+// Resident memory of this process, for the memory benchmarks and the tests
+// that bound what a refused file may cost.
+namespace veskor::backend::testing {
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when absent.
 inline long status_kib(const char* field) {
@@ -20,4 +21,4 @@ inline long status_kib(const char* field) {
 // Starts a new peak at the current resident size.
 inline void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-}  // namespace veskor::bench
+}  // namespace veskor::backend::testing

@@ -23,7 +23,7 @@ const contracts = {
   rule_ids: ['r1'],
 };
 
-/** Settings equal to a profile or preset: its types, threshold, language, depth and flag. */
+/** Settings equal to a profile or preset (its types, threshold, language, depth and flag), and a review started from them. */
 function settingsOf(types: readonly string[], threshold = 0.5) {
   useSettingsStore.setState({
     defaultPiiTypes: [...types],
@@ -32,6 +32,7 @@ function settingsOf(types: readonly string[], threshold = 0.5) {
     detectionDepth: 'thorough',
     publicAuthoritiesArePii: false,
   });
+  useDetectionStore.setState({ confidenceThreshold: threshold, enabledTypes: [...types] });
 }
 
 let rules: { id: string; enabled: boolean }[];
@@ -47,7 +48,7 @@ beforeEach(async () => {
   settingsOf(['PERSON', 'EMAIL']);
 });
 
-const trigger = () => screen.getByTitle(/^Profile: /);
+const trigger = () => screen.getByRole('button', { name: /^Profile: / });
 
 describe('ProfileSelect shows the current setup', () => {
   it.each([
@@ -73,18 +74,37 @@ describe('ProfileSelect shows the current setup', () => {
     setup();
     renderWithTooltips(<ProfileSelect />);
     await waitFor(() => expect(trigger().textContent).toBe(text));
-    // The label may be cut or hidden in a narrow toolbar: the tooltip tells it in full.
-    expect(trigger().getAttribute('title')).toBe(`Profile: ${text}`);
+    // The label may be cut or hidden in a narrow toolbar: the name (and the tooltip) tell it in full.
+    expect(trigger().getAttribute('aria-label')).toBe(`Profile: ${text}`);
   });
 
-  it('ignores the detection store’s own threshold and types', async () => {
+  // The review's own threshold and types, changed in the toolbar after a profile or preset was applied.
+  it.each([
+    { name: 'a profile, threshold moved', setup: () => settingsOf(['PERSON', 'EMAIL']), review: { confidenceThreshold: 0.65 }, text: 'Contracts · modified' },
+    { name: 'a profile, a type unticked', setup: () => settingsOf(['PERSON', 'EMAIL']), review: { enabledTypes: ['PERSON'] }, text: 'Contracts · modified' },
+    {
+      name: 'a preset, a type unticked',
+      setup: () => {
+        rules = [{ id: 'r1', enabled: false }];
+        settingsOf(PRESETS[2].piiTypes);
+      },
+      review: { enabledTypes: PRESETS[2].piiTypes.slice(1) },
+      text: 'HR · modified',
+    },
+    { name: 'Custom stays Custom', setup: () => settingsOf(['PERSON']), review: { confidenceThreshold: 0.9 }, text: 'Custom' },
+    {
+      name: 'the types in another order, threshold back where it was',
+      setup: () => settingsOf(['PERSON', 'EMAIL']),
+      review: { enabledTypes: ['EMAIL', 'PERSON'], confidenceThreshold: 0.5 },
+      text: 'Contracts',
+    },
+  ])('shows the setup as changed once the review leaves it: $name', async ({ setup, review, text }) => {
+    setup();
     renderWithTooltips(<ProfileSelect />);
-    await waitFor(() => expect(trigger().textContent).toBe('Contracts'));
-    act(() => {
-      useDetectionStore.getState().setConfidenceThreshold(0.9);
-      useDetectionStore.getState().setEnabledTypes(['IBAN']);
-    });
-    expect(trigger().textContent).toBe('Contracts');
+    await waitFor(() => expect(trigger().textContent).not.toBe(''));
+    act(() => useDetectionStore.setState(review));
+    await waitFor(() => expect(trigger().textContent).toBe(text));
+    expect(trigger().getAttribute('aria-label')).toBe(`Profile: ${text}`);
   });
 
   it('offers Custom (disabled), the presets and the loaded profiles', async () => {

@@ -12,11 +12,13 @@ import {
 } from '../../components/ui/dropdown-menu';
 import { activatePreset, activateProfile } from '../../profiles/applySetup';
 import { CUSTOM_SETUP_ID, PRESET_ID_PREFIX, PRESETS, presetNameKey, presetOfValue } from '../../profiles/presets';
-import { currentSetupOf, setupText } from '../../profiles/currentSetup';
+import { currentSetupOf, reviewLeftSetup, setupText } from '../../profiles/currentSetup';
 import { matchCurrentSetup } from '../../profiles/matchCurrentSetup';
 import { useAnchoredProfileStore } from '../../profiles/anchoredProfileStore';
 import { useProfilesAndRules } from '../../profiles/useProfilesAndRules';
+import { useDetectionStore } from '../../stores/detectionStore';
 import { useSettingsStore } from '../../stores/settingsStore';
+import { Tooltip } from '../../components/ui/tooltip';
 import { MenuGroup, MenuLabel, MenuSeparator } from './menuParts';
 import { COMPACT_BUTTON, ROOMY_BLOCK, ROOMY_ONLY } from './toolbarWidth';
 
@@ -33,6 +35,8 @@ export function ProfileSelect() {
   const detectionLanguage = useSettingsStore((state) => state.detectionLanguage);
   const detectionDepth = useSettingsStore((state) => state.detectionDepth);
   const publicAuthoritiesArePii = useSettingsStore((state) => state.publicAuthoritiesArePii);
+  const confidenceThreshold = useDetectionStore((state) => state.confidenceThreshold);
+  const enabledTypes = useDetectionStore((state) => state.enabledTypes);
   const [applying, setApplying] = useState(false);
 
   const customText = t('settings.profiles.customSetup');
@@ -83,22 +87,29 @@ export function ProfileSelect() {
     }
   }
 
-  const shown = setupText(match, t);
+  // The review's own threshold and types, moved after a profile or preset was
+  // applied, no longer show that setup: the name is then marked as changed.
+  const changed = reviewLeftSetup({ defaultPiiTypes, defaultThreshold }, { confidenceThreshold, enabledTypes });
+  const shown = setupText(match, t, changed);
+  // The label may be cut or hidden in a narrow toolbar: the tooltip and the name tell it in full.
+  const full = t('toolbar.profileCurrent', { profile: shown });
   return (
     <DropdownMenu>
-      <DropdownMenuTrigger asChild disabled={applying}>
-        <Button
-          variant="outline"
-          size="sm"
-          className={`w-auto min-w-[140px] shrink-0 justify-between group-data-[fit~=icons]/toolbar:w-24 group-data-[fit~=icons]/toolbar:min-w-0 group-data-[fit~=tight]/toolbar:w-auto ${COMPACT_BUTTON}`}
-          data-tour="toolbar-profile"
-          title={t('toolbar.profileCurrent', { profile: shown })}
-        >
-          <BookMarked aria-hidden="true" className="hidden size-4 group-data-[fit~=tight]/toolbar:block" />
-          <span className={`truncate ${ROOMY_ONLY}`}>{shown}</span>
-          <ChevronDown aria-hidden="true" className={`size-3.5 opacity-60 ${ROOMY_BLOCK}`} />
-        </Button>
-      </DropdownMenuTrigger>
+      <Tooltip content={full}>
+        <DropdownMenuTrigger asChild disabled={applying}>
+          <Button
+            variant="outline"
+            size="sm"
+            className={`w-auto min-w-[140px] shrink-0 justify-between group-data-[fit~=icons]/toolbar:w-24 group-data-[fit~=icons]/toolbar:min-w-0 group-data-[fit~=tight]/toolbar:w-auto ${COMPACT_BUTTON}`}
+            data-tour="toolbar-profile"
+            aria-label={full}
+          >
+            <BookMarked aria-hidden="true" className="hidden size-4 group-data-[fit~=tight]/toolbar:block" />
+            <span className={`truncate ${ROOMY_ONLY}`}>{shown}</span>
+            <ChevronDown aria-hidden="true" className={`size-3.5 opacity-60 ${ROOMY_BLOCK}`} />
+          </Button>
+        </DropdownMenuTrigger>
+      </Tooltip>
       <DropdownMenuContent align="start">
         <DropdownMenuRadioGroup value={match.value} onValueChange={(value) => void choose(value)}>
           <DropdownMenuRadioItem value={CUSTOM_SETUP_ID} disabled>

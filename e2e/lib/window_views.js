@@ -11,9 +11,13 @@ import { chooseOption, ELEMENT_KEY, openSettings } from './main_road_page.js';
 
 const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
 
-// Keeps a shot of the page as the window draws it under `name`.png. The
-// engine now and then gives no frame under the virtual display; it is asked again.
+// Keeps a shot of the page as the window draws it under `name`.png, for a
+// person to look at, when VESKOR_E2E_SHOTS is set: a shot of the whole window
+// can take longer than a request may on a busy machine, and the tests measure
+// the page rather than read the shots. The engine now and then gives no frame
+// under the virtual display; it is asked again.
 export async function keepWindowShot(client, name) {
+  if (!process.env.VESKOR_E2E_SHOTS) return;
   const page = await client.executeScript('return document.documentElement;', []);
   for (let attempt = 1; ; attempt += 1) {
     try {

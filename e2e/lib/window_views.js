@@ -51,12 +51,6 @@ async function centreOf(client, selector) {
   return centre;
 }
 
-// Rests the pointer on the element, as a person does before pressing it.
-export async function hover(client, selector) {
-  const { x, y } = await centreOf(client, selector);
-  await pointer(client, [{ type: 'pointerMove', origin: 'viewport', x, y, duration: 100 }]);
-}
-
 // Presses and releases the pointer on the element, without moving off it.
 export async function press(client, selector) {
   const { x, y } = await centreOf(client, selector);

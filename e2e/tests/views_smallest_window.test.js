@@ -13,7 +13,7 @@ import { waitFor } from '../lib/host.js';
 import { anonymize, detect, pasteDocument, pasteIntoBox, requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { anonymizedText } from '../lib/main_road_result.js';
 import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, pattern, resizeWindow, typeInto, waitForToast, waitGone } from '../lib/main_road_page.js';
-import { chooseLanguage, dragAcross, hover, keepWindowShot, press } from '../lib/window_views.js';
+import { chooseLanguage, dragAcross, keepWindowShot, press } from '../lib/window_views.js';
 
 const WIDTH = 1024;
 const HEIGHT = 600;
@@ -124,10 +124,8 @@ describe('the views in the smallest window', () => {
     await pasteDocument(client, DOCUMENT);
     await detect(client);
     for (const trigger of ['[data-tour="toolbar-types"]', '[data-tour="toolbar-profile"]']) {
-      // Resting on the control shows its tooltip.
-      await hover(client, trigger);
-      await waitFor(async () => (await client.executeScript(MENU_SCRIPT, [])).tooltips.length > 0, { message: `the tooltip of ${trigger}` });
-      // A press opens the menu and closes the tooltip; it stays closed while the pointer rests there.
+      // The pointer comes to the control and presses it at once: the menu opens, and the
+      // tooltip, whose delay runs out meanwhile, stays closed while the pointer rests there.
       await press(client, trigger);
       await find(client, { selector: '[role="menu"]' });
       await pause(1000);

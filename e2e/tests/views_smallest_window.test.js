@@ -5,7 +5,7 @@
 // bar that marks it, not the mark's form; the restored answer of a model,
 // 40 lines long, can be read to its last line in both panels; and the rule
 // dialog at its tallest, after a failed save, shows its buttons without
-// scrolling, in English and in German.
+// scrolling and its fields at their heights, in English and in German.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -91,7 +91,11 @@ const RULE_BUTTONS_SCRIPT = `
     const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
     return { name: b.textContent.trim(), top: r.top, bottom: r.bottom, inside: r.top >= d.top && r.bottom <= d.bottom && r.bottom <= window.innerHeight, onTop: !!hit && b.contains(hit) };
   });
-  return { dialog: { top: d.top, bottom: d.bottom }, windowHeight: window.innerHeight, buttons };`;
+  const fields = [...dialog.querySelectorAll('input:not([type="checkbox"]), [role="combobox"]')]
+    .map((el) => ({ name: el.id || el.textContent.trim(), height: el.getBoundingClientRect().height }));
+  return { dialog: { top: d.top, bottom: d.bottom }, windowHeight: window.innerHeight, buttons, fields };`;
+// The height of a text field and of a drop-down in a dialog (2.25rem).
+const FIELD_HEIGHT = 36;
 
 requireTools();
 
@@ -246,6 +250,9 @@ describe('the views in the smallest window', () => {
       const detail = JSON.stringify(place);
       assert.deepEqual(place.buttons.map((b) => b.name), [texts.cancel, texts.save], detail);
       for (const button of place.buttons) assert.ok(button.inside && button.onTop, `${button.name} in view without scrolling: ${detail}`);
+      // The fields scroll between the head and the buttons, each at its height.
+      assert.equal(place.fields.length, 5, `three drop-downs, the pattern and the type name: ${detail}`);
+      for (const field of place.fields) assert.ok(field.height >= FIELD_HEIGHT - 0.5, `${field.name} at its height: ${detail}`);
       await click(client, { role: 'button', text: texts.cancel, within: dialog });
       await waitGone(client, { selector: dialog });
     });

@@ -6,7 +6,9 @@ export const DIALOG_FRAME =
 
 /**
  * The fields of a dialog whose buttons stay in view: between the head and the
- * buttons, this part gives up height first and scrolls inside itself (its
- * padding keeps the fields' focus rings inside it).
+ * buttons, this part gives up height first and scrolls inside itself, its own
+ * parts keeping their heights; its padding keeps the fields' focus rings
+ * inside it. The frame then clips sideways instead of scrolling.
  */
-export const DIALOG_BODY = '-mx-2 flex min-h-0 shrink! flex-col gap-3 overflow-y-auto overscroll-contain px-2 py-1';
+export const DIALOG_BODY = '-mx-2 flex min-h-0 shrink! flex-col gap-3 overflow-y-auto overscroll-contain px-2 py-1 *:shrink-0';
+export const DIALOG_FRAME_WITH_BODY = `${DIALOG_FRAME} overflow-x-hidden`;

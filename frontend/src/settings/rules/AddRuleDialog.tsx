@@ -25,7 +25,7 @@ import { readRuleRecord, type Rule } from './ruleRecords';
 import { useOpenerFocus } from '../../hooks/useOpenerFocus';
 import { Select, SelectItem } from '../../components/ui/select';
 import { MESSAGE_TEXT } from '../../lib/messageColours';
-import { DIALOG_BODY, DIALOG_FRAME } from '../../components/ui/dialogFrame';
+import { DIALOG_BODY, DIALOG_FRAME_WITH_BODY } from '../../components/ui/dialogFrame';
 import { cn } from '../../lib/cn';
 
 export interface AddRuleDialogProps {
@@ -86,7 +86,7 @@ export function AddRuleDialog({ open, onOpenChange, onCreated }: AddRuleDialogPr
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <DialogPrimitive.Content
-          {...focus} className={cn(DIALOG_FRAME, 'max-w-md gap-3')}>
+          {...focus} className={cn(DIALOG_FRAME_WITH_BODY, 'max-w-md gap-3')}>
           <DialogPrimitive.Title className="text-lg font-semibold">{t('settings.rules.addTitle')}</DialogPrimitive.Title>
           <DialogPrimitive.Description className="text-sm text-muted-foreground">{t('settings.rules.addDescription')}</DialogPrimitive.Description>
 

@@ -5,7 +5,8 @@
 // bar that marks it, not the mark's form; the restored answer of a model,
 // 40 lines long, can be read to its last line in both panels; and the rule
 // dialog at its tallest, after a failed save, shows its buttons without
-// scrolling and its fields at their heights, in English and in German.
+// scrolling and its fields at their heights, in English (light) and in
+// German (dark).
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -13,7 +14,7 @@ import { waitFor } from '../lib/host.js';
 import { anonymize, detect, pasteDocument, pasteIntoBox, requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { anonymizedText } from '../lib/main_road_result.js';
 import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, pattern, resizeWindow, typeInto, waitForToast, waitGone } from '../lib/main_road_page.js';
-import { chooseLanguage, dragAcross, keepWindowShot, press } from '../lib/window_views.js';
+import { chooseLanguage, chooseTheme, dragAcross, keepWindowShot, press } from '../lib/window_views.js';
 
 const WIDTH = 1024;
 const HEIGHT = 600;
@@ -218,11 +219,12 @@ describe('the views in the smallest window', () => {
     await keepWindowShot(client, 'restore-result-scrolled');
   });
 
-  for (const [language, texts] of [
-    ['en', { add: 'Add rule', cancel: 'Cancel', save: 'Save' }],
-    ['de', { add: 'Regel hinzufügen', cancel: 'Abbrechen', save: 'Speichern' }],
+  for (const [language, theme, texts] of [
+    ['en', 'light', { add: 'Add rule', cancel: 'Cancel', save: 'Save' }],
+    ['de', 'dark', { add: 'Regel hinzufügen', cancel: 'Abbrechen', save: 'Speichern' }],
   ]) {
-    it(`keeps the rule dialog's buttons in view at its tallest after a failed save (${language})`, async () => {
+    it(`keeps the rule dialog's buttons in view at its tallest after a failed save (${language}, ${theme})`, async () => {
+      await chooseTheme(client, theme);
       await chooseLanguage(client, language);
       await openSettings(client, language === 'de' ? 'Erkennung' : 'Detection');
       await click(client, { role: 'button', text: texts.add });
@@ -246,7 +248,7 @@ describe('the views in the smallest window', () => {
       await pause(300);
 
       const place = await client.executeScript(RULE_BUTTONS_SCRIPT, [[texts.cancel, texts.save]]);
-      await keepWindowShot(client, `rule-dialog-failed-save-${language}`);
+      await keepWindowShot(client, `rule-dialog-failed-save-${language}-${theme}`);
       const detail = JSON.stringify(place);
       assert.deepEqual(place.buttons.map((b) => b.name), [texts.cancel, texts.save], detail);
       for (const button of place.buttons) assert.ok(button.inside && button.onTop, `${button.name} in view without scrolling: ${detail}`);

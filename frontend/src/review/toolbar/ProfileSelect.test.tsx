@@ -78,33 +78,15 @@ describe('ProfileSelect shows the current setup', () => {
     expect(trigger().getAttribute('aria-label')).toBe(`Profile: ${text}`);
   });
 
-  // The review's own threshold and types, changed in the toolbar after a profile or preset was applied.
-  it.each([
-    { name: 'a profile, threshold moved', setup: () => settingsOf(['PERSON', 'EMAIL']), review: { confidenceThreshold: 0.65 }, text: 'Contracts · modified' },
-    { name: 'a profile, a type unticked', setup: () => settingsOf(['PERSON', 'EMAIL']), review: { enabledTypes: ['PERSON'] }, text: 'Contracts · modified' },
-    {
-      name: 'a preset, a type unticked',
-      setup: () => {
-        rules = [{ id: 'r1', enabled: false }];
-        settingsOf(PRESETS[2].piiTypes);
-      },
-      review: { enabledTypes: PRESETS[2].piiTypes.slice(1) },
-      text: 'HR · modified',
-    },
-    { name: 'Custom stays Custom', setup: () => settingsOf(['PERSON']), review: { confidenceThreshold: 0.9 }, text: 'Custom' },
-    {
-      name: 'the types in another order, threshold back where it was',
-      setup: () => settingsOf(['PERSON', 'EMAIL']),
-      review: { enabledTypes: ['EMAIL', 'PERSON'], confidenceThreshold: 0.5 },
-      text: 'Contracts',
-    },
-  ])('shows the setup as changed once the review leaves it: $name', async ({ setup, review, text }) => {
-    setup();
+  it('ignores the detection store’s own threshold and types', async () => {
     renderWithTooltips(<ProfileSelect />);
-    await waitFor(() => expect(trigger().textContent).not.toBe(''));
-    act(() => useDetectionStore.setState(review));
-    await waitFor(() => expect(trigger().textContent).toBe(text));
-    expect(trigger().getAttribute('aria-label')).toBe(`Profile: ${text}`);
+    await waitFor(() => expect(trigger().textContent).toBe('Contracts'));
+    act(() => {
+      useDetectionStore.getState().setConfidenceThreshold(0.9);
+      useDetectionStore.getState().setEnabledTypes(['IBAN']);
+    });
+    expect(trigger().textContent).toBe('Contracts');
+    expect(trigger().getAttribute('aria-label')).toBe('Profile: Contracts');
   });
 
   it('offers Custom (disabled), the presets and the loaded profiles', async () => {

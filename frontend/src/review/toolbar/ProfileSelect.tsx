@@ -12,11 +12,10 @@ import {
 } from '../../components/ui/dropdown-menu';
 import { activatePreset, activateProfile } from '../../profiles/applySetup';
 import { CUSTOM_SETUP_ID, PRESET_ID_PREFIX, PRESETS, presetNameKey, presetOfValue } from '../../profiles/presets';
-import { currentSetupOf, reviewLeftSetup, setupText } from '../../profiles/currentSetup';
+import { currentSetupOf, setupText } from '../../profiles/currentSetup';
 import { matchCurrentSetup } from '../../profiles/matchCurrentSetup';
 import { useAnchoredProfileStore } from '../../profiles/anchoredProfileStore';
 import { useProfilesAndRules } from '../../profiles/useProfilesAndRules';
-import { useDetectionStore } from '../../stores/detectionStore';
 import { useSettingsStore } from '../../stores/settingsStore';
 import { Tooltip } from '../../components/ui/tooltip';
 import { MenuGroup, MenuLabel, MenuSeparator } from './menuParts';
@@ -35,8 +34,6 @@ export function ProfileSelect() {
   const detectionLanguage = useSettingsStore((state) => state.detectionLanguage);
   const detectionDepth = useSettingsStore((state) => state.detectionDepth);
   const publicAuthoritiesArePii = useSettingsStore((state) => state.publicAuthoritiesArePii);
-  const confidenceThreshold = useDetectionStore((state) => state.confidenceThreshold);
-  const enabledTypes = useDetectionStore((state) => state.enabledTypes);
   const [applying, setApplying] = useState(false);
 
   const customText = t('settings.profiles.customSetup');
@@ -87,10 +84,9 @@ export function ProfileSelect() {
     }
   }
 
-  // The review's own threshold and types, moved after a profile or preset was
-  // applied, no longer show that setup: the name is then marked as changed.
-  const changed = reviewLeftSetup({ defaultPiiTypes, defaultThreshold }, { confidenceThreshold, enabledTypes });
-  const shown = setupText(match, t, changed);
+  // The settings' setup for the next document; the review's own slider and
+  // type menu play no part in it.
+  const shown = setupText(match, t);
   // The label may be cut or hidden in a narrow toolbar: the tooltip and the name tell it in full.
   const full = t('toolbar.profileCurrent', { profile: shown });
   return (

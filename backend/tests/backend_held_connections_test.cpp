@@ -383,10 +383,13 @@ namespace {
 TEST_F(SmallBodyLimit, HeadsThatHTTPForbidsAreRefusedBeforeTheBody) {
   const std::string body = nlohmann::json{{"text", "Anna Berg"}}.dump();
   const std::string length = std::to_string(body.size());
+  const std::string own_host = "127.0.0.1:" + std::to_string(port());
   struct Case {
     const char* name;
     std::string fields;
     int status;
+    // The request's Host value, when not this service's own.
+    std::optional<std::string> host = std::nullopt;
   };
   const std::vector<Case> cases = {
       {"two differing lengths", "Content-Length: " + length + "\r\nContent-Length: 99\r\n", 400},
@@ -418,13 +421,21 @@ TEST_F(SmallBodyLimit, HeadsThatHTTPForbidsAreRefusedBeforeTheBody) {
       {"a name with a space and an empty value", "A b:\r\nContent-Length: " + length + "\r\n", 400},
       {"a line of a lone carriage return", "X-Note: a\r\n\r\r\nContent-Length: " + length + "\r\n", 400},
       {"a lone carriage return before a field", "\rX-Note: a\r\nContent-Length: " + length + "\r\n", 400},
+      {"the same Host twice", "Host: " + own_host + "\r\nContent-Length: " + length + "\r\n", 400},
+      {"a second Host naming another", "Host: example.org\r\nContent-Length: " + length + "\r\n", 400},
+      {"a second Host in other letter case", "hOST: " + own_host + "\r\nContent-Length: " + length + "\r\n", 400},
+      {"a second, empty Host", "Host:\r\nContent-Length: " + length + "\r\n", 400},
+      {"an encoded colon in the Host", "Content-Length: " + length + "\r\n", 400,
+       "127.0.0.1%3A" + std::to_string(port())},
+      {"a Host with a path", "Content-Length: " + length + "\r\n", 400, own_host + "/api"},
+      {"a Host whose port is no number", "Content-Length: " + length + "\r\n", 400, own_host + "x"},
   };
   for (const bool with_credentials : {true, false}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (with_credentials ? ", with credentials" : ", without"));
       const int fd = connect_loopback(port());
       ASSERT_GE(fd, 0);
-      std::string head = "POST /api/documents/paste HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) +
+      std::string head = "POST /api/documents/paste HTTP/1.1\r\nHost: " + c.host.value_or(own_host) +
                          "\r\nContent-Type: application/json\r\n";
       if (with_credentials)
         head += std::string(kTokenHeader) + ": " + kToken + "\r\n" + kLaunchIdHeader + ": " + kLaunch + "\r\n";
@@ -435,6 +446,65 @@ TEST_F(SmallBodyLimit, HeadsThatHTTPForbidsAreRefusedBeforeTheBody) {
       ::close(fd);
       const auto [status, record] = parse_answer(answer);
       EXPECT_EQ(status, c.status) << answer.substr(0, 300);
+      EXPECT_EQ(record.value("error_code", ""), "HTTP_ERROR") << answer.substr(0, 300);
+      EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer.substr(0, 300);
+    }
+  }
+}
+
+// A chunked body must be framed as HTTP/1.1 frames it: a chunk size of
+// hexadecimal digits (an extension after ";" allowed) ending in CR LF, each
+// chunk's data followed by CR LF, the last chunk and an empty line. Any other
+// form is refused with 400 where it breaks, before the library reads it, and
+// the connection is closed after the answer.
+TEST_F(SmallBodyLimit, ChunkedBodiesFramedOtherwiseThanHTTPAllowsAreRefused) {
+  const std::string body = nlohmann::json{{"text", "Anna Berg"}}.dump();
+  char size_text[16];
+  std::snprintf(size_text, sizeof size_text, "%zx", body.size());
+  const std::string size = size_text;
+  std::snprintf(size_text, sizeof size_text, "%zX", body.size() - 6);
+  const std::string rest_size = size_text;
+  const std::string end = "0\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string chunks;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"one chunk", size + "\r\n" + body + "\r\n" + end, 201},
+      {"two chunks, upper-case digits", "6\r\n" + body.substr(0, 6) + "\r\n" + rest_size + "\r\n" + body.substr(6) +
+                                            "\r\n" + end,
+       201},
+      {"leading zeros", "000" + size + "\r\n" + body + "\r\n" + end, 201},
+      {"an extension", size + ";name=\"a value\"\r\n" + body + "\r\n0;last\r\n\r\n", 201},
+      {"blanks before an extension", size + " \t;name\r\n" + body + "\r\n" + end, 201},
+      {"a sign", "+" + size + "\r\n" + body + "\r\n" + end, 400},
+      {"a 0x prefix", "0x" + size + "\r\n" + body + "\r\n" + end, 400},
+      {"a leading blank", " " + size + "\r\n" + body + "\r\n" + end, 400},
+      {"a leading tab", "\t" + size + "\r\n" + body + "\r\n" + end, 400},
+      {"text after the size", size + "zz\r\n" + body + "\r\n" + end, 400},
+      {"a blank after the size", size + " \r\n" + body + "\r\n" + end, 400},
+      {"no size", "\r\n" + body + "\r\n" + end, 400},
+      {"a size line ending in a bare line feed", size + "\n" + body + "\r\n" + end, 400},
+      {"a carriage return inside the size line", size + "\rX\r\n" + body + "\r\n" + end, 400},
+      {"a control character in an extension", size + ";a\x01\r\n" + body + "\r\n" + end, 400},
+      {"data followed by a bare line feed", size + "\r\n" + body + "\n" + end, 400},
+      {"data longer than its size", size + "\r\n" + body + "xy\r\n" + end, 400},
+      {"a trailer field", size + "\r\n" + body + "\r\n0\r\nX-Sum: 1\r\n\r\n", 400},
+      {"the last chunk ending in a bare line feed", size + "\r\n" + body + "\r\n0\r\n\n", 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = connect_loopback(port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(send_all(fd, post_head(port(), "/api/documents/paste",
+                                       "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n") +
+                                 c.chunks));
+    const std::string answer = read_until_closed(fd, 10s);
+    ::close(fd);
+    const auto [status, record] = parse_answer(answer);
+    EXPECT_EQ(status, c.status) << answer.substr(0, 300);
+    if (c.status == 400) {
       EXPECT_EQ(record.value("error_code", ""), "HTTP_ERROR") << answer.substr(0, 300);
       EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer.substr(0, 300);
     }

@@ -248,8 +248,12 @@ TEST_F(FileRestoreApi, ExactFileAndRefusals) {
 
   EXPECT_EQ(restore_file("answer.exe", "MZ", 415)["error_code"], "UNSUPPORTED_FILE_TYPE");
   EXPECT_EQ(restore_file("answer.txt", "x", 400, "maybe")["error_code"], "INVALID_REQUEST_BODY");
-  const Json bracketless = restore_file("answer.txt", "Gruss an PERSON_1.", 200, "true");
-  EXPECT_EQ(bracketless["restored_text"], "Gruss an Max Mustermann.");
+  // A placeholder whose brackets went missing is restored whatever the
+  // field says.
+  for (const char* bracketless_field : {"true", "false"}) {
+    const Json bracketless = restore_file("answer.txt", "Gruss an PERSON_1.", 200, bracketless_field);
+    EXPECT_EQ(bracketless["restored_text"], "Gruss an Max Mustermann.") << bracketless_field;
+  }
 }
 
 // RTF whose paragraphs are split like the DOCX runs, the tail in a bold

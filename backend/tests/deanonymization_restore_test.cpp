@@ -59,8 +59,9 @@ TEST(TextRestore, ReplacesKnownPlaceholdersAndCountsExactly) {
       {"repeated", "[PERSON_1] [PERSON_1]\n[PERSON_1]", "Anna Meier Anna Meier\nAnna Meier", 3, {}},
       {"unknown, listed once in order", "[PERSON_9] [EMAIL_1] [ORG_2] [PERSON_9]",
        "[PERSON_9] anna@example.org [ORG_2] [PERSON_9]", 1, {"[PERSON_9]", "[ORG_2]"}},
-      {"not a placeholder", "[PERSON_] PERSON_1 [PERSON1] [Anlage 2]", "[PERSON_] PERSON_1 [PERSON1] [Anlage 2]", 0,
+      {"not a placeholder", "[PERSON_] PERSON_1x [PERSON1] [Anlage 2]", "[PERSON_] PERSON_1x [PERSON1] [Anlage 2]", 0,
        {}},
+      {"bare", "Dear PERSON_1,", "Dear Anna Meier,", 1, {}},
       {"multibyte around", "\xF0\x9F\x98\x80[CITY_1]\xC3\xA4", "\xF0\x9F\x98\x80K\xC3\xB6ln\xC3\xA4", 1, {}},
       {"empty", "", "", 0, {}},
   };
@@ -145,10 +146,33 @@ const std::vector<WrittenForm>& written_forms() {
       {"[Abb-3]", std::nullopt, false},
       {"[PERSON_0]", std::nullopt, true},
       {"[Anlage 2]", std::nullopt, false},
-      {"[PERSON_1", std::nullopt, false},
+      // The bracket left over stays; the placeholder is restored.
+      {"[PERSON_1", "[Anna Meier"},
       {"[PERSON1]", std::nullopt, false},
       {"[_1]", std::nullopt, false},
       {"[PERSON 1 2]", std::nullopt, false},
+      // Without the brackets: the anonymizer's own spelling, as a word.
+      {"PERSON_2", "Jonas Berg"},
+      {"**PERSON_1**", "**Anna Meier**"},
+      {"PERSON_3", "Paul Lenz"},
+      {"AKTEN_ZEICHEN_12", "4 O 117/25"},
+      {"KUNDE_1", "Firma Alpha"},
+      {"KUNDE__1", "Firma Beta"},
+      {"ZEUGE_1", "Karl Ott"},
+      {"PERSON_02", "Jonas Berg"},
+      {"PERSON_99", std::nullopt, true},
+      {"KLIENT_2", std::nullopt, true},
+      {"ORG_7", std::nullopt, false},
+      {"HTTP_2", std::nullopt, false},
+      {"MY_PERSON_2X", std::nullopt, false},
+      {"MY_PERSON_2", std::nullopt, false},
+      {"PERSON_2X", std::nullopt, false},
+      {"PERSON_2_3", std::nullopt, false},
+      {"XPERSON_2", std::nullopt, false},
+      {"\xC3\x84PERSON_2", std::nullopt, false},
+      {"PERSON_2\xC3\xA4", std::nullopt, false},
+      {"person_2", std::nullopt, false},
+      {"PERSON 2", std::nullopt, false},
   };
   return forms;
 }
@@ -187,8 +211,7 @@ TEST(TextRestore, AModelsAnswerIsRestoredWithNothingLeftUnnamed) {
 }
 
 TEST(TextRestore, WrittenFormsRestoreAlongsideBracketlessOnes) {
-  const TextRestore r = restore_text("PERSON_1 an [person-2] und \\[EMAIL\\_1\\]", written_forms_table(),
-                                     {.allow_bracketless = true});
+  const TextRestore r = restore_text("PERSON_1 an [person-2] und \\[EMAIL\\_1\\]", written_forms_table());
   EXPECT_EQ(r.restored_text, "Anna Meier an Jonas Berg und anna@example.org");
   EXPECT_EQ(r.replacements_made, 3);
 }
@@ -211,15 +234,39 @@ TEST(TextRestore, SupersededPlaceholdersStillRestore) {
   EXPECT_TRUE(r.unmatched_placeholders.empty());
 }
 
-TEST(TextRestore, BracketlessFormsOnlyWhenAskedAndOnlyKnownWholeWords) {
-  const RestoreTable table = table_of({{"[PERSON_1]", "Anna Meier"}});
-  const std::string text = "PERSON_1 met [PERSON_1]; XPERSON_1 and PERSON_12 and PERSON_2 stay.";
-  const TextRestore strict = restore_text(text, table);
-  EXPECT_EQ(strict.restored_text, "PERSON_1 met Anna Meier; XPERSON_1 and PERSON_12 and PERSON_2 stay.");
-  const TextRestore loose = restore_text(text, table, {.allow_bracketless = true});
-  EXPECT_EQ(loose.restored_text, "Anna Meier met Anna Meier; XPERSON_1 and PERSON_12 and PERSON_2 stay.");
-  EXPECT_EQ(loose.replacements_made, 2);
-  EXPECT_TRUE(loose.unmatched_placeholders.empty());
+// A placeholder whose brackets the model dropped is restored wherever it
+// stands as a word of its own, or listed when the table has its label but
+// not its number; inside a longer word or identifier it is ordinary text.
+TEST(TextRestore, BarePlaceholdersAreRestoredOrListedNeverLeftUnsaid) {
+  const RestoreTable table = table_of({{"[PERSON_1]", "Anna Meier"}, {"[PERSON_2]", "Jonas Berg"}});
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string restored;
+    std::vector<std::string> unmatched;
+  };
+  const std::vector<Case> cases = {
+      {"the whole text", "PERSON_2", "Jonas Berg", {}},
+      {"at the start", "PERSON_2 schreibt.", "Jonas Berg schreibt.", {}},
+      {"at the end", "Gruss an PERSON_2", "Gruss an Jonas Berg", {}},
+      {"beside punctuation", "(PERSON_2), \"PERSON_1\"; PERSON_2's PERSON_1-Akte: PERSON_2.",
+       "(Jonas Berg), \"Anna Meier\"; Jonas Berg's Anna Meier-Akte: Jonas Berg.", {}},
+      {"across lines", "PERSON_1\nPERSON_2\r\n\tPERSON_1", "Anna Meier\nJonas Berg\r\n\tAnna Meier", {}},
+      {"beside a bracketed one", "[PERSON_1]PERSON_2", "Anna MeierJonas Berg", {}},
+      {"unknown beside known, bracketed and bare", "PERSON_2 und [PERSON_99] und PERSON_99 und PERSON_99",
+       "Jonas Berg und [PERSON_99] und PERSON_99 und PERSON_99", {"[PERSON_99]", "PERSON_99"}},
+      {"inside identifiers", "MY_PERSON_2X PERSON_2X XPERSON_2 PERSON_2_1 PERSON_2PERSON_1 PERSON_12a",
+       "MY_PERSON_2X PERSON_2X XPERSON_2 PERSON_2_1 PERSON_2PERSON_1 PERSON_12a", {}},
+      {"after a letter with an accent", "\xC3\xA9PERSON_2 PERSON_2\xC3\xA9", "\xC3\xA9PERSON_2 PERSON_2\xC3\xA9", {}},
+      {"another label", "HTTP_2 und ORG_1", "HTTP_2 und ORG_1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextRestore r = restore_text(c.text, table);
+    EXPECT_EQ(r.restored_text, c.restored);
+    EXPECT_EQ(r.unmatched_placeholders, c.unmatched);
+    EXPECT_EQ(static_cast<std::size_t>(r.replacements_made), r.spans.size());
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ using std::chrono::milliseconds;
 struct ConnectionState {
   bool close_after_answer = false;
   bool body_over_cap = false;
+  // Whether a chunked body broke its framing (its read failed there).
+  bool chunks_broken = false;
   bool proven = false;
   // Whether the library reached the end of this request's head.
   bool head_read = false;
@@ -124,15 +126,19 @@ class LeashedStream final : public httplib::Stream {
   void begin_request(Clock::time_point header_deadline) {
     in_head_ = true;
     refuse_body_ = false;
+    chunked_ = false;
+    chunks_ = {};
     head_bytes_ = 0;
     body_bytes_ = 0;
     raw_ = {};
     header_deadline_ = header_deadline;
   }
-  // The library has read the whole head: what it reads from now on is body.
-  void end_head(bool refuse_body) {
+  // The library has read the whole head: what it reads from now on is body,
+  // framed as `framing` says (none: the head was refused, no body is read).
+  void end_head(const std::optional<BodyFraming>& framing) {
     in_head_ = false;
-    refuse_body_ = refuse_body;
+    refuse_body_ = !framing;
+    chunked_ = framing && framing->kind == BodyFraming::Kind::Chunked;
   }
 
   bool has_buffered() const { return pos_ < end_; }
@@ -179,6 +185,17 @@ class LeashedStream final : public httplib::Stream {
         gave_up_ = true;
         return -1;
       }
+      // A chunked body's framing is checked before the library reads it, so
+      // it never reads a chunk size or a chunk's end that HTTP/1.1 does not
+      // allow. The rest is drained after the answer.
+      if (chunked_ && !chunks_.see(buffer_ + pos_, n)) {
+        if (current_connection) {
+          current_connection->chunks_broken = true;
+          current_connection->close_after_answer = true;
+        }
+        gave_up_ = true;
+        return -1;
+      }
     }
     std::memcpy(ptr, buffer_ + pos_, n);
     pos_ += n;
@@ -214,6 +231,8 @@ class LeashedStream final : public httplib::Stream {
   bool refuse_body_ = false;
   bool gave_up_ = false;
   RawHeadScanner raw_;
+  bool chunked_ = false;
+  ChunkedBodyScanner chunks_;
   std::size_t head_bytes_ = 0;
   std::uint64_t body_bytes_ = 0;
   Clock::time_point header_deadline_;
@@ -282,6 +301,15 @@ void HeldConnectionsServer::close_after_answer() {
 
 bool HeldConnectionsServer::body_over_cap() {
   return current_connection && current_connection->body_over_cap;
+}
+
+bool HeldConnectionsServer::chunks_broken() {
+  return current_connection && current_connection->chunks_broken;
+}
+
+std::optional<std::string> HeldConnectionsServer::host_field() {
+  if (!current_connection) return std::nullopt;
+  return current_connection->head.host;
 }
 
 std::optional<HeadRefusal> HeldConnectionsServer::head_refusal() {
@@ -357,7 +385,7 @@ bool HeldConnectionsServer::process_and_close_socket(socket_t sock) {
     const auto head_read = [&](httplib::Request& req) {
       state.head_read = true;
       state.head = read_head_of(req, stream.raw_head());
-      stream.end_head(!state.head.framing.has_value());
+      stream.end_head(state.head.framing);
       if (state.head.framing && state.head.framing->kind == BodyFraming::Kind::None && method_takes_body(req.method))
         req.set_header("Content-Length", "0");
     };

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "request_head/chunked_body.hpp"
 #include "request_head/request_head.hpp"
 
 namespace veskor {
@@ -61,7 +63,9 @@ class StampedPool;
 // handler runs); every byte it reads after that counts as body. Each head is
 // read from its raw lines and as the library parsed it
 // (read_raw_and_parsed_head): the request handlers ask head_refusal() first
-// and answer it, and a refused head's body is never read. A connection whose
+// and answer it, and a refused head's body is never read. A chunked body's
+// framing is checked as it arrives (ChunkedBodyScanner): at the first byte
+// that breaks it the read fails, before the library sees that byte. A connection whose
 // request body was not read to its end (refused, or on a route that takes
 // none) is closed after the answer, the rest drained briefly and dropped;
 // so is one whose head the library refused. A request without any body
@@ -79,6 +83,12 @@ class HeldConnectionsServer : public httplib::Server {
   static void close_after_answer();
   // Whether this request's body went past max_body_bytes (its read failed).
   static bool body_over_cap();
+  // Whether this request's chunked body broke its framing (its read failed
+  // there; the connection is closed after the answer).
+  static bool chunks_broken();
+  // The value of this request's Host field as its raw line wrote it (the
+  // library's own copy has "%XX" decoded); none without one.
+  static std::optional<std::string> host_field();
   // Why this request's head is refused (read_request_head), if it is.
   static std::optional<HeadRefusal> head_refusal();
   // How this request's body is framed; no body when its head was refused.

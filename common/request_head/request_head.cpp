@@ -48,9 +48,27 @@ std::string_view trim_ows(std::string_view text) {
   return text;
 }
 
+// A byte of a host name or an IPv4 address as a Host field writes it:
+// unreserved or sub-delims. Percent-escapes are not taken: no client writes
+// one into Host, and the HTTP library would decode them before the check of
+// the name.
+bool is_host_name_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if ((b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z')) return true;
+  switch (c) {
+    case '-': case '.': case '_': case '~':
+    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
+      return true;
+    default:
+      return false;
+  }
+}
+
 using Fault = HeadRefusal::Fault;
 
-HeadReading refuse(int status, Fault fault, std::string_view reason) { return {std::nullopt, {status, fault, reason}}; }
+HeadReading refuse(int status, Fault fault, std::string_view reason) {
+  return {std::nullopt, {status, fault, reason}, std::nullopt};
+}
 
 }  // namespace
 
@@ -100,6 +118,25 @@ std::vector<HeaderField> RawHeadScanner::fields() const {
   return fields;
 }
 
+bool is_host_value(std::string_view value) {
+  std::string_view rest = value;
+  if (rest.starts_with('[')) {
+    // An IP literal: an IPv6 address (or a future form) in brackets.
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    for (char c : rest.substr(1, close - 1))
+      if (c != ':' && !is_host_name_byte(c)) return false;
+    rest.remove_prefix(close + 1);
+  } else {
+    while (!rest.empty() && is_host_name_byte(rest.front())) rest.remove_prefix(1);
+  }
+  if (rest.empty()) return true;
+  if (rest.front() != ':') return false;
+  for (char c : rest.substr(1))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 HeadReading read_raw_and_parsed_head(const RawHeadScanner& raw, std::span<const HeaderField> parsed) {
   const std::vector<HeaderField> raw_fields = raw.fields();
   HeadReading from_raw = read_request_head(raw_fields, raw.signs());
@@ -127,6 +164,7 @@ HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns 
   // form the library reads as chunked.
   std::size_t encoding_fields = 0;
   bool plain_chunked = false;
+  std::optional<std::string> host;
   for (const auto& [name, value] : fields) {
     if (!is_token(name)) return refuse(400, Fault::FieldName, "A header field name is malformed.");
     if (has_forbidden_value_byte(value)) return refuse(400, Fault::FieldValue, "A header field value holds NUL, CR or LF.");
@@ -153,6 +191,10 @@ HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns 
         rest.remove_prefix(comma + 1);
       }
       if (codings == 0) return refuse(400, Fault::TransferEncoding, "The request's Transfer-Encoding names no coding.");
+    } else if (equals_ignoring_case(name, "Host")) {
+      if (host) return refuse(400, Fault::Host, "The request names its Host more than once.");
+      if (!is_host_value(value)) return refuse(400, Fault::Host, "The request's Host is not a host name and port.");
+      host.emplace(value);
     } else if (equals_ignoring_case(name, "Content-Encoding")) {
       if (!equals_ignoring_case(trim_ows(value), "identity"))
         return refuse(415, Fault::ContentEncoding, "The request body's content coding is not supported.");
@@ -163,10 +205,10 @@ HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns 
     if (!last_is_chunked || chunked_before_last)
       return refuse(400, Fault::TransferEncoding, "The request body's length cannot be determined from its Transfer-Encoding.");
     if (!plain_chunked) return refuse(501, Fault::TransferEncoding, "The request's transfer coding is not supported.");
-    return {BodyFraming{BodyFraming::Kind::Chunked, 0}, {}};
+    return {BodyFraming{BodyFraming::Kind::Chunked, 0}, {}, std::move(host)};
   }
-  if (length) return {BodyFraming{BodyFraming::Kind::Length, *length}, {}};
-  return {BodyFraming{}, {}};
+  if (length) return {BodyFraming{BodyFraming::Kind::Length, *length}, {}, std::move(host)};
+  return {BodyFraming{}, {}, std::move(host)};
 }
 
 }  // namespace veskor

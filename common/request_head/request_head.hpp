@@ -34,7 +34,7 @@ struct BodyFraming {
 // Why a head is refused: the status to answer, what is wrong and a
 // sentence for people.
 struct HeadRefusal {
-  enum class Fault { LineEnd, FieldName, FieldValue, ContentLength, TransferEncoding, ContentEncoding };
+  enum class Fault { LineEnd, FieldName, FieldValue, ContentLength, TransferEncoding, ContentEncoding, Host };
   int status = 400;
   Fault fault = Fault::LineEnd;
   std::string_view reason;
@@ -86,6 +86,9 @@ class RawHeadScanner {
 struct HeadReading {
   std::optional<BodyFraming> framing;
   HeadRefusal refusal;
+  // The value of the one Host field of an acceptable head, as its line wrote
+  // it (blanks around it removed); none when the head has no Host field.
+  std::optional<std::string> host;
 };
 
 // Reads the head of a request:
@@ -100,6 +103,9 @@ struct HeadReading {
 //   adds codings before chunked with 501 (not implemented);
 // - Content-Encoding, when present, is "identity": a coded body would grow
 //   past the body cap when the library decodes it (415);
+// - Host appears at most once, and its value is a host (a name or IPv4
+//   address without percent-escapes, or an IP literal in brackets) with an
+//   optional ":" and port digits (is_host_value);
 // - no line ended in a bare line feed, was folded or lacked its colon, and
 //   no carriage return stood alone.
 HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns raw = {});
@@ -108,6 +114,10 @@ HeadReading read_request_head(std::span<const HeaderField> fields, RawHeadSigns 
 // fields as the HTTP library parsed them (`parsed`, decoded). Both readings
 // must accept it, and frame its body alike; the first refusal is the answer.
 HeadReading read_raw_and_parsed_head(const RawHeadScanner& raw, std::span<const HeaderField> parsed);
+
+// A Host field value: empty, or a host name, IPv4 address or bracketed IP
+// literal, then optionally ":" and the port's digits.
+bool is_host_value(std::string_view value);
 
 // A Content-Length value: 1*DIGIT, nothing else; a value beyond 64 bits
 // counts as the largest one.

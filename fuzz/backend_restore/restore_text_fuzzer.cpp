@@ -1,9 +1,9 @@
 // Restores arbitrary text against a table made from the placeholders the
 // text itself holds (every other one known, in the anonymizer's form and as
-// the key of a rewritten form), in both scanning modes, and checks what every
+// the key of a rewritten or bare form), and checks what every
 // restore must keep: spans inside the text, in order, one per replacement,
 // and the text outside the spans copied unchanged. The scan of rewritten
-// forms must find them in order, without overlap, each with a key in the
+// and bare forms must find them in order, without overlap, each with a key in the
 // anonymizer's form that reads back as itself.
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (n++ % 3 == 0) table.add(written.key, "key" + std::to_string(n));
   });
   check(text, restore_text(text, table));
-  check(text, restore_text(text, table, {.allow_bracketless = true}));
   const TextRestore none = restore_text(text, RestoreTable());
   if (none.restored_text != text || none.replacements_made != 0) std::abort();
   return 0;

@@ -1,12 +1,16 @@
 // Feeds arbitrary bytes as one connection's requests to the connection-limited
 // server, over a socket pair, and checks that no form of head gets a body past
 // the cap: no handler ever sees more body bytes than the cap allows, a head
-// that read_request_head refuses never reaches a handler, and the head rules
-// agree with themselves (a framing only for heads without a refusal).
+// that read_request_head refuses never reaches a handler, nor a chunked body
+// whose framing broke, and the head rules agree with themselves (a framing
+// only for heads without a refusal, and then with one well-formed Host at
+// most). The chunked-body scanner reads the bytes alike whether they come one
+// by one or in pieces.
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +47,7 @@ ConnectionLimits fuzz_limits() {
 // Whether the request the handler runs for came through the head checks.
 void check_admitted(const httplib::Request& req) {
   check(!HeldConnectionsServer::head_refusal());
+  check(!HeldConnectionsServer::chunks_broken());
   check(req.body.size() <= kBodyCap);
 }
 
@@ -93,6 +98,13 @@ void check_reading(const HeadReading& reading, std::span<const HeaderField> fiel
     check(!reading.refusal.reason.empty());
     return;
   }
+  std::size_t hosts = 0;
+  for (const auto& [name, value] : fields)
+    if (name.size() == 4 && strncasecmp(name.data(), "Host", 4) == 0) {
+      ++hosts;
+      check(is_host_value(value) && reading.host == value);
+    }
+  check(hosts <= 1 && (hosts == 1) == reading.host.has_value());
   if (reading.framing->kind == BodyFraming::Kind::Length) {
     std::size_t lengths = 0;
     for (const auto& [name, value] : fields)
@@ -127,11 +139,38 @@ void check_head_rules(std::string_view bytes) {
   if (!from_raw.framing) check(!both.framing);
 }
 
+// The bytes as a chunked body, fed one by one and in pieces of a size the
+// first byte chooses: both scanners stop at the same byte, or both take the
+// whole.
+void check_chunk_rules(std::string_view bytes) {
+  ChunkedBodyScanner one_by_one;
+  std::size_t taken = 0;
+  while (taken < bytes.size() && one_by_one.see(bytes[taken])) ++taken;
+  check(taken == bytes.size() || one_by_one.broken() || one_by_one.complete());
+  if (one_by_one.broken()) check(!one_by_one.see('0'));
+  ChunkedBodyScanner in_pieces;
+  const std::size_t piece = bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes[0]) % 13;
+  std::size_t at = 0;
+  bool whole = true;
+  for (; at < bytes.size(); at += piece) {
+    const std::size_t n = std::min(piece, bytes.size() - at);
+    if (!in_pieces.see(bytes.data() + at, n)) {
+      whole = false;
+      break;
+    }
+  }
+  check(whole == (taken == bytes.size()));
+  // Failing pieces hold the byte the one-by-one scanner stopped at.
+  if (!whole) check(taken >= at && taken < at + piece);
+  check(in_pieces.complete() == (whole && one_by_one.complete()));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   check_head_rules(bytes);
+  check_chunk_rules(bytes);
 
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;

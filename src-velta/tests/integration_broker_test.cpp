@@ -532,6 +532,8 @@ TEST_F(Broker, RefusesHeadsThatHTTPForbids) {
     std::string fields;
     int status;
     const char* message;
+    // The request's Host value, when not the loopback address.
+    std::string host = "127.0.0.1";
   };
   const std::vector<Case> cases = {
       {"two differing lengths", "Content-Length: " + length + "\r\nContent-Length: 99\r\n", 400,
@@ -567,10 +569,19 @@ TEST_F(Broker, RefusesHeadsThatHTTPForbids) {
        "invalid request head"},
       {"a lone carriage return before a field", "\rX-Note: a\r\nContent-Length: " + length + "\r\n", 400,
        "invalid request head"},
+      {"the same Host twice", "Host: 127.0.0.1\r\nContent-Length: " + length + "\r\n", 400, "invalid Host"},
+      {"a second Host naming another", "Host: example.org\r\nContent-Length: " + length + "\r\n", 400,
+       "invalid Host"},
+      {"a second Host in other letter case", "HOST: 127.0.0.1\r\nContent-Length: " + length + "\r\n", 400,
+       "invalid Host"},
+      {"a second, empty Host", "Host:\r\nContent-Length: " + length + "\r\n", 400, "invalid Host"},
+      {"an encoded colon in the Host", "Content-Length: " + length + "\r\n", 400, "invalid Host",
+       "127.0.0.1%3A" + std::to_string(port_)},
+      {"a Host with a path", "Content-Length: " + length + "\r\n", 400, "invalid Host", "127.0.0.1/v1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string answer = raw_exchange(std::string("POST /v1/open-document HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+    const std::string answer = raw_exchange("POST /v1/open-document HTTP/1.1\r\nHost: " + c.host + "\r\n" +
                                             kIntegrationTokenHeader + ": " + kToken + "\r\n" + c.fields + "\r\n" +
                                             body);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + std::to_string(c.status))) << answer;
@@ -582,6 +593,52 @@ TEST_F(Broker, RefusesHeadsThatHTTPForbids) {
                                           length + "\r\n\r\n" + body);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
   EXPECT_TRUE(opened().empty());
+}
+
+// A chunked body in any framing but HTTP/1.1's (hexadecimal digits, an
+// optional extension after ";", CR LF; each chunk's data followed by CR LF)
+// is refused with 400 where the framing breaks, nothing is opened, and the
+// connection is closed after the answer.
+TEST_F(Broker, RefusesChunkedBodiesFramedOtherwiseThanHTTPAllows) {
+  const std::string body = R"({"document_id":"doc-1"})";
+  char size_text[16];
+  std::snprintf(size_text, sizeof size_text, "%zx", body.size());
+  const std::string size = size_text;
+  const std::string end = "0\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string chunks;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"one chunk", size + "\r\n" + body + "\r\n" + end, true},
+      {"an extension and leading zeros", "00" + size + ";a=b\r\n" + body + "\r\n0;c\r\n\r\n", true},
+      {"a sign", "+" + size + "\r\n" + body + "\r\n" + end, false},
+      {"a 0x prefix", "0x" + size + "\r\n" + body + "\r\n" + end, false},
+      {"a leading blank", " " + size + "\r\n" + body + "\r\n" + end, false},
+      {"a leading tab", "\t" + size + "\r\n" + body + "\r\n" + end, false},
+      {"text after the size", size + "zz\r\n" + body + "\r\n" + end, false},
+      {"a size line ending in a bare line feed", size + "\n" + body + "\r\n" + end, false},
+      {"a carriage return inside the size line", size + "\rX\r\n" + body + "\r\n" + end, false},
+      {"data followed by a bare line feed", size + "\r\n" + body + "\n" + end, false},
+      {"data longer than its size", size + "\r\n" + body + " \r\n" + end, false},
+  };
+  std::size_t opened_before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer =
+        raw_exchange(std::string("POST /v1/open-document HTTP/1.1\r\nHost: 127.0.0.1\r\n") + kIntegrationTokenHeader +
+                     ": " + kToken + "\r\nTransfer-Encoding: chunked\r\n\r\n" + c.chunks);
+    if (c.opens) {
+      EXPECT_TRUE(answer.starts_with("HTTP/1.1 204")) << answer;
+      ++opened_before;
+    } else {
+      EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << answer;
+      EXPECT_NE(answer.find(json_error_body("unreadable request body")), std::string::npos) << answer;
+      EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+    }
+    EXPECT_EQ(opened().size(), opened_before);
+  }
 }
 
 TEST(BrokerProtocol, ReadsTheDeclaredLength) {

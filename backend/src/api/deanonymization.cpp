@@ -71,6 +71,8 @@ void restore_file(const httplib::Request& req, httplib::Response& res, projects:
   };
   std::string project_id = field("project_id");
   if (project_id.empty()) project_id = projects::kDefaultProjectId;
+  // Placeholders whose brackets went missing are restored either way; the
+  // field is still checked for the callers that send it.
   const std::string bracketless = field("allow_bracketless");
   if (!bracketless.empty() && bracketless != "true" && bracketless != "false") {
     return send_error(res, 400, kErrorInvalidRequestBody, "`allow_bracketless` must be \"true\" or \"false\".");
@@ -78,8 +80,7 @@ void restore_file(const httplib::Request& req, httplib::Response& res, projects:
   if (!project_known(project_id, projects, res)) return;
 
   const httplib::MultipartFormData file = req.get_file_value("file");
-  auto restored = service.restore_file(project_id, file.content, file.filename, file.content_type,
-                                       {.allow_bracketless = bracketless == "true"});
+  auto restored = service.restore_file(project_id, file.content, file.filename, file.content_type);
   if (auto* problem = std::get_if<security::KeyProblem>(&restored)) return send_key_problem(res, *problem);
   if (auto* error = std::get_if<extraction::ExtractionError>(&restored)) return send_extraction_error(res, *error);
   const auto& answer = std::get<deanonymization::RestoredFileAnswer>(restored);

@@ -11,8 +11,9 @@ namespace veskor::backend::api {
 //   project's placeholders put back: {restored_text, replacements_made,
 //   unmatched_placeholders, exact_restore}.
 // POST /api/anonymization/deanonymize-file, multipart with `file`,
-//   `project_id` and `allow_bracketless` ("true" or "false"): the file read
-//   like an upload and restored: {input_text, restored_text,
+//   `project_id` and `allow_bracketless` ("true" or "false", checked but
+//   no longer changing the result: bare placeholders are always restored):
+//   the file read like an upload and restored: {input_text, restored_text,
 //   replacements_made, unmatched_placeholders, download: {file_base64,
 //   mime_type, filename, format} or null, warnings: [{code, message,
 //   params?}], exact_restore}. An unreadable file answers the upload's

@@ -41,8 +41,7 @@ std::variant<RestoredText, security::KeyProblem> DeanonymizationService::restore
 DeanonymizationService::FileAnswer DeanonymizationService::restore_file(const std::string& project_id,
                                                                         std::string_view bytes,
                                                                         std::string_view filename,
-                                                                        std::string_view content_type,
-                                                                        const RestoreOptions& options) {
+                                                                        std::string_view content_type) {
   extraction::ExtractionResult read = extraction::extract(bytes, filename, content_type);
   if (!read.ok()) return read.error();
   const extraction::ExtractedDocument& extracted = read.document();
@@ -51,7 +50,7 @@ DeanonymizationService::FileAnswer DeanonymizationService::restore_file(const st
   if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
   const auto& entries = *std::get<std::shared_ptr<const anonymization::ProjectMapping>>(mapping);
   const RestoreTable table(entries);
-  TextRestore restored = deanonymization::restore_text(extracted.text, table, options);
+  TextRestore restored = deanonymization::restore_text(extracted.text, table);
   auto exact = find_exact_match(project_id, extracted.text, entries, placeholder_counts(extracted.text, restored.spans),
                                 documents_, anonymization_);
   if (auto* problem = std::get_if<security::KeyProblem>(&exact)) return *problem;

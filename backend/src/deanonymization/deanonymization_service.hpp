@@ -65,7 +65,7 @@ class DeanonymizationService {
   // extraction's error.
   using FileAnswer = std::variant<RestoredFileAnswer, extraction::ExtractionError, security::KeyProblem>;
   FileAnswer restore_file(const std::string& project_id, std::string_view bytes, std::string_view filename,
-                          std::string_view content_type, const RestoreOptions& options);
+                          std::string_view content_type);
 
  private:
   documents::DocumentStore& documents_;

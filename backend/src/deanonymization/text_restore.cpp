@@ -2,15 +2,8 @@
 
 #include <unordered_set>
 
-#include "deanonymization/placeholder_scan.hpp"
-
 namespace veskor::backend::deanonymization {
 namespace {
-
-bool is_word_byte(unsigned char c) {
-  // Any byte of a non-ASCII character counts as part of a word.
-  return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 class Restorer {
  public:
@@ -26,11 +19,19 @@ class Restorer {
     copied_ = end;
   }
 
-  void bracketed(const WrittenPlaceholder& written) {
+  // A written placeholder: replaced when it names one entry; otherwise
+  // reported when it is shaped like one of the table's placeholders.
+  void written(const WrittenPlaceholder& written) {
     const std::string_view as_written = text_.substr(written.begin, written.end - written.begin);
-    const RestoreTable::Named named = table_.named_by(written, as_written);
+    // A bare form is looked up as the placeholder it spells.
+    const std::string spelled = written.bracketed ? std::string() : "[" + std::string(as_written) + "]";
+    const RestoreTable::Named named = table_.named_by(written, written.bracketed ? as_written : spelled);
     if (named.original) return known(written.begin, written.end, *named.original);
-    const bool shaped = named.ambiguous || written.underscored || table_.has_label(written.label());
+    // The brackets themselves show a placeholder, so a bracketed form with
+    // the underscore before its number counts; a bare one ("HTTP_2") only
+    // with a label the table uses.
+    const bool shaped =
+        named.ambiguous || table_.has_label(written.label()) || (written.bracketed && written.underscored);
     if (shaped && unmatched_seen_.emplace(as_written).second) out_.unmatched_placeholders.emplace_back(as_written);
   }
 
@@ -82,36 +83,9 @@ RestoreTable::Named RestoreTable::named_by(const WrittenPlaceholder& written, st
   return {find(held->second), false};
 }
 
-TextRestore restore_text(std::string_view text, const RestoreTable& table, const RestoreOptions& options) {
+TextRestore restore_text(std::string_view text, const RestoreTable& table) {
   Restorer restorer(text, table);
-  if (!options.allow_bracketless) {
-    for_each_written_placeholder(text, [&](const WrittenPlaceholder& written) { restorer.bracketed(written); });
-    return restorer.finish();
-  }
-  std::string key;
-  std::size_t at = 0;
-  std::size_t floor = 0;  // the end of the last placeholder
-  while (at < text.size()) {
-    const char c = text[at];
-    if (c == '[') {
-      if (const auto written = written_placeholder_at(text, at, floor)) {
-        restorer.bracketed(*written);
-        at = floor = written->end;
-        continue;
-      }
-    } else if (c >= 'A' && c <= 'Z' && (at == 0 || !is_word_byte(static_cast<unsigned char>(text[at - 1])))) {
-      const auto end = bare_placeholder_end_at(text, at);
-      if (end && (*end == text.size() || !is_word_byte(static_cast<unsigned char>(text[*end])))) {
-        key.assign("[").append(text.substr(at, *end - at)).append("]");
-        if (const std::string* original = table.find(key)) {
-          restorer.known(at, *end, *original);
-          at = floor = *end;
-          continue;
-        }
-      }
-    }
-    ++at;
-  }
+  for_each_written_placeholder(text, [&](const WrittenPlaceholder& written) { restorer.written(written); });
   return restorer.finish();
 }
 

@@ -68,19 +68,13 @@ struct TextRestore {
   std::vector<RestoredSpan> spans;  // in input order
 };
 
-struct RestoreOptions {
-  // Also restore a known placeholder whose brackets went missing
-  // ("PERSON_1" standing as a word of its own). An unknown bare form is
-  // ordinary text, never reported as unmatched.
-  bool allow_bracketless = false;
-};
-
-// Replaces every placeholder of the text that names exactly one entry of the
-// table by its original value, in one pass. A bracketed form that names none
-// is reported when it is placeholder-shaped: ambiguous, with an underscore
-// before its number ("[ORG_7]", "[kunde_3]"), or carrying a label the
-// table's placeholders use ("[person 9]"); other bracketed text
-// ("[Anlage 2]") is ordinary text.
-TextRestore restore_text(std::string_view text, const RestoreTable& table, const RestoreOptions& options = {});
+// Replaces every written placeholder of the text (for_each_written_placeholder:
+// bracketed, rewritten or bare) that names exactly one entry of the table by
+// its original value, in one pass. One that names none is reported when it
+// is placeholder-shaped: ambiguous, carrying a label the table's
+// placeholders use ("[person 9]", "PERSON_9"), or bracketed with an
+// underscore before its number ("[ORG_7]", "[kunde_3]"); other bracketed
+// text ("[Anlage 2]") and other bare words ("HTTP_2") are ordinary text.
+TextRestore restore_text(std::string_view text, const RestoreTable& table);
 
 }  // namespace veskor::backend::deanonymization

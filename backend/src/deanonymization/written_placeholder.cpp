@@ -1,6 +1,9 @@
 #include "deanonymization/written_placeholder.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "deanonymization/placeholder_scan.hpp"
 
 namespace veskor::backend::deanonymization {
 namespace {
@@ -19,6 +22,12 @@ std::size_t blank_at(std::string_view text, std::size_t at) {
   if (text[at] == ' ' || text[at] == '\t') return 1;
   if (text[at] == '\xC2' && at + 1 < text.size() && text[at + 1] == '\xA0') return 2;
   return 0;
+}
+
+bool is_word_byte(char c) {
+  // Any byte of a non-ASCII character counts as part of a word.
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x80 || c == '_' || is_digit(c) || is_letter(c);
 }
 
 std::size_t skip_blanks(std::string_view text, std::size_t at) {
@@ -87,6 +96,34 @@ std::optional<WrittenPlaceholder> written_placeholder_at(std::string_view text, 
   out.begin = escaped ? open - 1 : open;
   out.end = at;
   return out;
+}
+
+std::optional<WrittenPlaceholder> bare_placeholder_at(std::string_view text, std::size_t begin) {
+  if (begin > 0 && is_word_byte(text[begin - 1])) return std::nullopt;
+  const auto end = bare_placeholder_end_at(text, begin);
+  if (!end || *end - begin > kMaxWritten || (*end < text.size() && is_word_byte(text[*end]))) return std::nullopt;
+  // Read as its bracketed form, for the key that names it.
+  const std::string bracketed = "[" + std::string(text.substr(begin, *end - begin)) + "]";
+  auto out = written_placeholder_at(bracketed, 0);
+  if (!out) return std::nullopt;
+  out->begin = begin;
+  out->end = *end;
+  out->bracketed = false;
+  return out;
+}
+
+std::optional<WrittenPlaceholder> next_written_placeholder(std::string_view text, std::size_t at, std::size_t floor) {
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    std::optional<WrittenPlaceholder> found;
+    if (c == '[') {
+      found = written_placeholder_at(text, at, floor);
+    } else if (c >= 'A' && c <= 'Z' && (at == 0 || !is_word_byte(text[at - 1]))) {
+      found = bare_placeholder_at(text, at);
+    }
+    if (found) return found;
+  }
+  return std::nullopt;
 }
 
 }  // namespace veskor::backend::deanonymization

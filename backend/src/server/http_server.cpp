@@ -108,14 +108,16 @@ httplib::Server::HandlerResponse HttpServer::guard(const httplib::Request& req,
     res.set_header("Connection", "close");
     return HR::Handled;
   };
-  const std::string host = req.get_header_value("Host");
+  // A malformed head (a second Host among its faults) is refused first; the
+  // Host named is read from its raw line, as the library decodes "%XX".
+  if (const auto refusal = HeldConnectionsServer::head_refusal()) {
+    send_error(res, refusal->status, kErrorHttp, std::string(refusal->reason));
+    return refuse();
+  }
+  const std::string host = HeldConnectionsServer::host_field().value_or("");
   if (!host_policy_ || !host_policy_->allows(host)) {
     send_error(res, 421, kErrorHostNotAllowed,
                "This service answers only on its own loopback address.");
-    return refuse();
-  }
-  if (const auto refusal = HeldConnectionsServer::head_refusal()) {
-    send_error(res, refusal->status, kErrorHttp, std::string(refusal->reason));
     return refuse();
   }
   const auto token = header_if_present(req, kTokenHeader);
@@ -184,6 +186,9 @@ void HttpServer::install_routes() {
           // The body grew past the limit (sent in chunks, no length declared).
           send_too_large(res);
           HeldConnectionsServer::close_after_answer();
+          res.set_header("Connection", "close");
+        } else if (HeldConnectionsServer::chunks_broken()) {
+          send_error(res, 400, kErrorHttp, "The request body's chunks are not framed as HTTP/1.1 requires.");
           res.set_header("Connection", "close");
         } else if (res.status == 404) {
           send_error(res, 404, kErrorNotFound, "Not found.");

@@ -50,8 +50,10 @@ struct ApiRoutes {
 
 // The backend's HTTP service: the API under /api and the web interface at /.
 //
-// Every request must name this origin in its Host header, and its head must
-// pass read_request_head (else 400, 415 or 501 with HTTP_ERROR). Every /api
+// Every request's head must pass read_request_head (else 400, 415 or 501
+// with HTTP_ERROR; a chunked body whose framing breaks gets 400 as well), and
+// its one Host header must name this origin as its raw line writes it (else
+// 421). Every /api
 // request except /api/health must carry both token headers (unless the
 // development switch admits requests without any). Paths under /api that no
 // module answers get a JSON 404; every other GET is served from the web root.

@@ -59,6 +59,8 @@ class BrokerServer {
         return refusal.status == 501 ? "unsupported Transfer-Encoding" : "invalid Transfer-Encoding";
       case HeadRefusal::Fault::ContentEncoding:
         return "unsupported Content-Encoding";
+      case HeadRefusal::Fault::Host:
+        return "invalid Host";
       default:
         return "invalid request head";
     }

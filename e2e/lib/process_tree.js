@@ -66,13 +66,10 @@ export class ProcessTree {
     return { ...env, [this.variable]: this.mark };
   }
 
-  // Starts a process of the tree in a session of its own; it does not keep
-  // this process alive by itself (the tree is ended at the file's end).
+  // Starts a process of the tree in a session of its own.
   spawn(command, args, options = {}) {
     const child = spawn(command, args, { ...options, env: this.env(options.env), detached: true });
     if (child.pid) this.sessions.add(child.pid);
-    child.unref();
-    for (const stream of [child.stdout, child.stderr]) stream?.unref?.();
     return child;
   }
 

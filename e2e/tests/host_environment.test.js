@@ -156,12 +156,14 @@ describe('one instance per data directory, the first with a session bus and the 
     let err = '';
     second.stderr.on('data', (d) => (err += d));
     // A second full instance would never end by itself: it is stopped after
-    // the deadline and the test fails.
+    // the deadline and the test fails. Without a session bus of its own, the
+    // second launch starts one first and waits out a bus call that nobody
+    // answers (about 25 s), more on a busy machine.
     const code = await new Promise((resolve) => {
       const timer = setTimeout(() => {
         second.kill('SIGKILL');
-        resolve('still running after 30 s');
-      }, 30000);
+        resolve('still running after 120 s');
+      }, 120000);
       second.on('exit', (c) => {
         clearTimeout(timer);
         resolve(c);

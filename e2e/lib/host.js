@@ -116,8 +116,9 @@ export async function startHost({ env = {}, binary = hostBinary, cleanup = () =>
         'webkitgtk:browserOptions': { binary, args: ['--automation'] },
       },
     });
-    // The session's commands: a minute each, sent again on a lost connection.
-    client.options.connectionRetryTimeout = 60000;
+    // The session's commands: two minutes each (a screenshot on a busy
+    // machine can take one), sent again on a lost connection.
+    client.options.connectionRetryTimeout = 120000;
     client.options.connectionRetryCount = 3;
   } catch (error) {
     await stop({ grace: 0 }).catch((stopError) => {

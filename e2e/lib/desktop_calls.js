@@ -134,7 +134,8 @@ async function takeFocus(window, timeout) {
 export async function keys(window, ...strokes) {
   await waitFor(() => viewable(window), { interval: 20, message: 'the dialog to be on screen' });
   const settle = 3000;
-  for (let attempt = 0; attempt < 4; attempt++) {
+  // A busy machine loses strokes more often: they are sent up to six times.
+  for (let attempt = 0; attempt < 6; attempt++) {
     if (!(await takeFocus(window, 15000))) return;
     for (const stroke of strokes) {
       if (stroke.text !== undefined) xdotool('type', '--delay', '15', stroke.text);

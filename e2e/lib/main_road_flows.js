@@ -6,7 +6,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { startHost, waitFor } from './host.js';
+import { STARTUP_TIMEOUT, startHost, waitFor } from './host.js';
 import { backend, click, find, pattern, typeInto } from './main_road_page.js';
 
 // Starts the host on its backend with an English interface and a download
@@ -25,11 +25,17 @@ export async function startRoadHost({ env = {}, dataDir } = {}) {
     dataDir,
     cleanup: () => rmSync(work, { recursive: true, force: true }),
   });
-  await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {
-    timeout: 90000,
-    message: 'the page on the backend origin',
-  });
-  await find(host.client, { role: 'heading', name: 'Anonymize a Document' }, { timeout: 60000 });
+  try {
+    await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {
+      timeout: STARTUP_TIMEOUT,
+      message: 'the page on the backend origin',
+    });
+    await find(host.client, { role: 'heading', name: 'Anonymize a Document' }, { timeout: STARTUP_TIMEOUT });
+  } catch (error) {
+    // Nobody else holds the host yet: it is stopped here.
+    await host.stop().catch(() => {});
+    throw error;
+  }
   return { ...host, work, downloads };
 }
 

@@ -1,6 +1,6 @@
 // Looks at processes through /proc: whether one runs, its parent, its
 // command line. Linux only, like the host.
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 
 // The process's state letter and parent id, or null when it is gone.
@@ -38,4 +38,20 @@ export function backendPid(dataDir) {
   const file = path.join(dataDir, 'backend.pid');
   if (!existsSync(file)) return null;
   return Number(readFileSync(file, 'utf8'));
+}
+
+// The running processes (pid and command line) whose environment names this
+// data folder: a host, and everything it and its driver started.
+export function processesWithDataDir(dataDir) {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || !processRuns(entry)) continue;
+    try {
+      const environ = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environ.includes(`VESKOR_DATA_DIR=${dataDir}`)) found.push(`${entry} ${commandLine(entry)}`);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
 }

@@ -6,7 +6,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync } from 
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { invoke, startHost, waitFor } from '../lib/host.js';
+import { invoke, startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 import { backendPid, commandLine, parentOf, processRuns } from '../lib/processes.js';
 
 const MANAGED_URL = /^http:\/\/127\.0\.0\.1:(\d+)\/$/;
@@ -18,7 +18,7 @@ async function waitForManagedOrigin(client) {
       const current = await client.getUrl();
       return MANAGED_URL.test(current) && current;
     },
-    { timeout: 60000, message: 'the window on the backend origin' },
+    { timeout: STARTUP_TIMEOUT, message: 'the window on the backend origin' },
   );
   return Number(url.match(MANAGED_URL)[1]);
 }

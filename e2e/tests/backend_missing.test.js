@@ -19,8 +19,11 @@ describe('missing backend', () => {
     host = await startHost({ env: { PATH: '/usr/bin:/bin' } });
   });
   after(async () => {
-    await host?.stop();
-    rmSync(installDir, { recursive: true, force: true });
+    try {
+      await host?.stop();
+    } finally {
+      rmSync(installDir, { recursive: true, force: true });
+    }
   });
 
   it('records the failed engine self-check for the embedded page', async () => {

@@ -163,9 +163,15 @@ describe('a batch whose host was killed', () => {
   let first;
   let second;
   after(async () => {
-    await first?.stop();
-    await second?.stop();
-    rmSync(dataDir, { recursive: true, force: true });
+    try {
+      await first?.stop();
+    } finally {
+      try {
+        await second?.stop();
+      } finally {
+        rmSync(dataDir, { recursive: true, force: true });
+      }
+    }
   });
 
   it('is offered on the next start and continued from where it stopped', async () => {

@@ -6,17 +6,18 @@
 // confirmation, with the De-Anonymize notice and the certificate read back
 // with pdftotext; and all data deleted, after which the app starts empty.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { dialogWindow, keys, xdotool } from '../lib/desktop_calls.js';
-import { startHost, waitFor } from '../lib/host.js';
+import { startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 import { GERMAN_LETTER, LETTER } from '../lib/main_road_documents.js';
 import { anonymize, detect, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, find, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
+import { ProcessTree } from '../lib/process_tree.js';
 
 const IN_DIALOG = '[role="dialog"]';
 
@@ -41,29 +42,24 @@ async function startOwnKeyring(scratch) {
   const data = path.join(scratch, 'data');
   mkdirSync(runtime, { mode: 0o700 });
   mkdirSync(data);
-  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  let printed = '';
-  bus.stdout.on('data', (d) => (printed += d));
-  const address = await waitFor(() => printed.split('\n')[0].trim() || null, { message: 'the address of the second session bus' });
-  const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: address, XDG_RUNTIME_DIR: runtime, XDG_DATA_HOME: data };
-  execFileSync('sh', ['-c', 'printf second-machine | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true; gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1 || true'], { env });
-  return {
-    env: { DBUS_SESSION_BUS_ADDRESS: address, XDG_RUNTIME_DIR: runtime, XDG_DATA_HOME: data },
-    stop() {
-      // The keyring daemon detached itself; it is the one whose runtime folder is ours.
-      for (const entry of readdirSync('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        try {
-          const argv0 = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
-          const environ = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
-          if (argv0.endsWith('gnome-keyring-daemon') && environ.includes(`XDG_RUNTIME_DIR=${runtime}`)) process.kill(Number(entry), 'SIGTERM');
-        } catch {
-          // gone meanwhile, or not ours to read
-        }
-      }
-      bus.kill('SIGTERM');
-    },
-  };
+  // The bus, the keyring daemon (which detaches itself) and whatever the bus
+  // starts: ended together, and gone before their folders are removed.
+  const tree = new ProcessTree('the second machine\'s session bus and keyring');
+  try {
+    const bus = tree.spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    let printed = '';
+    bus.stdout.on('data', (d) => (printed += d));
+    const address = await waitFor(() => printed.split('\n')[0].trim() || null, { message: 'the address of the second session bus' });
+    const env = tree.env({ ...process.env, DBUS_SESSION_BUS_ADDRESS: address, XDG_RUNTIME_DIR: runtime, XDG_DATA_HOME: data });
+    execFileSync('sh', ['-c', 'printf second-machine | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true; gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1 || true'], { env, timeout: 60000 });
+    return {
+      env: { DBUS_SESSION_BUS_ADDRESS: address, XDG_RUNTIME_DIR: runtime, XDG_DATA_HOME: data },
+      stop: () => tree.end({ grace: 0 }),
+    };
+  } catch (error) {
+    await tree.end({ grace: 0 });
+    throw error;
+  }
 }
 
 // The database file and its journal, where they hold `needle` byte for byte.
@@ -87,8 +83,11 @@ describe('data protection in the real window', () => {
     carried = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-carried-'));
   });
   after(async () => {
-    await host?.stop();
-    rmSync(carried, { recursive: true, force: true });
+    try {
+      await host?.stop();
+    } finally {
+      rmSync(carried, { recursive: true, force: true });
+    }
   });
 
   it('backs the key up to a file through the save dialog', async () => {
@@ -170,7 +169,7 @@ describe('data protection in the real window', () => {
     await click(client, { role: 'button', name: 'Delete all data' });
     await find(client, { role: 'heading', name: 'Delete all data?' });
     await click(client, { role: 'button', name: 'Delete all data', within: IN_DIALOG });
-    await find(client, { role: 'heading', name: 'Anonymize a Document' }, { timeout: 60000 });
+    await find(client, { role: 'heading', name: 'Anonymize a Document' }, { timeout: STARTUP_TIMEOUT });
     const projects = (await backend(client, 'GET', '/projects')).body;
     assert.deepEqual(projects.map((p) => [p.id, p.document_count]), [['default', 0]]);
     const log = (await backend(client, 'GET', '/processing-log')).body;
@@ -195,15 +194,21 @@ describe('data protection in the real window', () => {
       second = await startHost({ env: { LANGUAGE: 'en', LANG: 'en_US.UTF-8', ...keyring.env, VESKOR_DATA_DIR: dataDir } });
     });
     after(async () => {
-      await second?.stop();
-      keyring?.stop();
-      rmSync(scratch, { recursive: true, force: true });
+      try {
+        await second?.stop();
+      } finally {
+        try {
+          await keyring?.stop();
+        } finally {
+          if (scratch) rmSync(scratch, { recursive: true, force: true });
+        }
+      }
     });
 
     it('is locked, restores the key from the file and reads the old document', async () => {
       const c = second.client;
-      await waitFor(async () => (await c.getUrl()).startsWith('http://127.0.0.1:'), { timeout: 90000, message: 'the page on the backend origin' });
-      await find(c, { role: 'heading', name: 'Your documents are locked, not lost' }, { timeout: 60000 });
+      await waitFor(async () => (await c.getUrl()).startsWith('http://127.0.0.1:'), { timeout: STARTUP_TIMEOUT, message: 'the page on the backend origin' });
+      await find(c, { role: 'heading', name: 'Your documents are locked, not lost' }, { timeout: STARTUP_TIMEOUT });
       assert.equal((await backend(c, 'GET', '/security/status')).body.key_recovery_needed, true);
 
       await click(c, { role: 'button', name: 'Restore key backup' });

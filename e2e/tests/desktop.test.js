@@ -19,7 +19,7 @@ import {
   startCall,
   xdotool,
 } from '../lib/desktop_calls.js';
-import { hostBinary, invoke, startHost, waitFor } from '../lib/host.js';
+import { hostBinary, invoke, startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 import { commandLine, processRuns } from '../lib/processes.js';
 
 const REFUSED = 'unmanaged webview origin';
@@ -70,30 +70,33 @@ describe('desktop commands on the embedded page', () => {
     await waitFor(async () => (await host.client.getTitle()) === 'Veskor', { message: 'the embedded page' });
   });
   after(async () => {
-    const pid = host ? hostPid(host.binary, host.dataDir) : null;
-    await host?.stop();
-    // A host that restarted itself is no longer the driver's browser: end it,
-    // so that the next suite's host is not handed off to it as a second
-    // instance.
-    if (pid) {
-      try {
-        process.kill(pid, 'SIGKILL');
-      } catch {
-        // already gone
+    try {
+      const pid = host ? hostPid(host.binary, host.dataDir) : null;
+      await host?.stop();
+      // A host that restarted itself is no longer the driver's browser: end it,
+      // so that the next suite's host is not handed off to it as a second
+      // instance.
+      if (pid) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+        await waitFor(
+          () => {
+            try {
+              process.kill(pid, 0);
+              return false;
+            } catch {
+              return true;
+            }
+          },
+          { message: 'the restarted host gone' },
+        );
       }
-      await waitFor(
-        () => {
-          try {
-            process.kill(pid, 0);
-            return false;
-          } catch {
-            return true;
-          }
-        },
-        { message: 'the restarted host gone' },
-      );
+    } finally {
+      rmSync(launchers.dir, { recursive: true, force: true });
     }
-    rmSync(launchers.dir, { recursive: true, force: true });
   });
 
   it('answers argument errors before the origin rule, then refuses every command', async () => {
@@ -139,21 +142,26 @@ describe('desktop commands on the embedded page', () => {
     await waitFor(() => failures() === 1, { timeout: 30000, message: 'the first failed launch' });
     const pid = hostPid(host.binary, host.dataDir);
     await startCall(host.client, 'restart_application').catch(() => {});
-    await waitFor(() => failures() === 2, { timeout: 60000, message: 'the launch of the restarted host' });
+    await waitFor(() => failures() === 2, { timeout: STARTUP_TIMEOUT, message: 'the launch of the restarted host' });
     assert.equal(hostPid(host.binary, host.dataDir), pid, 'the same process, started anew');
   });
 });
 
 async function managedHost(env) {
   const host = await startHost({ env });
-  const url = await waitFor(
-    async () => {
-      const u = await host.client.getUrl();
-      return u.startsWith('http://127.0.0.1:') ? u : null;
-    },
-    { timeout: 90000, message: 'the page on the managed origin' },
-  );
-  return { host, origin: new URL(url).origin };
+  try {
+    const url = await waitFor(
+      async () => {
+        const u = await host.client.getUrl();
+        return u.startsWith('http://127.0.0.1:') ? u : null;
+      },
+      { timeout: STARTUP_TIMEOUT, message: 'the page on the managed origin' },
+    );
+    return { host, origin: new URL(url).origin };
+  } catch (error) {
+    await host.stop().catch(() => {});
+    throw error;
+  }
 }
 
 describe('desktop commands on the managed origin', () => {
@@ -175,9 +183,12 @@ describe('desktop commands on the managed origin', () => {
     }));
   });
   after(async () => {
-    await host?.stop();
-    rmSync(launchers.dir, { recursive: true, force: true });
-    rmSync(work, { recursive: true, force: true });
+    try {
+      await host?.stop();
+    } finally {
+      rmSync(launchers.dir, { recursive: true, force: true });
+      rmSync(work, { recursive: true, force: true });
+    }
   });
 
   it('picks a document in the open dialog and reads its exact bytes', async () => {
@@ -350,7 +361,7 @@ async function restartAndWait(host) {
   assert.equal(readyLines(), 1);
   // The page goes away with the process image, so its call may never return.
   await startCall(host.client, 'restart_application').catch(() => {});
-  await waitFor(() => readyLines() === 2, { timeout: 90000, message: 'the restarted host' });
+  await waitFor(() => readyLines() === 2, { timeout: STARTUP_TIMEOUT, message: 'the restarted host' });
   return pid;
 }
 

@@ -8,6 +8,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { invoke, waitFor } from '../lib/host.js';
+import { clearIntegrationSetting } from '../lib/integration_setting.js';
 import { requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, click, find, findAll, pattern, typeInto, waitForToast, waitGone } from '../lib/main_road_page.js';
 
@@ -53,8 +54,13 @@ describe('dialogs and projects in the real window', () => {
     client = host.client;
   });
   after(async () => {
-    await invoke(client, 'set_integration_enabled', { enabled: false }).catch(() => {});
-    await host?.stop();
+    try {
+      await host?.stop();
+    } finally {
+      // The integration is switched on below: off again for every later
+      // host, whatever failed before.
+      clearIntegrationSetting();
+    }
   });
 
   it('Add rule → Save gives the focus back to "Add rule"', async () => {

@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { dialogWindow, invokeBytes, requireTools } from '../lib/desktop_calls.js';
 import { dropFiles } from '../lib/file_drop.js';
-import { startHost, waitFor } from '../lib/host.js';
+import { startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 
 const EVENTS = ['velta://drag-enter', 'velta://drag-over', 'velta://drag-drop', 'velta://drag-leave'];
 
@@ -22,14 +22,17 @@ describe('files dropped on the window', () => {
     host = await startHost({ tourTaken: true });
   });
   after(async () => {
-    await host?.stop();
-    rmSync(dir, { recursive: true, force: true });
+    try {
+      await host?.stop();
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   it('sends enter, over and drop with the paths, and admits the first file', async () => {
     const { client } = host;
     await waitFor(async () => (await client.getUrl()).startsWith('http://127.0.0.1:'), {
-      timeout: 60000,
+      timeout: STARTUP_TIMEOUT,
       message: 'the page on the backend origin',
     });
     await client.executeAsyncScript(

@@ -21,7 +21,8 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { isolatedBinary } from '../lib/backendless_host.js';
-import { hostBinary, waitFor } from '../lib/host.js';
+import { hostBinary, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
+import { ProcessTree } from '../lib/process_tree.js';
 
 const watcherBinary = path.join(path.dirname(hostBinary), 'e2e', 'e2e_first_frames');
 
@@ -68,6 +69,9 @@ async function watchStart(desktop, scratch, start) {
   watcher.stdout.on('data', (chunk) => (watched += chunk));
   const watcherEnded = new Promise((resolve) => watcher.once('exit', resolve));
   const { dir: binDir, binary } = isolatedBinary();
+  // The host and what it starts (backend, web engine): all gone before the
+  // next start on the same data folder.
+  const tree = new ProcessTree('the watched host');
   let host;
   let hostEnded;
   try {
@@ -76,19 +80,23 @@ async function watchStart(desktop, scratch, start) {
     delete env.VESKOR_E2E_AUTOMATION;
     delete env.GTK_THEME;
     if (desktop.gtkTheme) env.GTK_THEME = desktop.gtkTheme;
-    host = spawn(binary, [], { env, stdio: 'ignore' });
+    host = tree.spawn(binary, [], { env, stdio: 'ignore' });
     hostEnded = new Promise((resolve) => host.once('exit', resolve));
     // The page has run its scripts; give it time to paint its first screens.
     await waitFor(() => timelineMarks(timeline).some((m) => m.step.startsWith('page scripts ran')), {
-      timeout: 90000,
+      timeout: STARTUP_TIMEOUT,
       message: 'the page scripts to run',
     });
     await new Promise((r) => setTimeout(r, 2500));
   } finally {
-    host?.kill('SIGKILL');
-    watcher.kill('SIGKILL');
-    await Promise.all([hostEnded, watcherEnded]);
-    rmSync(binDir, { recursive: true, force: true });
+    try {
+      host?.kill('SIGKILL');
+      watcher.kill('SIGKILL');
+      await Promise.all([hostEnded, watcherEnded]);
+      await tree.end();
+    } finally {
+      rmSync(binDir, { recursive: true, force: true });
+    }
   }
   const frames = watched
     .split('\n')

@@ -3,13 +3,14 @@
 // integration setting read from the keyring, and one instance per data
 // directory without a session bus.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, describe, it } from 'node:test';
 
-import { hostBinary, startHost, waitFor } from '../lib/host.js';
+import { hostBinary, startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
+import { clearIntegrationSetting, storeIntegrationSetting } from '../lib/integration_setting.js';
 import { backendPid, parentOf, processRuns } from '../lib/processes.js';
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
@@ -20,7 +21,7 @@ async function waitForManagedOrigin(client) {
       const u = await client.getUrl();
       return u.startsWith('http://127.0.0.1:') ? u : null;
     },
-    { timeout: 90000, message: 'the window on the backend origin' },
+    { timeout: STARTUP_TIMEOUT, message: 'the window on the backend origin' },
   );
 }
 
@@ -46,8 +47,11 @@ describe('host environment', () => {
   let host;
   const xdg = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-xdg-'));
   after(async () => {
-    await host?.stop();
-    rmSync(xdg, { recursive: true, force: true });
+    try {
+      await host?.stop();
+    } finally {
+      rmSync(xdg, { recursive: true, force: true });
+    }
   });
 
   it('boots to the shell on the backend origin', async () => {
@@ -56,7 +60,7 @@ describe('host environment', () => {
     await waitForManagedOrigin(host.client);
     await waitFor(
       async () => (await host.client.executeScript('return document.body ? document.body.innerText : ""', [])).includes('Anonymize'),
-      { timeout: 60000, message: 'the shell' },
+      { timeout: STARTUP_TIMEOUT, message: 'the shell' },
     );
   });
 
@@ -84,20 +88,19 @@ describe('host environment', () => {
 });
 
 describe('integration setting on in the keyring', () => {
-  const tool = path.join(path.dirname(hostBinary), 'e2e', 'e2e_credential_entry');
   let host;
   after(async () => {
-    await host?.stop();
     try {
-      execFileSync(tool, ['clear']);
-    } catch {
-      // nothing stored
+      await host?.stop();
+    } finally {
+      // Off again for every later host, whatever failed before.
+      clearIntegrationSetting();
     }
   });
 
   it('starts the backend with an integration token', async (t) => {
     try {
-      execFileSync(tool, ['store', '{"enabled":true}']);
+      storeIntegrationSetting('{"enabled":true}');
     } catch (error) {
       return t.skip(`no secret service to write to: ${error.message}`);
     }
@@ -153,12 +156,14 @@ describe('one instance per data directory, the first with a session bus and the 
     let err = '';
     second.stderr.on('data', (d) => (err += d));
     // A second full instance would never end by itself: it is stopped after
-    // the deadline and the test fails.
+    // the deadline and the test fails. Without a session bus of its own, the
+    // second launch starts one first and waits out a bus call that nobody
+    // answers (about 25 s), more on a busy machine.
     const code = await new Promise((resolve) => {
       const timer = setTimeout(() => {
         second.kill('SIGKILL');
-        resolve('still running after 30 s');
-      }, 30000);
+        resolve('still running after 120 s');
+      }, 120000);
       second.on('exit', (c) => {
         clearTimeout(timer);
         resolve(c);

@@ -8,7 +8,8 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { requireTools, xdotool } from '../lib/desktop_calls.js';
-import { invoke, startHost, waitFor } from '../lib/host.js';
+import { invoke, startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
+import { clearIntegrationSetting } from '../lib/integration_setting.js';
 import { click, find } from '../lib/main_road_page.js';
 
 const MANAGED_URL = /^http:\/\/127\.0\.0\.1:(\d+)\/$/;
@@ -49,18 +50,22 @@ describe('local integration', () => {
   before(async () => {
     host = await startHost({ tourTaken: true });
     await waitFor(async () => MANAGED_URL.test(await host.client.getUrl()), {
-      timeout: 60000,
+      timeout: STARTUP_TIMEOUT,
       message: 'the window on the backend origin',
     });
     await waitFor(async () => (await invoke(host.client, 'is_backend_ready')).ok === true, {
-      timeout: 60000,
+      timeout: STARTUP_TIMEOUT,
       message: 'backend ready',
     });
   });
   after(async () => {
-    // Switched off again, so the throwaway keyring holds off for later tests.
-    await invoke(host.client, 'set_integration_enabled', { enabled: false }).catch(() => {});
-    await host?.stop();
+    try {
+      await host?.stop();
+    } finally {
+      // Off again, so the throwaway keyring holds off for later tests,
+      // whatever failed before.
+      clearIntegrationSetting();
+    }
   });
 
   let first;

@@ -19,8 +19,11 @@ describe('choices kept across a restart', () => {
   const dataDir = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-kept-'));
   let host;
   after(async () => {
-    await host?.stop();
-    rmSync(dataDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    try {
+      await host?.stop();
+    } finally {
+      rmSync(dataDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    }
   });
 
   it('the dark theme chosen in the header comes back after the application is started again', async () => {

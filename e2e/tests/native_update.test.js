@@ -13,7 +13,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { requireTools } from '../lib/desktop_calls.js';
-import { startHost, waitFor } from '../lib/host.js';
+import { startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 import { click, find, toasts, waitForToast } from '../lib/main_road_page.js';
 
 function makeCa(dir) {
@@ -83,14 +83,17 @@ describe('the native update of the portable build', () => {
       tourTaken: true,
     });
     await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {
-      timeout: 90000,
+      timeout: STARTUP_TIMEOUT,
       message: 'the page on the backend origin',
     });
   });
   after(async () => {
-    await host?.stop();
-    server?.close();
-    if (work) rmSync(work, { recursive: true, force: true });
+    try {
+      await host?.stop();
+    } finally {
+      server?.close();
+      if (work) rmSync(work, { recursive: true, force: true });
+    }
   });
 
   it('offers the update, shows the download, installs it and offers the restart', async () => {

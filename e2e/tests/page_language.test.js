@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, describe, it } from 'node:test';
 
-import { startHost, waitFor } from '../lib/host.js';
+import { startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 import { requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { chooseOption, openSettings } from '../lib/main_road_page.js';
 
@@ -32,8 +32,11 @@ describe('the page language tag', () => {
   const dataDir = mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-lang-'));
   let host;
   after(async () => {
-    await host?.stop();
-    rmSync(dataDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    try {
+      await host?.stop();
+    } finally {
+      rmSync(dataDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    }
   });
 
   it('follows a switch to German, stays German after a restart, and follows the switch back', async () => {
@@ -48,7 +51,7 @@ describe('the page language tag', () => {
     // An English desktop: the saved setting brings German back.
     host = await startHost({ env: { LANGUAGE: 'en', LANG: 'en_US.UTF-8' }, tourTaken: true, dataDir });
     const client = host.client;
-    await waitFor(async () => (await client.getUrl()).startsWith('http://127.0.0.1:'), { timeout: 90000, message: 'the page on the backend origin' });
+    await waitFor(async () => (await client.getUrl()).startsWith('http://127.0.0.1:'), { timeout: STARTUP_TIMEOUT, message: 'the page on the backend origin' });
     await waitForLanguage(client, 'de', 'Einstellungen');
 
     await openSettings(client, 'Allgemein');

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { collect, dialogWindow, hostPid, keys, requireTools, startCall } from '../lib/desktop_calls.js';
-import { invoke, startHost, waitFor } from '../lib/host.js';
+import { invoke, startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const APP = 'veskor';  // the toolkit registers entries under the program's name
@@ -81,13 +81,16 @@ describe('recent files', () => {
     chmodSync(recent, 0o600);
     host = await startHost({ env: { XDG_DATA_HOME: dataHome } });
     await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {
-      timeout: 90000,
+      timeout: STARTUP_TIMEOUT,
       message: 'the page on the managed origin',
     });
   });
   after(async () => {
-    await host?.stop();
-    rmSync(work, { recursive: true, force: true });
+    try {
+      await host?.stop();
+    } finally {
+      rmSync(work, { recursive: true, force: true });
+    }
   });
 
   it('gets nothing from the open, multi-open, folder and save dialogs', async () => {

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { dialogWindow, keys } from '../lib/desktop_calls.js';
-import { startHost, waitFor } from '../lib/host.js';
+import { startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 import { detect, marks, requireTools, pasteDocument, startRoadHost } from '../lib/main_road_flows.js';
 import { backend, chooseOption, click, find, isShown, openSettings, pattern, typeInto, waitForToast } from '../lib/main_road_page.js';
 import { saveExport } from '../lib/main_road_result.js';
@@ -132,7 +132,7 @@ describe('the first-run model download', () => {
   it('downloads a missing model, then a second start skips the screen', async () => {
     let host = await startHost({ env: { LANGUAGE: 'en', LANG: 'en_US.UTF-8', VESKOR_MODEL_MANIFEST: manifest('first.bin') } });
     try {
-      await find(host.client, { role: 'heading', name: 'Download AI Models' }, { timeout: 90000 });
+      await find(host.client, { role: 'heading', name: 'Download AI Models' }, { timeout: STARTUP_TIMEOUT });
       await find(host.client, { text: 'Semantic Analysis (Multilingual)' });
       await click(host.client, { role: 'button', name: 'Download Models' });
       await find(host.client, { role: 'heading', name: 'All models downloaded!' }, { timeout: 30000 });
@@ -143,7 +143,7 @@ describe('the first-run model download', () => {
 
     host = await startHost({ env: { LANGUAGE: 'en', LANG: 'en_US.UTF-8', VESKOR_MODEL_MANIFEST: manifest('second.bin') } });
     try {
-      await find(host.client, { role: 'heading', name: 'Download AI Models' }, { timeout: 90000 });
+      await find(host.client, { role: 'heading', name: 'Download AI Models' }, { timeout: STARTUP_TIMEOUT });
       await click(host.client, { role: 'button', name: 'Skip for now' });
       await find(host.client, { role: 'heading', name: 'Anonymize a Document' }, { timeout: 30000 });
     } finally {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { startHost, waitFor } from '../lib/host.js';
+import { startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 import { backendPid } from '../lib/processes.js';
 
 const MANAGED_URL = /^http:\/\/127\.0\.0\.1:\d+\/$/;
@@ -14,7 +14,7 @@ function bodyText(client) {
 }
 
 async function waitForText(client, text, message) {
-  return waitFor(async () => (await bodyText(client)).includes(text), { timeout: 60000, message });
+  return waitFor(async () => (await bodyText(client)).includes(text), { timeout: STARTUP_TIMEOUT, message });
 }
 
 describe('start-up of the web interface', () => {
@@ -28,7 +28,7 @@ describe('start-up of the web interface', () => {
 
   it('boots to the application shell on the backend origin', async () => {
     await waitFor(async () => MANAGED_URL.test(await host.client.getUrl()), {
-      timeout: 60000,
+      timeout: STARTUP_TIMEOUT,
       message: 'the backend origin',
     });
     await waitForText(host.client, 'Anonymize', 'the shell tabs');

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { startBackendlessHost } from '../lib/backendless_host.js';
-import { waitFor } from '../lib/host.js';
+import { STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 
 describe('start-up page after a failed launch', () => {
   let host;
@@ -23,7 +23,7 @@ describe('start-up page after a failed launch', () => {
         // The reason is asked for once the screen shows; its hint follows.
         return body.includes('Veskor could not load the packaged detection engines') && body;
       },
-      { timeout: 60000, message: 'the failure screen' },
+      { timeout: STARTUP_TIMEOUT, message: 'the failure screen' },
     );
     assert.ok(text.includes("Veskor couldn't start"));
     assert.ok(text.includes('Retry'));

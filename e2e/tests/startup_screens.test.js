@@ -67,8 +67,11 @@ describe('start page when the backend becomes ready', () => {
   let host;
   const flag = `/tmp/veskor-e2e-ready-${process.pid}`;
   after(async () => {
-    await host?.stop();
-    rmSync(flag, { force: true });
+    try {
+      await host?.stop();
+    } finally {
+      rmSync(flag, { force: true });
+    }
   });
 
   it('shows the start-up screen first, then moves to the backend origin', async () => {

@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { startHost, waitFor } from '../lib/host.js';
+import { startHost, STARTUP_TIMEOUT, waitFor } from '../lib/host.js';
 import { backend, click, ELEMENT_KEY, find, pattern } from '../lib/main_road_page.js';
 import { uploadText } from '../lib/main_road_flows.js';
 import { inkAndPaper, pngPixels } from '../lib/png_pixels.js';
@@ -33,10 +33,15 @@ async function waitForStep(client, step) {
 
 async function startOnBackendPage(options) {
   const host = await startHost(options);
-  await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {
-    timeout: 90000,
-    message: 'the page on the backend origin',
-  });
+  try {
+    await waitFor(async () => (await host.client.getUrl()).startsWith('http://127.0.0.1:'), {
+      timeout: STARTUP_TIMEOUT,
+      message: 'the page on the backend origin',
+    });
+  } catch (error) {
+    await host.stop().catch(() => {});
+    throw error;
+  }
   return host;
 }
 

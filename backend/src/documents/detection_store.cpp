@@ -192,6 +192,16 @@ nlohmann::ordered_json to_json(const BulkChange& change) {
 // Surfaces are kept as one sealed JSON object {detection id: surface}.
 namespace {
 
+std::map<std::string, std::string> surfaces_of(const std::string& opened) {
+  const nlohmann::json object = nlohmann::json::parse(opened, nullptr, false);
+  std::map<std::string, std::string> surfaces;
+  if (!object.is_object()) return surfaces;
+  for (const auto& [id, surface] : object.items()) {
+    if (surface.is_string()) surfaces[id] = surface.get<std::string>();
+  }
+  return surfaces;
+}
+
 std::map<std::string, std::string> open_surfaces(storage::Database& database,
                                                  security::StorageKeyService& keys,
                                                  std::string_view document_id) {
@@ -204,14 +214,7 @@ std::map<std::string, std::string> open_surfaces(storage::Database& database,
     if (!query.step()) return {};
     sealed = query.column_blob(0);
   }
-  const std::string text = open_or_throw(keys, sealed, surfaces_context(document_id));
-  const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
-  std::map<std::string, std::string> surfaces;
-  if (!object.is_object()) return surfaces;
-  for (const auto& [id, surface] : object.items()) {
-    if (surface.is_string()) surfaces[id] = surface.get<std::string>();
-  }
-  return surfaces;
+  return surfaces_of(open_or_throw(keys, sealed, surfaces_context(document_id)));
 }
 
 security::Sealed seal_surfaces(security::StorageKeyService& keys, std::string_view document_id,
@@ -627,12 +630,7 @@ std::vector<std::string> DetectionStore::kept_people(std::string_view project_id
         if (query.step()) {
           const std::optional<std::string> opened = security::open(*key, query.column_blob(0), surfaces_context(id));
           if (!opened) continue;  // a document whose findings do not open teaches nothing
-          const nlohmann::json object = nlohmann::json::parse(*opened, nullptr, false);
-          if (object.is_object()) {
-            for (const auto& [detection_id, surface] : object.items()) {
-              if (surface.is_string()) surfaces[detection_id] = surface.get<std::string>();
-            }
-          }
+          surfaces = surfaces_of(*opened);
         }
       }
       const std::optional<KeptByDocument> before = table.document(id);

@@ -31,9 +31,11 @@ for viewer_bench in first_highlight viewer_scroll; do
     env VESKOR_HOST_BINARY="$build/bin/veskor" node "bench/$viewer_bench.mjs"
 done
 # Restore and batch overhead run on in-process services.
-cmake --build "$build" --target restore_bench batch_overhead_bench >/dev/null
+cmake --build "$build" --target restore_bench batch_overhead_bench project_people_bench >/dev/null
 "$build/bench/restore_bench"
 "$build/bench/batch_overhead_bench"
+# Detection of one letter against the size of its project.
+"$build/bench/project_people_bench"
 # The pattern detector alone, on letters and on adversarial text.
 cmake --build "$build" --target detector_speed >/dev/null
 "$build/bench/detector_speed"

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Finding {
   std::string type;
   std::string status = "confirmed";
   double confidence = 0.9;
+  int occurrence = 0;  // which appearance of the surface (0: the first)
 };
 
 class AnonymizationServiceTest : public ::testing::Test {
@@ -46,7 +48,8 @@ class AnonymizationServiceTest : public ::testing::Test {
     const std::string id = stored(project_id, text);
     std::vector<documents::DetectionInput> inputs;
     for (const Finding& f : findings) {
-      const std::size_t at = text.find(f.surface);
+      std::size_t at = text.find(f.surface);
+      for (int i = 0; i < f.occurrence && at != std::string::npos; ++i) at = text.find(f.surface, at + 1);
       EXPECT_NE(at, std::string::npos) << f.surface;
       detection::Detection d;
       d.start = d.original_start = at;
@@ -188,6 +191,94 @@ TEST_F(AnonymizationServiceTest, PeopleKnownOnlyBySalutationAndNameStayApartAcro
   EXPECT_EQ(text.restored_text, "Frau Quast und Herr Quast sind zwei Personen.");
   EXPECT_EQ(text.replacements_made, 2);
   EXPECT_TRUE(text.unmatched_placeholders.empty());
+}
+
+// A finding the user corrected after an anonymization shapes its person's
+// value: the rejected span leaves no trace in the mapping, the placeholder
+// stays, and a restore never brings back a word the text still carries.
+TEST_F(AnonymizationServiceTest, ACorrectedFindingGivesItsPersonTheKeptValue) {
+  struct Case {
+    std::string text;
+    std::string found_first;  // found whole, anonymized, then rejected (ASCII texts: offsets are bytes)
+    std::string kept;         // marked instead
+    std::string anonymized;
+    std::string reply;
+    std::string restored;
+  };
+  const std::vector<Case> cases = {
+      {"Sehr geehrte Frau Regierungsdirektorin Meisenbach, wir danken Ihnen.", "Regierungsdirektorin Meisenbach",
+       "Meisenbach", "Sehr geehrte Frau Regierungsdirektorin [PERSON_1], wir danken Ihnen.",
+       "Antwort an Frau Regierungsdirektorin [PERSON_1] folgt.",
+       "Antwort an Frau Regierungsdirektorin Meisenbach folgt."},
+      {"Dear Alderman Fothergill, thank you. Fothergill will call.", "Alderman Fothergill", "Fothergill",
+       "Dear Alderman [PERSON_1], thank you. [PERSON_1] will call.", "Alderman [PERSON_1] agreed.",
+       "Alderman Fothergill agreed."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string project = services().projects().create("Akte " + std::to_string(++n)).id;
+    const std::string id = add_document(project, c.text, {{c.found_first, "PERSON"}});
+    anonymize(id);
+    ASSERT_TRUE(services().detections().update(id, detection_id(id, c.found_first),
+                                               documents::DetectionChange{.status = "rejected"}));
+    const std::size_t at = c.text.find(c.kept, c.text.find(c.found_first));
+    ASSERT_TRUE(services().detections().add(
+        id, documents::ManualDetection{static_cast<std::int64_t>(at), static_cast<std::int64_t>(at + c.kept.size()),
+                                       c.kept, "PERSON", std::nullopt}));
+    const ResultView view = anonymize(id);
+    EXPECT_EQ(view.outcome.anonymized_text, c.anonymized);
+    EXPECT_EQ(mapped_originals(view), std::vector<std::string>{c.kept});
+    auto restored = services().deanonymization().restore_text(project, c.reply);
+    ASSERT_TRUE(std::holds_alternative<deanonymization::RestoredText>(restored));
+    EXPECT_EQ(std::get<deanonymization::RestoredText>(restored).restored_text, c.restored);
+  }
+}
+
+// Another place of an applied value that no finding marked becomes a
+// finding of its own: the review shows a mark for every replacement, and its
+// count is the replacements'. A place the user rejected stays as written.
+TEST_F(AnonymizationServiceTest, EveryReplacementHasAFindingTheReviewShows) {
+  struct Case {
+    std::string text;
+    std::vector<Finding> findings;
+    std::string anonymized;
+  };
+  const std::vector<Case> cases = {
+      {"Hallo Wiebke, die Akte liegt bei dir. Wiebke, bitte pr\u00fcfen.",
+       {{"Wiebke", "PERSON", "pending", 0.8}},
+       "Hallo [PERSON_1], die Akte liegt bei dir. [PERSON_1], bitte pr\u00fcfen."},
+      {"Herr Rheine bat um R\u00fcckruf. Die Tagung in Rheine beginnt. Rheine ruft wieder an.",
+       {{"Rheine", "PERSON"}, {"Rheine", "PERSON", "rejected", 0.9, 1}},
+       "Herr [PERSON_1] bat um R\u00fcckruf. Die Tagung in Rheine beginnt. [PERSON_1] ruft wieder an."},
+      {"Dear Ms Okafor, Principal Okafor and OKAFOR agree.",
+       {{"Okafor", "PERSON"}},
+       "Dear Ms [PERSON_1], Principal [PERSON_1] and [PERSON_1] agree."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string id = add_document(services().projects().create("Akte " + std::to_string(++n)).id, c.text,
+                                        c.findings);
+    const ResultView view = anonymize(id);
+    EXPECT_EQ(view.outcome.anonymized_text, c.anonymized);
+    std::set<std::pair<std::int64_t, std::int64_t>> marked;
+    for (const auto& d : services().detections().list(id)) {
+      if (d.status != "rejected") marked.insert({d.start, d.end});
+    }
+    std::set<std::pair<std::int64_t, std::int64_t>> replaced;
+    for (const Replacement& r : view.outcome.replacements) {
+      replaced.insert({static_cast<std::int64_t>(r.start), static_cast<std::int64_t>(r.end)});
+    }
+    EXPECT_EQ(replaced, marked);
+    std::int64_t counted = 0;
+    for (const EntityCluster& cluster : view.outcome.clusters) counted += cluster.detection_count;
+    EXPECT_EQ(counted, view.outcome.stats.total_replacements);
+    // The stored result stays current with the findings it added.
+    const AnonymizeAnswer again = service().anonymized(id);
+    ASSERT_TRUE(std::holds_alternative<ResultView>(again));
+    EXPECT_EQ(std::get<ResultView>(again).outcome.anonymized_text, c.anonymized);
+  }
 }
 
 TEST_F(AnonymizationServiceTest, StoredResultTurnsStaleWhenWhatIsReplacedChanges) {

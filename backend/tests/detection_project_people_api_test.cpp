@@ -1,11 +1,17 @@
 // People the user kept in one document of a project are found again in the
-// project's other documents: the whole name, and the family name alone.
+// project's other documents: the whole name, and the family name alone;
+// nothing the user did not keep.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
+
+#include "detection/pattern_stage.hpp"
 
 #include "support/documents_api.hpp"
 #include "support/sse_client.hpp"
@@ -52,30 +58,107 @@ TEST_F(DetectionProjectPeopleApi, AFamilyNameLearntInOneLetterIsFoundInTheProjec
   const auto found = detect(first);
   ASSERT_EQ(surfaces(found), (People{"Annegret Quedenfeld", "Frieda Brakelmann", "Hinrich Ommerborn"}));
   set_status(first, found.at("Annegret Quedenfeld"), "confirmed");
-  // A name the user rejected teaches nothing; one still pending was found surely.
-  set_status(first, found.at("Frieda Brakelmann"), "rejected");
+  set_status(first, found.at("Hinrich Ommerborn"), "confirmed");
 
   const std::string second = paste_into(project,
-                                        "Quedenfeld bat um Rückruf. Brakelmann war verreist, Ommerborn nicht.\n"
+                                        "Quedenfeld bat um Rückruf. Ommerborn nicht.\n"
                                         "Gesprächsnotiz: Annegret\nQuedenfeld, Rückfragen bitte an die Zentrale.");
   EXPECT_EQ(surfaces(detect(second)), (People{"Quedenfeld", "Ommerborn", "Annegret\nQuedenfeld"}));
 
   // Anonymized, the family name alone takes the placeholder of the whole name.
-  for (const std::string& id : {first, second}) {
-    body_of(post("/api/documents/" + id + "/detections/bulk-update", {{"action", "confirm_all"}}), 200);
-  }
+  body_of(post("/api/documents/" + second + "/detections/bulk-update", {{"action", "confirm_all"}}), 200);
+  set_status(first, found.at("Frieda Brakelmann"), "rejected");
   const auto anonymized = [&](const std::string& id) {
     return body_of(post("/api/documents/" + id + "/anonymize", Json::object()), 200)["anonymized_text"];
   };
   EXPECT_EQ(anonymized(first),
             "Telefonat mit [PERSON_1] am Montag. Herzliche Grüße an Frieda Brakelmann und [PERSON_2].");
   EXPECT_EQ(anonymized(second),
-            "[PERSON_1] bat um Rückruf. Brakelmann war verreist, [PERSON_2] nicht.\n"
+            "[PERSON_1] bat um Rückruf. [PERSON_2] nicht.\n"
             "Gesprächsnotiz: [PERSON_1], Rückfragen bitte an die Zentrale.");
 
   // Another project knows none of them.
   const std::string elsewhere = paste_into(create_project("Akte Berger"), "Quedenfeld bat um Rückruf.");
   EXPECT_EQ(surfaces(detect(elsewhere)), People{});
+}
+
+// The project learns a name only once the user kept it: confirmed, or let an
+// anonymization replace it. A pending or rejected finding teaches nothing,
+// rejecting an applied one takes it back, and a deleted letter un-learns
+// what it taught.
+TEST_F(DetectionProjectPeopleApi, AProjectLearnsOnlyTheNamesTheUserKept) {
+  const std::string project = create_project("Akte Quedenfeld");
+  const std::string first = paste_into(project,
+                                       "Telefonat mit Annegret Quedenfeld am Montag. Herzliche Grüße an "
+                                       "Frieda Brakelmann und Hinrich Ommerborn.");
+  const auto found = detect(first);
+  ASSERT_EQ(surfaces(found), (People{"Annegret Quedenfeld", "Frieda Brakelmann", "Hinrich Ommerborn"}));
+  const std::string second = paste_into(project, "Quedenfeld bat um Rückruf. Brakelmann war verreist, Ommerborn nicht.");
+  const auto anonymize_first = [&] {
+    body_of(post("/api/documents/" + first + "/anonymize", Json::object()), 200);
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    People expected_in_second;
+  };
+  const std::vector<Step> steps = {
+      {"nothing kept yet", [] {}, {}},
+      {"one confirmed, one rejected, one pending",
+       [&] {
+         set_status(first, found.at("Annegret Quedenfeld"), "confirmed");
+         set_status(first, found.at("Frieda Brakelmann"), "rejected");
+       },
+       {"Quedenfeld"}},
+      {"the confirmed one set back to pending",
+       [&] { set_status(first, found.at("Annegret Quedenfeld"), "pending"); },
+       {}},
+      {"confirmed again", [&] { set_status(first, found.at("Annegret Quedenfeld"), "confirmed"); }, {"Quedenfeld"}},
+      {"the project's people lost, as in a store from before they were kept apart",
+       [&] {
+         auto session = services_.services().database().session();
+         session.connection().execute_fixed("DELETE FROM kept_people; DELETE FROM kept_people_sources;");
+       },
+       {"Quedenfeld"}},
+      {"the pending one applied by an anonymization", anonymize_first, {"Quedenfeld", "Ommerborn"}},
+      {"the applied one rejected since", [&] { set_status(first, found.at("Hinrich Ommerborn"), "rejected"); },
+       {"Quedenfeld"}},
+      {"the teaching letter deleted", [&] { EXPECT_EQ(del("/api/documents/" + first)->status, 200); }, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(surfaces(detect(second)), step.expected_in_second);
+  }
+}
+
+// A project of one letter detects what the detector alone finds, before and
+// after the user's review: a letter never learns from itself.
+TEST_F(DetectionProjectPeopleApi, AProjectOfOneLetterFindsWhatTheDetectorAloneFinds) {
+  const std::string text =
+      "Sehr geehrte Frau Quedenfeld,\nwie mit Herrn Hinrich Ommerborn besprochen, rufen Sie bitte "
+      "Annegret Quedenfeld unter 0171 2345678 an. Quedenfeld ist ab Montag erreichbar.";
+  const auto alone = [&] {
+    std::set<std::tuple<std::size_t, std::size_t, std::string>> found;
+    for (const detection::Detection& d : detection::run_pattern_stage(text)) found.insert({d.start, d.end, d.pii_type});
+    return found;
+  }();
+  const std::string id = paste_into(create_project("Akte Ommerborn"), text);
+  const auto over_api = [&] {
+    httplib::Client client = server_.client();
+    EXPECT_EQ(stream_request(client, "POST", "/api/documents/" + id + "/detect", auth_).status, 200);
+    std::set<std::tuple<std::size_t, std::size_t, std::string>> found;
+    for (const Json& d : body_of(get("/api/documents/" + id + "/detections"), 200)) {
+      found.insert({d["start"].get<std::size_t>(), d["end"].get<std::size_t>(), d["pii_type"].get<std::string>()});
+    }
+    return found;
+  };
+  ASSERT_FALSE(alone.empty());
+  EXPECT_EQ(over_api(), alone);
+  body_of(post("/api/documents/" + id + "/detections/bulk-update", {{"action", "confirm_all"}}), 200);
+  body_of(post("/api/documents/" + id + "/anonymize", Json::object()), 200);
+  EXPECT_EQ(over_api(), alone);
 }
 
 TEST_F(DetectionProjectPeopleApi, ANameTheUserAddedByHandIsFoundWholeInTheOtherLetters) {

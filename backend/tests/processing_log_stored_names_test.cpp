@@ -269,6 +269,8 @@ void make_names_clear_as_before(const std::filesystem::path& database_file, cons
       .bind_blob(4, processing_log::sign_head(signing, last, previous))
       .run();
   connection.execute_fixed(
+      "DROP TABLE kept_people;"
+      "DROP TABLE kept_people_sources;"
       "DROP INDEX processing_log_by_document;"
       "ALTER TABLE documents DROP COLUMN filename_sealed;"
       "ALTER TABLE batch_items DROP COLUMN filename_sealed;"

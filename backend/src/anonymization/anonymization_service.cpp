@@ -34,10 +34,36 @@ void add_confirmed(const Loaded& input, ResultView& view) {
   }
 }
 
+// The surfaces of the PERSON findings an anonymization applies.
+std::vector<std::string> applied_people(std::string_view text, const std::vector<SourceDetection>& selected) {
+  std::vector<std::string> people;
+  for (const SourceDetection& detection : selected) {
+    if (detection.pii_type != "PERSON") continue;
+    auto value = util::utf16_slice(text, static_cast<std::int64_t>(detection.start),
+                                   static_cast<std::int64_t>(detection.end));
+    if (value) people.push_back(std::move(*value));
+  }
+  return people;
+}
+
+// The detections the user rejected: the values there stay as written.
+std::vector<SourceDetection> declined(const std::vector<SourceDetection>& detections) {
+  std::vector<SourceDetection> rejected;
+  for (const SourceDetection& detection : detections) {
+    if (detection.status == "rejected") rejected.push_back(detection);
+  }
+  return rejected;
+}
+
 }  // namespace
 
 AnonymizeAnswer AnonymizationService::anonymize(const std::string& document_id,
                                                 const SelectionOptions& options) {
+  return anonymize_once(document_id, options, true);
+}
+
+AnonymizeAnswer AnonymizationService::anonymize_once(const std::string& document_id,
+                                                     const SelectionOptions& options, bool mark_replaced_places) {
   auto loaded = load(documents_, document_id);
   if (auto* problem = std::get_if<ResultProblem>(&loaded)) return *problem;
   if (auto* problem = std::get_if<security::KeyProblem>(&loaded)) return *problem;
@@ -56,13 +82,18 @@ AnonymizeAnswer AnonymizationService::anonymize(const std::string& document_id,
 
     ResultRecord record;
     record.options = options;
-    record.fingerprint = selection_fingerprint(input.document.text, selected);
+    const std::vector<SourceDetection> rejected = declined(input.detections);
+    record.fingerprint = selection_fingerprint(input.document.text, selected, rejected);
     record.outcome = anonymize_text(document_id, input.document.text, selected,
-                                    std::get<std::vector<LabelOverride>>(overrides), grown);
+                                    std::get<std::vector<LabelOverride>>(overrides), grown, rejected);
     if (auto problem = store_.save(project_id, grown, document_id, record)) return *problem;
     view = ResultView{std::move(record.outcome), project_id, {}, record.options};
   }
-  documents_.mark_anonymized(document_id);
+  if (mark_replaced_places && !view.outcome.repeated_places.empty() &&
+      documents_.add_replaced_places(document_id, view.outcome.repeated_places) > 0) {
+    return anonymize_once(document_id, options, false);
+  }
+  documents_.mark_anonymized(document_id, applied_people(input.document.text, selected));
   add_confirmed(input, view);
   return view;
 }
@@ -90,7 +121,8 @@ AnonymizeAnswer AnonymizationService::current_result(const std::string& document
   const std::string& project_id = found->project_id;
 
   const std::vector<SourceDetection> selected = select_detections(detections, record.options);
-  if (selection_fingerprint(document.text, selected) != record.fingerprint) {
+  const std::vector<SourceDetection> rejected = declined(detections);
+  if (selection_fingerprint(document.text, selected, rejected) != record.fingerprint) {
     return ResultProblem::Stale;
   }
 
@@ -105,7 +137,7 @@ AnonymizeAnswer AnonymizationService::current_result(const std::string& document
   ProjectMapping renewed = current;
   AnonymizationOutcome fresh =
       anonymize_text(document_id, document.text, selected,
-                     std::get<std::vector<LabelOverride>>(overrides), renewed);
+                     std::get<std::vector<LabelOverride>>(overrides), renewed, rejected);
   if (fresh.anonymized_text == record.outcome.anonymized_text) {
     record.outcome.mapping = mapping_view(current, record.outcome.replacements);
     return ResultView{std::move(record.outcome), project_id, {}, record.options};

@@ -48,6 +48,9 @@ class AnonymizationService {
 
   // Replaces the document's selected detections by placeholders, grows the
   // project's mapping, stores the result and marks the document anonymized.
+  // The other places of an applied value it replaced without a finding
+  // become findings of their own, and the result is made again with them, so
+  // the review shows a mark for every replacement.
   AnonymizeAnswer anonymize(const std::string& document_id, const SelectionOptions& options);
 
   // The stored result as the page reads it: Stale when the detections changed
@@ -78,6 +81,8 @@ class AnonymizationService {
  private:
   // The stored result of the document, brought up to date with today's
   // labels where it can be (see anonymized).
+  AnonymizeAnswer anonymize_once(const std::string& document_id, const SelectionOptions& options,
+                                 bool mark_replaced_places);
   AnonymizeAnswer current_result(const std::string& document_id, const SourceDocument& document,
                                  const std::vector<SourceDetection>& detections);
 

@@ -147,7 +147,8 @@ class RangeSet {
 // place of "Anna Meier" is not taken by "Anna"), confirmed ones before
 // pending ones; places that lie inside what is replaced anyway are left out.
 std::vector<SourceDetection> with_repeated_places(std::string_view text,
-                                                  const std::vector<SourceDetection>& detections) {
+                                                  const std::vector<SourceDetection>& detections,
+                                                  const std::vector<SourceDetection>& declined) {
   std::vector<SourceDetection> clamped;
   const std::vector<Span> spans = plan_spans(text, detections, clamped);
   struct Source {
@@ -175,6 +176,12 @@ std::vector<SourceDetection> with_repeated_places(std::string_view text,
   }
   RangeSet covered;
   for (const Span& span : spans) covered.add(span.start, span.end);
+  // Where the user rejected a finding, the value stays as written.
+  std::vector<std::pair<std::size_t, std::size_t>> refused;
+  for (const SourceDetection& d : declined) refused.emplace_back(d.start, d.end);
+  const auto is_refused = [&refused](std::size_t start, std::size_t end) {
+    return std::any_of(refused.begin(), refused.end(), [&](const auto& r) { return r.first < end && start < r.second; });
+  };
   std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
     if (a.key.size() != b.key.size()) return a.key.size() > b.key.size();
     const bool confirmed_a = a.detection->status == "confirmed";
@@ -192,7 +199,7 @@ std::vector<SourceDetection> with_repeated_places(std::string_view text,
     if (!searched.insert(source.key + '\n' + lead.pii_type + '\n' + label).second) continue;
     std::size_t number = 0;
     for (const SurfaceOccurrence& place : occurrences.find(source.surface)) {
-      if (covered.contains(place.start, place.end)) continue;
+      if (covered.contains(place.start, place.end) || is_refused(place.start, place.end)) continue;
       SourceDetection repeated = lead;
       repeated.id = lead.id + "#" + std::to_string(++number);
       repeated.start = place.start;
@@ -286,6 +293,57 @@ class MappingIndex {
   std::unordered_map<std::string, std::int64_t> highest_;
 };
 
+// The active PERSON entries that no document of the project but `document_id`
+// has an occurrence of: what this document's earlier anonymization made.
+std::unordered_map<std::string, std::size_t> own_people(const ProjectMapping& mapping,
+                                                        const std::string& document_id) {
+  std::unordered_map<std::string, std::size_t> own;
+  for (std::size_t index = 0; index < mapping.entries.size(); ++index) {
+    const MappingRecord& entry = mapping.entries[index];
+    if (entry.pii_type != "PERSON" || entry.superseded_by || !entry.occurrences_by_document.contains(document_id)) {
+      continue;
+    }
+    if (entry.occurrences_by_document.size() == 1) own.emplace(entity_key_of(entry), index);
+  }
+  return own;
+}
+
+// A person's value comes from the findings this anonymization replaces: an
+// entry only this document made whose whole value none of its spans holds
+// any more (the user rejected "Amtsrätin Meisenbach" and kept "Meisenbach")
+// takes the longest of its spans as its value, and keeps its placeholder, so
+// a restore never brings back words the text still carries.
+void rebase_own_people(std::string_view text, const std::vector<Span>& spans, std::vector<PersonEntity>& persons,
+                       ProjectMapping& mapping, const std::unordered_map<std::string, std::size_t>& own) {
+  if (own.empty()) return;
+  std::map<std::size_t, std::vector<std::size_t>> spans_of_entry;
+  for (std::size_t at = 0; at < spans.size(); ++at) {
+    if (spans[at].lead->pii_type != "PERSON" || persons[at].surface.empty()) continue;
+    const auto found = own.find(entity_key("PERSON", persons[at].surface, persons[at].sex));
+    if (found != own.end()) spans_of_entry[found->second].push_back(at);
+  }
+  std::set<std::string> held;
+  for (const MappingRecord& entry : mapping.entries) held.insert(entity_key_of(entry));
+  for (const auto& [index, members] : spans_of_entry) {
+    MappingRecord& entry = mapping.entries[index];
+    const std::string whole = entity_key("PERSON", entry.original_text);
+    std::string value;
+    bool holds_whole = false;
+    for (std::size_t at : members) {
+      const std::string_view surface = text.substr(spans[at].byte_start, spans[at].byte_end - spans[at].byte_start);
+      holds_whole = holds_whole || entity_key("PERSON", surface) == whole;
+      if (entity_key("PERSON", surface).size() > entity_key("PERSON", value).size()) value = surface;
+    }
+    if (holds_whole || value.empty()) continue;
+    // Another entry holds that value already: the spans take it, this one is left behind.
+    if (!held.contains(entity_key("PERSON", value, entry.person_sex))) entry.original_text = value;
+    for (std::size_t at : members) {
+      persons[at].surface = value;
+      if (!persons[at].plain_key.empty()) persons[at].plain_key = entity_key("PERSON", value);
+    }
+  }
+}
+
 }  // namespace
 
 bool is_selected(const SourceDetection& detection, const SelectionOptions& options) {
@@ -311,10 +369,11 @@ std::vector<SourceDetection> select_detections(const std::vector<SourceDetection
 AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_view text,
                                     const std::vector<SourceDetection>& detections,
                                     const std::vector<LabelOverride>& overrides,
-                                    ProjectMapping& mapping) {
+                                    ProjectMapping& mapping,
+                                    const std::vector<SourceDetection>& declined) {
   std::vector<SourceDetection> clamped;
-  const std::vector<Span> spans = plan_spans(text, with_repeated_places(text, detections), clamped);
-  MappingIndex index(mapping);
+  const std::vector<Span> spans = plan_spans(text, with_repeated_places(text, detections, declined), clamped);
+  const std::unordered_map<std::string, std::size_t> own = own_people(mapping, document_id);
   mapping.clear_document(document_id);
 
   // The people known by their whole names: the project's, then this document's.
@@ -332,12 +391,17 @@ AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_
   for (const Span& span : spans) {
     if (span.lead->pii_type == "PERSON") mentions.push_back(PersonMention{span.byte_start, span.byte_end});
   }
-  const std::vector<PersonEntity> found_persons =
-      person_entities(text, mentions, people, [&index](const std::string& key) { return index.holds(key); });
   std::vector<PersonEntity> persons(spans.size());
-  for (std::size_t at = 0, next = 0; at < spans.size(); ++at) {
-    if (spans[at].lead->pii_type == "PERSON") persons[at] = found_persons[next++];
+  {
+    MappingIndex known(mapping);
+    const std::vector<PersonEntity> found_persons =
+        person_entities(text, mentions, people, [&known](const std::string& key) { return known.holds(key); });
+    for (std::size_t at = 0, next = 0; at < spans.size(); ++at) {
+      if (spans[at].lead->pii_type == "PERSON") persons[at] = found_persons[next++];
+    }
   }
+  rebase_own_people(text, spans, persons, mapping, own);
+  MappingIndex index(mapping);
 
   AnonymizationOutcome outcome;
   std::unordered_map<std::string, std::size_t> entry_of_entity;
@@ -366,6 +430,14 @@ AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_
     copied = span.byte_end;
     outcome.replacements.push_back(Replacement{span.start, span.end, span.byte_start, span.byte_end,
                                                surface, placeholder, pii_type});
+    if (span.detection_count == 0) {
+      SourceDetection place = *span.lead;
+      place.id.clear();
+      place.start = span.start;
+      place.end = span.end;
+      place.repeated = false;
+      outcome.repeated_places.push_back(std::move(place));
+    }
     ++entry.occurrences_by_document[document_id];
 
     auto [cluster, fresh] = cluster_of_placeholder.emplace(placeholder, outcome.clusters.size());
@@ -420,9 +492,10 @@ std::vector<MappingEntryView> mapping_view(const ProjectMapping& mapping,
 }
 
 std::string selection_fingerprint(std::string_view text,
-                                  const std::vector<SourceDetection>& selected) {
+                                  const std::vector<SourceDetection>& selected,
+                                  const std::vector<SourceDetection>& declined) {
   std::vector<SourceDetection> clamped;
-  const std::vector<Span> spans = plan_spans(text, selected, clamped);
+  const std::vector<Span> spans = plan_spans(text, with_repeated_places(text, selected, declined), clamped);
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
   auto feed = [&state](std::string_view piece) {

@@ -60,11 +60,17 @@ struct AnonymizationOutcome {
   std::vector<MappingEntryView> mapping;
   std::vector<EntityCluster> clusters;
   AnonymizationStats stats;
+  // The replaced places no detection marked (other places of an applied
+  // finding's value), each with the type, label, status, confidence and
+  // source of the finding it repeats; empty ids. Not stored with the result.
+  std::vector<SourceDetection> repeated_places;
 };
 
 // Replaces the given detections of `text` (UTF-8) by placeholders of the
 // project's `mapping`, which grows by the entities it did not hold yet and
 // records this document's occurrences:
+// - Every other whole-word place of an applied finding's value is replaced
+//   too, unless a `declined` detection (one the user rejected) lies there.
 // - Detections that overlap (share at least one code unit) become one
 //   replacement over their union; its type and custom label are those of the
 //   longest detection (then confirmed before pending, higher confidence,
@@ -83,7 +89,8 @@ struct AnonymizationOutcome {
 AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_view text,
                                     const std::vector<SourceDetection>& detections,
                                     const std::vector<LabelOverride>& overrides,
-                                    ProjectMapping& mapping);
+                                    ProjectMapping& mapping,
+                                    const std::vector<SourceDetection>& declined = {});
 
 // The mapping entries behind `replacements`: the active ones in order of first
 // occurrence, with their occurrences in these replacements, then the entries
@@ -92,9 +99,10 @@ std::vector<MappingEntryView> mapping_view(const ProjectMapping& mapping,
                                            const std::vector<Replacement>& replacements);
 
 // A fingerprint of what an anonymization of `text` with these (already
-// selected) detections replaces: equal fingerprints give equal results for
-// the same mapping and overrides.
+// selected) detections replaces, the other places of their values included:
+// equal fingerprints give equal results for the same mapping and overrides.
 std::string selection_fingerprint(std::string_view text,
-                                  const std::vector<SourceDetection>& selected);
+                                  const std::vector<SourceDetection>& selected,
+                                  const std::vector<SourceDetection>& declined = {});
 
 }  // namespace veskor::backend::anonymization

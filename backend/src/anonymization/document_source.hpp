@@ -30,6 +30,7 @@ struct SourceDetection {
   // Not a detection of its own: another place of an applied finding's
   // surface, which the anonymizer covers as well.
   bool repeated = false;
+  std::string source;  // what found it ("manual" for a mark by hand)
 };
 
 struct DocumentLookup {
@@ -45,8 +46,16 @@ class DocumentSource {
   virtual DocumentLookup document(const std::string& document_id) = 0;
   virtual std::variant<std::vector<SourceDetection>, security::KeyProblem> detections(
       const std::string& document_id) = 0;
-  // Records that the document now has an anonymized result.
-  virtual void mark_anonymized(const std::string& document_id) = 0;
+  // Records that the document now has an anonymized result, which replaced
+  // `people` (the surfaces of the PERSON findings it applied): the project
+  // learns them as people the user kept.
+  virtual void mark_anonymized(const std::string& document_id, const std::vector<std::string>& people) = 0;
+  // Stores the places an anonymization replaced that no finding marked
+  // (other places of an applied finding's value) as findings of their own,
+  // so the review shows a mark for every replacement. Answers how many it
+  // stored: a place a finding came to overlap meanwhile is left out.
+  virtual std::size_t add_replaced_places(const std::string& document_id,
+                                          const std::vector<SourceDetection>& places) = 0;
 };
 
 }  // namespace veskor::backend::anonymization

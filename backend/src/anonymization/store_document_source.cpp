@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "log.hpp"
+
 namespace veskor::backend::anonymization {
 
 DocumentLookup StoreDocumentSource::document(const std::string& document_id) {
@@ -22,7 +24,7 @@ std::variant<std::vector<SourceDetection>, security::KeyProblem> StoreDocumentSo
       answer.push_back(SourceDetection{
           stored.id, static_cast<std::size_t>(std::max<std::int64_t>(0, stored.start)),
           static_cast<std::size_t>(std::max<std::int64_t>(0, stored.end)), stored.pii_type,
-          stored.status, stored.confidence, stored.custom_label});
+          stored.status, stored.confidence, stored.custom_label, false, stored.source});
     }
     return answer;
   } catch (const documents::SealingError& e) {
@@ -30,8 +32,29 @@ std::variant<std::vector<SourceDetection>, security::KeyProblem> StoreDocumentSo
   }
 }
 
-void StoreDocumentSource::mark_anonymized(const std::string& document_id) {
+std::size_t StoreDocumentSource::add_replaced_places(const std::string& document_id,
+                                                    const std::vector<SourceDetection>& places) {
+  std::vector<documents::CarriedPlace> carried;
+  for (const SourceDetection& place : places) {
+    carried.push_back({static_cast<std::int64_t>(place.start), static_cast<std::int64_t>(place.end), place.pii_type,
+                       place.custom_label, place.status, place.confidence, place.source});
+  }
+  try {
+    return detections_.add_places(document_id, carried);
+  } catch (const documents::SealingError&) {
+    log_line("the places an anonymization replaced could not be stored as findings");
+    return 0;
+  }
+}
+
+void StoreDocumentSource::mark_anonymized(const std::string& document_id, const std::vector<std::string>& people) {
   documents_.set_status(document_id, documents::kStatusAnonymized);
+  try {
+    detections_.keep_applied(document_id, people);
+  } catch (const documents::SealingError&) {
+    // The result stands; the project learns these people at its next change.
+    log_line("the people an anonymization applied could not be kept");
+  }
 }
 
 }  // namespace veskor::backend::anonymization

@@ -15,7 +15,9 @@ class StoreDocumentSource final : public DocumentSource {
   DocumentLookup document(const std::string& document_id) override;
   std::variant<std::vector<SourceDetection>, security::KeyProblem> detections(
       const std::string& document_id) override;
-  void mark_anonymized(const std::string& document_id) override;
+  void mark_anonymized(const std::string& document_id, const std::vector<std::string>& people) override;
+  std::size_t add_replaced_places(const std::string& document_id,
+                                  const std::vector<SourceDetection>& places) override;
 
  private:
   documents::DocumentStore& documents_;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <map>
 
+#include "documents/kept_people.hpp"
 #include "documents/propagation.hpp"
 #include "documents/sealing.hpp"
 #include "rules/rule_store.hpp"
 #include "util/random_id.hpp"
 #include "util/clock_text.hpp"
+#include "util/utf16.hpp"
 
 namespace veskor::backend::documents {
 namespace {
@@ -136,6 +138,18 @@ std::vector<StoredDetection> rows_of(storage::Connection& connection,
   return rows;
 }
 
+// Inside a transaction: the document's contribution to its project's kept
+// people follows its detections as they are now.
+void keep_people(storage::Connection& connection, const security::StorageKey& key, std::string_view document_id,
+                 const std::vector<StoredDetection>& detections) {
+  KeptPeopleTable table(connection, key);
+  const std::optional<std::string> project_id = table.project_of(document_id);
+  if (!project_id) return;
+  const std::optional<KeptByDocument> before = table.document(document_id);
+  table.set_document(*project_id, document_id,
+                     kept_by_document(detections, before ? before->applied : std::vector<std::string>{}));
+}
+
 }  // namespace
 
 nlohmann::ordered_json to_json(const StoredDetection& d) {
@@ -178,6 +192,16 @@ nlohmann::ordered_json to_json(const BulkChange& change) {
 // Surfaces are kept as one sealed JSON object {detection id: surface}.
 namespace {
 
+std::map<std::string, std::string> surfaces_of(const std::string& opened) {
+  const nlohmann::json object = nlohmann::json::parse(opened, nullptr, false);
+  std::map<std::string, std::string> surfaces;
+  if (!object.is_object()) return surfaces;
+  for (const auto& [id, surface] : object.items()) {
+    if (surface.is_string()) surfaces[id] = surface.get<std::string>();
+  }
+  return surfaces;
+}
+
 std::map<std::string, std::string> open_surfaces(storage::Database& database,
                                                  security::StorageKeyService& keys,
                                                  std::string_view document_id) {
@@ -190,14 +214,7 @@ std::map<std::string, std::string> open_surfaces(storage::Database& database,
     if (!query.step()) return {};
     sealed = query.column_blob(0);
   }
-  const std::string text = open_or_throw(keys, sealed, surfaces_context(document_id));
-  const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
-  std::map<std::string, std::string> surfaces;
-  if (!object.is_object()) return surfaces;
-  for (const auto& [id, surface] : object.items()) {
-    if (surface.is_string()) surfaces[id] = surface.get<std::string>();
-  }
-  return surfaces;
+  return surfaces_of(open_or_throw(keys, sealed, surfaces_context(document_id)));
 }
 
 security::Sealed seal_surfaces(security::StorageKeyService& keys, std::string_view document_id,
@@ -329,11 +346,13 @@ std::optional<std::vector<StoredDetection>> DetectionStore::replace_all(
   std::vector<StoredDetection> stored = fresh_records(document_id, found);
   std::lock_guard writes(writes_);
   const security::Sealed sealed = seal_records(keys_, document_id, stored);
+  const auto key = key_for_many_or_throw(keys_, true);
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   storage::Transaction transaction(connection);
   if (!document_exists(connection, document_id)) return std::nullopt;
   write_replacement(connection, document_id, stored, sealed);
+  keep_people(connection, *key, document_id, stored);
   transaction.commit();
   return stored;
 }
@@ -345,6 +364,7 @@ std::optional<std::vector<StoredDetection>> DetectionStore::finish_detection(
   // between what the run builds on and what it stores.
   std::vector<StoredDetection> stored = fresh_records(document_id, run.merge(list(document_id)));
   const security::Sealed sealed = seal_records(keys_, document_id, stored);
+  const auto key = key_for_many_or_throw(keys_, true);
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   storage::Transaction transaction(connection);
@@ -362,6 +382,7 @@ std::optional<std::vector<StoredDetection>> DetectionStore::finish_detection(
       .run();
   rules::add_hits(connection, run.rule_hits);
   if (run.along) run.along(connection);
+  keep_people(connection, *key, document_id, stored);
   transaction.commit();
   return stored;
 }
@@ -420,6 +441,8 @@ std::optional<ReviewChange> DetectionStore::add(std::string_view document_id,
   surfaces[d.id] = d.text;
   for (const StoredDetection& p : propagated) surfaces[p.id] = p.text;
   const security::Sealed sealed = seal_surfaces(keys_, document_id, surfaces);
+  const auto key = key_for_many_or_throw(keys_, true);
+  existing.insert(existing.end(), propagated.begin(), propagated.end());
 
   auto session = database_.session();
   storage::Connection& connection = session.connection();
@@ -428,6 +451,7 @@ std::optional<ReviewChange> DetectionStore::add(std::string_view document_id,
   insert_row(connection, d);
   for (const StoredDetection& p : propagated) insert_row(connection, p);
   write_surfaces(connection, document_id, sealed);
+  keep_people(connection, *key, document_id, existing);
   raise_revision(connection, document_id);
   transaction.commit();
   return ReviewChange{std::move(d), std::move(propagated)};
@@ -455,15 +479,17 @@ std::optional<ReviewChange> DetectionStore::update(std::string_view document_id,
     d.cluster_id = cluster_for(all, cluster_key(d.text, d.pii_type), d.id);
   }
   if (change.status) d.status = *change.status;
+  *it = d;
 
   std::vector<StoredDetection> propagated;
   std::optional<security::Sealed> sealed;
   if (d.status == kDetectionConfirmed) {
-    *it = d;
     propagated = propagated_records(text_of(database_, keys_, document_id), {&d}, all);
     for (const StoredDetection& p : propagated) surfaces[p.id] = p.text;
     if (!propagated.empty()) sealed = seal_surfaces(keys_, document_id, surfaces);
   }
+  all.insert(all.end(), propagated.begin(), propagated.end());
+  const auto key = key_for_many_or_throw(keys_, true);
 
   auto session = database_.session();
   storage::Connection& connection = session.connection();
@@ -480,6 +506,7 @@ std::optional<ReviewChange> DetectionStore::update(std::string_view document_id,
   for (const StoredDetection& p : propagated) insert_row(connection, p);
   if (sealed) write_surfaces(connection, document_id, *sealed);
   raise_revision(connection, document_id);
+  keep_people(connection, *key, document_id, all);
   transaction.commit();
   return ReviewChange{std::move(d), std::move(propagated)};
 }
@@ -490,13 +517,15 @@ std::optional<BulkChange> DetectionStore::bulk_update(std::string_view document_
   // What the action confirms, and the places those values carry over to.
   std::vector<StoredDetection> propagated;
   std::optional<security::Sealed> sealed;
-  if (action != BulkAction::ResetAll) {
-    auto surfaces = open_surfaces(database_, keys_, document_id);
-    std::vector<StoredDetection> after;
-    {
-      auto session = database_.session();
-      after = with_surfaces(rows_of(session.connection(), document_id), surfaces);
-    }
+  auto surfaces = open_surfaces(database_, keys_, document_id);
+  std::vector<StoredDetection> after;
+  {
+    auto session = database_.session();
+    after = with_surfaces(rows_of(session.connection(), document_id), surfaces);
+  }
+  if (action == BulkAction::ResetAll) {
+    for (StoredDetection& d : after) d.status = kDetectionPending;
+  } else {
     std::vector<const StoredDetection*> confirmed_now;
     for (StoredDetection& d : after) {
       if (d.status != kDetectionPending) continue;
@@ -513,6 +542,8 @@ std::optional<BulkChange> DetectionStore::bulk_update(std::string_view document_
       if (!propagated.empty()) sealed = seal_surfaces(keys_, document_id, surfaces);
     }
   }
+  after.insert(after.end(), propagated.begin(), propagated.end());
+  const auto key = key_for_many_or_throw(keys_, true);
 
   auto session = database_.session();
   storage::Connection& connection = session.connection();
@@ -549,8 +580,126 @@ std::optional<BulkChange> DetectionStore::bulk_update(std::string_view document_
   for (const StoredDetection& p : propagated) insert_row(connection, p);
   if (sealed) write_surfaces(connection, document_id, *sealed);
   if (changed > 0 || !propagated.empty()) raise_revision(connection, document_id);
+  keep_people(connection, *key, document_id, after);
   transaction.commit();
   return BulkChange{changed, std::move(propagated)};
+}
+
+}  // namespace veskor::backend::documents
+
+namespace veskor::backend::documents {
+
+void DetectionStore::keep_applied(std::string_view document_id, const std::vector<std::string>& people) {
+  std::lock_guard writes(writes_);
+  const std::vector<StoredDetection> detections = list(document_id);
+  const auto key = key_for_many_or_throw(keys_, true);
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  KeptPeopleTable table(connection, *key);
+  const std::optional<std::string> project_id = table.project_of(document_id);
+  if (!project_id) return;
+  table.set_document(*project_id, document_id, kept_by_document(detections, people));
+  transaction.commit();
+}
+
+std::vector<std::string> DetectionStore::kept_people(std::string_view project_id, std::string_view document_id) {
+  std::lock_guard writes(writes_);
+  const auto key = key_for_many_or_throw(keys_, false);
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  KeptPeopleTable table(connection, *key);
+  std::optional<std::vector<ProjectPerson>> people = table.project(project_id);
+  if (!people) {
+    // Made once from the findings of the project's documents (a store from
+    // before the table, or a row given up when a deletion had no key).
+    storage::Transaction transaction(connection);
+    people.emplace();
+    std::vector<std::string> ids;
+    {
+      storage::Statement query =
+          connection.prepare("SELECT id FROM documents WHERE project_id = ?1 AND status <> ?2");
+      query.bind(1, project_id).bind(2, std::string_view(kStatusPurged));
+      while (query.step()) ids.push_back(query.column_text(0));
+    }
+    for (const std::string& id : ids) {
+      std::map<std::string, std::string> surfaces;
+      {
+        storage::Statement query = connection.prepare("SELECT sealed FROM detection_surfaces WHERE document_id = ?1");
+        query.bind(1, id);
+        if (query.step()) {
+          const std::optional<std::string> opened = security::open(*key, query.column_blob(0), surfaces_context(id));
+          if (!opened) continue;  // a document whose findings do not open teaches nothing
+          surfaces = surfaces_of(*opened);
+        }
+      }
+      const std::optional<KeptByDocument> before = table.document(id);
+      const KeptByDocument kept = kept_by_document(with_surfaces(rows_of(connection, id), surfaces),
+                                                   before ? before->applied : std::vector<std::string>{});
+      table.set_document(project_id, id, kept);
+      add_kept(*people, kept.names);
+    }
+    table.set_project(project_id, *people);
+    transaction.commit();
+  }
+  const std::optional<KeptByDocument> own = table.document(document_id);
+  return names_kept_elsewhere(*people, own ? &*own : nullptr);
+}
+
+}  // namespace veskor::backend::documents
+
+namespace veskor::backend::documents {
+
+std::size_t DetectionStore::add_places(std::string_view document_id, const std::vector<CarriedPlace>& places) {
+  if (places.empty()) return 0;
+  std::lock_guard writes(writes_);
+  const std::string text = text_of(database_, keys_, document_id);
+  auto surfaces = open_surfaces(database_, keys_, document_id);
+  std::vector<StoredDetection> all;
+  {
+    auto session = database_.session();
+    all = with_surfaces(rows_of(session.connection(), document_id), surfaces);
+  }
+  std::vector<StoredDetection> added;
+  for (const CarriedPlace& place : places) {
+    const auto overlaps = [&](const StoredDetection& d) { return d.start < place.end && place.start < d.end; };
+    if (std::any_of(all.begin(), all.end(), overlaps) || std::any_of(added.begin(), added.end(), overlaps)) continue;
+    std::optional<std::string> value = util::utf16_slice(text, place.start, place.end);
+    if (!value) continue;
+    StoredDetection d;
+    d.id = util::random_uuid();
+    d.document_id = std::string(document_id);
+    d.start = d.original_start = place.start;
+    d.end = d.original_end = place.end;
+    d.text = std::move(*value);
+    d.pii_type = place.pii_type;
+    d.confidence = static_cast<double>(to_micros(place.confidence)) / 1e6;
+    d.source = place.source;
+    d.status = place.status;
+    d.metadata_json = with_label(std::nullopt, place.custom_label);
+    d.custom_label = place.custom_label;
+    const std::string key = cluster_key(d.text, d.pii_type);
+    const auto same = std::find_if(added.begin(), added.end(),
+                                   [&](const StoredDetection& a) { return cluster_key(a.text, a.pii_type) == key; });
+    d.cluster_id = same != added.end() ? same->cluster_id : cluster_for(all, key, d.id);
+    surfaces[d.id] = d.text;
+    added.push_back(std::move(d));
+  }
+  if (added.empty()) return 0;
+  const security::Sealed sealed = seal_surfaces(keys_, document_id, surfaces);
+  const auto key = key_for_many_or_throw(keys_, true);
+  all.insert(all.end(), added.begin(), added.end());
+
+  auto session = database_.session();
+  storage::Connection& connection = session.connection();
+  storage::Transaction transaction(connection);
+  if (!document_exists(connection, document_id)) return 0;
+  for (const StoredDetection& d : added) insert_row(connection, d);
+  write_surfaces(connection, document_id, sealed);
+  raise_revision(connection, document_id);
+  keep_people(connection, *key, document_id, all);
+  transaction.commit();
+  return added.size();
 }
 
 }  // namespace veskor::backend::documents

@@ -71,6 +71,18 @@ struct DetectionChange {
 
 enum class BulkAction { ConfirmAll, ConfirmHighConfidence, ResetAll };
 
+// A place of the document to mark as a finding of its own, as sure and as
+// reviewed as the finding whose value stands there too.
+struct CarriedPlace {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::string pii_type;
+  std::optional<std::string> custom_label;
+  std::string status = kDetectionPending;
+  double confidence = 0.0;
+  std::string source;
+};
+
 // A review change with the detections it added: every other whole-word
 // place of a newly confirmed value that no non-rejected detection covered
 // becomes a confirmed detection of the same type, custom label and cluster.
@@ -165,6 +177,20 @@ class DetectionStore {
   // added ones not counted); nothing when the document does not exist.
   std::optional<BulkChange> bulk_update(std::string_view document_id, BulkAction action,
                                         double threshold = 0.0);
+
+  // Stores the places as findings (fresh ids, the cluster of their surface
+  // and type), leaving out any place a stored finding overlaps, in one
+  // transaction. Answers how many it stored.
+  std::size_t add_places(std::string_view document_id, const std::vector<CarriedPlace>& places);
+
+  // Records the PERSON surfaces the document's anonymization replaced: they
+  // count as kept (see kept_people.hpp) until the user rejects them.
+  void keep_applied(std::string_view document_id, const std::vector<std::string>& people);
+
+  // The names the project's documents other than `document_id` keep, each
+  // once: read from the project's own sealed row (made from its documents'
+  // findings when it has none yet). Throws SealingError.
+  std::vector<std::string> kept_people(std::string_view project_id, std::string_view document_id);
 
  private:
   storage::Database& database_;

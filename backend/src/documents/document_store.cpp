@@ -4,6 +4,7 @@
 #include <future>
 #include <memory>
 
+#include "documents/kept_people.hpp"
 #include "documents/sealing.hpp"
 #include "documents/sealed_filenames.hpp"
 #include "storage/after_deletion.hpp"
@@ -367,10 +368,40 @@ std::int64_t DocumentStore::count_by_project(std::string_view project_id) {
   return count_documents(database_, project_id);
 }
 
+namespace {
+
+// The storage key to take a document's kept people out of its project with,
+// or none when it cannot be had (the deletion goes on all the same).
+std::shared_ptr<const security::StorageKey> key_to_forget(security::StorageKeyService& keys) {
+  auto key = keys.key_for_many(false);
+  if (auto* found = std::get_if<std::shared_ptr<const security::StorageKey>>(&key)) return *found;
+  return nullptr;
+}
+
+// Inside the transaction that deletes the document or its findings: what it
+// kept leaves its project's people. Without the key the project's row is
+// given up, to be made again from the findings that remain.
+void forget_kept_people(storage::Connection& connection, const security::StorageKey* key, std::string_view id) {
+  if (key) {
+    KeptPeopleTable table(connection, *key);
+    if (const auto project_id = table.project_of(id)) table.forget_document(*project_id, id);
+    return;
+  }
+  connection
+      .prepare("DELETE FROM kept_people WHERE project_id = (SELECT project_id FROM documents WHERE id = ?1)")
+      .bind(1, id)
+      .run();
+  connection.prepare("DELETE FROM kept_people_sources WHERE document_id = ?1").bind(1, id).run();
+}
+
+}  // namespace
+
 bool DocumentStore::remove(std::string_view id, const AlongWithRemoval& along) {
+  const auto key = key_to_forget(keys_);
   auto session = database_.session();
   storage::Transaction transaction(session.connection());
   if (along) along(session.connection());
+  forget_kept_people(session.connection(), key.get(), id);
   session.connection().prepare("DELETE FROM documents WHERE id = ?1").bind(1, id).run();
   if (session.connection().changes() == 0) return false;
   transaction.commit();
@@ -379,8 +410,10 @@ bool DocumentStore::remove(std::string_view id, const AlongWithRemoval& along) {
 }
 
 bool DocumentStore::purge(std::string_view id) {
+  const auto key = key_to_forget(keys_);
   auto session = database_.session();
   storage::Transaction transaction(session.connection());
+  forget_kept_people(session.connection(), key.get(), id);
   session.connection()
       .prepare(
           "UPDATE documents SET status = ?1, text_sealed = NULL, original_sealed = NULL,"

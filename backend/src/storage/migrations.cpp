@@ -8,7 +8,7 @@
 namespace veskor::backend::storage {
 namespace {
 
-const std::array<Migration, 9> kSchema = {{
+const std::array<Migration, 10> kSchema = {{
     {1,
      "CREATE TABLE settings ("
      "  key TEXT PRIMARY KEY NOT NULL,"
@@ -34,6 +34,7 @@ const std::array<Migration, 9> kSchema = {{
     {7, schema::kProcessingLogStep},
     {8, schema::kRuleTermsSealedStep},
     {9, schema::kFileNamesSealedStep},
+    {10, schema::kKeptPeopleStep},
 }};
 
 void set_schema_version(Connection& connection, int version) {

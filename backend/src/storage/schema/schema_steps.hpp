@@ -20,5 +20,7 @@ extern const char* const kProcessingLogStep;
 extern const char* const kRuleTermsSealedStep;
 // File names sealed (documents, batch items, processing log), log chain version 2.
 extern const char* const kFileNamesSealedStep;
+// The people each project learnt from the findings the user kept, sealed.
+extern const char* const kKeptPeopleStep;
 
 }  // namespace veskor::backend::storage::schema

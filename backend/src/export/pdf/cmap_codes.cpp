@@ -66,6 +66,11 @@ std::optional<CMapCodes> CMapCodes::parse(std::string_view cmap) {
   out.identity_ = false;
   std::string section;
   std::vector<const Token*> pending;
+  struct Entry {
+    std::uint32_t low, high, first_cid;
+    std::size_t length;
+  };
+  std::vector<Entry> entries;
   for (const Token& t : tokens) {
     if (t.kind == Token::Word) {
       if (t.text.rfind("begin", 0) == 0) section = t.text.substr(5);
@@ -82,14 +87,12 @@ std::optional<CMapCodes> CMapCodes::parse(std::string_view cmap) {
       pending.clear();
     } else if (section == "cidrange" && pending.size() == 3) {
       if (pending[0]->kind == Token::Hex && pending[2]->kind == Token::Number) {
-        out.ranges_.push_back({pending[0]->value, pending[1]->value, pending[2]->value,
-                               static_cast<int>(pending[0]->text.size())});
+        entries.push_back({pending[0]->value, pending[1]->value, pending[2]->value, pending[0]->text.size()});
       }
       pending.clear();
     } else if (section == "cidchar" && pending.size() == 2) {
       if (pending[0]->kind == Token::Hex && pending[1]->kind == Token::Number) {
-        out.ranges_.push_back({pending[0]->value, pending[0]->value, pending[1]->value,
-                               static_cast<int>(pending[0]->text.size())});
+        entries.push_back({pending[0]->value, pending[0]->value, pending[1]->value, pending[0]->text.size()});
       }
       pending.clear();
     } else if (pending.size() > 3) {
@@ -97,6 +100,10 @@ std::optional<CMapCodes> CMapCodes::parse(std::string_view cmap) {
     }
   }
   if (out.spaces_.empty()) return std::nullopt;
+  // Set from the last to the first, so the first written wins.
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+    if (e->length >= 1 && e->length <= 4) out.ranges_[e->length - 1].set(e->low, e->high, CidStart{e->low, e->first_cid});
+  }
   return out;
 }
 
@@ -126,11 +133,8 @@ CMapCodes::Code CMapCodes::next(std::string_view bytes) const {
     out.length = 1;
     out.code = static_cast<unsigned char>(bytes.empty() ? 0 : bytes[0]);
   }
-  for (const CidRange& range : ranges_) {
-    if (range.length == out.length && out.code >= range.low && out.code <= range.high) {
-      out.cid = range.first_cid + (out.code - range.low);
-      break;
-    }
+  if (out.length >= 1 && out.length <= 4) {
+    if (const CidStart* start = ranges_[out.length - 1].find(out.code)) out.cid = start->first_cid + (out.code - start->low);
   }
   return out;
 }

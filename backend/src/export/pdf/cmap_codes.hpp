@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/pdf/code_ranges.hpp"
+
 // How a composite font's CMap cuts a shown string into character codes and
 // which CID each code selects: Identity-H/V, or a CMap embedded as a stream
 // (its code space ranges, cidrange and cidchar entries).
@@ -15,10 +17,10 @@ struct CodeSpace {
   std::uint32_t low = 0, high = 0xFFFF;
 };
 
-struct CidRange {
-  std::uint32_t low = 0, high = 0;
+// A cidrange (or cidchar) entry: the code it starts at and the CID of that code.
+struct CidStart {
+  std::uint32_t low = 0;
   std::uint32_t first_cid = 0;
-  int length = 2;
 };
 
 class CMapCodes {
@@ -40,7 +42,9 @@ class CMapCodes {
  private:
   bool identity_ = true;
   std::vector<CodeSpace> spaces_;
-  std::vector<CidRange> ranges_;
+  // By code length (1 to 4 bytes): the ranges' CIDs, looked up in
+  // logarithmic time; where entries overlap the first one written holds.
+  CodeRanges<CidStart> ranges_[4];
 };
 
 }  // namespace veskor::backend::exporting

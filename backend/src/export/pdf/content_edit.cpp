@@ -4,24 +4,16 @@
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QUtil.hh>
 
-#include <charconv>
 #include <cmath>
 
 #include "export/pdf/glyph_boxes.hpp"
+#include "export/pdf/pdf_number.hpp"
 #include "export/pdf/text_state.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
 
-std::string number(double value) {
-  if (!std::isfinite(value) || std::fabs(value) < 1e-9) return "0";
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 5);
-  std::string out(buffer, result.ptr);
-  while (out.back() == '0') out.pop_back();
-  if (out.back() == '.') out.pop_back();
-  return out == "-0" ? "0" : out;
-}
+std::string number(double value) { return pdf_number(value, 5); }
 
 std::string hex(std::string_view bytes) { return "<" + QUtil::hex_encode(std::string(bytes)) + ">"; }
 
@@ -61,10 +53,10 @@ class ContentEditor : public ContentWalker {
     const auto removed = edits_.removed.find(index);
     if (removed == edits_.removed.end() || removed->second.empty()) return false;
     const TextParams& text = state().text;
-    if (show.op == "'") put("T*\n");
-    if (show.op == "\"" && show.operands.size() >= 3) {
-      put(show.operands[0].getRawValue() + " Tw " + show.operands[1].getRawValue() + " Tc T*\n");
-    }
+    // Written on a line of its own: the operator before it ends without a
+    // space, and the line move of ' and " must stand apart from it.
+    put("\n");
+    if (show.op == "'" || show.op == "\"") put(line_move(show));
     std::string out = "[";
     std::string kept;
     double gap = 0;
@@ -117,6 +109,27 @@ class ContentEditor : public ContentWalker {
   void after_show(std::size_t index) override { after(index); }
 
  private:
+  // What ' and " do before they show their string, as operators of their
+  // own: " sets the word and character spacing from its own operands (the
+  // two before the string, as the walker reads them), both move to the
+  // next line.
+  static std::string line_move(const ShowOperation& show) {
+    std::string out;
+    const auto& operands = show.operands;
+    if (show.op == "\"" && operands.size() >= 3) {
+      const QPDFTokenizer::Token& word = operands[operands.size() - 3];
+      const QPDFTokenizer::Token& character = operands[operands.size() - 2];
+      if (is_number(word) && is_number(character)) {
+        out += word.getRawValue() + " Tw " + character.getRawValue() + " Tc ";
+      }
+    }
+    return out + "T*\n";
+  }
+
+  static bool is_number(const QPDFTokenizer::Token& t) {
+    return t.getType() == QPDFTokenizer::tt_integer || t.getType() == QPDFTokenizer::tt_real;
+  }
+
   // The placeholder set in its font, scaling and place.
   std::string shown(const PlaceholderSpot& spot) {
     const std::string font = spot.run.standard.empty() ? spot.font_token : standard_fonts_[spot.run.standard];

@@ -2,6 +2,7 @@
 
 #include <qpdf/Buffer.hh>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -44,51 +45,68 @@ bool embedded(QPDFObjectHandle descriptor) {
          (descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") || descriptor.hasKey("/FontFile3"));
 }
 
-// CIDs run from 0 to 65535; a /W naming more is not read further.
-constexpr std::size_t kMaxCids = 65536;
-
-// /W: [c [w1 w2 ...]  c_first c_last w ...] in thousandths.
-void read_cid_widths(QPDFObjectHandle w, std::map<std::uint32_t, double>& out) {
-  if (!w.isArray()) return;
+// /W: [c [w1 w2 ...]  c_first c_last w ...] in thousandths; false when
+// reading it would pass what `work` has left.
+bool read_cid_widths(QPDFObjectHandle w, CodeRanges<double>& out, FontWork& work) {
+  if (!w.isArray()) return true;
   const int n = w.getArrayNItems();
   int i = 0;
   while (i < n) {
     const auto first = code_of(w.getArrayItem(i));
-    if (!first) return;
+    if (!first) return true;
     QPDFObjectHandle next = w.getArrayItem(i + 1);
     if (next.isArray()) {
       const int m = next.getArrayNItems();
       for (int k = 0; k < m; ++k) {
-        if (auto width = number_of(next.getArrayItem(k))) out[*first + static_cast<std::uint32_t>(k)] = *width / 1000.0;
+        if (!work.spend(1)) return false;
+        const std::uint64_t code = std::uint64_t{*first} + static_cast<std::uint64_t>(k);
+        if (code > 0xFFFFFFFFu) break;
+        if (auto width = number_of(next.getArrayItem(k))) {
+          if (!work.spend(out.set(static_cast<std::uint32_t>(code), static_cast<std::uint32_t>(code), *width / 1000.0))) return false;
+        }
       }
       i += 2;
     } else {
       const auto last = code_of(next);
       const auto width = number_of(w.getArrayItem(i + 2));
-      if (!last || !width || *last < *first || *last - *first > 65536) return;
-      for (std::uint32_t c = *first; c <= *last; ++c) out[c] = *width / 1000.0;
-      if (out.size() > kMaxCids) return;
+      if (!last || !width || *last < *first) return true;
+      if (!work.spend(1 + out.set(*first, *last, *width / 1000.0))) return false;
       i += 3;
     }
   }
+  return true;
+}
+
+// /Widths from /FirstChar, scaled to ems by `scale`; false past `work`.
+bool read_widths(QPDFObjectHandle widths, std::uint32_t first, double scale, CodeRanges<double>& out, FontWork& work) {
+  for (int i = 0; i < widths.getArrayNItems(); ++i) {
+    if (!work.spend(1)) return false;
+    const std::uint64_t code = std::uint64_t{first} + static_cast<std::uint64_t>(i);
+    if (code > 0xFFFFFFFFu) break;
+    if (auto w = number_of(widths.getArrayItem(i))) {
+      if (!work.spend(out.set(static_cast<std::uint32_t>(code), static_cast<std::uint32_t>(code), *w * scale))) return false;
+    }
+  }
+  return true;
 }
 
 // The encoding's glyph names: its base (or `builtin`) with /Differences.
-GlyphNames encoding_names(QPDFObjectHandle encoding, const GlyphNames& builtin) {
+// Codes past 255 name no glyph of a simple font: a /Differences entry
+// starting there (or counting up to there) is passed over.
+GlyphNames encoding_names(QPDFObjectHandle encoding, const GlyphNames& builtin, FontWork& work) {
   if (encoding.isName()) return named_encoding(encoding.getName(), builtin);
   if (!encoding.isDictionary()) return builtin;
   GlyphNames names = named_encoding(encoding.getKey("/BaseEncoding").isName() ? encoding.getKey("/BaseEncoding").getName() : "",
                                     builtin);
   QPDFObjectHandle differences = encoding.getKey("/Differences");
   if (!differences.isArray()) return names;
-  int code = 0;
-  for (int i = 0; i < differences.getArrayNItems(); ++i) {
+  std::size_t code = 0;
+  for (int i = 0; i < differences.getArrayNItems() && work.spend(1); ++i) {
     QPDFObjectHandle item = differences.getArrayItem(i);
     if (item.isNumber()) {
-      code = static_cast<int>(code_of(item).value_or(256));
-    } else if (item.isName()) {
-      if (code >= 0 && code < 256) names[static_cast<std::size_t>(code)] = name_of(item);
-      ++code;
+      code = std::min<std::size_t>(code_of(item).value_or(256), 256);
+    } else if (item.isName() && code < 256) {
+      names[code++] = name_of(item);
     }
   }
   return names;
@@ -96,7 +114,7 @@ GlyphNames encoding_names(QPDFObjectHandle encoding, const GlyphNames& builtin) 
 
 }  // namespace
 
-std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font) {
+std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font, FontWork& work) {
   if (!font.isDictionary()) return std::nullopt;
   FontMetrics out;
   const std::string subtype = name_of(font.getKey("/Subtype"));
@@ -114,8 +132,14 @@ std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font) {
     if (encoding_name == "Identity-H" || encoding_name == "Identity-V") {
       out.vertical_ = encoding_name == "Identity-V";
     } else if (encoding.isStream()) {
-      std::shared_ptr<Buffer> data = encoding.getStreamData(qpdf_dl_generalized);
-      auto parsed = CMapCodes::parse(std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+      std::optional<std::string> data;
+      try {
+        data = bounded_stream_data(encoding, work.cmaps());
+      } catch (const DecodeLimitExceeded&) {
+        return std::nullopt;
+      }
+      if (!data) return std::nullopt;
+      auto parsed = CMapCodes::parse(*data);
       if (!parsed) return std::nullopt;
       out.cmap_ = *parsed;
       const auto mode = number_of(encoding.getDict().getKey("/WMode"));
@@ -123,7 +147,7 @@ std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font) {
     } else {
       return std::nullopt;  // a predefined CMap whose CIDs this reader does not know
     }
-    read_cid_widths(cid_font.getKey("/W"), out.widths_);
+    if (!read_cid_widths(cid_font.getKey("/W"), out.widths_, work)) return std::nullopt;
     out.default_width_ = number_of(cid_font.getKey("/DW")).value_or(1000.0) / 1000.0;
     QPDFObjectHandle dw2 = cid_font.getKey("/DW2");
     if (dw2.isArray() && dw2.getArrayNItems() == 2) out.vertical_advance_ = -number_of(dw2.getArrayItem(1)).value_or(-1000.0) / 1000.0;
@@ -134,9 +158,7 @@ std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font) {
     QPDFObjectHandle widths = font.getKey("/Widths");
     const auto first = code_of(font.getKey("/FirstChar"));
     if (!widths.isArray() || !first || *first > 65535) return std::nullopt;
-    for (int i = 0; i < widths.getArrayNItems(); ++i) {
-      if (auto w = number_of(widths.getArrayItem(i))) out.widths_[*first + static_cast<std::uint32_t>(i)] = *w * scale;
-    }
+    if (!read_widths(widths, *first, scale, out.widths_, work)) return std::nullopt;
     QPDFObjectHandle bbox = font.getKey("/FontBBox");
     if (bbox.isArray() && bbox.getArrayNItems() == 4) {
       const double top = number_of(bbox.getArrayItem(3)).value_or(0) * vertical_scale;
@@ -159,16 +181,14 @@ std::optional<FontMetrics> FontMetrics::of(QPDFObjectHandle font) {
       for (const auto& [code, name] : metrics->builtin) builtin[static_cast<std::size_t>(code)] = name;
     }
     const bool has_encoding = font.hasKey("/Encoding");
-    if (has_encoding || metrics) out.names_ = encoding_names(font.getKey("/Encoding"), builtin);
+    if (has_encoding || metrics) out.names_ = encoding_names(font.getKey("/Encoding"), builtin, work);
     if (widths.isArray() && first) {
-      for (int i = 0; i < widths.getArrayNItems(); ++i) {
-        if (auto w = number_of(widths.getArrayItem(i))) out.widths_[*first + static_cast<std::uint32_t>(i)] = *w / 1000.0;
-      }
+      if (!read_widths(widths, *first, 1 / 1000.0, out.widths_, work)) return std::nullopt;
       if (descriptor.isDictionary()) out.default_width_ = number_of(descriptor.getKey("/MissingWidth")).value_or(0) / 1000.0;
     } else if (metrics) {
       for (std::size_t code = 0; code < 256; ++code) {
         const auto found = metrics->widths.find(out.names_[code]);
-        if (found != metrics->widths.end()) out.widths_[static_cast<std::uint32_t>(code)] = found->second / 1000.0;
+        if (found != metrics->widths.end()) out.widths_.set(static_cast<std::uint32_t>(code), static_cast<std::uint32_t>(code), found->second / 1000.0);
       }
       out.default_width_ = 0;
       out.ascent_ = metrics->ascent;
@@ -209,8 +229,8 @@ std::vector<ShownGlyph> FontMetrics::glyphs(std::string_view bytes) const {
       key = g.code;
     }
     g.word_space = g.length == 1 && g.code == 32;
-    const auto found = widths_.find(key);
-    g.width = found != widths_.end() ? found->second : default_width_;
+    const double* found = widths_.find(key);
+    g.width = found ? *found : default_width_;
     out.push_back(g);
     at += g.length;
   }
@@ -224,28 +244,38 @@ std::optional<FontMetrics::Encoded> FontMetrics::encode(std::string_view ascii) 
     const auto code = static_cast<unsigned char>(c);
     if (code < 32 || code > 126) return std::nullopt;
     if (names_[code] != win_ansi_names()[code]) return std::nullopt;
-    const auto found = widths_.find(code);
-    if (found == widths_.end() || found->second <= 0) return std::nullopt;
+    const double* found = widths_.find(code);
+    if (!found || *found <= 0) return std::nullopt;
     out.bytes += c;
-    out.width += found->second;
+    out.width += *found;
   }
   return out;
 }
 
+FontWork::FontWork(std::size_t file_size)
+    : cap_(kFontWorkFloor + kFontWorkPerByte * file_size), cmaps_(file_size) {}
+
+bool FontWork::spend(std::size_t units) {
+  spent_ = units > cap_ ? cap_ + 1 : std::min(spent_ + units, cap_ + 1);
+  return !exhausted();
+}
+
 const FontMetrics* FontCache::get(QPDFObjectHandle font) {
+  auto measured = [&]() -> std::unique_ptr<FontMetrics> {
+    if (work_.exhausted()) return nullptr;
+    auto metrics = FontMetrics::of(font, work_);
+    return metrics ? std::make_unique<FontMetrics>(std::move(*metrics)) : nullptr;
+  };
   const QPDFObjGen id = font.getObjGen();
   if (id.isIndirect()) {
     auto found = indirect_.find(id);
-    if (found == indirect_.end()) {
-      auto metrics = FontMetrics::of(font);
-      found = indirect_.emplace(id, metrics ? std::make_unique<FontMetrics>(std::move(*metrics)) : nullptr).first;
-    }
+    if (found == indirect_.end()) found = indirect_.emplace(id, measured()).first;
     return found->second.get();
   }
-  auto metrics = FontMetrics::of(font);
-  if (!metrics) return nullptr;
-  direct_.push_back(std::make_unique<FontMetrics>(std::move(*metrics)));
-  return direct_.back().get();
+  const void* identity = font.getObjectPtr();
+  auto found = direct_.find(identity);
+  if (found == direct_.end()) found = direct_.emplace(identity, std::make_pair(font, measured())).first;
+  return found->second.second.get();
 }
 
 }  // namespace veskor::backend::exporting

@@ -18,6 +18,7 @@
 #include "export/pdf/object_strings.hpp"
 #include "export/pdf/page_space.hpp"
 #include "export/pdf/page_words.hpp"
+#include "export/pdf/pdf_number.hpp"
 #include "export/pdf/text_edit.hpp"
 #include "export/pdf/text_overlay.hpp"
 #include "export/pdf/text_strip.hpp"
@@ -35,11 +36,7 @@ enum class PageMode { Kept, Edited, TextRedrawn, SetAnew };
 constexpr int kMaxRewrites = 3;
 
 // A number as PDF content writes it, whatever the locale.
-std::string number(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-  return std::string(buffer, result.ptr);
-}
+std::string number(double value) { return pdf_number(value, 4); }
 
 // The matrix that carries the overlay page (drawn in the page's display
 // space) onto the page's default user space.
@@ -147,11 +144,12 @@ std::optional<Written> write_plan(const ExportSource& source, Plan& plan, bool& 
   std::vector<std::size_t> drawn;  // the pages whose text is drawn anew, in overlay order
   std::vector<OverlayPage> overlays;
   std::vector<std::string> stripped(pages.size());
+  FontCache fonts(original.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (plan.modes[i] == PageMode::Kept) continue;
     if (plan.modes[i] == PageMode::Edited) {
       try {
-        if (edit_page_values(pdf, pages[i], plan.pages[i], plan.values[i])) continue;
+        if (edit_page_values(pdf, pages[i], plan.pages[i], plan.values[i], fonts)) continue;
         plan.modes[i] = PageMode::TextRedrawn;
       } catch (const std::exception&) {
         // The page may be half edited: it is written again from the source.

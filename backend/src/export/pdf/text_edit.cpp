@@ -19,7 +19,7 @@ PdfBox user_box(const PageWords& page, const CharBox& c) {
 }  // namespace
 
 bool edit_page_values(QPDF& pdf, QPDFPageObjectHelper& page, const PageWords& words,
-                      const std::vector<ValuePlace>& values) {
+                      const std::vector<ValuePlace>& values, FontCache& fonts) {
   std::vector<ValueBoxes> boxes;
   for (const ValuePlace& value : values) {
     if (value.chars.empty()) return false;
@@ -30,7 +30,6 @@ bool edit_page_values(QPDF& pdf, QPDFPageObjectHelper& page, const PageWords& wo
     if (value.glued_after) v.glued_after = user_box(words, *value.glued_after);
     boxes.push_back(std::move(v));
   }
-  FontCache fonts;
   std::optional<PageEdits> edits;
   try {
     const PageGlyphs glyphs = page_glyphs(page, fonts);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "export/pdf/font_metrics.hpp"
 #include "export/pdf/page_words.hpp"
 #include "export/pdf/word_replacement.hpp"
 
@@ -14,7 +15,8 @@ namespace veskor::backend::exporting {
 // placeholder is drawn in the room they leave, everything else stays as it
 // was. False, with the page untouched, when its glyphs cannot all be placed
 // or a value's cannot be found; throws only what qpdf throws on writing.
+// `fonts` serves every page of the document: each font is measured once.
 bool edit_page_values(QPDF& pdf, QPDFPageObjectHelper& page, const PageWords& words,
-                      const std::vector<ValuePlace>& values);
+                      const std::vector<ValuePlace>& values, FontCache& fonts);
 
 }  // namespace veskor::backend::exporting

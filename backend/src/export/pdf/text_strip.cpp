@@ -3,7 +3,9 @@
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <charconv>
 #include <cstdlib>
+#include <string_view>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -38,6 +40,10 @@ class TextShowFilter : public QPDFObjectHandle::TokenFilter {
     return out;
   }
 
+  static bool is_number(const QPDFTokenizer::Token& t) {
+    return t.getType() == QPDFTokenizer::tt_integer || t.getType() == QPDFTokenizer::tt_real;
+  }
+
   void count_run() {
     const int mode = modes_.back();
     if (mode == 3 || mode == 7) ++stats_.invisible_runs;
@@ -63,13 +69,23 @@ class TextShowFilter : public QPDFObjectHandle::TokenFilter {
       count_run();
       const auto v = values();
       operands_.clear();
-      if (v.size() >= 2) write("\n" + v[0].getRawValue() + " Tw " + v[1].getRawValue() + " Tc");
+      // The word and character spacing it sets: the two numbers before its
+      // string (never a string, which would show again).
+      if (v.size() >= 3 && is_number(v[v.size() - 3]) && is_number(v[v.size() - 2])) {
+        write("\n" + v[v.size() - 3].getRawValue() + " Tw " + v[v.size() - 2].getRawValue() + " Tc");
+      }
       write("\nT*\n");
       return;
     }
     if (op == "Tr") {
       const auto v = values();
-      if (!v.empty() && v.back().getType() == QPDFTokenizer::tt_integer) modes_.back() = std::atoi(v.back().getValue().c_str());
+      int mode = 0;
+      if (!v.empty() && v.back().getType() == QPDFTokenizer::tt_integer) {
+        std::string_view text = v.back().getValue();
+        if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+        if (std::from_chars(text.data(), text.data() + text.size(), mode).ec != std::errc()) mode = 0;
+        modes_.back() = mode;
+      }
     } else if (op == "q") {
       modes_.push_back(modes_.back());
     } else if (op == "Q") {

@@ -352,24 +352,13 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
       if (count != plan.pages.size()) return std::nullopt;
       for (std::size_t i : leaking) {
         if (i >= plan.modes.size()) continue;
-        if (plan.modes[i] == PageMode::Kept) {
-          // A value in a form the search by surface does not place (in
-          // compatibility characters, say): the words that read it go.
-          plan.modes[i] = PageMode::SetAnew;
-          more = true;
-        } else if (plan.modes[i] == PageMode::Edited) {
-          plan.modes[i] = PageMode::TextRedrawn;
-          more = true;
-        } else if (plan.modes[i] == PageMode::TextRedrawn) {
-          plan.modes[i] = PageMode::SetAnew;
-          more = true;
-        } else if (plan.modes[i] == PageMode::SetAnew) {
-          plan.modes[i] = PageMode::TextLeftOut;
-          more = true;
-        } else if (plan.modes[i] == PageMode::TextLeftOut) {
-          plan.modes[i] = PageMode::Bare;
-          more = true;
-        }
+        if (plan.modes[i] == PageMode::Bare) continue;
+        // Each step down the modes' order; a kept page with a value in a
+        // form the search by surface does not place (in compatibility
+        // characters, say) loses the words that read it.
+        plan.modes[i] = plan.modes[i] == PageMode::Kept ? PageMode::SetAnew
+                                                         : static_cast<PageMode>(static_cast<int>(plan.modes[i]) + 1);
+        more = true;
       }
       if (!more) break;
     }

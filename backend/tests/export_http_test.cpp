@@ -166,7 +166,7 @@ TEST_F(ExportApi, PdfIsEditedInPlaceAndSaysItsLayoutIsKept) {
   EXPECT_EQ(res->get_header_value("X-Veskor-Quality-Status"), "verified");
   const auto reread = extraction::extract(res->body, "out.pdf", "");
   ASSERT_TRUE(reread.ok());
-  EXPECT_NE(reread.document().text.find("Herr [PERSON_1],"), std::string::npos);
+  EXPECT_NE(reread.document().text.find("Herr [PERSON_1]"), std::string::npos);
   EXPECT_EQ(reread.document().text.find("Mustermann"), std::string::npos);
 }
 

@@ -153,7 +153,8 @@ TEST_F(ExportApi, NativeFormatsReadBackWithoutTheName) {
   }
 }
 
-TEST_F(ExportApi, PdfIsSetAnewAndSaysSo) {
+// A PDF's pages are edited in place: its layout is kept, and the answer says so.
+TEST_F(ExportApi, PdfIsEditedInPlaceAndSaysItsLayoutIsKept) {
   const Json doc = body_of(upload("brief.pdf", "application/pdf", exporting::pdf_from_text(kLetter)), 201);
   const std::string id = doc["id"];
   anonymize_name(id, doc["text"]);
@@ -161,11 +162,11 @@ TEST_F(ExportApi, PdfIsSetAnewAndSaysSo) {
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200) << res->body;
   EXPECT_EQ(res->get_header_value("Content-Type"), "application/pdf");
-  EXPECT_EQ(res->get_header_value("X-Veskor-Layout-Adjusted"), "1");
+  EXPECT_EQ(res->get_header_value("X-Veskor-Layout-Adjusted"), "0");
   EXPECT_EQ(res->get_header_value("X-Veskor-Quality-Status"), "verified");
   const auto reread = extraction::extract(res->body, "out.pdf", "");
   ASSERT_TRUE(reread.ok());
-  EXPECT_NE(reread.document().text.find("Herr [PERSON_1],"), std::string::npos);
+  EXPECT_NE(reread.document().text.find("Herr [PERSON_1]"), std::string::npos);
   EXPECT_EQ(reread.document().text.find("Mustermann"), std::string::npos);
 }
 

@@ -9,15 +9,20 @@
 #include <gtest/gtest.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "export/export_quality.hpp"
 #include "export/exporter.hpp"
+#include "export/pdf/glyph_boxes.hpp"
+#include "export/pdf/page_space.hpp"
 #include "export/pdf/page_words.hpp"
 #include "export/pdf/raw_parts.hpp"
 #include "export/pdf/word_replacement.hpp"
@@ -92,6 +97,82 @@ std::vector<std::string> pictures_of(const std::string& pdf) {
   return parts.pictures;
 }
 
+// How a glyph is set: its size on the page (points) and its horizontal
+// scaling (1 = 100 %).
+struct GlyphSetting {
+  double size = 0, width = 1;
+};
+
+// The setting of the glyph a character box (poppler's, in the shown page's
+// space) falls on.
+std::optional<GlyphSetting> setting_at(const PageGlyphs& glyphs, const PageWords& page, const CharBox& c) {
+  const PdfPoint at = user_point(page, (c.left + c.right) / 2, (c.top + c.bottom) / 2);
+  const double reach = 0.75 * std::max(c.right - c.left, c.bottom - c.top) + 0.5;
+  const PageGlyph* best = nullptr;
+  double nearest = reach;
+  for (const PageGlyph& g : glyphs.glyphs) {
+    const double d = std::hypot(g.centre.x - at.x, g.centre.y - at.y);
+    if (d <= nearest && g.size != 0) {
+      nearest = d;
+      best = &g;
+    }
+  }
+  if (!best) return std::nullopt;
+  return GlyphSetting{std::fabs(best->size) * std::hypot(best->frame.c, best->frame.d), std::fabs(best->scale)};
+}
+
+// The placeholders of the export's pages against the values they stand
+// for: each one's width (its horizontal scaling over the value's) and size
+// (over the value's).
+struct PlaceholderLook {
+  int measured = 0, wide_and_large = 0, under_min_size = 0, stretched = 0;
+  double narrowest = 1, smallest = 1;
+};
+
+void measure_placeholders(const std::string& source, const std::string& exported, int page_index,
+                          const std::vector<ValuePlace>& values, const PageWords& source_words, PlaceholderLook& look) {
+  auto glyphs_of = [&](QPDF& q, const std::string& bytes, FontCache& fonts) {
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("pdf", bytes.data(), bytes.size());
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
+    return page_glyphs(pages.at(static_cast<std::size_t>(page_index)), fonts);
+  };
+  QPDF source_pdf, export_pdf;
+  FontCache source_fonts, export_fonts;
+  const PageGlyphs before = glyphs_of(source_pdf, source, source_fonts);
+  const PageGlyphs after = glyphs_of(export_pdf, exported, export_fonts);
+  const std::vector<PageWords> pages = pdf_page_words(exported, [](const PageWords&) { return true; });
+  const PageWords& page = pages.at(static_cast<std::size_t>(page_index));
+  for (const PageWord& word : page.words) {
+    for (std::size_t at = word.text.find("[PERSON_1]"); at != std::string::npos; at = word.text.find("[PERSON_1]", at + 1)) {
+      const auto bracket = std::find_if(word.chars.begin(), word.chars.end(), [&](const CharBox& c) { return c.end > at; });
+      if (bracket == word.chars.end()) continue;
+      const std::optional<GlyphSetting> shown = setting_at(after, page, *bracket);
+      // The value the placeholder begins at.
+      const ValuePlace* value = nullptr;
+      double nearest = 1e9;
+      for (const ValuePlace& v : values) {
+        if (v.chars.empty()) continue;
+        const double d = std::hypot(v.chars.front().left - bracket->left, v.chars.front().top - bracket->top);
+        if (d < nearest) {
+          nearest = d;
+          value = &v;
+        }
+      }
+      if (!shown || !value) continue;
+      const std::optional<GlyphSetting> own = setting_at(before, source_words, value->chars.front());
+      if (!own || own->size <= 0 || own->width <= 0) continue;
+      const double width = shown->width / own->width, size = shown->size / own->size;
+      ++look.measured;
+      look.wide_and_large += width >= 0.75 - 1e-6 && size >= 0.70 - 1e-6;
+      look.under_min_size += size < 0.40 - 1e-6;
+      look.stretched += width > 1.0 + 1e-6;
+      look.narrowest = std::min(look.narrowest, width);
+      look.smallest = std::min(look.smallest, size);
+    }
+  }
+}
+
 TEST(RealPdfFiles, ExportKeepsPagesAndPicturesWithoutTheReplacedWord) {
   const auto files = testing::shared_document_names("pdf");
   ASSERT_FALSE(files.empty()) << "shared documents missing under " << testing::shared_documents_dir();
@@ -152,9 +233,12 @@ TEST(RealPdfFiles, ExportKeepsPagesAndPicturesWithoutTheReplacedWord) {
 
 // The pages that held the word, measured: the source's other words found
 // again at their boxes (within 1 pt) in their fonts, and the rendered pixels
-// outside the word's boxes (2 px around them left for anti-aliasing).
+// outside the word's boxes and the placeholders' (2 px around them left for
+// anti-aliasing). Each placeholder against its value: never widened, at 75 %
+// of its width or more, none under 40 % of the value's size.
 TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
   int words = 0, in_place = 0, pages = 0, same_pixels = 0;
+  PlaceholderLook look;
   for (const ReplacedPdf& pdf : replaced_shared_pdfs()) {
     SCOPED_TRACE(pdf.name + ": " + pdf.word);
     ExportedFile file;
@@ -184,7 +268,8 @@ TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
       if (values.empty()) continue;
       SCOPED_TRACE("page " + std::to_string(p + 1));
       ++pages;
-      // The word's characters, as boxes in pixels.
+      measure_placeholders(pdf.bytes, file.bytes, p, values, source_pages[p], look);
+      // The word's characters and the placeholders, as boxes in pixels.
       std::vector<CharBox> masked;
       for (const ValuePlace& v : values) masked.insert(masked.end(), v.chars.begin(), v.chars.end());
       auto in_value = [&](double x0, double y0, double x1, double y1) {
@@ -198,6 +283,12 @@ TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
       std::unique_ptr<poppler::page> export_page(after->create_page(p));
       const auto source_words = source_page->text_list(poppler::page::text_list_include_font);
       const auto export_words = export_page->text_list(poppler::page::text_list_include_font);
+      for (const poppler::text_box& e : export_words) {
+        const poppler::byte_array utf8 = e.text().to_utf8();
+        if (std::string(utf8.begin(), utf8.end()).find("[PERSON_1]") == std::string::npos) continue;
+        const poppler::rectf q = e.bbox();
+        masked.push_back({0, q.left(), q.top(), q.right(), q.bottom()});
+      }
       int page_words = 0, page_in_place = 0;
       for (const poppler::text_box& w : source_words) {
         const poppler::rectf r = w.bbox();
@@ -238,7 +329,19 @@ TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
   }
   std::cout << "[ figures  ] changed pages' other words in place, in their fonts: " << in_place << " of " << words
             << "; pages rendering as before outside the word: " << same_pixels << " of " << pages << "\n";
+  std::cout << "[ figures  ] placeholders at >= 75 % width and >= 70 % of the value's size: " << look.wide_and_large
+            << " of " << look.measured << "; under 40 % of its size: " << look.under_min_size
+            << "; widened: " << look.stretched << "; narrowest " << look.narrowest << ", smallest " << look.smallest
+            << "\n";
   EXPECT_GT(pages, 0);
+  // Never widened, never condensed under 75 % nor set under 40 % of the
+  // value's size. (The words replaced here are any of four letters or more
+  // amid running text, with no free room after them: a placeholder twice
+  // their length comes out smaller than 70 % of their size on about half.)
+  EXPECT_GT(look.measured, 0);
+  EXPECT_GE(look.narrowest, 0.75 - 1e-6);
+  EXPECT_EQ(look.under_min_size, 0);
+  EXPECT_EQ(look.stretched, 0);
 }
 
 }  // namespace

@@ -198,8 +198,10 @@ TEST_P(PdfKeptPages, PagesPicturesAndPlacesStayAndNoValueRemains) {
   ASSERT_TRUE(read.ok());
   const std::string again = read.document().text;
   EXPECT_EQ(lower(again).find("musterfrau"), std::string::npos) << again;
-  EXPECT_NE(again.find("Sehr geehrte Frau [PERSON_1],"), std::string::npos) << again;
-  EXPECT_NE(again.find("Zeile 3: Gruesse an [PERSON_1] heute."), std::string::npos) << again;
+  // A placeholder shorter than its value is set at its own width: what
+  // followed the value on its line may read apart from it.
+  EXPECT_NE(again.find("Sehr geehrte Frau [PERSON_1]"), std::string::npos) << again;
+  EXPECT_NE(again.find("Zeile 3: Gruesse an [PERSON_1]"), std::string::npos) << again;
   EXPECT_GE(text_similarity(again, in.replaced.anonymized), kPdfMinSimilarity) << again;
   EXPECT_EQ(lower(testing::qdf_text(file.bytes)).find("musterfrau"), std::string::npos);
 

@@ -12,6 +12,7 @@
 #include "export/surface_search.hpp"
 #include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
+#include "extraction/pdf_text.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -84,6 +85,7 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
       add_once(quality.unresolved_surfaces, kBodyPart);
     }
     flag_if_found(kBodyPart, read.document().text);
+    if (format == ExportFormat::Pdf) flag_if_found(kBodyPart, extraction::lines_joined_at_hyphens(read.document().text));
   }
 
   std::vector<PartText> parts;

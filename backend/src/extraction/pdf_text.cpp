@@ -62,13 +62,72 @@ std::set<std::string> distinct_words(std::string_view text) {
   return words;
 }
 
+// The direction a word's letters take: right to left where it holds a
+// letter of such a script (Hebrew, Arabic and their neighbours) and none
+// written left to right; 0 for a word without letters.
+int word_direction(std::string_view word) {
+  bool rtl = false, ltr = false;
+  const char* end = word.data() + word.size();
+  for (const char* p = word.data(); p < end; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char_validated(p, end - p);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
+    if (!g_unichar_isalpha(c)) continue;
+    const GUnicodeScript script = g_unichar_get_script(c);
+    if (script == G_UNICODE_SCRIPT_HEBREW || script == G_UNICODE_SCRIPT_ARABIC || script == G_UNICODE_SCRIPT_SYRIAC ||
+        script == G_UNICODE_SCRIPT_THAANA || script == G_UNICODE_SCRIPT_NKO) {
+      rtl = true;
+    } else {
+      ltr = true;
+    }
+  }
+  return rtl && !ltr ? -1 : ltr ? 1 : 0;
+}
+
+// Text in content-stream order lays each line's words out from left to
+// right as they are seen: a run of right-to-left words (with the numbers
+// and signs between them) is read from its right end, as written.
+std::string logical_word_order(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::vector<std::string> words;
+    for (std::size_t w = at; w < end;) {
+      const std::size_t stop = std::min(text.find(' ', w), end);
+      words.emplace_back(text, w, stop - w);
+      w = stop + 1;
+    }
+    std::size_t i = 0;
+    while (i < words.size()) {
+      if (word_direction(words[i]) >= 0) {
+        ++i;
+        continue;
+      }
+      // The run: right-to-left words and the neutral ones between them.
+      std::size_t last = i;
+      for (std::size_t j = i + 1; j < words.size(); ++j) {
+        const int direction = word_direction(words[j]);
+        if (direction > 0) break;
+        if (direction < 0) last = j;
+      }
+      std::reverse(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+      i = last + 1;
+    }
+    for (std::size_t k = 0; k < words.size(); ++k) out += (k ? " " : "") + words[k];
+    if (end < text.size()) out += '\n';
+    at = end + 1;
+  }
+  return out;
+}
+
 // The page's text in reading order (lines joined across the page, vertical
 // writing read as lines, text drawn twice over itself read once). The
 // content-stream order serves instead where reading order loses words, as
 // it can on pages whose text is laid out unusually.
 std::string page_text(const poppler::page& page) {
   std::string reading = trimmed(page.text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
-  std::string raw = trimmed(page.text(poppler::rectf(), poppler::page::raw_order_layout));
+  std::string raw = logical_word_order(trimmed(page.text(poppler::rectf(), poppler::page::raw_order_layout)));
   const std::set<std::string> raw_words = distinct_words(raw);
   if (raw_words.empty()) return reading;
   const std::set<std::string> reading_words = distinct_words(reading);
@@ -147,6 +206,37 @@ std::optional<ExtractionWarning> poor_text(std::string_view text) {
 }
 
 }  // namespace
+
+std::string lines_joined_at_hyphens(std::string_view text) {
+  std::string kept, dropped;
+  bool joined = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.remove_suffix(1);
+    std::size_t hyphen = 0;
+    for (std::string_view h : {"-", "\u2010", "\u2011", "\u00AD"}) {
+      if (line.size() > h.size() && line.substr(line.size() - h.size()) == h) hyphen = h.size();
+    }
+    const bool next_line = end < text.size() && end + 1 < text.size() && text[end + 1] != '\n';
+    if (hyphen > 0 && next_line) {
+      joined = true;
+      kept.append(line);
+      dropped.append(line.substr(0, line.size() - hyphen));
+    } else {
+      kept.append(text.substr(at, end - at));
+      dropped.append(text.substr(at, end - at));
+      if (end < text.size()) {
+        kept += '\n';
+        dropped += '\n';
+      }
+    }
+    at = end + 1;
+  }
+  if (!joined) return {};
+  return kept + "\n\n" + dropped;
+}
 
 ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& limits) {
   static std::once_flag silenced;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "extraction/extracted_document.hpp"
@@ -10,5 +11,12 @@ namespace veskor::backend::extraction {
 // A locked file answers PASSWORD_PROTECTED; a file without any text layer
 // SCANNED_DOCUMENT, as no text recognition is available here.
 ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& limits);
+
+// PDF text as it reads across line ends: each line that ends in a hyphen
+// joined to the next, once with the hyphen kept ("15-" / "19" reads
+// "15-19", a link broken after its hyphen reads whole) and once without it
+// (a hyphenated word reads whole), the two readings one after the other.
+// Empty when no line ends in a hyphen.
+std::string lines_joined_at_hyphens(std::string_view text);
 
 }  // namespace veskor::backend::extraction

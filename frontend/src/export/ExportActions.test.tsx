@@ -56,7 +56,10 @@ describe('exporting a format', () => {
     expect(host.callsOf('pick_export_path')).toEqual([{ filename: 'report.final_anonymized.pdf' }]);
     expect(host.callsOf('write_export_file')[0]).toEqual({ path: '/home/ana/out', contentsBase64: btoa('PDFBYTES') });
     await vi.waitFor(() => expect(toasts.dismiss).toHaveBeenCalledWith('loading-id'));
-    expect(allToasts()).toEqual(['success: Saved anonymized .pdf']);
+    expect(allToasts()).toEqual([
+      'success: Saved anonymized .pdf',
+      "info: The PDF's layout was kept: only the replaced values changed.",
+    ]);
   });
 
   it.each([
@@ -108,6 +111,23 @@ describe('exporting a format', () => {
       'Removed 2 links, 1 comment or annotation because they contained detected personal data. Other safe interactive content was kept.',
       'Removed 1 executable action for document safety. Other safe interactive content was kept.',
     ]);
+  });
+
+  it.each([
+    ['a PDF edited in place', PDF, {}, ["The PDF's layout was kept: only the replaced values changed."]],
+    [
+      'a PDF with a page set anew',
+      PDF,
+      { 'X-Veskor-Layout-Adjusted': '1' },
+      ['The PDF was re-flowed where anonymized text changed length. Content is complete; layout may shift slightly.'],
+    ],
+  ])('tells about the layout of %s as it came out', async (_name, mimeType, headers: Record<string, string>, infos) => {
+    api.answer(quality('pdf'), verified);
+    api.answer(exported('pdf'), { body: 'x', headers });
+    renderActions(mimeType);
+    press('.pdf');
+    await vi.waitFor(() => expect(toasts.dismiss).toHaveBeenCalled());
+    expect(toasts.info.mock.calls.map((call) => call[0])).toEqual(infos);
   });
 
   it('names a redacted scan instead of the re-flow, and unreadable removal details as such', async () => {

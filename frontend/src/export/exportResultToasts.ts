@@ -34,6 +34,7 @@ export function showExportResultToasts(result: ExportResult, format: ExportForma
   if (result.renameNotApplied) toast.info(t('anonymize.renameConvergenceFailed'), { duration: LONG_TOAST_MS });
   if (result.redactedScan) toast.info(t('anonymize.pdfRedactedScan'));
   else if (result.layoutAdjusted) toast.info(t('anonymize.pdfLayoutAdjusted'));
+  else if (format === 'pdf') toast.info(t('anonymize.pdfLayoutKept'));
   if (result.interactiveRemoved.invalid) {
     toast.info(t('anonymize.pdfInteractiveRemovedUnknown'), { duration: LONG_TOAST_MS });
   } else {

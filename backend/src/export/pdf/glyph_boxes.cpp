@@ -52,6 +52,7 @@ class GlyphCollector : public ContentWalker {
       g.font = text.font;
       g.font_token = out_.font_tokens.size() - 1;
       g.vertical = text.font && text.font->vertical();
+      g.space = placed.shown.word_space;
       const double middle = text.font ? (text.font->ascent() + text.font->descent()) / 2 * text.size : 0;
       g.centre = g.vertical ? g.frame.apply(0, -placed.extent / 2 + text.rise)
                             : g.frame.apply(placed.extent / 2, middle + text.rise);

@@ -25,6 +25,7 @@ struct PageGlyph {
   double extent = 0, size = 0, scale = 1;
   int render = 0;
   bool vertical = false;
+  bool space = false;  // a word space (code 32 of a one-byte font): draws nothing
   const FontMetrics* font = nullptr;
   std::size_t font_token = 0;  // the Tf operand that set its font, in PageGlyphs::font_tokens
 };

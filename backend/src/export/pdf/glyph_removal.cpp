@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace veskor::backend::exporting {
 namespace {
 
-// How far a placeholder shorter than its value is widened at most.
-constexpr double kMaxStretch = 2.5;
+// A placeholder longer than its room is first condensed down to this width,
+// then set smaller in both directions, down to this share of its size.
+constexpr double kMinCondensed = 0.75;
+constexpr double kMinSize = 0.4;
+// The space kept before the next glyph on the line, in ems.
+constexpr double kGapBefore = 0.25;
+// How far above and below the value's line the lines of its text block lie, in ems.
+constexpr double kBlockReach = 4;
 
 // The glyph whose middle lies nearest the character box's middle, when it
 // lies inside the box's reach.
@@ -66,10 +73,78 @@ bool drawn_apart(const PageGlyphs& page, const ValueBoxes& value) {
   return apart(value.glued_before, value.chars.front()) && apart(value.glued_after, value.chars.back());
 }
 
+
+// Whether a glyph puts ink on the page.
+bool drawn(const PageGlyph& g) { return !g.space && g.render != 3 && g.render != 7 && g.size * g.scale != 0; }
+
+// How far past the value's end (in its first line's text space) its
+// placeholder may reach: up to the next drawn glyph on its line (a word
+// space short of it) or, where the value ends the line, up to the edge of
+// its text block (the furthest its neighbouring lines of the same column
+// reach).
+double free_room_after(const PageGlyphs& page, const ValueLine& line) {
+  const double em = std::fabs(line.anchor->size);
+  const PdfPoint middle = line.to_anchor.apply(line.anchor->centre);
+  double next = std::numeric_limits<double>::max();
+  double block_edge = line.u1;
+  for (const PageGlyph& g : page.glyphs) {
+    if (g.vertical != line.anchor->vertical || !drawn(g)) continue;
+    const double a = line.to_anchor.apply(g.frame.apply(0, 0)).x;
+    const double b = line.to_anchor.apply(g.frame.apply(g.extent, 0)).x;
+    const double start = std::min(a, b), end = std::max(a, b);
+    if (on_line(line, g)) {
+      if (start >= line.u1 - 1e-6 && line.to_anchor.apply(g.centre).x > line.u1) next = std::min(next, start);
+      continue;
+    }
+    const double across = std::fabs(line.to_anchor.apply(g.centre).y - middle.y);
+    if (across <= kBlockReach * em && start < line.u1 && end > block_edge) block_edge = end;
+  }
+  if (next != std::numeric_limits<double>::max()) {
+    return std::max(0.0, next - kGapBefore * em - line.u1);
+  }
+  return std::max(0.0, block_edge - line.u1);
+}
+
+struct PendingSpot {
+  ValueLine line;  // the line the value begins on
+  std::string placeholder;
+  double free_after = 0;
+};
+
+// The placeholder where the value's line's leftmost glyph stood (so that
+// text read in the content's order reads it in its place), at the value's
+// size and never widened: where it is longer than the value it takes the
+// free room after it, then is condensed, then set smaller.
+PlaceholderSpot fitted_spot(const PageGlyphs& page, const PendingSpot& p, PlaceholderRun run) {
+  const ValueLine& line = p.line;
+  const PageGlyph& anchor = *line.leftmost;
+  const PdfMatrix to_anchor = *anchor.frame.inverse();
+  const PdfPoint start = to_anchor.apply(line.anchor->frame.apply(line.u0, 0));
+  PlaceholderSpot spot;
+  spot.text_matrix = PdfMatrix::translation(start.x, start.y) * anchor.text_matrix;
+  spot.glyph = anchor.index;
+  spot.size = anchor.size;
+  spot.scale = anchor.scale;
+  spot.font_token = run.standard.empty() ? page.font_tokens[anchor.font_token] : "";
+  const double natural = run.width * std::fabs(anchor.size) * std::fabs(anchor.scale);
+  const double room = (line.u1 - line.u0) + p.free_after;
+  spot.run = std::move(run);
+  if (!(natural > 0) || natural <= room) return spot;
+  const double condensed = room / natural;
+  if (condensed >= kMinCondensed) {
+    spot.scale = anchor.scale * condensed;
+    return spot;
+  }
+  spot.scale = anchor.scale * kMinCondensed;
+  spot.size = anchor.size * std::max(kMinSize, condensed / kMinCondensed);
+  return spot;
+}
+
 }  // namespace
 
 std::optional<PageEdits> plan_page_edits(const PageGlyphs& page, const std::vector<ValueBoxes>& values) {
   PageEdits edits;
+  std::vector<PendingSpot> pending;
   for (const ValueBoxes& value : values) {
     if (value.chars.empty() || !drawn_apart(page, value)) continue;
     std::vector<ValueLine> lines;
@@ -100,27 +175,21 @@ std::optional<PageEdits> plan_page_edits(const PageGlyphs& page, const std::vect
         edits[g.stream].removed[g.op].insert(g.index);
       }
     }
-    // The placeholder takes the room of the line the value begins on, shown
-    // where the line's leftmost glyph of the value was (so that text read
-    // in the content's order reads it in its place).
     const ValueLine& first = lines.front();
-    const PageGlyph& anchor = *first.leftmost;
-    const auto to_anchor = anchor.frame.inverse();
-    if (!to_anchor) return std::nullopt;
-    const PdfPoint start = to_anchor->apply(first.anchor->frame.apply(first.u0, 0));
-    auto run = placeholder_run(anchor.font, value.placeholder);
+    if (!first.leftmost || !first.leftmost->frame.inverse()) return std::nullopt;
+    pending.push_back({first, value.placeholder, free_room_after(page, first)});
+  }
+  // The placeholders of one font come out in one: in the standard font when
+  // that font lacks the characters of any of them.
+  std::set<const FontMetrics*> lacking;
+  for (const PendingSpot& p : pending) {
+    if (!font_holds(p.line.leftmost->font, p.placeholder)) lacking.insert(p.line.leftmost->font);
+  }
+  for (const PendingSpot& p : pending) {
+    const PageGlyph& anchor = *p.line.leftmost;
+    auto run = placeholder_run(anchor.font, p.placeholder, !lacking.count(anchor.font));
     if (!run || run->width <= 0) return std::nullopt;
-    PlaceholderSpot spot;
-    spot.run = std::move(*run);
-    spot.text_matrix = PdfMatrix::translation(start.x, start.y) * anchor.text_matrix;
-    spot.glyph = anchor.index;
-    spot.size = anchor.size;
-    spot.font_token = spot.run.standard.empty() ? page.font_tokens[anchor.font_token] : "";
-    // Scaled to fill the room: never wider than the value, and the text
-    // after it follows on as it did (a wide gap would read as a column break).
-    const double room = first.u1 - first.u0;
-    const double natural = spot.run.width * std::fabs(anchor.size) * anchor.scale;
-    spot.scale = anchor.scale * std::clamp(room / natural, 0.01, kMaxStretch);
+    PlaceholderSpot spot = fitted_spot(page, p, std::move(*run));
     edits[anchor.stream].spots[anchor.op].push_back(std::move(spot));
   }
   return edits;

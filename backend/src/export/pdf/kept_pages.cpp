@@ -12,9 +12,11 @@
 #include <charconv>
 #include <climits>
 #include <set>
+#include <stdexcept>
 
 #include "export/original_values.hpp"
 #include "export/pdf/bounded_decode.hpp"
+#include "export/pdf/leaking_words.hpp"
 #include "export/pdf/object_strings.hpp"
 #include "export/pdf/page_space.hpp"
 #include "export/pdf/page_words.hpp"
@@ -23,17 +25,22 @@
 #include "export/pdf/text_overlay.hpp"
 #include "export/pdf/text_strip.hpp"
 #include "export/pdf/word_replacement.hpp"
+#include "extraction/pdf_text.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
 
 // How a page comes into the export: as it was; with its values' glyphs
 // edited out and the placeholders drawn in their room; with all its text
-// drawn anew on top; set anew from its words alone.
-enum class PageMode { Kept, Edited, TextRedrawn, SetAnew };
+// drawn anew on top; drawn anew without the words that still read a value;
+// without any text. These three keep the page's pictures and drawings
+// where its text can be taken out of its content alone. Last, set anew from
+// its words (without those that read a value), for a page whose content
+// still reads one without its text operators.
+enum class PageMode { Kept, Edited, TextRedrawn, SetAnew, TextLeftOut, Bare };
 
 // The rewrites after the first that may take further pages a step down.
-constexpr int kMaxRewrites = 3;
+constexpr int kMaxRewrites = 4;
 
 // A number as PDF content writes it, whatever the locale.
 std::string number(double value) { return pdf_number(value, 4); }
@@ -64,6 +71,34 @@ bool right_to_left(const std::string& text) {
     if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return true;
   }
   return false;
+}
+
+// The text with each run of white space as one space.
+std::string single_spaced(const std::string& text) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    const bool white = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+    if (white) {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+// The single-spaced text with the space after a hyphen taken out ("15- 19"
+// as "15-19").
+std::string hyphen_joined(const std::string& spaced) {
+  std::string out;
+  for (std::size_t i = 0; i < spaced.size(); ++i) {
+    if (spaced[i] == ' ' && i > 0 && spaced[i - 1] == '-') continue;
+    out += spaced[i];
+  }
+  return out;
 }
 
 // The surfaces in the cases text is commonly set in as well (all lower, all
@@ -99,6 +134,15 @@ std::vector<SurfaceReplacement> with_case_forms(const std::vector<SurfaceReplace
     // "fi"): the page's words spell them out.
     if (g_utf8_validate(s.surface.data(), size, nullptr)) add(ligatures_spelt_out(s.surface), s.placeholder);
   }
+  // A value read over a line break: the page's words read one space
+  // between lines, and none after a hyphen that ends a line.
+  const std::size_t forms = out.size();
+  for (std::size_t i = 0; i < forms; ++i) {
+    const std::string placeholder = out[i].placeholder;
+    const std::string spaced = single_spaced(out[i].surface);
+    add(spaced, placeholder);
+    add(hyphen_joined(spaced), placeholder);
+  }
   std::stable_sort(out.begin(), out.end(), [](const SurfaceReplacement& a, const SurfaceReplacement& b) {
     return a.surface.size() > b.surface.size();
   });
@@ -128,7 +172,7 @@ std::string add_form(QPDFObjectHandle resources, QPDFObjectHandle form) {
   return name;
 }
 
-std::optional<Written> write_plan(const ExportSource& source, Plan& plan, bool& again) {
+std::optional<Written> write_plan(const ExportSource& source, const OriginalValues& values, Plan& plan, bool& again) {
   const std::string_view original = source.original_bytes;
   again = false;
   QPDF pdf;
@@ -145,6 +189,8 @@ std::optional<Written> write_plan(const ExportSource& source, Plan& plan, bool& 
   std::vector<OverlayPage> overlays;
   std::vector<std::string> stripped(pages.size());
   FontCache fonts(original.size());
+  std::vector<bool> kept_drawings(pages.size(), false);
+  std::vector<std::size_t> left_out_words(pages.size(), 0);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (plan.modes[i] == PageMode::Kept) continue;
     if (plan.modes[i] == PageMode::Edited) {
@@ -158,22 +204,30 @@ std::optional<Written> write_plan(const ExportSource& source, Plan& plan, bool& 
         return std::nullopt;
       }
     }
+    // Only the text operators go; where they cannot be taken out alone (text
+    // used as a clipping path, content that does not read) the page is set
+    // anew from its words.
     bool invisible = false;
-    if (plan.modes[i] == PageMode::TextRedrawn) {
-      try {
-        StrippedText text = strip_page_text(pdf, pages[i]);
-        if (text.clipped_by_text) {
-          plan.modes[i] = PageMode::SetAnew;
-        } else {
-          stripped[i] = std::move(text.content);
-          invisible = text.invisible_runs > 0 && text.visible_runs == 0;
-        }
-      } catch (const std::exception&) {
-        plan.modes[i] = PageMode::SetAnew;
+    try {
+      if (plan.modes[i] == PageMode::Bare) throw std::runtime_error("set anew");
+      StrippedText text = strip_page_text(pdf, pages[i]);
+      if (!text.clipped_by_text) {
+        stripped[i] = std::move(text.content);
+        kept_drawings[i] = true;
+        invisible = text.invisible_runs > 0 && text.visible_runs == 0;
       }
+    } catch (const std::exception&) {
+      // The page's content is replaced whole below.
     }
+    std::vector<PlacedWord> words = plan.words[i];
+    std::size_t emptied = 0;
+    if (plan.modes[i] == PageMode::SetAnew || plan.modes[i] == PageMode::Bare) {
+      words = without_leaking_words(std::move(words), values, emptied);
+    }
+    if (plan.modes[i] == PageMode::TextLeftOut) words.clear();
     drawn.push_back(i);
-    overlays.push_back({plan.pages[i].display_width(), plan.pages[i].display_height(), plan.words[i], invisible});
+    overlays.push_back({plan.pages[i].display_width(), plan.pages[i].display_height(), std::move(words), invisible});
+    left_out_words[i] = emptied;
   }
 
   const std::string overlay_bytes = draw_overlay_pages(overlays);
@@ -191,14 +245,20 @@ std::optional<Written> write_plan(const ExportSource& source, Plan& plan, bool& 
     QPDFObjectHandle page = pages[i].getObjectHandle();
     QPDFObjectHandle resources;
     std::string content;
-    if (plan.modes[i] == PageMode::TextRedrawn) {
+    if (kept_drawings[i]) {
       resources = pages[i].getAttribute("/Resources", true);
       if (!resources.isDictionary()) {
         resources = QPDFObjectHandle::newDictionary();
         page.replaceKey("/Resources", resources);
       }
       content = "q\n" + stripped[i] + "\nQ\n";
-      left_out.push_back(page_part(i, "text drawn anew in a substitute font"));
+      if (plan.modes[i] == PageMode::TextLeftOut) {
+        left_out.push_back(page_part(i, "text left out"));
+      } else if (left_out_words[i] > 0) {
+        left_out.push_back(page_part(i, "text drawn anew in a substitute font, words holding a value left out"));
+      } else {
+        left_out.push_back(page_part(i, "text drawn anew in a substitute font"));
+      }
     } else {
       resources = QPDFObjectHandle::newDictionary();
       page.replaceKey("/Resources", resources);
@@ -238,7 +298,8 @@ std::vector<std::size_t> pages_with_values(std::string_view pdf, const OriginalV
   for (std::size_t i = 0; i < pages.size(); ++i) {
     std::string text;
     for (const PageWord& word : pages[i].words) text += word.text + (word.space_after ? " " : "\n");
-    if (values.found_in(text)) out.push_back(i);
+    // As the user reads it: with the lines that end in a hyphen joined too.
+    if (values.found_in(text) || values.found_in(extraction::lines_joined_at_hyphens(text))) out.push_back(i);
   }
   return out;
 }
@@ -275,7 +336,7 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   try {
     for (int round = 0; round <= kMaxRewrites; ++round) {
       bool again = false;
-      written = write_plan(source, plan, again);
+      written = write_plan(source, values, plan, again);
       if (!written && again) {
         --round;
         continue;
@@ -289,13 +350,13 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
       if (count != plan.pages.size()) return std::nullopt;
       for (std::size_t i : leaking) {
         if (i >= plan.modes.size()) continue;
-        if (plan.modes[i] == PageMode::Edited) {
-          plan.modes[i] = PageMode::TextRedrawn;
-          more = true;
-        } else if (plan.modes[i] == PageMode::TextRedrawn) {
-          plan.modes[i] = PageMode::SetAnew;
-          more = true;
-        }
+        if (plan.modes[i] == PageMode::Bare) continue;
+        // Each step down the modes' order; a kept page with a value in a
+        // form the search by surface does not place (in compatibility
+        // characters, say) loses the words that read it.
+        plan.modes[i] = plan.modes[i] == PageMode::Kept ? PageMode::SetAnew
+                                                         : static_cast<PageMode>(static_cast<int>(plan.modes[i]) + 1);
+        more = true;
       }
       if (!more) break;
     }
@@ -308,9 +369,12 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   ExportedFile file;
   file.bytes = std::move(written->bytes);
   file.content_type = "application/pdf";
-  // An edited page's placeholders are fitted to their values' room: the
-  // text there changed length, as the caller tells the user.
-  for (PageMode mode : plan.modes) file.layout_adjusted = file.layout_adjusted || mode != PageMode::Kept;
+  // An edited page keeps its layout (its placeholders fit their values'
+  // room); a page whose text was drawn anew does not, as the caller tells
+  // the user.
+  for (PageMode mode : plan.modes) {
+    file.layout_adjusted = file.layout_adjusted || (mode != PageMode::Kept && mode != PageMode::Edited);
+  }
   file.unresolved_surfaces = std::move(written->left_out);
   if (!file.unresolved_surfaces.empty()) file.warning_codes.push_back(kWarnEmbeddedContent);
   return file;

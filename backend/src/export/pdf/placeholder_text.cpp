@@ -49,8 +49,12 @@ std::string nearest_standard_font(const FontMetrics* font) {
   return std::string("Helvetica") + (bold && italic ? "-BoldOblique" : bold ? "-Bold" : italic ? "-Oblique" : "");
 }
 
-std::optional<PlaceholderRun> placeholder_run(const FontMetrics* font, std::string_view placeholder) {
-  if (font) {
+bool font_holds(const FontMetrics* font, std::string_view placeholder) {
+  return font && font->encode(placeholder).has_value();
+}
+
+std::optional<PlaceholderRun> placeholder_run(const FontMetrics* font, std::string_view placeholder, bool own_font) {
+  if (font && own_font) {
     if (auto own = font->encode(placeholder)) return PlaceholderRun{own->bytes, own->width, ""};
   }
   const std::optional<std::string> bytes = win_ansi(placeholder);

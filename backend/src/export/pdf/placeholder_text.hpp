@@ -19,8 +19,15 @@ struct PlaceholderRun {
 };
 
 // Nothing when no font holds the placeholder's characters (outside
-// WinAnsiEncoding) or the standard fonts' metrics cannot be read.
-std::optional<PlaceholderRun> placeholder_run(const FontMetrics* font, std::string_view placeholder);
+// WinAnsiEncoding) or the standard fonts' metrics cannot be read. With
+// `own_font` false the standard font is taken even where the value's font
+// holds the characters (so that the placeholders of one font all come out
+// in one).
+std::optional<PlaceholderRun> placeholder_run(const FontMetrics* font, std::string_view placeholder,
+                                              bool own_font = true);
+
+// Whether the value's font holds the placeholder's characters.
+bool font_holds(const FontMetrics* font, std::string_view placeholder);
 
 // The standard font nearest to a font: by its name and descriptor flags.
 std::string nearest_standard_font(const FontMetrics* font);

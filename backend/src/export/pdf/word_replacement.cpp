@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <glib.h>
+
 #include "surfaces/surface_edges.hpp"
 
 namespace veskor::backend::exporting {
@@ -36,74 +38,210 @@ bool runs_on(const PageWord& a, const PageWord& b) {
   return gap < 0.2 * thickness;
 }
 
-// The page's text as one string, with where each word starts.
-struct JoinedWords {
+// How a reading of the page joins a line that ends in a hyphen to the next:
+// with a space as any other line end, with the hyphen kept ("15-" / "19"
+// reads "15-19", a URL broken after its hyphen reads whole) or with the
+// hyphen dropped (a word hyphenated at the line end reads whole).
+enum class LineEnds { Spaced, HyphenKept, HyphenDropped };
+
+// One reading of the page's words as one string: where each word starts in
+// it and how many bytes of the word's text it holds.
+struct Reading {
   std::string text;
-  std::vector<std::size_t> starts;
+  std::vector<std::size_t> starts, lengths;
+
+  std::size_t word_at(std::size_t byte) const {
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), byte) - starts.begin()) - 1;
+  }
 };
 
-JoinedWords joined(const std::vector<PageWord>& words) {
-  JoinedWords out;
+// The bytes of a hyphen that ends the word's text (hyphen-minus, hyphen,
+// non-breaking hyphen, soft hyphen), 0 when none or the word is nothing else.
+std::size_t trailing_hyphen(const std::string& text) {
+  for (std::string_view hyphen : {"-", "\u2010", "\u2011", "\u00AD"}) {
+    if (text.size() > hyphen.size() && text.compare(text.size() - hyphen.size(), hyphen.size(), hyphen) == 0) {
+      return hyphen.size();
+    }
+  }
+  return 0;
+}
+
+Reading read_words(const std::vector<PageWord>& words, LineEnds line_ends) {
+  Reading out;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    out.starts.push_back(out.text.size());
-    out.text += words[i].text;
+    const std::string& text = words[i].text;
     const bool last = i + 1 == words.size();
+    const bool line_end = !last && !words[i].space_after && !same_line(words[i], words[i + 1]);
+    const std::size_t hyphen = line_end && line_ends != LineEnds::Spaced ? trailing_hyphen(text) : 0;
+    out.starts.push_back(out.text.size());
+    out.lengths.push_back(line_ends == LineEnds::HyphenDropped ? text.size() - hyphen : text.size());
+    out.text.append(text, 0, out.lengths.back());
+    if (hyphen > 0) continue;
     if (!last && (words[i].space_after || !runs_on(words[i], words[i + 1]))) out.text += ' ';
   }
   return out;
 }
 
-// The character box that holds byte `at` of the joined text; nullptr on a
+// A value among the page's words: from byte `begin` of its first word to
+// byte `end` of its last (exclusive); the words between are wholly in it.
+struct WordSpan {
+  std::size_t first = 0, begin = 0, last = 0, end = 0;
+  std::string placeholder;
+  std::optional<CharBox> glued_before, glued_after;
+};
+
+bool before(const WordSpan& a, const WordSpan& b) {
+  return a.first != b.first ? a.first < b.first : a.begin < b.begin;
+}
+
+// Whether a span of the reading ends at its edges on word text (not on the
+// space between two words).
+std::optional<WordSpan> word_span(const Reading& reading, const ByteSpan& span) {
+  if (span.end <= span.begin) return std::nullopt;
+  WordSpan out;
+  out.first = reading.word_at(span.begin);
+  out.begin = span.begin - reading.starts[out.first];
+  out.last = reading.word_at(span.end - 1);
+  out.end = span.end - reading.starts[out.last];
+  if (out.begin >= reading.lengths[out.first] || out.end > reading.lengths[out.last]) return std::nullopt;
+  out.placeholder = span.placeholder;
+  return out;
+}
+
+// The character box that holds byte `at` of the reading; nullptr on a
 // space between words or where the word's boxes were not kept.
-const CharBox* box_at(const std::vector<PageWord>& words, const JoinedWords& all, std::size_t at) {
-  const auto w = static_cast<std::size_t>(std::upper_bound(all.starts.begin(), all.starts.end(), at) -
-                                          all.starts.begin()) - 1;
-  const std::size_t offset = at - all.starts[w];
+const CharBox* box_at(const std::vector<PageWord>& words, const Reading& reading, std::size_t at) {
+  const std::size_t w = reading.word_at(at);
+  const std::size_t offset = at - reading.starts[w];
+  if (offset >= reading.lengths[w]) return nullptr;
   for (const CharBox& c : words[w].chars) {
     if (offset < c.end) return &c;
   }
   return nullptr;
 }
 
-// The places of surfaces the text glues to a neighbour (inside a word): a
-// value only where the page sets it apart, which the caller decides.
+// Whether a character belongs to a script written without spaces between
+// words (Chinese, Japanese, Thai and their neighbours): a value in it is a
+// value wherever it stands inside a run of text.
+bool written_without_spaces(char32_t c) {
+  if (c == 0) return false;
+  switch (g_unichar_get_script(static_cast<gunichar>(c))) {
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+    case G_UNICODE_SCRIPT_BOPOMOFO:
+    case G_UNICODE_SCRIPT_THAI:
+    case G_UNICODE_SCRIPT_LAO:
+    case G_UNICODE_SCRIPT_KHMER:
+    case G_UNICODE_SCRIPT_MYANMAR:
+    case G_UNICODE_SCRIPT_TIBETAN: return true;
+    default: return false;
+  }
+}
+
+// A surface the text glues to a neighbour (inside a word).
 struct GluedSpan {
   ByteSpan span;
   bool head = false, tail = false;  // glued at its start, at its end
 };
 
-std::vector<GluedSpan> glued_spans(const JoinedWords& all, const std::vector<SurfaceReplacement>& surfaces,
-                                   const std::vector<ByteSpan>& apart) {
-  std::vector<GluedSpan> out;
+// The occurrences of the surfaces in a reading: those that stand apart (a
+// value in a script written without spaces stands apart at an end in that
+// script), and those the text glues to a neighbour, which are values only
+// where the page draws them apart.
+struct Found {
+  std::vector<ByteSpan> apart;
+  std::vector<GluedSpan> glued;
+};
+
+Found find_in(const std::string& text, const std::vector<SurfaceReplacement>& surfaces) {
+  Found out;
+  std::vector<ByteSpan> glued;
   for (const SurfaceReplacement& s : surfaces) {
     if (s.surface.empty()) continue;
-    for (std::size_t at = all.text.find(s.surface); at != std::string::npos; at = all.text.find(s.surface, at + 1)) {
+    // A single character of such a script is a word only where it stands alone.
+    const bool unspaced = g_utf8_strlen(s.surface.data(), static_cast<gssize>(s.surface.size())) >= 2;
+    const char32_t head = surfaces::char_at(s.surface, 0), tail = surfaces::char_before(s.surface, s.surface.size());
+    for (std::size_t at = text.find(s.surface); at != std::string::npos; at = text.find(s.surface, at + 1)) {
+      if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
       const std::size_t end = at + s.surface.size();
-      if (surfaces::stands_apart(all.text, at, end)) continue;
-      const bool overlaps = std::any_of(apart.begin(), apart.end(), [&](const ByteSpan& b) { return b.begin < end && at < b.end; }) ||
-                            std::any_of(out.begin(), out.end(), [&](const GluedSpan& g) { return g.span.begin < end && at < g.span.end; });
-      if (overlaps) continue;
-      GluedSpan g;
-      g.span = {at, end, s.placeholder};
-      g.head = at > 0 && surfaces::glued(surfaces::char_at(all.text, at), surfaces::char_before(all.text, at));
-      g.tail = end < all.text.size() && surfaces::glued(surfaces::char_before(all.text, end), surfaces::char_at(all.text, end));
-      out.push_back(g);
+      const bool head_glued = surfaces::glued(head, surfaces::char_before(text, at)) &&
+                              !(unspaced && written_without_spaces(head));
+      const bool tail_glued = surfaces::glued(tail, surfaces::char_at(text, end)) &&
+                              !(unspaced && written_without_spaces(tail));
+      if (!head_glued && !tail_glued) {
+        out.apart.push_back({at, end, s.placeholder});
+      } else {
+        glued.push_back({at, end, s.placeholder});
+      }
     }
+  }
+  out.apart = earliest_longest(std::move(out.apart));
+  for (const ByteSpan& span : earliest_longest(std::move(glued))) {
+    const bool overlaps = std::any_of(out.apart.begin(), out.apart.end(),
+                                      [&](const ByteSpan& b) { return b.begin < span.end && span.begin < b.end; });
+    if (overlaps) continue;
+    GluedSpan g;
+    g.span = span;
+    g.head = span.begin > 0 && surfaces::glued(surfaces::char_at(text, span.begin), surfaces::char_before(text, span.begin));
+    g.tail = span.end < text.size() && surfaces::glued(surfaces::char_before(text, span.end), surfaces::char_at(text, span.end));
+    out.glued.push_back(g);
   }
   return out;
 }
 
-// The value's characters' boxes.
-std::vector<CharBox> boxes_of(const std::vector<PageWord>& words, const JoinedWords& all, const ByteSpan& span) {
+// Every value on the page as the user reads it, over all readings of its
+// line ends, earlier and then longer first, none overlapping another. With
+// `with_glued`, also the values glued to a neighbour, each with that
+// neighbour's box (dropped where the box is not known).
+std::vector<WordSpan> word_spans(const std::vector<PageWord>& words, const std::vector<SurfaceReplacement>& surfaces,
+                                 bool with_glued) {
+  std::vector<WordSpan> all;
+  for (LineEnds line_ends : {LineEnds::Spaced, LineEnds::HyphenKept, LineEnds::HyphenDropped}) {
+    const Reading reading = read_words(words, line_ends);
+    Found found = find_in(reading.text, surfaces);
+    for (const ByteSpan& span : found.apart) {
+      if (auto w = word_span(reading, span)) all.push_back(std::move(*w));
+    }
+    if (!with_glued || line_ends != LineEnds::Spaced) continue;
+    for (const GluedSpan& g : found.glued) {
+      auto w = word_span(reading, g.span);
+      if (!w) continue;
+      const CharBox* head = g.head ? box_at(words, reading, g.span.begin - 1) : nullptr;
+      const CharBox* tail = g.tail ? box_at(words, reading, g.span.end) : nullptr;
+      if ((g.head && !head) || (g.tail && !tail)) continue;
+      if (head) w->glued_before = *head;
+      if (tail) w->glued_after = *tail;
+      all.push_back(std::move(*w));
+    }
+  }
+  // Apart before glued at one place (stable), then the longer first.
+  std::stable_sort(all.begin(), all.end(), [](const WordSpan& a, const WordSpan& b) {
+    if (before(a, b) || before(b, a)) return before(a, b);
+    return a.last != b.last ? a.last > b.last : a.end > b.end;
+  });
+  std::vector<WordSpan> kept;
+  for (WordSpan& span : all) {
+    if (!kept.empty()) {
+      const WordSpan& k = kept.back();
+      const bool overlaps = span.first < k.last || (span.first == k.last && span.begin < k.end);
+      if (overlaps) continue;
+    }
+    kept.push_back(std::move(span));
+  }
+  return kept;
+}
+
+// The value's characters' boxes, in reading order.
+std::vector<CharBox> boxes_of(const std::vector<PageWord>& words, const WordSpan& span) {
   std::vector<CharBox> out;
-  auto w = static_cast<std::size_t>(std::upper_bound(all.starts.begin(), all.starts.end(), span.begin) -
-                                    all.starts.begin()) - 1;
-  for (; w < words.size() && all.starts[w] < span.end; ++w) {
-    std::size_t begin = all.starts[w];
+  for (std::size_t w = span.first; w <= span.last && w < words.size(); ++w) {
+    std::size_t begin = 0;
     for (const CharBox& c : words[w].chars) {
-      const std::size_t end = all.starts[w] + c.end;
-      if (end > span.begin && begin < span.end) out.push_back(c);
-      begin = end;
+      const bool after_start = w > span.first || c.end > span.begin;
+      const bool before_end = w < span.last || begin < span.end;
+      if (after_start && before_end) out.push_back(c);
+      begin = c.end;
     }
   }
   return out;
@@ -115,16 +253,10 @@ std::vector<ValuePlace> value_places(const std::vector<PageWord>& words,
                                      const std::vector<SurfaceReplacement>& surfaces) {
   std::vector<ValuePlace> out;
   if (words.empty() || surfaces.empty()) return out;
-  const JoinedWords all = joined(words);
-  const std::vector<ByteSpan> apart = find_surfaces(all.text, surfaces);
-  for (const ByteSpan& span : apart) out.push_back({span.placeholder, boxes_of(words, all, span), {}, {}});
-  for (const GluedSpan& g : glued_spans(all, surfaces, apart)) {
-    ValuePlace place{g.span.placeholder, boxes_of(words, all, g.span), {}, {}};
-    const CharBox* before = g.head ? box_at(words, all, g.span.begin - 1) : nullptr;
-    const CharBox* after = g.tail ? box_at(words, all, g.span.end) : nullptr;
-    if ((g.head && !before) || (g.tail && !after) || place.chars.empty()) continue;
-    if (before) place.glued_before = *before;
-    if (after) place.glued_after = *after;
+  for (WordSpan& span : word_spans(words, surfaces, true)) {
+    ValuePlace place{span.placeholder, boxes_of(words, span), span.glued_before, span.glued_after};
+    const bool glued = span.glued_before || span.glued_after;
+    if (glued && place.chars.empty()) continue;
     out.push_back(std::move(place));
   }
   return out;
@@ -137,49 +269,32 @@ std::vector<PlacedWord> replace_in_words(const std::vector<PageWord>& words,
   out.reserve(words.size());
   for (const PageWord& w : words) out.push_back({w, false});
   if (words.empty() || surfaces.empty()) return out;
-
-  const JoinedWords joined_words = joined(words);
-  const std::string& joined = joined_words.text;
-  const std::vector<std::size_t>& starts = joined_words.starts;
-  const std::vector<ByteSpan> spans = find_surfaces(joined, surfaces);
+  const std::vector<WordSpan> spans = word_spans(words, surfaces, false);
   if (spans.empty()) return out;
   changed = true;
 
-  // The word that holds a byte of the joined text (a space belongs to the word before it).
-  auto word_at = [&](std::size_t byte) {
-    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), byte) - starts.begin()) - 1;
-  };
-  // Each word's new text is built from the pieces of the joined text it keeps.
+  // Each word's new text: what it keeps of its text, the placeholder where a
+  // value begins in it.
   std::vector<std::string> texts(words.size());
-  std::vector<bool> touched(words.size(), false);
-  std::size_t at = 0;
-  auto copy_kept = [&](std::size_t from, std::size_t to) {  // joined[from, to) as it stands
-    while (from < to) {
-      const std::size_t w = word_at(from);
-      const std::size_t word_end = std::min(to, starts[w] + words[w].text.size());
-      if (word_end > from) texts[w].append(joined, from, word_end - from);
-      from = w + 1 < starts.size() ? std::max(word_end, std::min(to, starts[w + 1])) : to;
+  std::vector<std::size_t> copied(words.size(), 0);
+  for (const WordSpan& span : spans) {
+    const std::string& head = words[span.first].text;
+    texts[span.first].append(head, copied[span.first], span.begin - std::min(span.begin, copied[span.first]));
+    texts[span.first] += span.placeholder;
+    for (std::size_t w = span.first; w <= span.last; ++w) {
+      out[w].replaced = true;
+      copied[w] = words[w].text.size();
     }
-  };
-  std::vector<std::pair<std::size_t, std::size_t>> covered;  // first and last word of each value
-  for (const ByteSpan& span : spans) {
-    copy_kept(at, span.begin);
-    const std::size_t first = word_at(span.begin);
-    const std::size_t last = word_at(span.end > span.begin ? span.end - 1 : span.begin);
-    texts[first] += span.placeholder;
-    for (std::size_t w = first; w <= last; ++w) touched[w] = true;
-    covered.emplace_back(first, last);
-    at = span.end;
+    copied[span.last] = span.end;
   }
-  copy_kept(at, joined.size());
   for (std::size_t i = 0; i < words.size(); ++i) {
+    if (copied[i] < words[i].text.size()) texts[i].append(words[i].text, copied[i], std::string::npos);
     out[i].word.text = std::move(texts[i]);
-    out[i].replaced = touched[i];
   }
   // A value's words on the line it begins on become one word over their
   // joint box (later values first: one may begin in the word another ends in).
-  for (auto it = covered.rbegin(); it != covered.rend(); ++it) {
-    const auto [first, last] = *it;
+  for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+    const std::size_t first = it->first, last = it->last;
     PageWord& head = out[first].word;
     for (std::size_t w = first + 1; w <= last; ++w) {
       if (!same_line(words[first], words[w])) break;

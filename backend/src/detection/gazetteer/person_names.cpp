@@ -223,9 +223,11 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
           particle = word_before(text, particle->begin);
         }
       }
-      if (learnt == Mark::plain || begin < word->begin ||
-          person_cue_around(text, lists, before, *word, end, genitive)) {
-        mentions.push_back(person(begin, end, learnt == Mark::plain ? 0.75 : 0.65));
+      // A cue makes it surer than the place or the word it is too.
+      if (learnt == Mark::plain) {
+        mentions.push_back(person(begin, end, 0.75));
+      } else if (begin < word->begin || person_cue_around(text, lists, before, *word, end, genitive)) {
+        mentions.push_back(person(begin, end, 0.85));
       }
     }
     before = word;
@@ -753,8 +755,10 @@ std::optional<std::string_view> learnt_family_name(std::string_view span, double
     if (family_mark(lists, family) == Mark::plain || unknown_but_name) return family;
     return std::nullopt;
   }
-  if (family_mark(lists, family) != Mark::none || (confidence >= 0.85 && no_word) ||
-      (given_first && unknown_but_name)) {
+  // A sure name teaches its family name even where it is a word too ("Ute
+  // Kammer"): such a name counts alone only with a cue (see learnt_name_cues.hpp).
+  const bool sure_word = confidence >= 0.85 && !is_abbreviation_shaped(family) && !has_noun_ending(family);
+  if (family_mark(lists, family) != Mark::none || sure_word || (given_first && unknown_but_name)) {
     return family;
   }
   return std::nullopt;

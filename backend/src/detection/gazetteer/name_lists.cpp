@@ -126,20 +126,31 @@ bool NameLists::role_part(std::string_view part, bool whole) const {
 }
 
 bool NameLists::role_noun(std::string_view word) const {
+  // A noun starts with a capital ("Ä", "Ö", "Ü" are C3 84, 96, 9C): most
+  // words asked about are none, and cost no lookup.
+  const bool capital = !word.empty() && ((word[0] >= 'A' && word[0] <= 'Z') ||
+                                         (word[0] == '\xC3' && word.size() > 1 &&
+                                          (word[1] == '\x84' || word[1] == '\x96' || word[1] == '\x9C')));
+  if (!capital) return false;
   if (role_part(word, true)) return true;
-  // A family name is no office ("Meister", "Richter").
-  if (family_.find(word) != Mark::none) return false;
   // A noun made from a participle or an adjective, in the lexicon as written
   // or, for the masculine "-er", by its form in "-e" ("Bevollmächtigter").
-  if (adjectival_form(word) && german_noun(word)) return true;
-  if (word.ends_with("er") && adjectival_form(word.substr(0, word.size() - 1)) &&
-      german_noun(word.substr(0, word.size() - 1))) {
-    return true;
+  bool by_form = adjectival_form(word) && german_noun(word);
+  if (!by_form && word.ends_with("er")) {
+    const std::string_view in_e = word.substr(0, word.size() - 1);
+    by_form = adjectival_form(in_e) && german_noun(in_e);
   }
-  // A compound, in the lexicon as a noun or not: its last part, of three
-  // bytes or more, capitalised.
+  if (!by_form) by_form = compound_role(word);
+  // A family name is no office ("Meister", "Baumeister").
+  return by_form && family_.find(word) == Mark::none;
+}
+
+bool NameLists::compound_role(std::string_view word) const {
+  // A compound, in the lexicon as a noun or not: its last part, of five
+  // bytes or more or an office the lexicon keeps apart ("-rat"), capitalised.
   constexpr std::size_t kShortestPart = 3;
-  if (word.size() < 6) return false;
+  constexpr std::size_t kShortestWord = 6;
+  if (word.size() < kShortestWord) return false;
   std::string part;
   for (std::size_t at = 3; at + kShortestPart <= word.size(); ++at) {
     const char c = word[at];
@@ -154,7 +165,6 @@ bool NameLists::role_noun(std::string_view word) const {
     } else {
       continue;
     }
-    // Short parts only as offices the lexicon keeps apart ("-rat", "-rätin").
     if (part.size() < 5 && !is_office_head(part)) continue;
     if (role_part(part, false)) return true;
   }

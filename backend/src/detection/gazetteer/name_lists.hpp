@@ -50,6 +50,8 @@ class NameLists {
   // `part` names an office as a word of its own (`whole`) or as the last
   // part of a compound.
   bool role_part(std::string_view part, bool whole) const;
+  // Whether a last part of the compound `word` names an office.
+  bool compound_role(std::string_view word) const;
 
   WordTable given_;
   WordTable family_;

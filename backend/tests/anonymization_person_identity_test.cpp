@@ -89,6 +89,54 @@ TEST(PersonIdentity, TheMentionsOfOnePersonShareOnePlaceholder) {
             "Mr [PERSON_1] called again.");
 }
 
+// "Herr zu Stolberg", "Mr di Stefano": the particles belong to the family
+// name, with or without a given name, and the particle form, the whole name
+// and the family name alone are one person.
+TEST(PersonIdentity, TheParticlesBelongToTheFamilyName) {
+  struct Case {
+    std::string surface;
+    std::string family;
+    std::vector<std::string> given;
+  };
+  const std::vector<Case> cases = {
+      {"zu Stolberg", "zu stolberg", {}},
+      {"Herr zu Stolberg", "zu stolberg", {}},
+      {"ter Horst", "ter horst", {}},
+      {"di Stefano", "di stefano", {}},
+      {"Marco di Stefano", "di stefano", {"marco"}},
+      {"de la Fuente", "de la fuente", {}},
+      {"Van Morrison", "morrison", {"van"}},
+  };
+  for (const Case& c : cases) {
+    const auto name = parse_person_name(c.surface);
+    ASSERT_TRUE(name.has_value()) << c.surface;
+    EXPECT_EQ(name->family, c.family) << c.surface;
+    EXPECT_EQ(name->given, c.given) << c.surface;
+  }
+
+  const std::vector<std::pair<std::string, std::vector<std::string>>> texts = {
+      {"Friedrich zu Stolberg schrieb. Herr zu Stolberg bat um Antwort; Stolberg wartet.",
+       {"Friedrich zu Stolberg", "zu Stolberg", "Stolberg"}},
+      {"Frau ter Horst rief an. Wiebke ter Horst bleibt.", {"ter Horst", "Wiebke ter Horst"}},
+      {"Mr di Stefano agreed and Marco di Stefano signed.", {"di Stefano", "Marco di Stefano"}},
+  };
+  for (const auto& [text, surfaces] : texts) {
+    ProjectMapping mapping;
+    std::vector<SourceDetection> found;
+    std::size_t from = 0;
+    for (const std::string& surface : surfaces) {
+      const std::size_t at = text.find(surface, from);
+      ASSERT_NE(at, std::string::npos) << surface;
+      found.push_back(SourceDetection{"q" + std::to_string(found.size()), at, at + surface.size(), "PERSON",
+                                      "confirmed", 0.9, std::nullopt});
+      from = at + surface.size();
+    }
+    const auto outcome = anonymize_text("d", text, found, {}, mapping);
+    EXPECT_EQ(outcome.mapping.size(), 1u) << text << " -> " << outcome.anonymized_text;
+    EXPECT_EQ(outcome.anonymized_text.find("zu [PERSON"), std::string::npos) << outcome.anonymized_text;
+  }
+}
+
 TEST(PersonIdentity, AGivenNameAloneIsTheOnePersonWhoBearsIt) {
   struct Case {
     std::string text;

@@ -603,6 +603,29 @@ PLACE_NOUNS = [
     "Die Lieferung aus [[LOCATION|Essen]] und [[LOCATION|Bochum]] traf Mitte Oktober ein.",
 ]
 
+# Names after office words of every form, with particles, in greeting lines,
+# family name first, as speakers in capitals; and the look-alikes beside them:
+# letter abbreviations of court decisions, roads named after people, a chat's
+# system roles, a learnt family name that is a town.
+NAME_FORMS = [
+    "Sehr geehrte Frau Oberamtsrätin [[PERSON|Gerlinde Pfannkuch]], vielen Dank für Ihr Schreiben.",
+    "Herr Kreisbrandmeister [[PERSON|Zöllner]] hat die Übung geleitet.",
+    "Die Stellungnahme von Frau Beauftragte [[PERSON|Hinrichsen]] liegt bei.",
+    "Herr Schulleiter [[PERSON|Bredemeier]] und Frau Konrektorin [[PERSON|Ahlgrimm]] laden ein.",
+    "Dear Councillor [[PERSON|Ashworth]], thank you for raising the matter.",
+    "Sergeant [[PERSON|Mulholland]] took the statement at the station.",
+    "Sehr geehrter Herr [[PERSON|von Hardenberg]], wir bestätigen den Termin.",
+    "Mrs [[PERSON|van Leeuwen]] and Mr [[PERSON|O'Sullivan]] signed the lease.",
+    "Hallo [[PERSON|Jannik]], [[PERSON|Frieda]] und [[PERSON|Malte]] bringen den Kuchen mit.",
+    "Afternoon [[PERSON|Harriet]], [[PERSON|Oliver Pennington]] here about the invoice.",
+    "Es unterschrieben [[PERSON|Tanaka Yuki]] und [[PERSON|Kim Minseo]] für die Gesellschaft.",
+    "Die Kündigung ist z. B. nach a. A. Preis unwirksam, so u. a. die h. M.",
+    "Unser Büro liegt in der [[ADDRESS|Goetheallee 14]], gegenüber dem Park.",
+    "[[PERSON|ASHCROFT]]: Ich eröffne die Sitzung.\n[[PERSON|WHITTAKER]]: Danke, ich berichte kurz.",
+    "[14:22] Support: Ihr Ticket wurde geschlossen.",
+    "Herr [[PERSON|Gerold Werne]] schrieb uns. Die Filiale in [[LOCATION|Werne]] ist geschlossen; [[PERSON|Werne]] bat um Antwort.",
+]
+
 # Codes shaped like personal numbers: product, model, catalogue and
 # spare-part numbers, vouchers, cards and keys, pages of a citation, article
 # columns of a CSV export, ledger accounts of bookkeeping beside a booking word.
@@ -676,4 +699,5 @@ if __name__ == "__main__":
     write("person_rules", PERSON_RULES)
     write("cue_forms", CUE_FORMS)
     write("place_nouns", PLACE_NOUNS)
+    write("name_forms", NAME_FORMS)
     write("lookalikes_codes", LOOKALIKE_CODES)

@@ -98,10 +98,22 @@ char salutation_before(std::string_view text, std::size_t at) {
 
 bool same_person(const PersonName& a, const PersonName& b) { return a.family == b.family && a.given == b.given; }
 
+// The family name without its particles, which a mention may leave out or
+// write ("Stolberg", "zu Stolberg" of "Friedrich zu Stolberg").
+std::string family_core(const std::string& family) {
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t blank = family.find(' ', at);
+    if (blank == std::string::npos || !is_particle(std::string_view(family).substr(at, blank - at))) break;
+    at = blank + 1;
+  }
+  return family.substr(at);
+}
+
 // Whether the initials and given names of a mention fit a whole name: each
 // written out given name equal, each initial the first letter of its given name.
 bool fits(const PersonName& mention, const PersonName& whole) {
-  if (mention.family != whole.family) return false;
+  if (family_core(mention.family) != family_core(whole.family)) return false;
   if (mention.given.size() > whole.given.size()) return false;
   for (std::size_t i = 0; i < mention.given.size(); ++i) {
     const std::string& part = mention.given[i];
@@ -136,7 +148,9 @@ std::optional<PersonName> parse_person_name(std::string_view surface) {
   std::vector<std::string> words;
   std::vector<std::string> written = words_of(surface);  // as written, for the lists
   for (std::string& word : written) words.push_back(word == "," ? word : folded(word));
-  while (!words.empty() && (is_title(words.front()) || words.front() == ",")) {
+  // "di" in lower case is a particle ("di Stefano"), "DI" a title.
+  auto lower_particle = [&] { return is_particle(words.front()) && written.front() == words.front(); };
+  while (!words.empty() && ((is_title(words.front()) && !lower_particle()) || words.front() == ",")) {
     words.erase(words.begin());
     written.erase(written.begin());
   }
@@ -172,9 +186,17 @@ std::optional<PersonName> parse_person_name(std::string_view surface) {
       if (name.sex == 0) name.sex = given_name_sex(written[static_cast<std::size_t>(it - words.begin())]);
     }
   } else {
-    // The family name is the last word with the particles before it ("von der Leyen").
+    // The family name is the last word with the particles before it ("von
+    // der Leyen", "zu Stolberg" alone); a capitalised first word the lists
+    // know as a given name stays one ("Van Morrison").
     std::size_t family_from = words.size() - 1;
-    while (family_from > 1 && is_particle(words[family_from - 1])) --family_from;
+    while (family_from > 0 && is_particle(words[family_from - 1])) {
+      if (family_from == 1 && written[0] != words[0] &&
+          detection::gazetteer::name_lists().given(written[0]) != detection::gazetteer::Mark::none) {
+        break;
+      }
+      --family_from;
+    }
     name.family = join(words.begin() + static_cast<std::ptrdiff_t>(family_from), words.end());
     for (std::size_t i = 0; i < family_from; ++i) {
       if (is_title(words[i])) continue;
@@ -209,7 +231,7 @@ void PersonIdentities::add_known(std::string_view surface) {
 }
 
 void PersonIdentities::remember(std::string_view surface, const PersonName& name) {
-  if (name.whole) known_[name.family].push_back(Known{std::string(surface), name});
+  if (name.whole) known_[family_core(name.family)].push_back(Known{std::string(surface), name});
 }
 
 void PersonIdentities::add_mention(std::string_view text, std::size_t begin, std::size_t end) {
@@ -219,7 +241,7 @@ void PersonIdentities::add_mention(std::string_view text, std::size_t begin, std
   remember(surface, *name);
   const char gender = salutation_of(text, begin, end);
   if (gender == 0) return;
-  auto [seen, fresh] = salutations_.try_emplace(name->family, gender);
+  auto [seen, fresh] = salutations_.try_emplace(family_core(name->family), gender);
   if (!fresh && seen->second != gender) seen->second = 'b';
 }
 
@@ -235,13 +257,14 @@ std::optional<std::string> PersonIdentities::whole_name_of(std::string_view text
 std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surface, char salutation) const {
   const std::optional<PersonName> name = parse_person_name(surface);
   if (!name) return std::nullopt;
+  const std::string core = family_core(name->family);
   if (name->given.empty() && salutation == 0) {
-    const auto seen = salutations_.find(name->family);
+    const auto seen = salutations_.find(core);
     if (seen != salutations_.end() && seen->second == 'b') {
       return std::nullopt;  // "Herr Schröder" and "Frau Schröder": which one a bare "Schröder" is is unknown
     }
   }
-  const auto family = known_.find(name->family);
+  const auto family = known_.find(core);
   if (family == known_.end()) {
     // A word alone without a salutation may be a given name ("Hallo Almut,");
     // after one it is a family name ("Herr Thomas").
@@ -265,7 +288,7 @@ std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surf
   // leaves it open.
   // With "Frau" and "Herr" met before one family name, a salutation names
   // only a person whose given name is of its sex.
-  const auto met = salutations_.find(name->family);
+  const auto met = salutations_.find(core);
   const bool both_met = met != salutations_.end() && met->second == 'b';
   const Known* match = nullptr;
   const Known* open = nullptr;

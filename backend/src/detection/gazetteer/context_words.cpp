@@ -68,6 +68,18 @@ bool is_title_word(std::string_view word) {
   return words.contains(word);
 }
 
+bool is_english_office(std::string_view word) {
+  static const WordSet words = make({
+      "Alderman", "Alderwoman", "Councillor", "Councilor", "Councilman", "Councilwoman", "Mayor", "Principal",
+      "Headteacher", "Headmaster", "Headmistress", "Inspector", "Constable", "Sergeant", "Detective",
+      "Superintendent", "Officer", "Captain", "Colonel", "Lieutenant", "Commander", "Admiral", "Corporal",
+      "Brigadier", "Judge", "Justice", "Magistrate", "Sheriff", "Senator", "Governor", "Congressman",
+      "Congresswoman", "Ambassador", "Minister", "Chancellor", "Chairman", "Chairwoman", "Chairperson",
+      "Bishop", "Archbishop", "Reverend", "Rev", "Pastor", "Rabbi", "Imam", "Vicar",
+      "Nurse", "Matron", "Registrar", "Coroner", "Commissioner", "Provost", "Rector", "Warden"});
+  return words.contains(word);
+}
+
 bool is_salutation(std::string_view word) {
   static const WordSet words = make({"Herr", "Herrn", "Frau", "Mr", "Mrs", "Ms", "Miss"});
   return words.contains(word);
@@ -84,6 +96,13 @@ bool is_greeting_addressee(std::string_view word) {
                                      "Freunde", "Damen", "Herren", "Nachbarn", "Eltern", "Kinder", "Support",
                                      "Everyone", "Everybody", "All", "There", "Folks", "Guys", "World",
                                      "Friends", "Colleagues", "Madam", "Sir", "Sirs", "Community", "Admin"});
+  return words.contains(word);
+}
+
+bool is_chat_role(std::string_view word) {
+  static const WordSet words = make({"Admin", "Administrator", "Administratorin", "Moderator", "Moderatorin", "Mod",
+                                     "System", "Bot", "Support", "Host", "Server", "Agent", "Operator", "Service",
+                                     "Helpdesk", "Team", "Info", "Gast", "Guest", "Kundenservice", "Sysadmin"});
   return words.contains(word);
 }
 

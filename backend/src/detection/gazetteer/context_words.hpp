@@ -17,6 +17,9 @@ bool is_calendar_word(std::string_view word);
 bool is_name_particle(std::string_view word);
 // Titles and salutations before a name ("Herr", "Frau", "Dr", "Prof", "Mr").
 bool is_title_word(std::string_view word);
+// English offices and ranks that stand before a name like a title
+// ("Alderman", "Principal", "Inspector", "Reverend").
+bool is_english_office(std::string_view word);
 // The role of a party or witness in a court decision ("Kläger", "Zeugin"),
 // which is followed by the person's initial where the decision hides the name.
 bool is_party_role(std::string_view word);
@@ -27,6 +30,9 @@ bool is_salutation(std::string_view word);
 bool is_greeting(std::string_view word);
 // Who a greeting addresses when it is no person ("Hallo Team,", "Hi all").
 bool is_greeting_addressee(std::string_view word);
+// Roles of a chat or a system that speak before a colon as a person would
+// ("Admin:", "Moderator:", "Bot:").
+bool is_chat_role(std::string_view word);
 // Labels that a name follows after a colon ("Kontoinhaber:", "Name:").
 bool is_name_label(std::string_view word);
 // The last word of a closing formula ("Grüßen", "regards", "Sincerely").

@@ -47,6 +47,18 @@ const WordSet& korean_family_names() {
   return words;
 }
 
+// The most frequent family names of Japan, as romanised without long-vowel marks.
+const WordSet& japanese_family_names() {
+  static const WordSet words{"Sato",     "Suzuki",   "Takahashi", "Tanaka",   "Watanabe", "Ito",       "Yamamoto",
+                             "Nakamura", "Kobayashi", "Kato",     "Yoshida",  "Yamada",   "Sasaki",    "Yamaguchi",
+                             "Matsumoto", "Inoue",   "Kimura",    "Hayashi",  "Shimizu",  "Yamazaki",  "Mori",
+                             "Ikeda",    "Hashimoto", "Yamashita", "Ishikawa", "Nakajima", "Maeda",    "Fujita",
+                             "Ogawa",    "Goto",     "Okada",     "Hasegawa", "Murakami", "Kondo",     "Ishii",
+                             "Saito",    "Sakamoto", "Endo",      "Aoki",     "Fujii",    "Nishimura", "Fukuda",
+                             "Ota",      "Miura",    "Fujiwara",  "Okamoto",  "Matsuda",  "Nakagawa",  "Takeuchi"};
+  return words;
+}
+
 // The most frequent family names of Hungary, where the family name comes
 // first as well ("Kovács Gábor"); not those that are given names elsewhere
 // too ("Simon", "László").
@@ -97,6 +109,36 @@ bool is_pinyin_word(std::string_view word) {
   return reachable[lower.size()] && syllables[lower.size()] <= 3;
 }
 
+// A romanised Japanese word: syllables of a consonant (or a pair such as
+// "sh", "ch", "ts", "ky") and a vowel, and "n" before a consonant or at the
+// end ("Haruto", "Yui", "Kenta", "Shun").
+bool is_romaji_word(std::string_view word) {
+  if (word.size() < 2 || word.size() > 12 || word[0] < 'A' || word[0] > 'Z') return false;
+  std::string lower(word);
+  lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
+  auto vowel = [](char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; };
+  static constexpr std::string_view kConsonants = "ksthnmyrwgzdbpjfc";
+  std::size_t at = 0;
+  while (at < lower.size()) {
+    if (vowel(lower[at])) {
+      ++at;
+      continue;
+    }
+    if (lower[at] == 'n' && (at + 1 == lower.size() || !vowel(lower[at + 1]))) {
+      ++at;
+      continue;
+    }
+    if (kConsonants.find(lower[at]) == std::string_view::npos) return false;
+    std::size_t next = at + 1;
+    // "sh", "ch", "ts", "ky", "ry": a second letter before the vowel.
+    if (next < lower.size() && (lower[next] == 'h' || lower[next] == 'y' || (lower[at] == 't' && lower[next] == 's')))
+      ++next;
+    if ((lower[at] == 'c' && next != at + 2) || next >= lower.size() || !vowel(lower[next])) return false;
+    at = next + 1;
+  }
+  return true;
+}
+
 // "Ji-hoon", "Min-jun", "Seo-yeon": two romanised syllables joined by a hyphen.
 bool is_korean_given_name(std::string_view word) {
   const std::size_t dash = word.find('-');
@@ -144,7 +186,7 @@ bool is_family_first_surname(std::string_view word) {
   static const WordSet all = [] {
     WordSet words;
     for (const WordSet* set : {&vietnamese_family_names(), &chinese_family_names(), &korean_family_names(),
-                             &hungarian_family_names()}) {
+                             &japanese_family_names(), &hungarian_family_names()}) {
       words.insert(set->begin(), set->end());
     }
     return words;
@@ -164,7 +206,13 @@ bool reads_family_first(const std::vector<std::string_view>& words) {
   if (words.size() != 2) return false;
   if (chinese_family_names().contains(family) && is_pinyin_word(words[1])) return true;
   if (hungarian_family_names().contains(family) && is_hungarian_given_name(words[1])) return true;
-  return korean_family_names().contains(family) && is_korean_given_name(words[1]);
+  // "Nakamura Haruto": a Japanese given name of the lists or of its shape.
+  if (japanese_family_names().contains(family) && is_romaji_word(words[1])) return true;
+  // "Lim Jiwoo", "Park Ji-hoon": a Korean given name, joined, or a given name
+  // of the lists that is no family name of the West ("Lee Marvin" is one).
+  return korean_family_names().contains(family) &&
+         (is_korean_given_name(words[1]) ||
+          (name_lists().given(words[1]) == Mark::plain && name_lists().family(words[1]) == Mark::none));
 }
 
 }  // namespace veskor::backend::detection::gazetteer

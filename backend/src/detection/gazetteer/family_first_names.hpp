@@ -2,7 +2,7 @@
 
 // Names written family name first: "Nguyen Van An", "Tran Thi Mai", "Wang
 // Xiuying", "Park Ji-hoon", "Kovács Gábor". The family name is one of the
-// frequent Vietnamese, Chinese (pinyin), Korean or Hungarian family names;
+// frequent Vietnamese, Chinese (pinyin), Korean, Japanese or Hungarian family names;
 // what follows must have the shape of that language's given names.
 
 #include <string_view>
@@ -14,7 +14,7 @@ namespace veskor::backend::detection::gazetteer {
 // the first word is then the family name.
 bool reads_family_first(const std::vector<std::string_view>& words);
 
-// Whether `word` is a frequent family name of Vietnam, China, Korea or Hungary.
+// Whether `word` is a frequent family name of Vietnam, China, Korea, Japan or Hungary.
 bool is_family_first_surname(std::string_view word);
 
 }  // namespace veskor::backend::detection::gazetteer

@@ -5,6 +5,7 @@
 #include "detection/gazetteer/context_words.hpp"
 #include "detection/gazetteer/kept_people.hpp"
 #include "detection/gazetteer/name_lists.hpp"
+#include "detection/gazetteer/particle_names.hpp"
 #include "detection/gazetteer/person_names.hpp"
 #include "detection/gazetteer/place_names.hpp"
 #include "detection/gazetteer/word_cursor.hpp"
@@ -42,7 +43,13 @@ void add_listed_names(std::string_view text, std::vector<Candidate>& found) {
           found.push_back(std::move(*signer));
         }
       }
-      if (word->starts_upper) {
+      if (!word->starts_upper && opens_family_name(word->in(text))) {
+        // "Herr zu Stolberg": the particles open the name after a salutation.
+        if (auto named = particle_name_at(text, lists, *word, before)) {
+          covered = named->span.end;
+          found.push_back(std::move(*named));
+        }
+      } else if (word->starts_upper) {
         std::optional<Candidate> candidate = person_at(text, lists, *word, before);
         std::optional<Candidate> place = place_at(text, lists, *word, before);
         // "San Francisco" is a place of two words, not a given and a family name.

@@ -35,6 +35,12 @@ std::optional<Word> title_before(std::string_view text, const Word& word) {
   return std::nullopt;
 }
 
+// Only blanks between the line's start (or the text's) and `at`.
+bool starts_line(std::string_view text, std::size_t at) {
+  while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+  return at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+}
+
 bool line_break_between(std::string_view text, std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i) {
     if (text[i] == '\n' || text[i] == '\r') return true;
@@ -52,13 +58,35 @@ bool in_salutation(std::string_view text, const NameLists& lists, const Word& wo
   Word at = word;
   for (int step = 0; step < kMostTitles; ++step) {
     const std::string_view written = at.in(text);
-    if (is_title_word(written)) return true;
+    if (is_title_word(written) || is_english_office(written)) return true;
     if (!lists.role_noun(written) && !is_joined_abbreviation(text, at)) return false;
     const std::optional<Word> previous = title_before(text, at);
     if (!previous) return false;
     at = *previous;
   }
   return false;
+}
+
+namespace {
+
+// A lower-case letter with its period: "z." of "z. B.", "a." of "u. a.".
+bool lower_letter_abbreviation(std::string_view text, const Word& word) {
+  return word.single_letter && !word.starts_upper && word.end < text.size() && text[word.end] == '.';
+}
+
+}  // namespace
+
+bool in_letter_abbreviation(std::string_view text, const Word& initial) {
+  if (const std::optional<Word> previous = word_before(text, initial.begin);
+      previous && lower_letter_abbreviation(text, *previous) &&
+      (previous->end + 1 == initial.begin || blank_gap(text, previous->end + 1, initial.begin))) {
+    return true;
+  }
+  // "i. S. d.", "A. d. R.": a lower-case letter with its period after it.
+  WordCursor ahead(text, initial.end);
+  const std::optional<Word> next = ahead.next();
+  return next && lower_letter_abbreviation(text, *next) &&
+         (initial.end + 1 == next->begin || blank_gap(text, initial.end + 1, next->begin));
 }
 
 bool is_abbreviation_shaped(std::string_view word) {
@@ -82,6 +110,8 @@ bool ends_greeting(std::string_view text, const Word& word) {
   const bool english_time = written == "morning" || written == "afternoon" || written == "evening" ||
                             written == "Morning" || written == "Afternoon" || written == "Evening";
   if (written != "Gott" && !german_time && !english_time) return false;
+  // "Morning Hugo,", "Abend Jörn,": the time of day alone opens a line.
+  if (word.starts_upper && written != "Gott" && written != "Tag" && starts_line(text, word.begin)) return true;
   const std::optional<Word> previous = word_before(text, word.begin);
   if (!previous || !blank_gap(text, previous->end, word.begin)) return false;
   const std::string_view first = previous->in(text);

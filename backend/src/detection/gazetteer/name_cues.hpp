@@ -30,6 +30,11 @@ bool is_joined_abbreviation(std::string_view text, const Word& word);
 // vowel, the shape of an abbreviation ("McGray" is a name).
 bool is_abbreviation_shaped(std::string_view word);
 
+// Whether the initial `initial` ("B." of "z. B.", "A." of "a. A.", "T." of
+// "z. T.", "S." of "i. S. d.") belongs to an abbreviation of letters with
+// periods of which one is lower case: never a person's initial.
+bool in_letter_abbreviation(std::string_view text, const Word& initial);
+
 // Whether a greeting ends with `word`: "Hallo", "Dear", "Grüß Gott", "Guten
 // Morgen", "Good morning".
 bool ends_greeting(std::string_view text, const Word& word);

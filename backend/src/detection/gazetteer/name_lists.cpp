@@ -67,20 +67,97 @@ NameLists::NameLists(std::string_view given, std::string_view family, std::strin
   });
 }
 
+namespace {
+
+// "ä" "ö" "ü" are C3 A4, B6, BC in UTF-8; "Ä" "Ö" "Ü" C3 84, 96, 9C.
+bool is_lower_umlaut(std::string_view word, std::size_t at) {
+  return word[at] == '\xC3' && at + 1 < word.size() &&
+         (word[at + 1] == '\xA4' || word[at + 1] == '\xB6' || word[at + 1] == '\xBC');
+}
+
+// Offices whose masculine form the lexicon keeps as a common noun ("Rat" is
+// a council, "Meister" a family name), with their cases; as the last part of
+// a compound they name an office ("Regierungsrat", "Bürgermeister").
+bool is_office_head(std::string_view part) {
+  for (std::string_view head : {"Rat", "Rates", "Rats", "Räte", "Räten", "Meister", "Meisters", "Meistern"}) {
+    if (part == head) return true;
+  }
+  return false;
+}
+
+// A participle or an adjective used as a noun ("Vorsitzende",
+// "Bevollmächtigte", "Sachverständige", "Angestellte"): its stem before the
+// ending "e" or "en" ends like a present participle ("-nd"), a past
+// participle ("-t" after "be-", "ge-", "ver-" or "er-", or with "ge" inside)
+// or an adjective in "-ig".
+bool adjectival_form(std::string_view word) {
+  std::string_view stem = word;
+  if (stem.ends_with("en")) stem.remove_suffix(2);
+  else if (stem.ends_with("e")) stem.remove_suffix(1);
+  else return false;
+  if (stem.size() < 5) return false;
+  if (stem.ends_with("nd") || stem.ends_with("ig")) return true;
+  if (!stem.ends_with("t")) return false;
+  for (std::string_view prefix : {"Be", "Ge", "Ver", "Er", "Ent"}) {
+    if (stem.starts_with(prefix)) return true;
+  }
+  return stem.find("ge", 2) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool NameLists::role_part(std::string_view part, bool whole) const {
+  if (static_cast<char>(nouns_.find(part)) == 'r') return true;
+  if (!whole && is_office_head(part)) return true;
+  // A feminine form the lexicon lacks ("Rätin", "Kämmerin"): the masculine
+  // form, its umlaut undone, names the office.
+  for (std::string_view ending : {"innen", "in"}) {
+    if (part.size() < ending.size() + 3 || !part.ends_with(ending)) continue;
+    std::string masculine(part.substr(0, part.size() - ending.size()));
+    for (std::size_t at = 0; at + 1 < masculine.size(); ++at) {
+      if (!is_lower_umlaut(masculine, at)) continue;
+      const char plain = masculine[at + 1] == '\xA4' ? 'a' : masculine[at + 1] == '\xB6' ? 'o' : 'u';
+      masculine.replace(at, 2, 1, plain);
+      break;
+    }
+    if (static_cast<char>(nouns_.find(masculine)) == 'r' || (!whole && is_office_head(masculine))) return true;
+  }
+  return false;
+}
+
 bool NameLists::role_noun(std::string_view word) const {
-  if (static_cast<char>(nouns_.find(word)) == 'r') return true;
+  // A noun starts with a capital ("Ä", "Ö", "Ü" are C3 84, 96, 9C): most
+  // words asked about are none, and cost no lookup.
+  const bool capital = !word.empty() && ((word[0] >= 'A' && word[0] <= 'Z') ||
+                                         (word[0] == '\xC3' && word.size() > 1 &&
+                                          (word[1] == '\x84' || word[1] == '\x96' || word[1] == '\x9C')));
+  if (!capital) return false;
+  if (role_part(word, true)) return true;
+  // A noun made from a participle or an adjective, in the lexicon as written
+  // or, for the masculine "-er", by its form in "-e" ("Bevollmächtigter").
+  bool by_form = adjectival_form(word) && german_noun(word);
+  if (!by_form && word.ends_with("er")) {
+    const std::string_view in_e = word.substr(0, word.size() - 1);
+    by_form = adjectival_form(in_e) && german_noun(in_e);
+  }
+  if (!by_form) by_form = compound_role(word);
+  // A family name is no office ("Meister", "Baumeister").
+  return by_form && family_.find(word) == Mark::none;
+}
+
+bool NameLists::compound_role(std::string_view word) const {
   // A compound, in the lexicon as a noun or not: its last part, of five
-  // bytes or more, capitalised.
-  constexpr std::size_t kShortestPart = 5;
-  if (word.size() < 2 * kShortestPart - 2) return false;
+  // bytes or more or an office the lexicon keeps apart ("-rat"), capitalised.
+  constexpr std::size_t kShortestPart = 3;
+  constexpr std::size_t kShortestWord = 6;
+  if (word.size() < kShortestWord) return false;
   std::string part;
   for (std::size_t at = 3; at + kShortestPart <= word.size(); ++at) {
     const char c = word[at];
     if (c >= 'a' && c <= 'z') {
       part.assign(1, static_cast<char>(c - 'a' + 'A'));
       part.append(word.substr(at + 1));
-    } else if (c == '\xC3' && at + 1 < word.size() &&
-               (word[at + 1] == '\xA4' || word[at + 1] == '\xB6' || word[at + 1] == '\xBC')) {
+    } else if (is_lower_umlaut(word, at)) {
       // "ä" "ö" "ü" to "Ä" "Ö" "Ü": the second byte less 0x20.
       part.assign(1, c);
       part += static_cast<char>(word[at + 1] - 0x20);
@@ -88,7 +165,8 @@ bool NameLists::role_noun(std::string_view word) const {
     } else {
       continue;
     }
-    if (static_cast<char>(nouns_.find(part)) == 'r') return true;
+    if (part.size() < 5 && !is_office_head(part)) continue;
+    if (role_part(part, false)) return true;
   }
   return false;
 }

@@ -40,9 +40,19 @@ class NameLists {
   // like a title ("Herr Direktor", "Frau Kollegin", "Herr Vorsitzender"),
   // also as the last part of a compound the lexicon lacks
   // ("Oberbürgermeisterin", "Vizepräsident").
+  // By its form: a compound whose last part is an office ("Regierungsrat",
+  // "Ministerialrätin", "Abteilungsleiterin"), a feminine form in "-in" of
+  // one, and a noun made from a participle or an adjective ("Beigeordnete",
+  // "Bevollmächtigter"); no word of the family-name list.
   bool role_noun(std::string_view word) const;
 
  private:
+  // `part` names an office as a word of its own (`whole`) or as the last
+  // part of a compound.
+  bool role_part(std::string_view part, bool whole) const;
+  // Whether a last part of the compound `word` names an office.
+  bool compound_role(std::string_view word) const;
+
   WordTable given_;
   WordTable family_;
   WordTable places_;

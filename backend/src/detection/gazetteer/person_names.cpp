@@ -4,8 +4,10 @@
 #include <array>
 #include <unordered_set>
 
+#include "detection/gazetteer/capital_speakers.hpp"
 #include "detection/gazetteer/context_words.hpp"
 #include "detection/gazetteer/family_first_names.hpp"
+#include "detection/gazetteer/learnt_name_cues.hpp"
 #include "detection/gazetteer/name_cues.hpp"
 #include "detection/gazetteer/word_hash.hpp"
 #include "detection/task_pool.hpp"
@@ -168,16 +170,20 @@ bool part_of_other_name(std::string_view text, const std::optional<Word>& before
          (is_street_word(next->in(text)) || is_area_word(next->in(text)));
 }
 
-// "Van Zandt County": a name that an area word follows names the area.
+// "Van Zandt County": a name that an area word follows names the area;
+// "Prince Albert Road": one that a street word follows names the street.
 bool area_follows(std::string_view text, std::size_t end) {
   WordCursor ahead(text, end);
   const auto next = ahead.next();
-  return next && blank_gap(text, end, next->begin) && is_area_word(next->in(text));
+  return next && blank_gap(text, end, next->begin) && (is_area_word(next->in(text)) || is_street_word(next->in(text)));
 }
 
 // Mentions of `known` family names among the words that begin in [from, to),
 // both at a blank or a line break (or the text's ends), in text order.
+// `particled` holds the names learnt with particles ("zu Stolberg"), which
+// join a mention where they are written before it.
 void add_mentions_between(std::string_view text, const NameLists& lists, const WordTable& known,
+                          const std::unordered_set<std::string_view, WordHash>& particled,
                           const std::vector<ByteSpan>& people, std::size_t from, std::size_t to,
                           std::vector<Candidate>& mentions) {
   std::size_t reach = 0;  // furthest end of the whole names that start before the current word
@@ -197,17 +203,32 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
     std::string_view w = word->in(text);
     std::size_t end = word->end;
     // "Frau Schröders Teamleiter": the genitive "s" stays outside the name.
+    bool genitive = false;
     if (known.find(w) == Mark::none && w.size() > 3 && w.back() == 's' && known.find(w.substr(0, w.size() - 1)) != Mark::none) {
       w.remove_suffix(1);
       --end;
+      genitive = true;
     }
-    if (word->end > reach && word->capitalised() && known.find(w) != Mark::none &&
-        !part_of_other_name(text, before, *word)) {
-      const bool common = lists.family(w) == Mark::common_word;
-      const std::string_view article = before ? before->in(text) : std::string_view();
-      const bool after_article = article == "der" || article == "die" || article == "das" || article == "den" ||
-                                 article == "dem" || article == "des" || article == "the" || article == "a";
-      if (!common || !after_article) mentions.push_back(person(word->begin, end, common ? 0.65 : 0.75));
+    const Mark learnt = word->end > reach && word->capitalised() ? known.find(w) : Mark::none;
+    if (learnt != Mark::none && !part_of_other_name(text, before, *word)) {
+      // A name that is also a place or a common word ("Rheine", "Kammer")
+      // only where a cue says a person stands there.
+      std::size_t begin = word->begin;
+      if (particled.contains(w)) {
+        std::optional<Word> particle = before;
+        for (int k = 0; k < 3 && particle && particle->begin >= reach && is_particle(text, *particle) &&
+                        blank_gap(text, particle->end, begin);
+             ++k) {
+          begin = particle->begin;
+          particle = word_before(text, particle->begin);
+        }
+      }
+      // A cue makes it surer than the place or the word it is too.
+      if (learnt == Mark::plain) {
+        mentions.push_back(person(begin, end, 0.75));
+      } else if (begin < word->begin || person_cue_around(text, lists, before, *word, end, genitive)) {
+        mentions.push_back(person(begin, end, 0.85));
+      }
     }
     before = word;
   }
@@ -429,7 +450,7 @@ std::optional<Candidate> name_after_salutation(std::string_view text, const Name
 std::optional<Candidate> chat_speaker(std::string_view text, const NameLists& lists,
                                       const std::array<Word, kMaxNameWords>& words, std::size_t count) {
   const std::size_t taken = name_words(text, lists, words, count);
-  if (taken == 0) return std::nullopt;
+  if (taken == 0 || is_chat_role(words[0].in(text))) return std::nullopt;
   const std::size_t end = words[taken - 1].end;
   if (end >= text.size() || text[end] != ':') return std::nullopt;
   return person(words[0].begin, end, 0.75);
@@ -449,6 +470,38 @@ bool in_list_of_names(std::string_view text, std::size_t begin, std::size_t end)
   if (at > 0 && (text[at - 1] == ',' || text[at - 1] == ';' || text[at - 1] == '&')) return true;
   const std::optional<Word> previous = word_before(text, begin);
   return previous && blank_gap(text, previous->end, begin) && joins(previous->in(text));
+}
+
+// "Ove und Marten" in "Hallo Wiebke, Ove und Marten kommen", "Ben" in
+// "Hallo Anna und Ben,": a given name joined by "und", "and" or a comma to
+// given names back to a greeting or the comma after its addressee.
+bool in_greeted_names(std::string_view text, const NameLists& lists, const Word& first) {
+  constexpr int kMostNames = 4;
+  Word at = first;
+  for (int step = 0; step < kMostNames; ++step) {
+    std::size_t gap = at.begin;
+    while (gap > 0 && (text[gap - 1] == ' ' || text[gap - 1] == '\t')) --gap;
+    std::optional<Word> name;
+    if (gap > 0 && text[gap - 1] == ',') {
+      // After a comma only a plain given name: "Hallo Anna, Mark the box".
+      if (step == 0 && given_mark(lists, first.in(text)) != Mark::plain) return false;
+      name = word_before(text, gap - 1);
+      if (name && name->end != gap - 1) return false;
+    } else {
+      const std::optional<Word> joiner = word_before(text, at.begin);
+      if (!joiner || !blank_gap(text, joiner->end, at.begin)) return false;
+      const std::string_view j = joiner->in(text);
+      if (j != "und" && j != "and") return false;
+      name = word_before(text, joiner->begin);
+      if (name && !blank_gap(text, name->end, joiner->begin)) return false;
+    }
+    if (!name || !name->capitalised() || given_mark(lists, name->in(text)) == Mark::none) return false;
+    if (after_greeting_comma(text, *name)) return true;
+    const std::optional<Word> greeting = word_before(text, name->begin);
+    if (greeting && blank_gap(text, greeting->end, name->begin) && ends_greeting(text, *greeting)) return true;
+    at = *name;
+  }
+  return false;
 }
 
 // A person whose given name (or, after a label or an introduction, whose
@@ -480,6 +533,7 @@ NameCue cue_before(std::string_view text, const NameLists& lists, const std::opt
 std::optional<Candidate> person_at(std::string_view text, const NameLists& lists, const Word& first,
                                    const std::optional<Word>& before) {
   if (is_initial(text, first)) {
+    if (in_letter_abbreviation(text, first)) return std::nullopt;
     const NameCue cue = cue_before(text, lists, before, first);
     std::array<Word, kMaxNameWords> words;
     const std::size_t count = words_ahead(text, first, words);
@@ -509,7 +563,7 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
     }
     return std::nullopt;
   }
-  if (!first.capitalised()) return std::nullopt;
+  if (!first.capitalised()) return capital_speaker_at(text, lists, first);
   if (auto family_first = family_first_at(text, lists, first, before)) return family_first;
   const NameCue cue = cue_before(text, lists, before, first);
   if (first.end + 1 < text.size() && text[first.end] == ',') {
@@ -577,7 +631,8 @@ std::optional<Candidate> listed_person_at(std::string_view text, const NameLists
                            before->in(text) != "bin");
     // "Rebecca here.", "Lieber Herr Pahl, Jörn und ich": a speaker, and a
     // name after the comma that closes a greeting's addressee.
-    const bool speaks = given == Mark::plain && (speaker_follows(text, first.end) || after_greeting_comma(text, first));
+    const bool speaks = (given == Mark::plain && (speaker_follows(text, first.end) || after_greeting_comma(text, first))) ||
+                        in_greeted_names(text, lists, first);
     if (((cue == NameCue::greeting || labelled) && said_who) || speaks) {
       if (count == 1 || !name_shaped(text, words[1])) return person(first.begin, first.end, 0.75);
     }
@@ -700,8 +755,10 @@ std::optional<std::string_view> learnt_family_name(std::string_view span, double
     if (family_mark(lists, family) == Mark::plain || unknown_but_name) return family;
     return std::nullopt;
   }
-  if (family_mark(lists, family) != Mark::none || (confidence >= 0.85 && no_word) ||
-      (given_first && unknown_but_name)) {
+  // A sure name teaches its family name even where it is a word too ("Ute
+  // Kammer"): such a name counts alone only with a cue (see learnt_name_cues.hpp).
+  const bool sure_word = confidence >= 0.85 && !is_abbreviation_shaped(family) && !has_noun_ending(family);
+  if (family_mark(lists, family) != Mark::none || sure_word || (given_first && unknown_but_name)) {
     return family;
   }
   return std::nullopt;
@@ -712,16 +769,21 @@ std::optional<std::string_view> learnt_family_name(std::string_view span, double
 void add_family_name_mentions(std::string_view text, const NameLists& lists, std::vector<Candidate>& found,
                               unsigned threads, const std::vector<KeptPerson>& kept_people) {
   std::unordered_set<std::string_view, WordHash> family_names;
+  std::unordered_set<std::string_view, WordHash> particled;
+  auto learn = [&](std::string_view span, double confidence) {
+    const auto family = learnt_family_name(span, confidence, lists);
+    if (!family) return;
+    family_names.insert(*family);
+    const std::optional<Word> previous = word_before(span, static_cast<std::size_t>(family->data() - span.data()));
+    if (previous && is_particle(span, *previous)) particled.insert(*family);
+  };
   for (const Candidate& candidate : found) {
     // Only names the lists back: a family name they know, or strong evidence.
     if (candidate.pii_type != kPerson || candidate.confidence < 0.6) continue;
-    const std::string_view span = text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin);
-    if (const auto family = learnt_family_name(span, candidate.confidence, lists)) family_names.insert(*family);
+    learn(text.substr(candidate.span.begin, candidate.span.end - candidate.span.begin), candidate.confidence);
   }
   // The people of the project's other documents, each as sure as it is there.
-  for (const KeptPerson& kept : kept_people) {
-    if (const auto family = learnt_family_name(kept.name, kept.confidence, lists)) family_names.insert(*family);
-  }
+  for (const KeptPerson& kept : kept_people) learn(kept.name, kept.confidence);
   if (family_names.empty()) return;
   // The table looks the names up in one buffer of their own: some come from
   // other documents.
@@ -729,7 +791,8 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
   for (std::string_view name : family_names) names.append(name);
   WordTable known(names, family_names.size());
   for (std::size_t at = 0; std::string_view name : family_names) {
-    known.insert(std::string_view(names).substr(at, name.size()), Mark::plain);
+    known.insert(std::string_view(names).substr(at, name.size()),
+                 needs_person_cue(lists, name) ? Mark::common_word : Mark::plain);
     at += name.size();
   }
   // Whole names already found, in text order: a mention inside one adds nothing.
@@ -750,7 +813,7 @@ void add_family_name_mentions(std::string_view text, const NameLists& lists, std
   bounds.push_back(text.size());
   std::vector<std::vector<Candidate>> mentions(bounds.size() - 1);
   run_tasks(mentions.size(), threads, [&](std::size_t k) {
-    add_mentions_between(text, lists, known, people, bounds[k], bounds[k + 1], mentions[k]);
+    add_mentions_between(text, lists, known, particled, people, bounds[k], bounds[k + 1], mentions[k]);
   });
   std::size_t more = 0;
   for (const auto& part : mentions) more += part.size();

@@ -141,7 +141,8 @@ TEST(RealPdfFiles, ExportKeepsPagesAndPicturesWithoutTheReplacedWord) {
     bool poor_source = false;
     for (const auto& warning : read.document().warnings) poor_source = poor_source || warning.code == "PDF_TEXT_QUALITY_LOW";
     if (!poor_source)
-      EXPECT_EQ(std::find(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(), "document text"),
+      EXPECT_EQ(std::find(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(),
+                          "pages: text differs from the anonymized text"),
                 quality.unresolved_surfaces.end())
         << word << ": similarity " << text_similarity(again.document().text, replaced.anonymized);
   }

@@ -312,8 +312,9 @@ class ObjectRewriter {
 
 namespace {
 
-// Form XObjects and pictures a page's resources hold but its content never
-// names: nothing draws them, so they are not written.
+// Form XObjects a page's resources hold but nothing on the page names (its
+// content, the forms it holds, its Type 3 glyphs): nothing draws them, so
+// they are not written.
 void remove_undrawn_xobjects(QPDF& pdf) {
   for (QPDFObjectHandle page : pdf.getAllPages()) {
     QPDFObjectHandle resources = page.getKey("/Resources");
@@ -331,6 +332,14 @@ void remove_undrawn_xobjects(QPDF& pdf) {
         content += '\n';
       };
       for (QPDFObjectHandle stream : QPDFPageObjectHelper(page).getPageContents()) add(stream);
+      // Glyphs of a Type 3 font without resources of their own draw with the page's.
+      QPDFObjectHandle fonts = resources.getKey("/Font");
+      for (const std::string& key : fonts.isDictionary() ? fonts.getKeys() : std::set<std::string>{}) {
+        QPDFObjectHandle procs = fonts.getKey(key).isDictionary() ? fonts.getKey(key).getKey("/CharProcs") : QPDFObjectHandle::newNull();
+        for (const std::string& glyph : procs.isDictionary() ? procs.getKeys() : std::set<std::string>{}) {
+          if (procs.getKey(glyph).isStream()) add(procs.getKey(glyph));
+        }
+      }
       std::set<QPDFObjGen> seen;
       std::vector<QPDFObjectHandle> forms;
       for (const std::string& key : xobjects.getKeys()) forms.push_back(xobjects.getKey(key));
@@ -347,8 +356,10 @@ void remove_undrawn_xobjects(QPDF& pdf) {
       continue;  // content that cannot be read keeps what it may draw
     }
     std::vector<std::string> undrawn;
+    // Forms only: a picture is named to the user by the check wherever it stands.
     for (const std::string& key : xobjects.getKeys()) {
-      if (!used.count(key.substr(1))) undrawn.push_back(key);
+      QPDFObjectHandle xobject = xobjects.getKey(key);
+      if (!used.count(key.substr(1)) && xobject.isStream() && !xobject.isImage(false)) undrawn.push_back(key);
     }
     if (undrawn.empty()) continue;
     // The page's own copies: another page may share the dictionaries.

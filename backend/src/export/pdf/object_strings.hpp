@@ -27,8 +27,8 @@ namespace veskor::backend::exporting {
 // placeholder ("/PERSON_1") in the objects and in the content streams that
 // use them; strings of marked-content property lists in content streams are
 // rewritten. XFA forms and the trailer's /ID (made anew by the writer) are
-// taken out, and a page's forms and pictures its content never names are
-// taken out of its resources.
+// taken out, and a page's forms that nothing on it names are taken out of
+// its resources.
 // Answers what was left out, to name to the user. Throws DecodeLimitExceeded
 // when the streams decode to more than the budget.
 std::vector<std::string> rewrite_object_strings(QPDF& pdf, const ExportSource& source);

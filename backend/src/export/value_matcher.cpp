@@ -265,7 +265,7 @@ void ValueMatcher::add(std::string_view value, std::string placeholder) {
 
 std::vector<ByteSpan> ValueMatcher::find(std::string_view text) const {
   std::vector<ByteSpan> found;
-  if (keys_.empty() || text.empty()) return found;
+  if (keys_.empty() || text.empty() || !could_hold(text)) return found;
   const std::vector<Unit> units = units_of(text);
   Folder fold;
   const View words = word_view(units, fold);

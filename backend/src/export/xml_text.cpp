@@ -1,5 +1,7 @@
 #include "export/xml_text.hpp"
 
+#include "export/value_matcher.hpp"
+
 #include <array>
 #include <cstring>
 #include <sstream>
@@ -441,8 +443,9 @@ bool names_a_style(const pugi::xml_node& element, const pugi::xml_attribute& att
 
 std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces) {
   std::size_t count = 0;
+  const ValueMatcher matcher(link_surfaces);  // folded once for every attribute
   visit_every_attribute(root, [&](pugi::xml_attribute& attribute) {
-    count += replace_in_attribute(attribute, find_in_link_target(attribute.value(), link_surfaces));
+    if (*attribute.value()) count += replace_in_attribute(attribute, matcher.find(attribute.value()));
   });
   return count;
 }

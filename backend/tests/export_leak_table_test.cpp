@@ -165,6 +165,28 @@ TEST_F(ExportLeaks, BookmarkAndAnchorNamesLeaveNoPartOfTheNameBehind) {
                        "<text:p><text:a xlink:type=\"simple\" xlink:href=\"#Zimtschnecke\">oben</text:a></text:p>"),
         "odt", person},
        "content.xml"},
+      // The name joined, in lower or upper case.
+      {{"rtf: joined lower-case bookmark", "a.rtf", "application/rtf",
+        "{\\rtf1\\ansi {\\*\\bkmkstart annazimtschnecke}Anna Zimtschnecke{\\*\\bkmkend annazimtschnecke}\\par "
+        "{\\field{\\*\\fldinst REF ANNAZIMTSCHNECKE \\\\h}{\\fldrslt Verweis}}\\par}",
+        "rtf", person},
+       ""},
+      {{"docx: joined upper-case bookmark", "a.docx", kDocxMime,
+        docx("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"ANNAZIMTSCHNECKE\"/><w:r><w:t>Anna Zimtschnecke</w:t></w:r>"
+             "<w:bookmarkEnd w:id=\"0\"/></w:p><w:p><w:hyperlink w:anchor=\"annazimtschnecke\"><w:r><w:t>oben</w:t>"
+             "</w:r></w:hyperlink></w:p>"),
+        "docx", person},
+       "word/document.xml"},
+      {{"odt: joined lower-case bookmark", "a.odt", kOdtMime,
+        odt_with_links("<text:p><text:bookmark text:name=\"annazimtschnecke\"/>Anna Zimtschnecke</text:p>"
+                       "<text:p><text:a xlink:type=\"simple\" xlink:href=\"#annazimtschnecke\">oben</text:a></text:p>"),
+        "odt", person},
+       "content.xml"},
+      {{"odt: joined upper-case bookmark", "a.odt", kOdtMime,
+        odt_with_links("<text:p><text:bookmark-start text:name=\"ANNAZIMTSCHNECKE\"/>Anna Zimtschnecke"
+                       "<text:bookmark-end text:name=\"ANNAZIMTSCHNECKE\"/></text:p>"),
+        "odt", person},
+       "content.xml"},
   };
   for (const NameRow& r : rows) {
     SCOPED_TRACE(r.row.name);

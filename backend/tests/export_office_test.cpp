@@ -299,6 +299,46 @@ std::string lowered(std::string text) {
 // person's name goes from them (with the placeholder as a name may hold it),
 // every reference keeps naming its bookmark (across parts too), distinct
 // bookmarks stay distinct, and Word's names stay within 40 characters.
+// Attribute values no reader shows (an unknown attribute, an anchor on a
+// run, an unknown element's name) holding part of a person's name: the check
+// searches every one with the same search as the rest, and the export
+// rewrites them.
+TEST(OfficeExport, EveryAttributeIsSearchedForEveryPartOfAName) {
+  struct Row {
+    const char* name;
+    std::string markup;
+  };
+  const std::vector<Row> rows = {
+      {"unknown attribute", "<w:p><w:r w:foo=\"Maxi_CV\"><w:t>Lebenslauf</w:t></w:r></w:p>"},
+      {"anchor on a run", "<w:p><w:r w:anchor=\"MaxiMustermann\"><w:t>Lebenslauf</w:t></w:r></w:p>"},
+      {"unknown element's name", "<w:p><w:customThing w:name=\"mustermann\"/><w:r><w:t>Lebenslauf</w:t></w:r></w:p>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::ZipEntries entries = docx_letter();
+    entries[1].second = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " + std::string(kW) +
+                        "><w:body><w:p><w:r><w:t>Maxi Mustermann</w:t></w:r></w:p>" + row.markup + "</w:body></w:document>";
+    const Fixture f = fixture_of(entries, "cv.docx", {{"Maxi Mustermann", "[PERSON_1]"}, {"Max Mustermann", "[PERSON_2]"}});
+    ExportSource source = f.source(kDocxMime);
+    for (Replacement& r : source.replacements) r.pii_type = "PERSON";
+
+    ExportedFile unchanged;
+    unchanged.bytes = f.bytes;
+    const ExportQuality leaking = check_export(source, ExportFormat::Docx, unchanged);
+    EXPECT_FALSE(leaking.verified());
+    EXPECT_NE(std::find(leaking.unresolved_surfaces.begin(), leaking.unresolved_surfaces.end(), "word/document.xml"),
+              leaking.unresolved_surfaces.end());
+
+    const ExportedFile file = export_document(source, ExportFormat::Docx);
+    const std::string document = zip_entry(file.bytes, "word/document.xml");
+    for (const char* part : {"Maxi", "maxi", "Mustermann", "mustermann"}) {
+      EXPECT_EQ(document.find(part), std::string::npos) << part << " in " << document;
+    }
+    const ExportQuality quality = check_export(source, ExportFormat::Docx, file);
+    EXPECT_TRUE(quality.verified()) << quality.unresolved_surfaces.size();
+  }
+}
+
 TEST(OfficeExport, BookmarkAndAnchorNamesLoseEveryPartOfAPersonsName) {
   const std::string ns_w = std::string(kW);
   const std::string docx_body =

@@ -163,6 +163,30 @@ QPDFObjectHandle link(QPDF& q, const std::string& rest) {
       QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Rect [72 700 300 730] /Border [0 0 0] " + rest + " >>"));
 }
 
+// An XMP packet naming its author.
+std::string xmp(const std::string& author) {
+  return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator><rdf:Seq><rdf:li>" +
+         author + "</rdf:li></rdf:Seq></dc:creator></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
+std::string utf16be_with_mark(const std::string& ascii) {
+  std::string out = "\xFE\xFF";
+  for (const char c : ascii) {
+    out += '\0';
+    out += c;
+  }
+  return out;
+}
+
+void set_metadata(QPDF& q, const std::string& data) {
+  QPDFObjectHandle metadata = q.newStream(data);
+  metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+  metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+  q.getRoot().replaceKey("/Metadata", metadata);
+}
+
 // The source the export gets: the page text, the name replaced as a person
 // (its place in the text when the page shows it).
 struct Source {
@@ -332,6 +356,75 @@ INSTANTIATE_TEST_SUITE_P(
                    page.getKey("/Resources").getKey("/Font").replaceKey("/F2", form);
                  },
                  "PDF drawings"},
+        LeakCase{"LinkToTheJoinedName",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   add_annotation(page, link(q, "/A << /S /URI /URI (https://example.org/u/AnnaZimtschnecke) >>"));
+                 },
+                 "page 1"},
+        LeakCase{"LinkToTheJoinedNameInLowerCase",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   add_annotation(page, link(q, "/A << /S /URI /URI (https://example.org/annazimtschnecke) >>"));
+                 },
+                 "page 1"},
+        LeakCase{"DictionaryKeyNamedAfterThePerson",
+                 [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                   q.getRoot().replaceKey("/PieceInfo", QPDFObjectHandle::parse(
+                       "<< /Zimtschnecke << /LastModified (D:20260101) >> >>"));
+                 },
+                 "PDF objects"},
+        LeakCase{"NameObjectJoinedInUpperCase",
+                 [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                   q.getRoot().replaceKey("/StructTreeRoot", q.makeIndirectObject(QPDFObjectHandle::parse(
+                       "<< /Type /StructTreeRoot /RoleMap << /ANNAZIMTSCHNECKE /P >> >>")));
+                 },
+                 "PDF objects"},
+        LeakCase{"EscapedResourceNameTheContentUses",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
+                   page.getKey("/Resources").getKey("/Font").replaceKey("/Zimtschnecke", font);
+                   append_content(q, page, "BT /Zimt#73chnecke 10 Tf 72 600 Td (Seite 1) Tj ET\n");
+                 },
+                 "page 1"},
+        LeakCase{"XmpInUtf16",
+                 [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                   set_metadata(q, utf16be_with_mark(xmp("Anna Zimtschnecke")));
+                 },
+                 "PDF properties"},
+        LeakCase{"XmpWithACharacterReference",
+                 [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) { set_metadata(q, xmp("Anna Zimt&#115;chnecke")); },
+                 "PDF properties"},
+        LeakCase{"AltTextAsUtf16HexInMarkedContent",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   append_content(q, page,
+                                  "/Figure << /Alt <FEFF0041006E006E00610020005A0069006D0074007300630068006E00650063006B0065> >> "
+                                  "BDC 72 500 100 50 re f EMC\n");
+                 },
+                 "page 1"},
+        LeakCase{"ExpansionOfAnAbbreviation",
+                 [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                   append_content(q, page, "/Span << /E (Zimtschnecke) >> BDC BT /F1 12 Tf 72 650 Td (Z.) Tj ET EMC\n");
+                 },
+                 "page 1"},
+        LeakCase{"StructureTreeStrings",
+                 [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                   q.getRoot().replaceKey("/StructTreeRoot", q.makeIndirectObject(QPDFObjectHandle::parse(
+                       "<< /Type /StructTreeRoot /K << /S /Figure /ActualText (Anna Zimtschnecke) "
+                       "/Alt <FEFF005A0069006D0074007300630068006E00650063006B0065> >> >>")));
+                 },
+                 "PDF objects"},
+        LeakCase{"TrailerId",
+                 [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                   q.getTrailer().replaceKey("/ID", QPDFObjectHandle::parse("[(Zimtschnecke) (Zimtschnecke)]"));
+                 },
+                 "PDF objects"},
+        LeakCase{"XfaScript",
+                 [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                   QPDFObjectHandle xfa = q.newStream(
+                       "<template><subform><script>app.alert('Zimtschnecke');</script></subform></template>");
+                   QPDFObjectHandle form = QPDFObjectHandle::parse("<< /Fields [] /XFA [(template)] >>");
+                   form.getKey("/XFA").appendItem(xfa);
+                   q.getRoot().replaceKey("/AcroForm", q.makeIndirectObject(form));
+                 },
+                 "PDF objects"},
         LeakCase{"FormDrawnAndKeptInPieceInfo",
                  [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
                    QPDFObjectHandle form = drawing(q, "<< /Type /XObject /Subtype /Form /BBox [0 0 300 50] >>",
@@ -344,6 +437,67 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "page 1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what is not written at all ----
+
+// A form no page draws, XFA and the old /ID are gone from the export; the
+// form fields and what the page draws stay.
+TEST(PdfOutsideThePages, UndrawnFormsXfaAndTheOldIdAreNotWritten) {
+  const Source in = source_of(page_pdf([](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle font) {
+    QPDFObjectHandle drawn = drawing(q, "<< /Type /XObject /Subtype /Form /BBox [0 0 300 50] >>",
+                                     "BT /F1 12 Tf 0 10 Td (Rezept) Tj ET", font);
+    QPDFObjectHandle undrawn = drawing(q, "<< /Type /XObject /Subtype /Form /BBox [0 0 300 50] >>",
+                                       "BT /F1 12 Tf 0 10 Td (Notiz) Tj ET", font);
+    page.getKey("/Resources").getKey("/XObject").replaceKey("/Fd", drawn);
+    page.getKey("/Resources").getKey("/XObject").replaceKey("/Fu", undrawn);
+    append_content(q, page, "q 1 0 0 1 72 500 cm /Fd Do Q\n");
+    QPDFObjectHandle field = q.makeIndirectObject(QPDFObjectHandle::parse("<< /FT /Tx /T (Feld) /V (frei) >>"));
+    QPDFObjectHandle form = QPDFObjectHandle::parse("<< /Fields [] /XFA [(template)] >>");
+    form.getKey("/Fields").appendItem(field);
+    form.getKey("/XFA").appendItem(q.newStream("<template><script>app.alert(1);</script></template>"));
+    q.getRoot().replaceKey("/AcroForm", form);
+    q.getTrailer().replaceKey("/ID", QPDFObjectHandle::parse("[<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]"));
+  }));
+  const ExportedFile file = export_document(in.source(), ExportFormat::Pdf);
+  QPDF out;
+  out.processMemoryFile("export", file.bytes.data(), file.bytes.size());
+  QPDFObjectHandle page = out.getAllPages().front();
+  QPDFObjectHandle xobjects = page.getKey("/Resources").getKey("/XObject");
+  EXPECT_TRUE(xobjects.hasKey("/Fd"));
+  EXPECT_FALSE(xobjects.hasKey("/Fu"));
+  for (QPDFObjectHandle object : out.getAllObjects()) {
+    EXPECT_FALSE(object.isStream() && stream_text(object).find("Notiz") != std::string::npos) << object.getObjectID();
+  }
+  QPDFObjectHandle form = out.getRoot().getKey("/AcroForm");
+  EXPECT_FALSE(form.hasKey("/XFA"));
+  EXPECT_EQ(form.getKey("/Fields").getArrayNItems(), 1);
+  QPDFObjectHandle id = out.getTrailer().getKey("/ID");
+  ASSERT_TRUE(id.isArray());
+  EXPECT_NE(id.getArrayItem(0).getStringValue(), std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
+}
+
+// A value in a script written without spaces is found inside a run of it,
+// and goes.
+TEST(PdfOutsideThePages, AValueInsideARunOfChineseOrJapaneseIsFound) {
+  const std::string value = "\u5c71\u7530\u592a\u90ce";
+  const Source in = source_of(page_pdf([&](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+    QPDFObjectHandle info = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    info.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString("\u79c1\u306f" + value + "\u3067\u3059"));
+    q.getTrailer().replaceKey("/Info", info);
+  }));
+  ExportSource source{in.bytes, "source.pdf", "application/pdf", in.text, in.anonymized, {}};
+  source.replacements.push_back({value, "[PERSON_1]", 0, 0, "PERSON"});
+  ExportedFile unchanged;
+  unchanged.bytes = in.bytes;
+  const ExportQuality leaking = check_export(source, ExportFormat::Pdf, unchanged);
+  EXPECT_FALSE(leaking.verified());
+  EXPECT_TRUE(names(leaking, "PDF properties")) << joined(leaking.unresolved_surfaces);
+
+  const ExportedFile file = export_document(source, ExportFormat::Pdf);
+  EXPECT_TRUE(leftovers(file.bytes, source).objects.empty());
+  const ExportQuality quality = check_export(source, ExportFormat::Pdf, file);
+  EXPECT_TRUE(quality.verified()) << joined(quality.unresolved_surfaces);
+}
 
 // ---- bounded decoding ----
 

@@ -138,7 +138,7 @@ void measure_placeholders(const std::string& source, const std::string& exported
     return page_glyphs(pages.at(static_cast<std::size_t>(page_index)), fonts);
   };
   QPDF source_pdf, export_pdf;
-  FontCache source_fonts, export_fonts;
+  FontCache source_fonts(source.size()), export_fonts(exported.size());
   const PageGlyphs before = glyphs_of(source_pdf, source, source_fonts);
   const PageGlyphs after = glyphs_of(export_pdf, exported, export_fonts);
   const std::vector<PageWords> pages = pdf_page_words(exported, [](const PageWords&) { return true; });
@@ -222,7 +222,8 @@ TEST(RealPdfFiles, ExportKeepsPagesAndPicturesWithoutTheReplacedWord) {
     bool poor_source = false;
     for (const auto& warning : read.document().warnings) poor_source = poor_source || warning.code == "PDF_TEXT_QUALITY_LOW";
     if (!poor_source)
-      EXPECT_EQ(std::find(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(), "document text"),
+      EXPECT_EQ(std::find(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(),
+                          "pages: text differs from the anonymized text"),
                 quality.unresolved_surfaces.end())
         << word << ": similarity " << text_similarity(again.document().text, replaced.anonymized);
   }

@@ -62,8 +62,10 @@ TEST(PdfExport, ExportIsMarkedAdjustedAndVerifiedOnlyWithoutTheSurface) {
   leaked.bytes = pdf_from_text("Gr\u00fc\u00dfe an ERIKA\nMUSTERFRAU\n");
   const ExportQuality quality = check_export(source, ExportFormat::Pdf, leaked);
   EXPECT_EQ(quality.status, kQualityUnverified);
-  // The page's content shows it too, once its strings are decoded.
-  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"document text", "page 1"}));
+  // Named by its page and what remains; the page's content shows it too,
+  // once its strings are decoded.
+  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"pages: text differs from the anonymized text",
+                                                                    "page 1: text not removed", "page 1"}));
 }
 
 // Text in scripts DejaVu lacks is set in fallback fonts and reads back as
@@ -300,7 +302,7 @@ TEST(PdfKeptPagesAlone, NoValueRemainsOutsideThePagesText) {
   unchanged.bytes = bytes;
   const ExportQuality leaking = check_export(in.source(), ExportFormat::Pdf, unchanged);
   EXPECT_FALSE(leaking.verified());
-  for (const char* part : {"document text", "PDF properties", "page 1", "PDF objects"}) {
+  for (const char* part : {"page 1: text not removed", "PDF properties", "page 1", "PDF objects"}) {
     EXPECT_NE(std::find(leaking.unresolved_surfaces.begin(), leaking.unresolved_surfaces.end(), part),
               leaking.unresolved_surfaces.end())
         << part;

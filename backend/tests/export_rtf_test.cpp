@@ -126,15 +126,19 @@ TEST(RtfExport, HyperlinkInstructionsAreAnonymizedAndChecked) {
   const ExportedFile file = export_document(source, ExportFormat::Rtf);
   EXPECT_NE(file.bytes.find("q=%5BPERSON_1%5D&n=%5BPERSON_1%5D"), std::string::npos) << file.bytes;
   EXPECT_EQ(text_of(file.bytes), "Profil: [PERSON_1], Mail schreiben.\n");
-  // The e-mail address was confirmed but never replaced: the check names the instruction.
+  // The e-mail address was confirmed but never replaced: the parts of the
+  // name in it are, so nothing of it is left and the check finds nothing.
+  EXPECT_EQ(file.bytes.find("max.muster"), std::string::npos) << file.bytes;
   const ExportQuality quality = check_export(source, ExportFormat::Rtf, file);
-  EXPECT_EQ(quality.unresolved_surfaces, (std::vector<std::string>{"hidden text", "file content"}));
+  EXPECT_TRUE(quality.unresolved_surfaces.empty()) << quality.unresolved_surfaces.front();
 
   // An encoded value left in a link target is found with its escapes undone.
   ExportSource plain{rtf, "a.rtf", "application/rtf", text, result, replacements};
   ExportedFile left;
   left.bytes = "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \"https://example.com/?q=Max%20Muster\"}{\\fldrslt [PERSON_1]}}}";
-  EXPECT_EQ(check_export(plain, ExportFormat::Rtf, left).unresolved_surfaces, std::vector<std::string>{"hidden text"});
+  // The file's bytes hold it too, read with the escapes undone.
+  EXPECT_EQ(check_export(plain, ExportFormat::Rtf, left).unresolved_surfaces,
+            (std::vector<std::string>{"hidden text", "file content"}));
 }
 
 // Forms where the rewritten source once read differently from the text it
@@ -280,9 +284,11 @@ TEST(RtfExport, BookmarkNamesAndReferencesLoseEveryPartOfAPersonsName) {
   };
   const std::vector<Left> left = {
       {"bookmark", "{\\rtf1\\ansi {\\*\\bkmkstart Zimtschnecke}[PERSON_1]{\\*\\bkmkend PERSON_1}\\par}", {"bookmarks"}},
-      {"bookmark joined by case", "{\\rtf1\\ansi {\\*\\bkmkstart CV_AnnaZimtschnecke}[PERSON_1]\\par}", {"bookmarks"}},
+      // The whole name joined is found in the file's bytes too.
+      {"bookmark joined by case", "{\\rtf1\\ansi {\\*\\bkmkstart CV_AnnaZimtschnecke}[PERSON_1]\\par}",
+       {"bookmarks", "file content"}},
       {"cross-reference", "{\\rtf1\\ansi {\\field{\\*\\fldinst REF AnnaZimtschnecke}{\\fldrslt [PERSON_1]}}\\par}",
-       {"bookmarks"}},
+       {"hidden text", "bookmarks", "file content"}},
       {"hyperlink anchor", "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \\\\l \"Zimtschnecke\"}{\\fldrslt [PERSON_1]}}\\par}",
        {"hidden text", "bookmarks"}},
   };

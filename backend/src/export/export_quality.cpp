@@ -6,10 +6,10 @@
 #include "export/mail_writer.hpp"
 #include "export/office_writer.hpp"
 #include "export/original_values.hpp"
+#include "export/pdf/page_words.hpp"
 #include "export/raw_parts.hpp"
 #include "export/rtf_writer.hpp"
 #include "export/sheet_writer.hpp"
-#include "export/surface_search.hpp"
 #include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
 #include "extraction/pdf_text.hpp"
@@ -18,6 +18,26 @@ namespace veskor::backend::exporting {
 namespace {
 
 constexpr const char* kBodyPart = "document text";
+// A PDF's text is named by its pages.
+constexpr const char* kPdfTextUnreadable = "pages: text not readable";
+constexpr const char* kPdfTextDiffers = "pages: text differs from the anonymized text";
+constexpr const char* kPdfTextAcrossPages = "pages: text not removed across a page break";
+
+// The pages of a PDF whose text still holds a value, named with what remains.
+std::vector<std::string> pdf_pages_holding(std::string_view pdf, const OriginalValues& values) {
+  std::vector<std::string> out;
+  const std::vector<PageWords> pages = pdf_page_words(pdf);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    std::string text;
+    for (const PageWord& word : pages[i].words) text += word.text + (word.space_after ? " " : "\n");
+    // A value the page breaks over two lines reads whole with the line-end
+    // hyphens joined.
+    if (values.found_in(text) || values.found_in(extraction::lines_joined_at_hyphens(text)))
+      out.push_back("page " + std::to_string(i + 1) + ": text not removed");
+  }
+  if (out.empty()) out.emplace_back(kPdfTextAcrossPages);
+  return out;
+}
 
 void add_once(std::vector<std::string>& list, const std::string& item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -72,20 +92,25 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
     add_once(quality.unresolved_surfaces, part);
   };
 
+  const bool pdf = format == ExportFormat::Pdf;
   const std::string name = "export." + std::string(format_word(format));
   const auto read = extraction::extract(file.bytes, name, read_back_type(format));
   if (!read.ok()) {
-    flag_unreadable(kBodyPart);
+    flag_unreadable(pdf ? kPdfTextUnreadable : kBodyPart);
   } else {
     // A PDF is set anew: what reads back must be the anonymized text, not
     // boxes where a font lacked the script.
-    if (format == ExportFormat::Pdf &&
-        text_similarity(read.document().text, source.anonymized_text) < kPdfMinSimilarity) {
+    if (pdf && text_similarity(read.document().text, source.anonymized_text) < kPdfMinSimilarity) {
       add_once(quality.warning_codes, kWarnTextDiffers);
-      add_once(quality.unresolved_surfaces, kBodyPart);
+      add_once(quality.unresolved_surfaces, kPdfTextDiffers);
     }
-    flag_if_found(kBodyPart, read.document().text);
-    if (format == ExportFormat::Pdf) flag_if_found(kBodyPart, extraction::lines_joined_at_hyphens(read.document().text));
+    if (!pdf) {
+      flag_if_found(kBodyPart, read.document().text);
+    } else if (values.found_in(read.document().text) ||
+               values.found_in(extraction::lines_joined_at_hyphens(read.document().text))) {
+      add_once(quality.warning_codes, kWarnSurfaceRemains);
+      for (const std::string& page : pdf_pages_holding(file.bytes, values)) add_once(quality.unresolved_surfaces, page);
+    }
   }
 
   std::vector<PartText> parts;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "surfaces/person_words.hpp"
-#include "surfaces/surface_occurrences.hpp"
+#include "export/value_matcher.hpp"
 
 namespace veskor::backend::exporting {
 
@@ -80,15 +80,8 @@ std::vector<SurfaceReplacement> link_target_surfaces(const ExportSource& source)
 }
 
 std::vector<ByteSpan> find_in_link_target(std::string_view text, const std::vector<SurfaceReplacement>& surfaces) {
-  std::vector<ByteSpan> found;
-  if (text.empty() || surfaces.empty()) return found;
-  const surfaces::SurfaceOccurrences occurrences(text);
-  for (const SurfaceReplacement& s : surfaces) {
-    for (const surfaces::SurfaceOccurrence& at : occurrences.find(s.surface)) {
-      found.push_back({at.byte_start, at.byte_end, s.placeholder});
-    }
-  }
-  return earliest_longest(std::move(found));
+  if (text.empty() || surfaces.empty()) return {};
+  return ValueMatcher(surfaces).find(text);
 }
 
 std::vector<std::string> link_target_values(const ExportSource& source) {

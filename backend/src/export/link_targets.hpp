@@ -31,8 +31,8 @@ std::string unescaped(const std::string& text);
 // by that person's placeholder, with their percent-encoded forms; longest first.
 std::vector<SurfaceReplacement> link_target_surfaces(const ExportSource& source);
 
-// Where the surfaces stand in a link target, compared as the check compares
-// (case and white space folded, whole words); non-overlapping, in order.
+// Where the surfaces stand in a link target, found as the check finds them
+// (export/value_matcher.hpp); non-overlapping, in order.
 std::vector<ByteSpan> find_in_link_target(std::string_view text, const std::vector<SurfaceReplacement>& surfaces);
 
 // The values a link target must not hold: every original the check looks

@@ -298,6 +298,7 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
     replace_surfaces_in_attributes(part->doc, surfaces, nullptr);
     replace_in_link_targets(part->doc, link_surfaces);
     replace_in_bibliography_marks(part->doc, link_surfaces);
+    replace_in_every_attribute(part->doc, link_surfaces);
     clear_authors(part->doc);
     changed[part->name] = save_xml(part->doc);
   }

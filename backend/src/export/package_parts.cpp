@@ -70,6 +70,7 @@ void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& ha
     if (link_surfaces) {
       count += replace_in_link_targets(doc, *link_surfaces);
       count += replace_in_bibliography_marks(doc, *link_surfaces);
+      count += replace_in_every_attribute(doc, *link_surfaces);
     }
     count += clear_authors(doc);
     if (count > 0) changed[name] = save_xml(doc);

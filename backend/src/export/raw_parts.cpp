@@ -44,31 +44,6 @@ bool is_plain_text_entry(const std::string& name) {
   return false;
 }
 
-std::string_view local_part(const char* name) {
-  const std::string_view text(name);
-  const std::size_t colon = text.find(':');
-  return colon == std::string_view::npos ? text : text.substr(colon + 1);
-}
-
-// Whether an attribute names a style, a font or a list style: markup the
-// writers never touch, so a finding equal to a style name ("Normal") does not
-// count as left in the file.
-bool names_a_style(const pugi::xml_node& element, const pugi::xml_attribute& attribute) {
-  const std::string_view attr = local_part(attribute.name());
-  const std::string_view elem = local_part(element.name());
-  if (attr == "styleId" || attr.ends_with("style-name") || attr == "master-page-name" || attr == "font-name")
-    return true;
-  if (attr == "val") {
-    return elem.ends_with("Style") || elem == "basedOn" || elem == "next" || elem == "link" ||
-           elem == "styleLink" || elem == "numStyleLink";
-  }
-  if (attr == "name" || attr == "display-name") {
-    return elem == "style" || elem == "default-style" || elem == "list-style" || elem == "font-face" ||
-           elem == "page-layout" || elem == "master-page" || elem == "font";
-  }
-  return false;
-}
-
 bool is_style_part(const std::string& name) {
   const std::string_view base = std::string_view(name).substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
   for (const char* prefix : {"styles", "stylesWithEffects", "numbering", "theme", "settings", "fontTable", "webSettings", "manifest"}) {
@@ -91,7 +66,7 @@ void add_all_attributes(const pugi::xml_node& node, std::string& out) {
   }
 }
 
-void read_package(std::string_view bytes, RawParts& out) {
+void read_package(std::string_view bytes, RawParts& out, bool name_parts_in_attributes) {
   try {
     ZipPackage package(bytes);
     for (const std::string& name : package.names()) {
@@ -110,9 +85,14 @@ void read_package(std::string_view bytes, RawParts& out) {
       }
       pugi::xml_document doc;
       if (is_markup_entry(name) && load_xml(doc, content)) {
-        std::string text = readable_strings(doc, nullptr);
-        if (!is_style_part(name)) add_all_attributes(doc, text);
-        out.parts.push_back({name, std::move(text)});
+        out.parts.push_back({name, readable_strings(doc, nullptr)});
+        // A document's attribute values are ids and names more than text:
+        // searched for every part of a person's name too, as link targets
+        // are (a workbook's are sheet names and the like, which its
+        // formulas name).
+        std::string attributes;
+        if (!is_style_part(name)) add_all_attributes(doc, attributes);
+        if (!attributes.empty()) out.parts.push_back({name, std::move(attributes), name_parts_in_attributes});
       } else {
         out.parts.push_back({name, std::move(content)});
       }
@@ -234,8 +214,10 @@ RawParts raw_text_parts(ExportFormat format, std::string_view bytes) {
   switch (format) {
     case ExportFormat::Docx:
     case ExportFormat::Odt:
+      read_package(bytes, out, true);
+      break;
     case ExportFormat::Xlsx:
-      read_package(bytes, out);
+      read_package(bytes, out, false);
       break;
     case ExportFormat::Eml:
       read_eml(bytes, out);

@@ -1,5 +1,7 @@
 #include "export/xml_text.hpp"
 
+#include "export/value_matcher.hpp"
+
 #include <array>
 #include <cstring>
 #include <sstream>
@@ -402,6 +404,50 @@ std::string bibliography_mark_name(const pugi::xml_node& root) {
     if (name.empty()) name = mark.name();
   });
   return name;
+}
+
+namespace {
+
+std::string_view local_part(const char* name) {
+  const std::string_view text(name);
+  const std::size_t colon = text.find(':');
+  return colon == std::string_view::npos ? text : text.substr(colon + 1);
+}
+
+void visit_every_attribute(const pugi::xml_node& node, const std::function<void(pugi::xml_attribute&)>& visit) {
+  for (pugi::xml_attribute attribute : node.attributes()) {
+    if (!names_a_style(node, attribute)) visit(attribute);
+  }
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() == pugi::node_element) visit_every_attribute(child, visit);
+  }
+}
+
+}  // namespace
+
+bool names_a_style(const pugi::xml_node& element, const pugi::xml_attribute& attribute) {
+  const std::string_view attr = local_part(attribute.name());
+  const std::string_view elem = local_part(element.name());
+  if (attr == "styleId" || attr.ends_with("style-name") || attr == "master-page-name" || attr == "font-name")
+    return true;
+  if (attr == "val") {
+    return elem.ends_with("Style") || elem == "basedOn" || elem == "next" || elem == "link" ||
+           elem == "styleLink" || elem == "numStyleLink";
+  }
+  if (attr == "name" || attr == "display-name") {
+    return elem == "style" || elem == "default-style" || elem == "list-style" || elem == "font-face" ||
+           elem == "page-layout" || elem == "master-page" || elem == "font";
+  }
+  return false;
+}
+
+std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces) {
+  std::size_t count = 0;
+  const ValueMatcher matcher(link_surfaces);  // folded once for every attribute
+  visit_every_attribute(root, [&](pugi::xml_attribute& attribute) {
+    if (*attribute.value()) count += replace_in_attribute(attribute, matcher.find(attribute.value()));
+  });
+  return count;
 }
 
 }  // namespace veskor::backend::exporting

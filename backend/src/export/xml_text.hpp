@@ -46,6 +46,16 @@ std::size_t replace_surfaces(XmlText& text, const std::vector<SurfaceReplacement
 std::size_t replace_surfaces_in_attributes(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& surfaces,
                                            const NodeFilter& skip);
 
+// Whether an attribute names a style, a font or a list style: markup the
+// writers never touch, so a finding equal to a style name ("Normal") does not
+// count as left in the file.
+bool names_a_style(const pugi::xml_node& element, const pugi::xml_attribute& attribute);
+
+// Every other attribute value of the subtree (ids, names, properties of
+// elements no reader knows) with the link-target surfaces replaced, as the
+// check searches them; answers how many were replaced.
+std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces);
+
 // Link targets in the subtree: an external relationship's target, a
 // hyperlink's xlink:href, a field's instruction (w:fldSimple's w:instr, the
 // text of w:instrText). Replaces in them the link-target surfaces

@@ -1,14 +1,20 @@
 #include "export/pdf/object_strings.hpp"
 
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <map>
 #include <optional>
 #include <set>
 
+#include "export/bookmark_names.hpp"
 #include "export/link_targets.hpp"
 #include "export/original_values.hpp"
+#include "export/text_decoding.hpp"
 #include "export/pdf/bounded_decode.hpp"
 #include "export/pdf/content_strings.hpp"
+#include "export/pdf/content_tokens.hpp"
+#include "export/pdf/name_maps.hpp"
 #include "export/pdf/pdf_actions.hpp"
 #include "export/pdf/stream_kinds.hpp"
 
@@ -67,6 +73,14 @@ class Rewrite {
     // Placing surfaces costs far more than looking for values: only where
     // something is there.
     if (!holds_value(text) && !holds_url_form(text)) return std::nullopt;
+    // UTF-16 (a text string, metadata written so) is rewritten as it reads
+    // and written back in its own byte order.
+    if (const auto order = utf16_order(text)) {
+      const bool mark = text.size() >= 2 && (static_cast<unsigned char>(text[0]) == 0xFE || static_cast<unsigned char>(text[0]) == 0xFF);
+      const std::string plain = utf16_to_utf8(text, *order);
+      if (!holds_value(plain) && !holds_url_form(plain)) return std::string();
+      return utf8_to_utf16((*this)(plain, link).value_or(plain), *order, mark);
+    }
     // Placing holds some forty bytes per byte of text: a longer text that
     // holds a value is emptied rather than rewritten.
     if (text.size() > kMaxPlacedText) return std::string();
@@ -84,6 +98,11 @@ class Rewrite {
       }
     }
     if (!changed && !holds_value(text)) return std::nullopt;
+    // Markup whose character references spell a value ("Zimt&#115;chnecke"):
+    // the references written as characters, and replaced in.
+    if (holds_value(out)) {
+      if (const auto resolved = character_references_resolved(out)) out = apply_spans(*resolved, find_in_link_target(*resolved, surfaces_));
+    }
     if (holds_value(out)) out.clear();
     return out;
   }
@@ -98,13 +117,45 @@ class Rewrite {
     return false;
   }
 
-  bool holds_value(const std::string& text) const {
-    return values_.found_in(text) || (text.find('%') != std::string::npos && values_.found_in(unescaped(text)));
-  }
+  // As it stands or in any form it decodes to (percent escapes undone too).
+  bool holds_value(const std::string& text) const { return values_.found_in(text); }
 
  private:
   std::vector<SurfaceReplacement> surfaces_;
   OriginalValues values_;
+};
+
+// Names that hold a value (a resource, a marked-content tag, a structure
+// type, a key of a document's own): each renamed once for the whole file,
+// with the bare placeholders ("/PERSON_1"), so that a resource and the
+// content that names it keep naming one another.
+class NameRenames {
+ public:
+  NameRenames(std::vector<SurfaceReplacement> surfaces, const Rewrite& values) : surfaces_(std::move(surfaces)), values_(values) {}
+
+  // The new name (decoded, without "/") when the name holds a value.
+  std::optional<std::string> operator()(const std::string& name) {
+    if (const auto known = renamed_.find(name); known != renamed_.end()) return known->second;
+    if (!values_.holds_value(name)) {
+      renamed_.emplace(name, std::nullopt);
+      return std::nullopt;
+    }
+    std::vector<ByteSpan> spans = find_in_link_target(name, surfaces_);
+    for (ByteSpan& span : spans) span.placeholder = bare_placeholder(span.placeholder);
+    std::string base = apply_spans(name, spans);
+    if (base.empty() || values_.holds_value(base)) base = "Name";
+    std::string written = base;
+    for (int number = 2; given_.count(written); ++number) written = base + "_" + std::to_string(number);
+    given_.insert(written);
+    renamed_.emplace(name, written);
+    return written;
+  }
+
+ private:
+  std::vector<SurfaceReplacement> surfaces_;
+  const Rewrite& values_;
+  std::map<std::string, std::optional<std::string>> renamed_;  // every name asked about
+  std::set<std::string> given_;
 };
 
 class ObjectRewriter {
@@ -113,7 +164,10 @@ class ObjectRewriter {
       : kinds_(pdf),
         text_(link_target_surfaces(source), replaced_values(source, true)),
         drawing_(surfaces_of(source.replacements), replaced_values(source, false)),
-        budget_(source.original_bytes.size()) {}
+        names_(link_target_surfaces(source), text_),
+        budget_(source.original_bytes.size()),
+        content_budget_(source.original_bytes.size()),
+        maps_(pdf) {}
 
   std::optional<QPDFObjectHandle> string_object(QPDFObjectHandle string) const {
     const auto text = text_(string.getUTF8Value());
@@ -121,12 +175,52 @@ class ObjectRewriter {
     return QPDFObjectHandle::newUnicodeString(*text);
   }
 
-  std::optional<QPDFObjectHandle> name_object(const std::string& key, QPDFObjectHandle name) const {
+  std::optional<QPDFObjectHandle> name_object(const std::string& key, QPDFObjectHandle name) {
     const std::string decoded = name.getName().substr(1);
-    if (!is_text_name(key, decoded)) return std::nullopt;
-    const auto text = text_(decoded);
-    if (!text) return std::nullopt;
-    return QPDFObjectHandle::newName("/" + *text);
+    if (is_text_name(key, decoded)) {
+      const auto text = text_(decoded);
+      if (!text) return std::nullopt;
+      return QPDFObjectHandle::newName("/" + *text);
+    }
+    if (names_vocabulary(key)) return std::nullopt;
+    const auto renamed = names_(decoded);
+    if (!renamed) return std::nullopt;
+    return QPDFObjectHandle::newName("/" + *renamed);
+  }
+
+  // The keys of a dictionary of a document's own names that hold a value,
+  // renamed.
+  void rename_keys_of(QPDFObjectHandle dictionary) {
+    for (const std::string& key : dictionary.getKeys()) {
+      const auto renamed = names_(key.substr(1));
+      if (!renamed || dictionary.hasKey("/" + *renamed)) continue;
+      QPDFObjectHandle value = dictionary.getKey(key);
+      dictionary.removeKey(key);
+      dictionary.replaceKey("/" + *renamed, value);
+    }
+  }
+
+  // A content stream's names renamed as their resources are, and, with
+  // `property_strings`, the strings of its marked-content property lists
+  // (/Alt, /ActualText, /E) rewritten.
+  void content_tokens(QPDFObjectHandle stream, bool property_strings) {
+    std::optional<std::string> rewritten;
+    try {
+      const std::optional<std::string> data = bounded_stream_data(stream, content_budget_);
+      if (!data) return;
+      rewritten = rewritten_content_tokens(*data, [&](const QPDFTokenizer::Token& token, int depth) -> std::optional<std::string> {
+        if (token.getType() == QPDFTokenizer::tt_name && depth == 0) {
+          const auto renamed = names_(content_name(token));
+          if (renamed) return QPDFObjectHandle::newName("/" + *renamed).unparse();
+        } else if (property_strings && depth > 0 && token.getType() == QPDFTokenizer::tt_string) {
+          if (const auto text = text_(token.getValue())) return QPDFObjectHandle::newString(*text).unparse();
+        }
+        return std::nullopt;
+      });
+    } catch (const std::exception&) {
+      return;  // cannot be read (or past the budget): the check names what it still holds
+    }
+    if (rewritten) stream.replaceStreamData(*rewritten, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   }
 
   // The item rewritten when it is a direct string or text name; walked
@@ -135,11 +229,11 @@ class ObjectRewriter {
     if (item.isIndirect()) return std::nullopt;  // walked on its own
     if (item.isString()) return string_object(item);
     if (item.isName()) return name_object(key, item);
-    walk(item, depth + 1);
+    walk(item, depth + 1, key);
     return std::nullopt;
   }
 
-  void walk(QPDFObjectHandle object, int depth) {
+  void walk(QPDFObjectHandle object, int depth, const std::string& parent_key = {}) {
     if (depth > kMaxObjectDepth) return;
     if (object.isArray()) {
       const int n = object.getArrayNItems();
@@ -151,10 +245,13 @@ class ObjectRewriter {
       for (const std::string& name : object.getKeys()) {
         if (auto replaced = item(name, object.getKey(name), depth)) object.replaceKey(name, *replaced);
       }
+      if (maps_.keys_are_names(object, parent_key)) rename_keys_of(object);
     } else if (object.isStream()) {
       walk(object.getDict(), depth + 1);
     }
   }
+
+  bool is_drawing(QPDFObjectHandle stream) const { return kinds_.of(stream) == StreamKind::Drawing; }
 
   // Destinations named by the keys of a /Dests dictionary.
   void rename_keys(QPDFObjectHandle dests) {
@@ -204,14 +301,86 @@ class ObjectRewriter {
   StreamKinds kinds_;
   Rewrite text_;
   Rewrite drawing_;
+  NameRenames names_;
   DecodeBudget budget_;
+  DecodeBudget content_budget_;  // content streams read again for their names
+  NameMaps maps_;
   std::set<std::string> left_out_;
 };
 
 }  // namespace
 
+namespace {
+
+// Form XObjects a page's resources hold but nothing on the page names (its
+// content, the forms it holds, its Type 3 glyphs): nothing draws them, so
+// they are not written.
+void remove_undrawn_xobjects(QPDF& pdf) {
+  for (QPDFObjectHandle page : pdf.getAllPages()) {
+    QPDFObjectHandle resources = page.getKey("/Resources");
+    if (!resources.isDictionary() || !resources.getKey("/XObject").isDictionary()) continue;
+    // The names the page's content uses, and the content of every form its
+    // resources hold (a form without resources of its own draws with the
+    // page's).
+    std::set<std::string> used;
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    try {
+      std::string content;
+      auto add = [&](QPDFObjectHandle stream) {
+        auto data = stream.getStreamData(qpdf_dl_generalized);
+        content.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        content += '\n';
+      };
+      for (QPDFObjectHandle stream : QPDFPageObjectHelper(page).getPageContents()) add(stream);
+      // Glyphs of a Type 3 font without resources of their own draw with the page's.
+      QPDFObjectHandle fonts = resources.getKey("/Font");
+      for (const std::string& key : fonts.isDictionary() ? fonts.getKeys() : std::set<std::string>{}) {
+        QPDFObjectHandle procs = fonts.getKey(key).isDictionary() ? fonts.getKey(key).getKey("/CharProcs") : QPDFObjectHandle::newNull();
+        for (const std::string& glyph : procs.isDictionary() ? procs.getKeys() : std::set<std::string>{}) {
+          if (procs.getKey(glyph).isStream()) add(procs.getKey(glyph));
+        }
+      }
+      std::set<QPDFObjGen> seen;
+      std::vector<QPDFObjectHandle> forms;
+      for (const std::string& key : xobjects.getKeys()) forms.push_back(xobjects.getKey(key));
+      while (!forms.empty() && seen.size() < 4096) {
+        QPDFObjectHandle form = forms.back();
+        forms.pop_back();
+        if (!form.isStream() || form.isImage(false) || (form.isIndirect() && !seen.insert(form.getObjGen()).second)) continue;
+        add(form);
+        QPDFObjectHandle inner = form.getDict().getKey("/Resources").getKey("/XObject");
+        for (const std::string& key : inner.isDictionary() ? inner.getKeys() : std::set<std::string>{}) forms.push_back(inner.getKey(key));
+      }
+      used = content_names(content);
+    } catch (const std::exception&) {
+      continue;  // content that cannot be read keeps what it may draw
+    }
+    std::vector<std::string> undrawn;
+    // Forms only: a picture is named to the user by the check wherever it stands.
+    for (const std::string& key : xobjects.getKeys()) {
+      QPDFObjectHandle xobject = xobjects.getKey(key);
+      if (!used.count(key.substr(1)) && xobject.isStream() && !xobject.isImage(false)) undrawn.push_back(key);
+    }
+    if (undrawn.empty()) continue;
+    // The page's own copies: another page may share the dictionaries.
+    resources = resources.shallowCopy();
+    xobjects = xobjects.shallowCopy();
+    for (const std::string& key : undrawn) xobjects.removeKey(key);
+    resources.replaceKey("/XObject", xobjects);
+    page.replaceKey("/Resources", resources);
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> rewrite_object_strings(QPDF& pdf, const ExportSource& source) {
   remove_scripts_and_launches(pdf);
+  // XFA forms carry their own data and scripts; the AcroForm fields stay.
+  if (QPDFObjectHandle form = pdf.getRoot().getKey("/AcroForm"); form.isDictionary()) form.removeKey("/XFA");
+  pdf.getRoot().removeKey("/NeedsRendering");
+  // Made anew by the writer: the old one may have been made from anything.
+  pdf.getTrailer().removeKey("/ID");
+  remove_undrawn_xobjects(pdf);
   ObjectRewriter rewriter(pdf, source);
   // The pages' own content is edited with the pages.
   std::set<QPDFObjGen> page_contents;
@@ -243,6 +412,9 @@ std::vector<std::string> rewrite_object_strings(QPDF& pdf, const ExportSource& s
     rewriter.walk(object, 0);
     if (object.isStream() && !page_contents.count(object.getObjGen())) {
       rewriter.stream(object, embedded.count(object.getObjGen()) > 0);
+    }
+    if (object.isStream() && (page_contents.count(object.getObjGen()) || rewriter.is_drawing(object))) {
+      rewriter.content_tokens(object, true);
     }
   }
   rewriter.rename_keys(pdf.getRoot().getKey("/Dests"));

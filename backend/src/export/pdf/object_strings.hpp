@@ -22,6 +22,13 @@ namespace veskor::backend::exporting {
 // percent-encoded); a drawing has them replaced in its strings (hex and
 // escapes undone) by the surfaces alone. What still holds a value after that
 // is emptied. Embedded files are emptied: what they hold cannot be checked.
+// Names that hold a value (export/pdf/name_maps.hpp: a document's own names,
+// dictionary keys too) are renamed with the bare
+// placeholder ("/PERSON_1") in the objects and in the content streams that
+// use them; strings of marked-content property lists in content streams are
+// rewritten. XFA forms and the trailer's /ID (made anew by the writer) are
+// taken out, and a page's forms that nothing on it names are taken out of
+// its resources.
 // Answers what was left out, to name to the user. Throws DecodeLimitExceeded
 // when the streams decode to more than the budget.
 std::vector<std::string> rewrite_object_strings(QPDF& pdf, const ExportSource& source);

@@ -10,6 +10,8 @@
 #include "export/link_targets.hpp"
 #include "export/pdf/bounded_decode.hpp"
 #include "export/pdf/content_strings.hpp"
+#include "export/pdf/content_tokens.hpp"
+#include "export/pdf/name_maps.hpp"
 #include "export/pdf/stream_kinds.hpp"
 
 namespace veskor::backend::exporting {
@@ -26,7 +28,7 @@ bool leads_back(const std::string& key) {
 
 class ObjectReader {
  public:
-  ObjectReader(QPDF& pdf, std::size_t file_size, RawParts& out) : kinds_(pdf), budget_(file_size), out_(out) {}
+  ObjectReader(QPDF& pdf, std::size_t file_size, RawParts& out) : kinds_(pdf), maps_(pdf), budget_(file_size), out_(out) {}
 
   // The strings and text names of the object and what it holds; indirect
   // objects below it are followed when `follow` (each once, not back into
@@ -43,13 +45,15 @@ class ObjectReader {
       const std::string bytes = object.getStringValue();
       if (bytes != object.getUTF8Value()) add_string(bytes, text);
     } else if (object.isName()) {
-      const std::string name = object.getName().substr(1);
-      if (key == "/Dest" || key == "/D" || name_needs_escapes(name)) add_string(name, text);
+      // Every name but PDF's vocabulary: a resource, a tag or a structure
+      // type may be named after a person.
+      if (!names_vocabulary(key)) add_string(object.getName().substr(1), text);
     } else if (object.isArray()) {
       for (int i = 0; i < object.getArrayNItems(); ++i) strings_of(object.getArrayItem(i), text, follow, depth + 1);
     } else if (object.isDictionary()) {
+      const bool own_names = maps_.keys_are_names(object, key);
       for (const std::string& name : object.getKeys()) {
-        if (name_needs_escapes(name.substr(1))) add_string(name.substr(1), text);
+        if (own_names) add_string(name.substr(1), text);
         strings_of(object.getKey(name), text, follow, depth + 1, name);
       }
     } else if (object.isStream()) {
@@ -59,7 +63,9 @@ class ObjectReader {
 
   // A stream's decoded data and, for content, the strings it shows; each
   // stream once.
-  void stream_text(QPDFObjectHandle stream, std::string& text, int* inline_pictures = nullptr) {
+  // The names a content stream uses go to `names` (searched for the parts
+  // of names too), else to `text`.
+  void stream_text(QPDFObjectHandle stream, std::string& text, int* inline_pictures = nullptr, std::string* names = nullptr) {
     if (stream.isIndirect() && !streams_.insert(stream.getObjGen()).second) return;
     const std::optional<std::string> data = decoded(stream);
     if (!data) return;
@@ -67,6 +73,13 @@ class ObjectReader {
     if (kind == StreamKind::FontProgram || kind == StreamKind::Picture) return;
     const ContentStrings strings = content_strings(*data);
     if (kind == StreamKind::Drawing && inline_pictures) *inline_pictures += strings.inline_pictures;
+    if (kind == StreamKind::Drawing) {
+      try {
+        (names ? *names : text) += content_names_and_properties(*data);
+      } catch (const std::exception&) {
+        // its strings are read all the same
+      }
+    }
     // A drawing is read by the strings it shows: its operators and numbers
     // are no text. Anything else as it stands too.
     if (kind != StreamKind::Drawing) {
@@ -109,6 +122,7 @@ class ObjectReader {
   }
 
   StreamKinds kinds_;
+  NameMaps maps_;
   DecodeBudget budget_;
   RawParts& out_;
   bool too_large_ = false;
@@ -119,20 +133,20 @@ class ObjectReader {
 
 void read_page(QPDFPageObjectHelper& page, std::size_t number, ObjectReader& reader, RawParts& out) {
   const std::string part = "page " + std::to_string(number);
-  std::string text;
+  std::string text, names;
   int inline_pictures = 0;
   QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
   std::vector<QPDFObjectHandle> streams;
   if (contents.isStream()) streams.push_back(contents);
   for (int i = 0; contents.isArray() && i < contents.getArrayNItems(); ++i) streams.push_back(contents.getArrayItem(i));
   for (QPDFObjectHandle stream : streams) {
-    if (stream.isStream()) reader.stream_text(stream, text, &inline_pictures);
+    if (stream.isStream()) reader.stream_text(stream, text, &inline_pictures, &names);
   }
   page.forEachXObject(true, [&](QPDFObjectHandle& object, QPDFObjectHandle&, std::string const&) {
     if (object.isImage(false)) {
       if (reader.name_picture(object)) out.pictures.push_back(part + " picture " + std::to_string(reader.pictures()));
     } else if (object.isStream()) {
-      reader.stream_text(object, text, &inline_pictures);
+      reader.stream_text(object, text, &inline_pictures, &names);
     }
   });
   std::string annotations;
@@ -149,7 +163,7 @@ void read_page(QPDFPageObjectHelper& page, std::size_t number, ObjectReader& rea
         appearances.push_back(entry.getKey(state));
       }
       for (QPDFObjectHandle stream : appearances) {
-        if (stream.isStream()) reader.stream_text(stream, text, &inline_pictures);
+        if (stream.isStream()) reader.stream_text(stream, text, &inline_pictures, &names);
       }
     }
   }
@@ -157,6 +171,7 @@ void read_page(QPDFPageObjectHelper& page, std::size_t number, ObjectReader& rea
   out.parts.push_back({part, std::move(text)});
   // Named as the page too, searched for the parts of names as well.
   if (!annotations.empty()) out.parts.push_back({part, std::move(annotations), true});
+  if (!names.empty()) out.parts.push_back({part, std::move(names), true});
 }
 
 }  // namespace
@@ -174,7 +189,7 @@ void read_pdf_objects(std::string_view bytes, RawParts& out) {
     ObjectReader reader(pdf, bytes.size(), out);
     {
       std::string text;
-      reader.strings_of(pdf.getTrailer().getKey("/Info"), text, true, 0);
+      reader.strings_of(pdf.getTrailer().getKey("/Info"), text, true, 0, "/Info");
       QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
       if (metadata.isStream()) reader.stream_text(metadata, text);
       out.parts.push_back({"PDF properties", std::move(text), true});
@@ -186,7 +201,7 @@ void read_pdf_objects(std::string_view bytes, RawParts& out) {
     std::string drawings, rest;
     QPDFObjectHandle trailer = pdf.getTrailer();
     for (const std::string& key : trailer.getKeys()) {
-      if (key != "/ID" && key != "/Encrypt") reader.strings_of(trailer.getKey(key), rest, false, 1, key);
+      if (key != "/Encrypt") reader.strings_of(trailer.getKey(key), rest, false, 1, key);
     }
     // Destinations named by the keys of the catalog's /Dests.
     QPDFObjectHandle dests = pdf.getRoot().getKey("/Dests");
@@ -202,7 +217,7 @@ void read_pdf_objects(std::string_view bytes, RawParts& out) {
             out.pictures.push_back("PDF object " + std::to_string(object.getObjectID()) + " picture");
           }
           break;
-        case StreamKind::Drawing: reader.stream_text(object, drawings); break;
+        case StreamKind::Drawing: reader.stream_text(object, drawings, nullptr, &rest); break;
         default: reader.stream_text(object, rest); break;
       }
     }

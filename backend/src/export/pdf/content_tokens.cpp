@@ -1,0 +1,87 @@
+#include "export/pdf/content_tokens.hpp"
+
+#include <qpdf/Pl_QPDFTokenizer.hh>
+#include <qpdf/Pl_String.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cctype>
+
+namespace veskor::backend::exporting {
+namespace {
+
+// A name token's value without its "/" and with its "#xx" escapes undone.
+std::string decoded_name(const std::string& token) {
+  std::string out;
+  for (std::size_t i = 1; i < token.size(); ++i) {
+    if (token[i] == '#' && i + 2 < token.size() && std::isxdigit(static_cast<unsigned char>(token[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(token[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(token.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(token[i]);
+    }
+  }
+  return out;
+}
+
+class TokenRewriter : public QPDFObjectHandle::TokenFilter {
+ public:
+  explicit TokenRewriter(const ContentTokenRewrite& rewrite) : rewrite_(rewrite) {}
+
+  void handleToken(QPDFTokenizer::Token const& token) override {
+    // An inline image's dictionary (between BI and ID) counts as one.
+    const bool opens = token.getType() == QPDFTokenizer::tt_dict_open || token.isWord("BI");
+    const bool closes = token.getType() == QPDFTokenizer::tt_dict_close || token.isWord("ID");
+    if (opens) ++depth_;
+    if (closes && depth_ > 0) --depth_;
+    if (auto replaced = rewrite_(token, depth_)) {
+      write(*replaced);
+      changed_ = true;
+    } else {
+      writeToken(token);
+    }
+  }
+
+  bool changed() const { return changed_; }
+
+ private:
+  const ContentTokenRewrite& rewrite_;
+  int depth_ = 0;
+  bool changed_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> rewritten_content_tokens(std::string_view data, const ContentTokenRewrite& rewrite) {
+  std::string out;
+  Pl_String sink("content", nullptr, out);
+  TokenRewriter filter(rewrite);
+  Pl_QPDFTokenizer tokenizer("content", &filter, &sink);
+  tokenizer.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  tokenizer.finish();
+  if (!filter.changed()) return std::nullopt;
+  return out;
+}
+
+std::string content_name(const QPDFTokenizer::Token& name) { return decoded_name(name.getValue()); }
+
+std::string content_names_and_properties(std::string_view data) {
+  std::string out;
+  (void)rewritten_content_tokens(data, [&](const QPDFTokenizer::Token& token, int depth) -> std::optional<std::string> {
+    if (token.getType() == QPDFTokenizer::tt_name && depth == 0) out += content_name(token) + '\n';
+    if (token.getType() == QPDFTokenizer::tt_string && depth > 0) out += token.getValue() + '\n';
+    return std::nullopt;
+  });
+  return out;
+}
+
+std::set<std::string> content_names(std::string_view data) {
+  std::set<std::string> names;
+  (void)rewritten_content_tokens(data, [&](const QPDFTokenizer::Token& token, int) -> std::optional<std::string> {
+    if (token.getType() == QPDFTokenizer::tt_name) names.insert(content_name(token));
+    return std::nullopt;
+  });
+  return names;
+}
+
+}  // namespace veskor::backend::exporting

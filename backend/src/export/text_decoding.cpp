@@ -1,0 +1,297 @@
+#include "export/text_decoding.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace veskor::backend::exporting {
+namespace {
+
+constexpr std::size_t kMaxForms = 12;
+
+void append_utf8(std::string& out, char32_t c) {
+  char buffer[8];
+  const int length = g_unichar_to_utf8(static_cast<gunichar>(c), buffer);
+  out.append(buffer, static_cast<std::size_t>(length));
+}
+
+int hex_value(char c) { return g_ascii_xdigit_value(c); }
+
+bool hex_pair(std::string_view text, std::size_t at) {
+  return at + 1 < text.size() && hex_value(text[at]) >= 0 && hex_value(text[at + 1]) >= 0;
+}
+
+char32_t unit_at(std::string_view bytes, std::size_t i, Utf16Order order) {
+  const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+  return order == Utf16Order::BigEndian ? static_cast<char32_t>(a << 8 | b) : static_cast<char32_t>(b << 8 | a);
+}
+
+// Decodes UTF-16 units from `from` while `more(i)` holds; answers where it stopped.
+template <typename More>
+std::size_t decode_utf16(std::string_view bytes, std::size_t from, Utf16Order order, std::string& out, More more) {
+  char32_t high = 0;
+  std::size_t i = from;
+  for (; i + 1 < bytes.size() && more(i); i += 2) {
+    const char32_t unit = unit_at(bytes, i, order);
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      if (high) append_utf8(out, 0xFFFD);
+      high = unit;
+      continue;
+    }
+    if (unit >= 0xDC00 && unit < 0xE000) {
+      append_utf8(out, high ? 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD);
+      high = 0;
+      continue;
+    }
+    if (high) append_utf8(out, 0xFFFD);
+    high = 0;
+    if (unit == 0xFEFF) continue;
+    append_utf8(out, unit == 0 ? '\n' : unit);
+  }
+  if (high) append_utf8(out, 0xFFFD);
+  return i;
+}
+
+// Strings of UTF-16 inside other text, each after its byte order mark and up
+// to the end of its line, written as UTF-8 (a content stream's or a list's
+// strings, one a line).
+std::optional<std::string> embedded_utf16(std::string_view text) {
+  std::string out;
+  bool any = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto a = static_cast<unsigned char>(text[i]);
+    const auto b = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if ((a == 0xFE && b == 0xFF) || (a == 0xFF && b == 0xFE)) {
+      const Utf16Order order = a == 0xFE ? Utf16Order::BigEndian : Utf16Order::LittleEndian;
+      // Up to a line break: a unit of its own, or after a space.
+      i = decode_utf16(text, i + 2, order, out, [&](std::size_t at) {
+        return text[at] != '\n' && !(text[at] == ' ' && text[at + 1] == '\n');
+      });
+      any = true;
+      continue;
+    }
+    out.push_back(text[i++]);
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+// A byte of a Windows code page text as UTF-8.
+void append_cp1252(std::string& out, unsigned char byte) {
+  if (byte < 0x80) {
+    out.push_back(static_cast<char>(byte));
+    return;
+  }
+  const char in = static_cast<char>(byte);
+  gsize written = 0;
+  gchar* utf8 = g_convert(&in, 1, "UTF-8", "CP1252", nullptr, &written, nullptr);
+  if (utf8) out.append(utf8, written);
+  else append_utf8(out, byte);
+  g_free(utf8);
+}
+
+std::optional<std::string> rtf_decoded(std::string_view text) {
+  if (text.find("\\'") == std::string_view::npos && text.find("\\u") == std::string_view::npos) return std::nullopt;
+  std::string out;
+  char32_t high = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == '\'' && hex_pair(text, i + 2)) {
+      append_cp1252(out, static_cast<unsigned char>(hex_value(text[i + 2]) * 16 + hex_value(text[i + 3])));
+      i += 4;
+      any = true;
+      continue;
+    }
+    if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == 'u' &&
+        (g_ascii_isdigit(text[i + 2]) || (text[i + 2] == '-' && i + 3 < text.size() && g_ascii_isdigit(text[i + 3])))) {
+      std::size_t j = i + 2;
+      const bool negative = text[j] == '-';
+      if (negative) ++j;
+      long value = 0;
+      while (j < text.size() && g_ascii_isdigit(text[j])) {
+        if (value < 1000000) value = value * 10 + (text[j] - '0');
+        ++j;
+      }
+      if (negative) value = -value;
+      if (value < 0) value += 65536;
+      if (j < text.size() && text[j] == ' ') ++j;
+      // The fallback written for readers without Unicode.
+      if (j + 3 < text.size() && text[j] == '\\' && text[j + 1] == '\'' && hex_pair(text, j + 2)) j += 4;
+      else if (j < text.size() && text[j] != '\\' && text[j] != '{' && text[j] != '}') ++j;
+      const auto unit = static_cast<char32_t>(value & 0xFFFF);
+      if (unit >= 0xD800 && unit < 0xDC00) {
+        high = unit;
+      } else if (unit >= 0xDC00 && unit < 0xE000 && high) {
+        append_utf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+        high = 0;
+      } else {
+        append_utf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+        high = 0;
+      }
+      i = j;
+      any = true;
+      continue;
+    }
+    out.push_back(text[i++]);
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+// Escapes of a byte as `sign` and two hex digits undone ("%20", "#20").
+std::optional<std::string> hex_escapes_undone(std::string_view text, char sign, bool plus_as_space) {
+  bool any = false;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == sign && hex_pair(text, i + 1)) {
+      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+      any = true;
+    } else if (plus_as_space && text[i] == '+') {
+      out.push_back(' ');
+      any = true;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+// References undone; the predefined entities too with `entities`, and
+// references to markup characters only with `markup`.
+std::optional<std::string> references_undone(std::string_view text, bool entities, bool markup) {
+  if (text.find('&') == std::string_view::npos) return std::nullopt;
+  static const std::pair<std::string_view, char> kEntities[] = {
+      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+  bool any = false;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      out.push_back(text[i]);
+      continue;
+    }
+    const std::string_view rest = text.substr(i + 1);
+    bool done = false;
+    if (rest.starts_with('#')) {
+      const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+      const std::size_t digits_from = hex ? 2 : 1;
+      std::size_t j = digits_from;
+      unsigned long value = 0;
+      while (j < rest.size() && j - digits_from < 8 && (hex ? g_ascii_isxdigit(rest[j]) : g_ascii_isdigit(rest[j]))) {
+        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(hex_value(rest[j]));
+        ++j;
+      }
+      const bool is_markup = value == '<' || value == '>' || value == '&' || value == '"' || value == '\'';
+      if (j > digits_from && j < rest.size() && rest[j] == ';' && value > 0 && value <= 0x10FFFF &&
+          (markup || !is_markup)) {
+        append_utf8(out, static_cast<char32_t>(value));
+        i += j + 1;
+        done = true;
+      }
+    } else if (entities) {
+      for (const auto& [name, c] : kEntities) {
+        if (rest.starts_with(name)) {
+          out.push_back(c);
+          i += name.size();
+          done = true;
+          break;
+        }
+      }
+    }
+    if (done) any = true;
+    else out.push_back('&');
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<Utf16Order> utf16_order(std::string_view bytes) {
+  if (bytes.size() < 2) return std::nullopt;
+  const auto a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
+  if (a == 0xFE && b == 0xFF) return Utf16Order::BigEndian;
+  if (a == 0xFF && b == 0xFE) return Utf16Order::LittleEndian;
+  std::size_t even = 0, odd = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\0') ++(i % 2 ? odd : even);
+  }
+  const std::size_t units = bytes.size() / 2;
+  if (units < 2) return std::nullopt;
+  if (even * 4 >= units * 3 && odd * 4 < units) return Utf16Order::BigEndian;
+  if (odd * 4 >= units * 3 && even * 4 < units) return Utf16Order::LittleEndian;
+  return std::nullopt;
+}
+
+std::string utf16_to_utf8(std::string_view bytes, Utf16Order order) {
+  std::string out;
+  decode_utf16(bytes, 0, order, out, [](std::size_t) { return true; });
+  return out;
+}
+
+std::string utf8_to_utf16(std::string_view text, Utf16Order order, bool byte_order_mark) {
+  std::string out;
+  auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    if (order == Utf16Order::BigEndian) {
+      out.push_back(high);
+      out.push_back(low);
+    } else {
+      out.push_back(low);
+      out.push_back(high);
+    }
+  };
+  if (byte_order_mark) put(0xFEFF);
+  for (const gchar* p = text.data(); p < text.data() + text.size();) {
+    gunichar c = g_utf8_get_char_validated(p, static_cast<gssize>(text.data() + text.size() - p));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      c = 0xFFFD;
+      ++p;
+    } else {
+      p = g_utf8_next_char(p);
+    }
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> character_references_resolved(std::string_view xml) {
+  return references_undone(xml, false, false);
+}
+
+std::vector<std::string> decoded_forms(std::string_view text) {
+  std::vector<std::string> forms{std::string(text)};
+  auto add = [&](std::string form) {
+    if (forms.size() < kMaxForms + 1 && std::find(forms.begin(), forms.end(), form) == forms.end()) {
+      forms.push_back(std::move(form));
+    }
+  };
+  if (const auto order = utf16_order(text)) add(utf16_to_utf8(text, *order));
+  else if (auto embedded = embedded_utf16(text)) add(std::move(*embedded));
+  using Decode = std::optional<std::string> (*)(std::string_view);
+  const Decode decoders[] = {
+      rtf_decoded,
+      [](std::string_view t) { return hex_escapes_undone(t, '#', false); },
+      [](std::string_view t) { return hex_escapes_undone(t, '%', true); },
+      [](std::string_view t) { return references_undone(t, true, true); },
+  };
+  for (const Decode decode : decoders) {
+    const std::size_t known = forms.size();
+    for (std::size_t i = 0; i < known; ++i) {
+      if (auto form = decode(forms[i])) add(std::move(*form));
+    }
+  }
+  forms.erase(forms.begin());
+  return forms;
+}
+
+}  // namespace veskor::backend::exporting

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The encodings a value may hide in inside a file's strings and streams,
+// undone so the search for values reads them as a person would, and done
+// again where a rewritten text goes back in its own encoding.
+namespace veskor::backend::exporting {
+
+enum class Utf16Order { BigEndian, LittleEndian };
+
+// How a text is written in UTF-16: by its byte order mark, or, without one,
+// by a text of mostly ASCII with every other byte zero; nothing otherwise.
+std::optional<Utf16Order> utf16_order(std::string_view bytes);
+
+// UTF-16 as UTF-8 (a byte order mark left out, a broken surrogate as U+FFFD,
+// a unit 0 as a line break); and UTF-8 as UTF-16, with a byte order mark when asked.
+std::string utf16_to_utf8(std::string_view bytes, Utf16Order order);
+std::string utf8_to_utf16(std::string_view text, Utf16Order order, bool byte_order_mark);
+
+// XML character references to characters that are no markup ("&#115;",
+// "&#x73;") written as the characters; "&#60;" and the like stay.
+std::optional<std::string> character_references_resolved(std::string_view xml);
+
+// The text as each of the encodings it may be written in reads, beside the
+// text itself: UTF-16 (big or little endian, with or without a byte order
+// mark, and a string of it inside other text after its mark), RTF escapes
+// ("\'73", "\u115?"), PDF name escapes ("#73"), percent escapes ("%73", "+"
+// for a space) and XML character references and the predefined entities
+// ("&#115;", "&amp;"); one after another, so a UTF-16 text with references
+// reads whole. Only forms that differ from the text.
+std::vector<std::string> decoded_forms(std::string_view text);
+
+}  // namespace veskor::backend::exporting

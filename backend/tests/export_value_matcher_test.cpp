@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/text_decoding.hpp"
+#include "export/value_matcher.hpp"
+
+namespace veskor::backend::exporting {
+namespace {
+
+// A literal's bytes, zeros included.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+struct FindRow {
+  const char* text;
+  std::vector<std::string> values;
+  bool found;
+};
+
+// One search for every check: words, joined forms and runs of scripts
+// written without spaces, in every encoding a file may write them in.
+TEST(ValueMatcher, FindsEveryFormOfAValueAndNoFalseOne) {
+  const std::vector<std::string> anna = {"Anna Zimtschnecke", "Anna", "Zimtschnecke"};
+  const std::vector<FindRow> rows = {
+      // as words
+      {"Brief an Anna Zimtschnecke.", anna, true},
+      {"ANNA\n  ZIMTSCHNECKE", anna, true},
+      {"Annabelle", {"Anna"}, false},
+      {"Zimtschneckenrezept", {"Zimtschnecke"}, false},
+      // joined: separators out of both sides, case changes, parts after parts
+      {"https://example.org/u/AnnaZimtschnecke", {"Anna Zimtschnecke"}, true},
+      {"https://example.org/annazimtschnecke", {"Anna Zimtschnecke"}, true},
+      {"ANNAZIMTSCHNECKE", {"Anna Zimtschnecke"}, true},
+      {"zimtschneckeanna", {"Anna", "Zimtschnecke"}, true},
+      {"anna-zimt.schnecke", {"Anna Zimtschnecke"}, true},
+      {"Maxi_CV", {"Maxi"}, true},
+      {"MaxiCV", {"Maxi"}, true},
+      {"Annahme", {"Anna"}, false},
+      // a part shorter than three letters only as a word
+      {"Lima", {"Li"}, false},
+      {"LiWei", {"Li"}, false},
+      {"Li Wei", {"Li"}, true},
+      {"skimming", {"Kim"}, false},
+      {"KimLee", {"Kim"}, true},
+      // scripts written without spaces: anywhere inside a run
+      {"\u79c1\u306f\u5c71\u7530\u592a\u90ce\u3067\u3059", {"\u5c71\u7530\u592a\u90ce"}, true},
+      {"\u0e04\u0e38\u0e13\u0e2a\u0e21\u0e0a\u0e32\u0e22\u0e21\u0e32", {"\u0e2a\u0e21\u0e0a\u0e32\u0e22"}, true},
+      {"\u5c71\u7530\u592a\u90ce", {"\u5c71"}, false},
+      // placeholders are not searched
+      {"[PERSON_1] schreibt", {"Person"}, false},
+      // decoded forms
+      {"Zimt&#115;chnecke", {"Zimtschnecke"}, true},
+      {"Zimt&#x73;chnecke", {"Zimtschnecke"}, true},
+      {"/Zimt#73chnecke", {"Zimtschnecke"}, true},
+      {"?u=Anna%20Zimtschnecke", {"Anna Zimtschnecke"}, true},
+      {"?u=Anna+Zimtschnecke", {"Anna Zimtschnecke"}, true},
+      {"{\\rtlch Zimt\\'73chnecke}", {"Zimtschnecke"}, true},
+      {"{Zimt\\u115?chnecke}", {"Zimtschnecke"}, true},
+  };
+  for (const FindRow& row : rows) {
+    EXPECT_EQ(ValueMatcher(row.values).found_in(row.text), row.found) << row.text;
+  }
+  // UTF-16: with its mark, little endian without one and with a reference,
+  // and a string of it among others.
+  const std::string big_endian = bytes("\xFE\xFF\0Z\0i\0m\0t\0s\0c\0h\0n\0e\0c\0k\0e");
+  const std::string little_endian = bytes("Z\0i\0m\0t\0&\0#\0\x31\0\x31\0\x35\0;\0c\0h\0n\0e\0c\0k\0e\0");
+  const std::string in_a_line = bytes("(x)\n\xFE\xFF\0Z\0i\0m\0t\0s\0c\0h\0n\0e\0c\0k\0e\n(y)");
+  for (const std::string& text : {big_endian, little_endian, in_a_line}) {
+    EXPECT_TRUE(ValueMatcher(std::vector<std::string>{"Zimtschnecke"}).found_in(text)) << text.size();
+  }
+}
+
+// What the check finds is what the rewriting replaces: the spans of the text
+// as written, each with its value's placeholder.
+TEST(ValueMatcher, SpansCoverWhatIsFound) {
+  const ValueMatcher matcher(std::vector<SurfaceReplacement>{
+      {"Anna Zimtschnecke", "[PERSON_1]"}, {"Anna", "[PERSON_1]"}, {"Zimtschnecke", "[PERSON_1]"}});
+  struct Row {
+    std::string text, replaced;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"/u/AnnaZimtschnecke/", "/u/[PERSON_1]/"},
+           {"ANNAZIMTSCHNECKE", "[PERSON_1]"},
+           {"Anna_Zimtschnecke", "[PERSON_1]_[PERSON_1]"},
+           {"zimtschneckeanna", "[PERSON_1][PERSON_1]"},
+           {"Annahme", "Annahme"},
+       }) {
+    EXPECT_EQ(apply_spans(row.text, matcher.find(row.text)), row.replaced) << row.text;
+  }
+}
+
+TEST(TextDecoding, Utf16GoesBackInItsOwnOrder) {
+  const std::string text = "Zimtschnecke \u5c71\u7530 \U0001F600";
+  for (const Utf16Order order : {Utf16Order::BigEndian, Utf16Order::LittleEndian}) {
+    const std::string written = utf8_to_utf16(text, order, true);
+    ASSERT_EQ(utf16_order(written), order);
+    EXPECT_EQ(utf16_to_utf8(written, order), text);
+  }
+  EXPECT_EQ(utf16_order(utf8_to_utf16("Zimtschnecke", Utf16Order::LittleEndian, false)), Utf16Order::LittleEndian);
+  EXPECT_FALSE(utf16_order("Zimtschnecke").has_value());
+  EXPECT_EQ(character_references_resolved("Zimt&#115;chnecke &#60;b&#x3e;"), "Zimtschnecke &#60;b&#x3e;");
+}
+
+}  // namespace
+}  // namespace veskor::backend::exporting

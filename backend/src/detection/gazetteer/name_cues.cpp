@@ -1,5 +1,7 @@
 #include "detection/gazetteer/name_cues.hpp"
 
+#include <algorithm>
+
 #include <optional>
 
 #include "detection/gazetteer/context_words.hpp"
@@ -77,16 +79,29 @@ bool lower_letter_abbreviation(std::string_view text, const Word& word) {
 }  // namespace
 
 bool in_letter_abbreviation(std::string_view text, const Word& initial) {
-  if (const std::optional<Word> previous = word_before(text, initial.begin);
-      previous && lower_letter_abbreviation(text, *previous) &&
-      (previous->end + 1 == initial.begin || blank_gap(text, previous->end + 1, initial.begin))) {
-    return true;
+  // "z. B." fits in a few bytes: only they are read, so a long run without
+  // blanks ("A.A.A.…", a hex dump) costs the same for every initial in it.
+  constexpr std::size_t kReach = 16;
+  bool blank_near = initial.begin < kReach;
+  for (std::size_t i = initial.begin; !blank_near && i > 0 && initial.begin - i < kReach; --i) {
+    const char c = text[i - 1];
+    blank_near = c == ' ' || c == '\n' || c == '\t' || c == '\r';
   }
-  // "i. S. d.", "A. d. R.": a lower-case letter with its period after it.
-  WordCursor ahead(text, initial.end);
+  if (blank_near) {
+    if (const std::optional<Word> previous = word_before(text, initial.begin);
+        previous && lower_letter_abbreviation(text, *previous) &&
+        (previous->end + 1 == initial.begin || blank_gap(text, previous->end + 1, initial.begin))) {
+      return true;
+    }
+  }
+  // "i. S. d.", "A. d. R.": a lower-case letter with its period after it. A
+  // word cut off at the reach has no period after it in the view, so it
+  // never counts.
+  const std::string_view near = text.substr(0, std::min(text.size(), initial.end + kReach));
+  WordCursor ahead(near, initial.end);
   const std::optional<Word> next = ahead.next();
-  return next && lower_letter_abbreviation(text, *next) &&
-         (initial.end + 1 == next->begin || blank_gap(text, initial.end + 1, next->begin));
+  return next && lower_letter_abbreviation(near, *next) &&
+         (initial.end + 1 == next->begin || blank_gap(near, initial.end + 1, next->begin));
 }
 
 bool is_abbreviation_shaped(std::string_view word) {

@@ -291,7 +291,11 @@ class ObjectRewriter {
     } catch (const std::exception&) {
       text.clear();  // cannot be read as it claims to be: it keeps nothing
     }
-    if (holds_value(text)) text.clear();
+    // A drawing that still shows a value (split over strings, joined to its
+    // neighbours) keeps what was rewritten: the page editor takes the
+    // value's glyphs out where they are drawn, and the check reads what is
+    // left. Emptying it would take every word and line of the page along.
+    if (holds_value(text) && !drawing) text.clear();
     stream.replaceStreamData(text, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   }
 

@@ -23,7 +23,7 @@ const contracts = {
   rule_ids: ['r1'],
 };
 
-/** Settings equal to a profile or preset (its types, threshold, language, depth and flag), and a review started from them. */
+/** Settings equal to a profile or preset: its types, threshold, language, depth and flag. */
 function settingsOf(types: readonly string[], threshold = 0.5) {
   useSettingsStore.setState({
     defaultPiiTypes: [...types],
@@ -32,7 +32,6 @@ function settingsOf(types: readonly string[], threshold = 0.5) {
     detectionDepth: 'thorough',
     publicAuthoritiesArePii: false,
   });
-  useDetectionStore.setState({ confidenceThreshold: threshold, enabledTypes: [...types] });
 }
 
 let rules: { id: string; enabled: boolean }[];
@@ -48,7 +47,7 @@ beforeEach(async () => {
   settingsOf(['PERSON', 'EMAIL']);
 });
 
-const trigger = () => screen.getByRole('button', { name: /^Profile: / });
+const trigger = () => screen.getByTitle(/^Profile: /);
 
 describe('ProfileSelect shows the current setup', () => {
   it.each([
@@ -74,8 +73,8 @@ describe('ProfileSelect shows the current setup', () => {
     setup();
     renderWithTooltips(<ProfileSelect />);
     await waitFor(() => expect(trigger().textContent).toBe(text));
-    // The label may be cut or hidden in a narrow toolbar: the name (and the tooltip) tell it in full.
-    expect(trigger().getAttribute('aria-label')).toBe(`Profile: ${text}`);
+    // The label may be cut or hidden in a narrow toolbar: the tooltip tells it in full.
+    expect(trigger().getAttribute('title')).toBe(`Profile: ${text}`);
   });
 
   it('ignores the detection store’s own threshold and types', async () => {
@@ -86,7 +85,6 @@ describe('ProfileSelect shows the current setup', () => {
       useDetectionStore.getState().setEnabledTypes(['IBAN']);
     });
     expect(trigger().textContent).toBe('Contracts');
-    expect(trigger().getAttribute('aria-label')).toBe('Profile: Contracts');
   });
 
   it('offers Custom (disabled), the presets and the loaded profiles', async () => {

@@ -88,13 +88,13 @@ describe('documents of three formats, opened and dropped', () => {
     assert.match(text, /Mit freundlichen Grüßen/, 'untouched paragraphs stay');
   });
 
-  it('a PDF opened with the open dialog is saved as a re-set .pdf', async () => {
+  it('a PDF opened with the open dialog is saved with its layout kept', async () => {
     await startNewDocument();
     const file = path.join(host.work, 'Scan Brief.pdf');
     writeFileSync(file, letterPdf());
     await openWithPicker(file);
     const saved = await throughTheRoad('Scan Brief.pdf', 'pdf');
-    await waitForToast(client, 'The PDF was re-flowed where anonymized text changed length.');
+    await waitForToast(client, "The PDF's layout was kept: only the replaced values changed.");
     const bytes = readFileSync(saved);
     assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-');
     // The backend's own re-extraction of the export finds no original left ...

@@ -73,6 +73,21 @@ std::size_t count_word(const std::string& text, const std::string& word) {
   return count;
 }
 
+// How often each word (a run of word bytes) stands in the text, case folded
+// (ASCII): a word picked from the text stands whole exactly where a run
+// equals it, so this counts as count_word does, in one pass.
+std::map<std::string, std::size_t> word_counts(const std::string& text) {
+  std::map<std::string, std::size_t> counts;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t j = i;
+    while (j < text.size() && word_byte(text[j])) ++j;
+    if (j == i) { ++i; continue; }
+    ++counts[lower(text.substr(i, j - i))];
+    i = j;
+  }
+  return counts;
+}
+
 // The word to mark: the first word of ASCII letters (five or more, else
 // four) that stands once in the text, so the finding covers every copy; else
 // the first word of any script that stands once; else the first word of four
@@ -94,12 +109,14 @@ std::size_t pick_word(const std::string& text, std::string& word) {
     }
     return std::string::npos;
   };
+  const std::map<std::string, std::size_t> counts = word_counts(text);
+  const auto once = [&](const std::string& w) { return counts.at(lower(w)) == 1; };
   const auto letters = [](const std::string& w) { return std::all_of(w.begin(), w.end(), ascii_letter); };
   for (std::size_t min : {5u, 4u}) {
-    const std::size_t at = first([&](const std::string& w) { return letters(w) && w.size() >= min && count_word(text, w) == 1; });
+    const std::size_t at = first([&](const std::string& w) { return letters(w) && w.size() >= min && once(w); });
     if (at != std::string::npos) return at;
   }
-  const std::size_t at = first([&](const std::string& w) { return w.size() >= 3 && count_word(text, w) == 1; });
+  const std::size_t at = first([&](const std::string& w) { return w.size() >= 3 && once(w); });
   if (at != std::string::npos) return at;
   return first([&](const std::string& w) { return letters(w) && w.size() >= 4; });
 }

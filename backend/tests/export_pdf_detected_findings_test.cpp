@@ -63,6 +63,11 @@ TEST(DetectedPdfFindings, PlaceholdersKeepTheirValuesSizeAndAreNeverWidened) {
             << "the value's size: " << look.wide_and_large << " of " << look.measured
             << "; under 40 % of its size: " << look.under_min_size << "; widened: " << look.stretched
             << "; narrowest " << look.narrowest << ", smallest " << look.smallest << "\n";
+  // Never widened, never condensed under 75 % nor set under 40 % of the
+  // value's size. (A short value amid running text, "Moon" before a comma,
+  // has no room after it but a word space: a placeholder two or three times
+  // its length comes out at about half its size rather than over the next
+  // word; most of the placeholders under 70 % are such.)
   ASSERT_GT(look.measured, 0);
   EXPECT_EQ(look.stretched, 0);
   EXPECT_GE(look.narrowest, 0.75 - 1e-6);

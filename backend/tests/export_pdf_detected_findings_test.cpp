@@ -64,8 +64,8 @@ TEST(DetectedPdfFindings, PlaceholdersKeepTheirValuesSizeAndAreNeverWidened) {
             << "; under 40 % of its size: " << look.under_min_size << "; widened: " << look.stretched
             << "; narrowest " << look.narrowest << ", smallest " << look.smallest << "\n";
   // Never widened, never condensed under 75 % nor set under 40 % of the
-  // value's size. (A short value amid running text, "Moon" before a comma,
-  // has no room after it but a word space: a placeholder two or three times
+  // value's size. (A short value amid running text, "Oliver" between two
+  // words, has no room after it but a word space: a placeholder about twice
   // its length comes out at about half its size rather than over the next
   // word; most of the placeholders under 70 % are such.)
   ASSERT_GT(look.measured, 0);

@@ -12,6 +12,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,9 @@ Drawings drawings_of(const std::string& pdf) {
 
 struct ReadingRow {
   const char* name;
-  std::string pdf;
+  // Drawn when the row runs, not when the rows are registered: every run of
+  // the test program registers them, whichever test it runs.
+  std::function<std::string()> pdf;
   // The value in the source's text: from the first `from` to the end of the
   // next `to` (it may run over a line break); `nth` picks a later `from`.
   std::string from, to;
@@ -134,7 +137,8 @@ class PdfValuesAsRead : public ::testing::TestWithParam<ReadingRow> {};
 
 TEST_P(PdfValuesAsRead, TheValueIsGoneFromThePageAsReadAndVerifiedOnlyThen) {
   const ReadingRow& row = GetParam();
-  const auto read = extraction::extract(row.pdf, "source.pdf", "application/pdf");
+  const std::string pdf = row.pdf();
+  const auto read = extraction::extract(pdf, "source.pdf", "application/pdf");
   ASSERT_TRUE(read.ok());
   const std::string& text = read.document().text;
   std::size_t begin = text.find(row.from);
@@ -144,11 +148,11 @@ TEST_P(PdfValuesAsRead, TheValueIsGoneFromThePageAsReadAndVerifiedOnlyThen) {
   ASSERT_NE(last, std::string::npos) << text;
   const std::string value = text.substr(begin, last + row.to.size() - begin);
   const testing::ReplacedPlaces replaced = testing::replace_places(text, {{begin, begin + value.size()}}, "[PERSON_1]");
-  const ExportSource source{row.pdf, "source.pdf", "application/pdf", text, replaced.anonymized, replaced.replacements};
+  const ExportSource source{pdf, "source.pdf", "application/pdf", text, replaced.anonymized, replaced.replacements};
 
   // The source itself is never verified: the check reads the value there.
   ExportedFile unchanged;
-  unchanged.bytes = row.pdf;
+  unchanged.bytes = pdf;
   EXPECT_FALSE(check_export(source, ExportFormat::Pdf, unchanged).verified()) << value;
 
   const ExportedFile file = export_document(source, ExportFormat::Pdf);
@@ -166,7 +170,7 @@ TEST_P(PdfValuesAsRead, TheValueIsGoneFromThePageAsReadAndVerifiedOnlyThen) {
     EXPECT_TRUE(quality.verified()) << (quality.unresolved_surfaces.empty() ? "" : quality.unresolved_surfaces.front());
   } else {
     // The page keeps its picture and panel; it is named, so not verified.
-    EXPECT_EQ(drawings_of(file.bytes).pictures, drawings_of(row.pdf).pictures);
+    EXPECT_EQ(drawings_of(file.bytes).pictures, drawings_of(pdf).pictures);
     EXPECT_TRUE(drawings_of(file.bytes).filled);
     EXPECT_TRUE(file.layout_adjusted);
     ASSERT_FALSE(file.unresolved_surfaces.empty());
@@ -178,24 +182,24 @@ TEST_P(PdfValuesAsRead, TheValueIsGoneFromThePageAsReadAndVerifiedOnlyThen) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, PdfValuesAsRead,
     ::testing::Values(
-        ReadingRow{"JapaneseInsideARun", drawn_pdf({"会議では山田太郎さんが話しました。", "Meeting notes"}), "山田太郎",
+        ReadingRow{"JapaneseInsideARun", [] { return drawn_pdf({"会議では山田太郎さんが話しました。", "Meeting notes"}); }, "山田太郎",
                    "山田太郎"},
-        ReadingRow{"ChineseInsideARun", drawn_pdf({"我们昨天在北京见到了王小明先生。", "Notes"}), "王小明", "王小明"},
-        ReadingRow{"ThaiInsideARun", drawn_pdf({"เมื่อวานสมชายมาที่สำนักงาน", "Notes"}), "สมชาย", "สมชาย"},
+        ReadingRow{"ChineseInsideARun", [] { return drawn_pdf({"我们昨天在北京见到了王小明先生。", "Notes"}); }, "王小明", "王小明"},
+        ReadingRow{"ThaiInsideARun", [] { return drawn_pdf({"เมื่อวานสมชายมาที่สำนักงาน", "Notes"}); }, "สมชาย", "สมชาย"},
         ReadingRow{"DateBrokenAfterAHyphen",
-                   drawn_pdf({"The conference takes place on August 15-", "19 in Vienna, as planned."}), "August",
+                   [] { return drawn_pdf({"The conference takes place on August 15-", "19 in Vienna, as planned."}); }, "August",
                    "19"},
         ReadingRow{"LinkBrokenAfterAHyphen",
-                   drawn_pdf({"Her profile is at https://example.org/anna-", "zimtschnecke/profile for all to see."}),
+                   [] { return drawn_pdf({"Her profile is at https://example.org/anna-", "zimtschnecke/profile for all to see."}); },
                    "https://", "/profile"},
-        ReadingRow{"NameBrokenWithoutAHyphen", drawn_pdf({"Yesterday we met Anna", "Zimtschnecke at the station."}),
+        ReadingRow{"NameBrokenWithoutAHyphen", [] { return drawn_pdf({"Yesterday we met Anna", "Zimtschnecke at the station."}); },
                    "Anna", "Zimtschnecke"},
         ReadingRow{"NameHyphenatedAtALineEnd",
-                   drawn_pdf(with_more_lines({"Zimtschnecke wrote. Yesterday we met Zimt-", "schnecke again at the station."})),
+                   [] { return drawn_pdf(with_more_lines({"Zimtschnecke wrote. Yesterday we met Zimt-", "schnecke again at the station."})); },
                    "Zimtschnecke", "Zimtschnecke"},
-        ReadingRow{"RightToLeftPhrase", seen_order_pdf(U"נפגשנו עם דוד כהן אתמול בערב"), "דוד", "כהן"},
+        ReadingRow{"RightToLeftPhrase", [] { return seen_order_pdf(U"נפגשנו עם דוד כהן אתמול בערב"); }, "דוד", "כהן"},
         ReadingRow{"PageDrawnAnewOverItsPicture",
-                   drawn_pdf({"Anna Zimtschnecke wrote this letter.", "Greetings, ＺＩＭＴＳＣＨＮＥＣＫＥ"}, true),
+                   [] { return drawn_pdf({"Anna Zimtschnecke wrote this letter.", "Greetings, ＺＩＭＴＳＣＨＮＥＣＫＥ"}, true); },
                    "Zimtschnecke", "Zimtschnecke", false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -60,6 +60,21 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
+// A page's twelve lines of text, each "Seite P, Zeile L" and the ending
+// `ending` gives it.
+template <typename Ending>
+void draw_lines(cairo_t* cr, int page, Ending ending) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 11);
+  for (int line = 0; line < 12; ++line) {
+    cairo_move_to(cr, 60, 80 + 16 * line);
+    const std::string text = "Seite " + std::to_string(page + 1) + ", Zeile " + std::to_string(line + 1) + ending(line);
+    cairo_show_text(cr, text.c_str());
+  }
+  cairo_show_page(cr);
+}
+
 // Pages of a picture and twelve lines each, or (`text_only`) of twelve
 // lines, one of them a name of its own a page.
 std::string source_pdf(int pages, bool text_only = false) {
@@ -69,16 +84,9 @@ std::string source_pdf(int pages, bool text_only = false) {
   std::mt19937 random(7);
   for (int p = 0; p < pages; ++p) {
     if (text_only) {
-      cairo_set_source_rgb(cr, 0, 0, 0);
-      cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-      cairo_set_font_size(cr, 11);
-      for (int line = 0; line < 12; ++line) {
-        cairo_move_to(cr, 60, 80 + 16 * line);
-        const std::string text = "Seite " + std::to_string(p + 1) + ", Zeile " + std::to_string(line + 1) +
-                                 (line == 4 ? ": Brief an " + page_name(p) + "." : ": ohne Namen, nur ein Satz.");
-        cairo_show_text(cr, text.c_str());
-      }
-      cairo_show_page(cr);
+      draw_lines(cr, p, [p](int line) {
+        return line == 4 ? ": Brief an " + page_name(p) + "." : std::string(": ohne Namen, nur ein Satz.");
+      });
       continue;
     }
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 500);
@@ -94,16 +102,9 @@ std::string source_pdf(int pages, bool text_only = false) {
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(image);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 11);
-    for (int line = 0; line < 12; ++line) {
-      cairo_move_to(cr, 60, 80 + 16 * line);
-      const std::string text = "Seite " + std::to_string(p + 1) + ", Zeile " + std::to_string(line + 1) +
-                               (line % 4 == 0 ? ": Brief an Erika Musterfrau." : ": ohne Namen.");
-      cairo_show_text(cr, text.c_str());
-    }
-    cairo_show_page(cr);
+    draw_lines(cr, p, [](int line) {
+      return std::string(line % 4 == 0 ? ": Brief an Erika Musterfrau." : ": ohne Namen.");
+    });
   }
   cairo_destroy(cr);
   cairo_surface_finish(surface);

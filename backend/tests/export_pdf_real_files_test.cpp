@@ -12,10 +12,12 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "export/text_similarity.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
+#include "support/placeholder_look.hpp"
 #include "support/pdf_fixtures.hpp"
 #include "support/shared_documents.hpp"
 #include "support/word_picks.hpp"
@@ -121,17 +124,14 @@ std::optional<GlyphSetting> setting_at(const PageGlyphs& glyphs, const PageWords
   return GlyphSetting{std::fabs(best->size) * std::hypot(best->frame.c, best->frame.d), std::fabs(best->scale)};
 }
 
-// The placeholders of the export's pages against the values they stand
-// for: each one's width (its horizontal scaling over the value's) and size
-// (over the value's).
-struct PlaceholderLook {
-  int measured = 0, wide_and_large = 0, under_min_size = 0, stretched = 0;
-  double narrowest = 1, smallest = 1;
-};
+using testing::PlaceholderLook;
 
-void measure_placeholders(const std::string& source, const std::string& exported, int page_index,
-                          const std::vector<ValuePlace>& values, const PageWords& source_words, PlaceholderLook& look) {
-  auto glyphs_of = [&](QPDF& q, const std::string& bytes, FontCache& fonts) {
+// The placeholders on one page of the export against the values of the
+// source's page they stand for.
+void measure_placeholders(std::string_view name, std::string_view source, const std::string& exported,
+                          int page_index, const std::vector<ValuePlace>& values, const PageWords& source_words,
+                          PlaceholderLook& look) {
+  auto glyphs_of = [&](QPDF& q, std::string_view bytes, FontCache& fonts) {
     q.setSuppressWarnings(true);
     q.processMemoryFile("pdf", bytes.data(), bytes.size());
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
@@ -141,37 +141,73 @@ void measure_placeholders(const std::string& source, const std::string& exported
   FontCache source_fonts(source.size()), export_fonts(exported.size());
   const PageGlyphs before = glyphs_of(source_pdf, source, source_fonts);
   const PageGlyphs after = glyphs_of(export_pdf, exported, export_fonts);
-  const std::vector<PageWords> pages = pdf_page_words(exported, [](const PageWords&) { return true; });
-  const PageWords& page = pages.at(static_cast<std::size_t>(page_index));
-  for (const PageWord& word : page.words) {
-    for (std::size_t at = word.text.find("[PERSON_1]"); at != std::string::npos; at = word.text.find("[PERSON_1]", at + 1)) {
-      const auto bracket = std::find_if(word.chars.begin(), word.chars.end(), [&](const CharBox& c) { return c.end > at; });
-      if (bracket == word.chars.end()) continue;
-      const std::optional<GlyphSetting> shown = setting_at(after, page, *bracket);
-      // The value the placeholder begins at.
-      const ValuePlace* value = nullptr;
-      double nearest = 1e9;
-      for (const ValuePlace& v : values) {
-        if (v.chars.empty()) continue;
-        const double d = std::hypot(v.chars.front().left - bracket->left, v.chars.front().top - bracket->top);
-        if (d < nearest) {
-          nearest = d;
-          value = &v;
-        }
+  const PdfPageReader reader(exported);
+  const PageWords page = reader.page(static_cast<std::size_t>(page_index), true);
+  // One placeholder, begun at byte `at` of an exported word, against the
+  // nearest value it stands for.
+  auto measure = [&](const PageWord& word, std::size_t at, const std::string& placeholder) {
+    const auto bracket = std::find_if(word.chars.begin(), word.chars.end(), [&](const CharBox& c) { return c.end > at; });
+    if (bracket == word.chars.end()) return;
+    const std::optional<GlyphSetting> shown = setting_at(after, page, *bracket);
+    const ValuePlace* value = nullptr;
+    double nearest = 1e9;
+    for (const ValuePlace& v : values) {
+      if (v.chars.empty() || v.placeholder != placeholder) continue;
+      const double d = std::hypot(v.chars.front().left - bracket->left, v.chars.front().top - bracket->top);
+      if (d < nearest) {
+        nearest = d;
+        value = &v;
       }
-      if (!shown || !value) continue;
-      const std::optional<GlyphSetting> own = setting_at(before, source_words, value->chars.front());
-      if (!own || own->size <= 0 || own->width <= 0) continue;
-      const double width = shown->width / own->width, size = shown->size / own->size;
-      ++look.measured;
-      look.wide_and_large += width >= 0.75 - 1e-6 && size >= 0.70 - 1e-6;
-      look.under_min_size += size < 0.40 - 1e-6;
-      look.stretched += width > 1.0 + 1e-6;
-      look.narrowest = std::min(look.narrowest, width);
-      look.smallest = std::min(look.smallest, size);
+    }
+    if (!shown || !value) return;
+    const std::optional<GlyphSetting> own = setting_at(before, source_words, value->chars.front());
+    if (!own || own->size <= 0 || own->width <= 0) return;
+    const double width = shown->width / own->width, size = shown->size / own->size;
+    ++look.measured;
+    look.wide_and_large += width >= 0.75 - 1e-6 && size >= 0.70 - 1e-6;
+    look.under_min_size += size < 0.40 - 1e-6;
+    look.stretched += width > 1.0 + 1e-6;
+    look.narrowest = std::min(look.narrowest, width);
+    look.smallest = std::min(look.smallest, size);
+    if (width < 0.75 - 1e-6 || size < 0.70 - 1e-6) {
+      char figures[64];
+      std::snprintf(figures, sizeof figures, ": width %.2f, size %.2f", width, size);
+      look.small.push_back(std::string(name) + " p." + std::to_string(page_index + 1) + " " + placeholder + figures);
+    }
+  };
+  std::set<std::string> placeholders;
+  for (const ValuePlace& v : values) placeholders.insert(v.placeholder);
+  for (const PageWord& word : page.words) {
+    for (const std::string& placeholder : placeholders) {
+      for (std::size_t at = word.text.find(placeholder); at != std::string::npos; at = word.text.find(placeholder, at + 1)) {
+        measure(word, at, placeholder);
+      }
     }
   }
 }
+
+}  // namespace
+}  // namespace veskor::backend::exporting
+
+namespace veskor::backend {
+
+void testing::measure_export_placeholders(const exporting::ExportSource& source, const exporting::ExportedFile& file,
+                                          PlaceholderLook& look) {
+  using namespace exporting;
+  const std::vector<SurfaceReplacement> surfaces = surfaces_of(source.replacements);
+  const PdfPageReader reader(source.original_bytes);
+  for (std::size_t p = 0; p < reader.count(); ++p) {
+    const PageWords page = reader.page(p, true);
+    const std::vector<ValuePlace> values = value_places(page.words, surfaces);
+    if (values.empty()) continue;
+    measure_placeholders(source.filename, source.original_bytes, file.bytes, static_cast<int>(p), values, page, look);
+  }
+}
+
+}  // namespace veskor::backend
+
+namespace veskor::backend::exporting {
+namespace {
 
 TEST(RealPdfFiles, ExportKeepsPagesAndPicturesWithoutTheReplacedWord) {
   const auto files = testing::shared_document_names("pdf");
@@ -269,7 +305,7 @@ TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
       if (values.empty()) continue;
       SCOPED_TRACE("page " + std::to_string(p + 1));
       ++pages;
-      measure_placeholders(pdf.bytes, file.bytes, p, values, source_pages[p], look);
+      measure_placeholders(pdf.name, pdf.bytes, file.bytes, p, values, source_pages[p], look);
       // The word's characters and the placeholders, as boxes in pixels.
       std::vector<CharBox> masked;
       for (const ValuePlace& v : values) masked.insert(masked.end(), v.chars.begin(), v.chars.end());

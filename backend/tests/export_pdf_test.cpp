@@ -634,6 +634,59 @@ TEST(PdfEditedPagesAlone, AValueTheTextGluesToItsLabelIsReplacedInPlace) {
   }
 }
 
+// A placeholder longer than the value that ends its line takes the room
+// its text block leaves after the value, as far as the lines around it run
+// on, at the value's size; where those lines end with the value (a column
+// beside it past a gutter), it is condensed and set smaller (down to 40 %),
+// and stays out of the column.
+TEST(PdfEditedPagesAlone, APlaceholderAtALinesEndTakesItsTextBlocksRoom) {
+  struct Row {
+    const char* name;
+    std::string content;
+    double least_size;   // the placeholder's height over the value's, at least
+    double column_left;  // where a column beside the block begins (the page's width: none)
+  };
+  const std::vector<Row> rows = {
+      {"in a paragraph",
+       "BT /F1 10 Tf 12 TL 20 150 Td (Die Zahlung ist heute bei der Bank eingegangen, wie vereinbart.) Tj T* "
+       "(Betrag: $5) Tj T* (Die Quittung folgt mit der naechsten Post an Sie, wie immer.) Tj ET",
+       0.99, 400},
+      {"beside a column",
+       "BT /F1 10 Tf 12 TL 20 150 Td (Summe:) Tj T* (Betrag: $5) Tj T* (Rest: 0) Tj ET "
+       "BT /F1 10 Tf 12 TL 140 150 Td (Spalte zwei hier) Tj T* T* (und weiter unten) Tj ET",
+       0.4, 140},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string bytes = hand_pdf("<< /Font << /F1 5 0 R >> >>", row.content, {kHelvetica});
+    const PdfSource in = pdf_source(bytes, "$5", "[MONETARY_VALUE_2]");
+    const ExportedFile file = export_document(in.source(), ExportFormat::Pdf);
+    EXPECT_TRUE(file.unresolved_surfaces.empty());
+    const std::vector<ReadWord> before = read_words(bytes), after = read_words(file.bytes);
+    const auto value = std::find_if(before.begin(), before.end(), [](const ReadWord& w) { return w.text == "$5"; });
+    const auto placeholder = std::find_if(after.begin(), after.end(), [](const ReadWord& w) {
+      return w.text == "[MONETARY_VALUE_2]";
+    });
+    ASSERT_NE(value, before.end());
+    ASSERT_NE(placeholder, after.end()) << words_of(file.bytes);
+    EXPECT_GE(placeholder->box.height(), row.least_size * value->box.height() - 0.01);
+    // Clear of the column beside and of every other word; where it fits,
+    // no further right than the block's lines run.
+    double block_right = 0;
+    for (const ReadWord& w : before) {
+      if (w.box.left() < row.column_left) block_right = std::max(block_right, w.box.right());
+    }
+    EXPECT_LT(placeholder->box.right(), row.column_left);
+    if (row.least_size > 0.9) EXPECT_LE(placeholder->box.right(), block_right + 1);
+    for (const ReadWord& w : after) {
+      if (&w == &*placeholder) continue;
+      const bool overlaps = w.box.left() < placeholder->box.right() && placeholder->box.left() < w.box.right() &&
+                            w.box.top() < placeholder->box.bottom() && placeholder->box.top() < w.box.bottom();
+      EXPECT_FALSE(overlaps) << w.text;
+    }
+  }
+}
+
 // A page whose glyphs cannot be placed has its text drawn anew (a font
 // without widths) or, where its text cannot even be taken out (a content
 // stream that does not read), is set anew; either way it is named.

@@ -6,7 +6,7 @@
 #include "export/mail_writer.hpp"
 #include "export/office_writer.hpp"
 #include "export/original_values.hpp"
-#include "export/pdf/page_words.hpp"
+#include "export/pdf/pages_with_values.hpp"
 #include "export/raw_parts.hpp"
 #include "export/rtf_writer.hpp"
 #include "export/sheet_writer.hpp"
@@ -26,14 +26,8 @@ constexpr const char* kPdfTextAcrossPages = "pages: text not removed across a pa
 // The pages of a PDF whose text still holds a value, named with what remains.
 std::vector<std::string> pdf_pages_holding(std::string_view pdf, const OriginalValues& values) {
   std::vector<std::string> out;
-  const std::vector<PageWords> pages = pdf_page_words(pdf);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    std::string text;
-    for (const PageWord& word : pages[i].words) text += word.text + (word.space_after ? " " : "\n");
-    // A value the page breaks over two lines reads whole with the line-end
-    // hyphens joined.
-    if (values.found_in(text) || values.found_in(extraction::lines_joined_at_hyphens(text)))
-      out.push_back("page " + std::to_string(i + 1) + ": text not removed");
+  for (std::size_t i : pdf_pages_with_values(pdf, values)) {
+    out.push_back("page " + std::to_string(i + 1) + ": text not removed");
   }
   if (out.empty()) out.emplace_back(kPdfTextAcrossPages);
   return out;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "export/character_classes.hpp"
 #include "surfaces/surface_edges.hpp"
 
 namespace veskor::backend::exporting {
@@ -13,16 +14,6 @@ struct GFree {
   void operator()(gchar* p) const { g_free(p); }
 };
 using GText = std::unique_ptr<gchar, GFree>;
-
-bool is_symbol(gunichar c) {
-  switch (g_unichar_type(c)) {
-    case G_UNICODE_MATH_SYMBOL:
-    case G_UNICODE_CURRENCY_SYMBOL:
-    case G_UNICODE_MODIFIER_SYMBOL:
-    case G_UNICODE_OTHER_SYMBOL: return true;
-    default: return false;
-  }
-}
 
 // NFKC, but symbols stay as they are: "™" would become the letters "TM" and
 // glue to the name it follows.
@@ -64,7 +55,7 @@ std::string searchable(std::string_view text) {
   for (const gchar* p = folded.get(); *p; p = g_utf8_next_char(p)) {
     const gunichar c = g_utf8_get_char(p);
     if (c == 0x00AD) continue;
-    if (g_unichar_isspace(c) || c == 0x00A0 || c == 0x2007 || c == 0x202F) {
+    if (is_space(c)) {
       space = true;
       continue;
     }

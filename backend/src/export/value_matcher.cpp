@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "export/character_classes.hpp"
 #include "export/text_decoding.hpp"
 #include "surfaces/surface_edges.hpp"
 
@@ -28,18 +29,6 @@ struct Unit {
   char32_t c = 0;
   Kind kind = Kind::Plain;
 };
-
-bool is_symbol(gunichar c) {
-  switch (g_unichar_type(c)) {
-    case G_UNICODE_MATH_SYMBOL:
-    case G_UNICODE_CURRENCY_SYMBOL:
-    case G_UNICODE_MODIFIER_SYMBOL:
-    case G_UNICODE_OTHER_SYMBOL: return true;
-    default: return false;
-  }
-}
-
-bool is_space(char32_t c) { return g_unichar_isspace(c) || c == 0x00A0 || c == 0x2007 || c == 0x202F; }
 
 bool is_separator(char32_t c) { return c == '_' || c == '-' || c == '.' || c == 0x2010 || c == 0x2011; }
 

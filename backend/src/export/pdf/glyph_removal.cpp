@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace veskor::backend::exporting {
 namespace {
@@ -16,6 +17,9 @@ constexpr double kMinSize = 0.4;
 constexpr double kGapBefore = 0.25;
 // How far above and below the value's line the lines of its text block lie, in ems.
 constexpr double kBlockReach = 4;
+// The widest gap along a line that stays inside one text block (a word
+// space is about a quarter em; columns and table cells stand further apart).
+constexpr double kBlockGap = 1;
 
 // The glyph whose middle lies nearest the character box's middle, when it
 // lies inside the box's reach.
@@ -80,13 +84,13 @@ bool drawn(const PageGlyph& g) { return !g.space && g.render != 3 && g.render !=
 // How far past the value's end (in its first line's text space) its
 // placeholder may reach: up to the next drawn glyph on its line (a word
 // space short of it) or, where the value ends the line, up to the edge of
-// its text block (the furthest its neighbouring lines of the same column
-// reach).
+// its text block: as far as the neighbouring lines' text runs on from the
+// value's end without a gap wider than a column's or a cell's.
 double free_room_after(const PageGlyphs& page, const ValueLine& line) {
   const double em = std::fabs(line.anchor->size);
   const PdfPoint middle = line.to_anchor.apply(line.anchor->centre);
   double next = std::numeric_limits<double>::max();
-  double block_edge = line.u1;
+  std::vector<std::pair<double, double>> neighbours;  // the neighbouring lines' glyphs: start, end
   for (const PageGlyph& g : page.glyphs) {
     if (g.vertical != line.anchor->vertical || !drawn(g)) continue;
     const double a = line.to_anchor.apply(g.frame.apply(0, 0)).x;
@@ -97,10 +101,16 @@ double free_room_after(const PageGlyphs& page, const ValueLine& line) {
       continue;
     }
     const double across = std::fabs(line.to_anchor.apply(g.centre).y - middle.y);
-    if (across <= kBlockReach * em && start < line.u1 && end > block_edge) block_edge = end;
+    if (across <= kBlockReach * em && end > line.u1) neighbours.emplace_back(start, end);
   }
   if (next != std::numeric_limits<double>::max()) {
     return std::max(0.0, next - kGapBefore * em - line.u1);
+  }
+  std::sort(neighbours.begin(), neighbours.end());
+  double block_edge = line.u1;
+  for (const auto& [start, end] : neighbours) {
+    if (start > block_edge + kBlockGap * em) break;
+    block_edge = std::max(block_edge, end);
   }
   return std::max(0.0, block_edge - line.u1);
 }

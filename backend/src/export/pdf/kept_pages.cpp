@@ -19,13 +19,13 @@
 #include "export/pdf/leaking_words.hpp"
 #include "export/pdf/object_strings.hpp"
 #include "export/pdf/page_space.hpp"
+#include "export/pdf/pages_with_values.hpp"
 #include "export/pdf/page_words.hpp"
 #include "export/pdf/pdf_number.hpp"
 #include "export/pdf/text_edit.hpp"
 #include "export/pdf/text_overlay.hpp"
 #include "export/pdf/text_strip.hpp"
 #include "export/pdf/word_replacement.hpp"
-#include "extraction/pdf_text.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -149,9 +149,12 @@ std::vector<SurfaceReplacement> with_case_forms(const std::vector<SurfaceReplace
   return out;
 }
 
+// What the export keeps of each page between its rewrites: its size and
+// turn (without its words), its values' places and how it is written. A
+// page's words and their boxes are read again, one page at a time, only
+// where its text is drawn anew.
 struct Plan {
   std::vector<PageWords> pages;
-  std::vector<std::vector<PlacedWord>> words;
   std::vector<std::vector<ValuePlace>> values;
   std::vector<PageMode> modes;
 };
@@ -172,7 +175,8 @@ std::string add_form(QPDFObjectHandle resources, QPDFObjectHandle form) {
   return name;
 }
 
-std::optional<Written> write_plan(const ExportSource& source, const OriginalValues& values, Plan& plan, bool& again) {
+std::optional<Written> write_plan(const ExportSource& source, const std::vector<SurfaceReplacement>& surfaces,
+                                  const OriginalValues& values, Plan& plan, bool& again) {
   const std::string_view original = source.original_bytes;
   again = false;
   QPDF pdf;
@@ -191,6 +195,7 @@ std::optional<Written> write_plan(const ExportSource& source, const OriginalValu
   FontCache fonts(original.size());
   std::vector<bool> kept_drawings(pages.size(), false);
   std::vector<std::size_t> left_out_words(pages.size(), 0);
+  std::optional<PdfPageReader> source_words;  // opened for the first page drawn anew
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (plan.modes[i] == PageMode::Kept) continue;
     if (plan.modes[i] == PageMode::Edited) {
@@ -219,7 +224,9 @@ std::optional<Written> write_plan(const ExportSource& source, const OriginalValu
     } catch (const std::exception&) {
       // The page's content is replaced whole below.
     }
-    std::vector<PlacedWord> words = plan.words[i];
+    if (!source_words) source_words.emplace(original);
+    bool changed = false;
+    std::vector<PlacedWord> words = replace_in_words(source_words->page(i, false).words, surfaces, changed);
     std::size_t emptied = 0;
     if (plan.modes[i] == PageMode::SetAnew || plan.modes[i] == PageMode::Bare) {
       words = without_leaking_words(std::move(words), values, emptied);
@@ -289,21 +296,6 @@ std::optional<Written> write_plan(const ExportSource& source, const OriginalValu
   return written;
 }
 
-// The pages of the written file where a value still reads; `count` its
-// pages as poppler reads them.
-std::vector<std::size_t> pages_with_values(std::string_view pdf, const OriginalValues& values, std::size_t& count) {
-  std::vector<std::size_t> out;
-  const std::vector<PageWords> pages = pdf_page_words(pdf);
-  count = pages.size();
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    std::string text;
-    for (const PageWord& word : pages[i].words) text += word.text + (word.space_after ? " " : "\n");
-    // As the user reads it: with the lines that end in a hyphen joined too.
-    if (values.found_in(text) || values.found_in(extraction::lines_joined_at_hyphens(text))) out.push_back(i);
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
@@ -315,28 +307,31 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   refuse_decode_bombs(source.original_bytes);
   Plan plan;
   const std::vector<SurfaceReplacement> surfaces = with_case_forms(surfaces_of(source.replacements));
-  // Character boxes are kept for the pages a value stands on.
-  plan.pages = pdf_page_words(source.original_bytes, [&](const PageWords& page) {
-    return !value_places(page.words, surfaces).empty();
-  });
-  if (plan.pages.empty()) return std::nullopt;
+  {
+    // Each page's words and character boxes are read in turn and go once
+    // its values' places are taken (values the text glues to a neighbour
+    // among them: they are edited out where the page draws them apart).
+    const PdfPageReader reader(source.original_bytes);
+    if (reader.count() == 0) return std::nullopt;
+    plan.pages.reserve(reader.count());
+    for (std::size_t i = 0; i < reader.count(); ++i) {
+      PageWords page = reader.page(i, true);
+      plan.values.push_back(value_places(page.words, surfaces));
+      plan.modes.push_back(plan.values.back().empty() ? PageMode::Kept : PageMode::Edited);
+      std::vector<PageWord>().swap(page.words);
+      plan.pages.push_back(std::move(page));
+    }
+  }
   std::vector<std::string> originals;
   for (const Replacement& r : source.replacements) originals.push_back(r.original);
   const OriginalValues values(originals);
-  for (const PageWords& page : plan.pages) {
-    bool changed = false;
-    plan.words.push_back(replace_in_words(page.words, surfaces, changed));
-    // Values the text glues to a neighbour are edited out where the page
-    // draws them apart.
-    plan.values.push_back(value_places(page.words, surfaces));
-    plan.modes.push_back(plan.values.back().empty() ? PageMode::Kept : PageMode::Edited);
-  }
 
   std::optional<Written> written;
   try {
     for (int round = 0; round <= kMaxRewrites; ++round) {
       bool again = false;
-      written = write_plan(source, values, plan, again);
+      written.reset();  // the last round's file goes before the next is written
+      written = write_plan(source, surfaces, values, plan, again);
       if (!written && again) {
         --round;
         continue;
@@ -344,7 +339,7 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
       if (!written) return std::nullopt;
       bool more = false;
       std::size_t count = 0;
-      const std::vector<std::size_t> leaking = pages_with_values(written->bytes, values, count);
+      const std::vector<std::size_t> leaking = pdf_pages_with_values(written->bytes, values, &count);
       // A page tree qpdf and poppler repair differently: the pages are not
       // the source's.
       if (count != plan.pages.size()) return std::nullopt;

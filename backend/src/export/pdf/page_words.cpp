@@ -50,45 +50,66 @@ std::string ligatures_spelt_out(std::string_view utf8, std::vector<std::size_t>*
   return out;
 }
 
+struct PdfPageReader::Document {
+  std::unique_ptr<poppler::document> pdf;
+};
+
+PdfPageReader::PdfPageReader(std::string_view pdf) : document_(std::make_unique<Document>()) {
+  if (pdf.empty() || pdf.size() > static_cast<std::size_t>(INT_MAX)) return;
+  document_->pdf.reset(poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
+  if (!document_->pdf || document_->pdf->is_locked()) {
+    document_->pdf.reset();
+    return;
+  }
+  const int pages = document_->pdf->pages();
+  count_ = pages > 0 ? static_cast<std::size_t>(pages) : 0;
+}
+
+PdfPageReader::~PdfPageReader() = default;
+
+PageWords PdfPageReader::page(std::size_t index, bool keep_chars) const {
+  PageWords page;
+  if (index >= count_) return page;
+  std::unique_ptr<poppler::page> source(document_->pdf->create_page(static_cast<int>(index)));
+  if (!source) return page;
+  const poppler::rectf crop = source->page_rect(poppler::crop_box);
+  page.crop_left = crop.x();
+  page.crop_bottom = crop.y();
+  page.crop_width = crop.width();
+  page.crop_height = crop.height();
+  page.quarter_turns = quarter_turns_of(source->orientation());
+  for (const poppler::text_box& box : source->text_list()) {
+    PageWord word;
+    std::vector<std::size_t> ends;
+    word.text = spelt_out(box.text(), ends);
+    if (word.text.empty()) continue;
+    if (keep_chars) {
+      word.chars.reserve(ends.size());
+      for (std::size_t c = 0; c < ends.size(); ++c) {
+        const poppler::rectf r = box.char_bbox(c);
+        word.chars.push_back({ends[c], r.left(), r.top(), r.right(), r.bottom()});
+      }
+    }
+    const poppler::rectf r = box.bbox();
+    word.left = r.left();
+    word.top = r.top();
+    word.right = r.right();
+    word.bottom = r.bottom();
+    word.rotation = ((box.rotation() % 4) + 4) % 4;
+    word.space_after = box.has_space_after();
+    page.words.push_back(std::move(word));
+  }
+  return page;
+}
+
 std::vector<PageWords> pdf_page_words(std::string_view pdf, const std::function<bool(const PageWords&)>& keep_chars) {
   std::vector<PageWords> pages;
-  if (pdf.empty() || pdf.size() > static_cast<std::size_t>(INT_MAX)) return pages;
-  std::unique_ptr<poppler::document> doc(
-      poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
-  if (!doc || doc->is_locked()) return pages;
-  const int count = doc->pages();
-  pages.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
-  for (int i = 0; i < count; ++i) {
-    PageWords page;
-    std::unique_ptr<poppler::page> source(doc->create_page(i));
-    if (source) {
-      const poppler::rectf crop = source->page_rect(poppler::crop_box);
-      page.crop_left = crop.x();
-      page.crop_bottom = crop.y();
-      page.crop_width = crop.width();
-      page.crop_height = crop.height();
-      page.quarter_turns = quarter_turns_of(source->orientation());
-      for (const poppler::text_box& box : source->text_list()) {
-        PageWord word;
-        std::vector<std::size_t> ends;
-        word.text = spelt_out(box.text(), ends);
-        if (word.text.empty()) continue;
-        for (std::size_t c = 0; c < ends.size(); ++c) {
-          const poppler::rectf r = box.char_bbox(c);
-          word.chars.push_back({ends[c], r.left(), r.top(), r.right(), r.bottom()});
-        }
-        const poppler::rectf r = box.bbox();
-        word.left = r.left();
-        word.top = r.top();
-        word.right = r.right();
-        word.bottom = r.bottom();
-        word.rotation = ((box.rotation() % 4) + 4) % 4;
-        word.space_after = box.has_space_after();
-        page.words.push_back(std::move(word));
-      }
-      if (!keep_chars || !keep_chars(page)) {
-        for (PageWord& word : page.words) std::vector<CharBox>().swap(word.chars);
-      }
+  const PdfPageReader reader(pdf);
+  pages.reserve(reader.count());
+  for (std::size_t i = 0; i < reader.count(); ++i) {
+    PageWords page = reader.page(i, static_cast<bool>(keep_chars));
+    if (keep_chars && !keep_chars(page)) {
+      for (PageWord& word : page.words) std::vector<CharBox>().swap(word.chars);
     }
     pages.push_back(std::move(page));
   }

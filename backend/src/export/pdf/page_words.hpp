@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,27 @@ struct PageWords {
 // (superscripts, symbols) as it stands. `ends`, when given, takes where each
 // character of the text ends in the answer.
 std::string ligatures_spelt_out(std::string_view utf8, std::vector<std::size_t>* ends = nullptr);
+
+// A PDF opened to read its pages' words one page at a time: what a page's
+// text and character boxes take is held only as long as the caller keeps
+// that page. No pages when poppler cannot read it or it is locked.
+class PdfPageReader {
+ public:
+  explicit PdfPageReader(std::string_view pdf);
+  ~PdfPageReader();
+  PdfPageReader(const PdfPageReader&) = delete;
+  PdfPageReader& operator=(const PdfPageReader&) = delete;
+
+  std::size_t count() const { return count_; }
+  // The page's size, turn and words; each word's character boxes with
+  // `keep_chars`. An empty page where poppler cannot make one.
+  PageWords page(std::size_t index, bool keep_chars) const;
+
+ private:
+  struct Document;
+  std::unique_ptr<Document> document_;
+  std::size_t count_ = 0;
+};
 
 // Every page of the PDF; nothing when poppler cannot read it or it is locked.
 // Its words' character boxes are kept on the pages `keep_chars` answers true

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "export/original_values.hpp"
+
+namespace veskor::backend::exporting {
+
+// The pages (from 0) of a PDF whose words, read as the user reads them and
+// with the lines that end in a hyphen joined too, still hold a value. Read
+// one page at a time; `count`, when given, takes the number of pages poppler
+// reads (none when it cannot read the file).
+std::vector<std::size_t> pdf_pages_with_values(std::string_view pdf, const OriginalValues& values,
+                                               std::size_t* count = nullptr);
+
+}  // namespace veskor::backend::exporting

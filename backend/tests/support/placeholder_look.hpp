@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export/export_types.hpp"
+
+namespace veskor::backend::testing {
+
+// How an exported PDF's placeholders look against the values they stand
+// for: each one's width (its horizontal scaling over the value's) and size
+// (over the value's).
+struct PlaceholderLook {
+  int measured = 0, wide_and_large = 0, under_min_size = 0, stretched = 0;
+  double narrowest = 1, smallest = 1;
+  // "file p.N [PLACEHOLDER]: width W, size S" for each under 75 % width or
+  // 70 % size.
+  std::vector<std::string> small;
+};
+
+// Measures the placeholders of every page of the export where a value of
+// the source's replacements stood. Defined with the PDF export's tests,
+// which build with the PDF libraries' headers.
+void measure_export_placeholders(const exporting::ExportSource& source, const exporting::ExportedFile& file,
+                                 PlaceholderLook& look);
+
+}  // namespace veskor::backend::testing

@@ -60,6 +60,12 @@ function(veskor_add_test_program NAME DIR)
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_precompile_headers(${NAME} PRIVATE ${VESKOR_TEST_PRECOMPILED_HEADERS})
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(VESKOR_SANITIZE)
+    # Every test runs in a process of its own; a position-independent test
+    # program of this size spends a third of a short test's time relocating
+    # itself at start.
+    target_link_options(${NAME} PRIVATE -no-pie)
+  endif()
   if(ARG_LAUNCHER)
     set_target_properties(${NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
   endif()

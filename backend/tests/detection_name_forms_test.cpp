@@ -92,6 +92,9 @@ TEST(DetectionNameForms, AKnownGivenNameMakesTheWordAfterItTheFamilyName) {
       {"Irmgard Pöschelt hat geschrieben.", {"Irmgard Pöschelt"}},
       {"Gestern rief Waltraud Krümmelbein an.", {"Waltraud Krümmelbein"}},
       {"Nakamura Haruto und Lim Jiwoo kommen.", {"Nakamura Haruto", "Lim Jiwoo"}},
+      // Korean given names of two syllables written as one word.
+      {"Choi Minseo und Yoon Eunji nehmen teil.", {"Choi Minseo", "Yoon Eunji"}},
+      {"Kang Dowon signed the form.", {"Kang Dowon"}},
   });
   // A common word after the given name is none.
   expect_people({

@@ -265,7 +265,8 @@ TEST(DetectionAddresses, EnglishAddressForms) {
                           "The train leaves at 10:15 from Platform 3", "Chapter 12 Street Fighting Men",
                           "Since 1998 Lake View has grown", "In 2019 Oak Court Estates opened",
                           "Turn into Station Road 2 miles further on.", "Abbey Road 1969 was their last record.",
-                          "We live on Prince Albert Road.", "Contact Baker Street 3:30 pm"});
+                          "We live on Prince Albert Road.", "Contact Baker Street 3:30 pm",
+                          "Trading stops at Market Close 4 pm."});
   // A person's or a place's name before a street type names the street.
   expect_none("LOCATION", {"We live on Prince Albert Road.", "London Road is closed.", "Queen Elizabeth Avenue"});
   expect_none("PERSON", {"Sir Walter Raleigh Drive 3", "Sir Winston Churchill Road is closed."});

@@ -380,7 +380,7 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"((?<![\p{L}\p{N}.'-])(?:)" + kNotAName + kEnglishStreetNameWord + R"(\h){1,4})" + kEnglishStreetType +
            R"(\h+(?!(?:19|20)[0-9]{2}(?![0-9]))[0-9]{1,4}(?:[a-z](?![\p{L}]))?(?:[-–][0-9]{1,4}[a-z]?)?)"
            R"((?![\w]|[.,:/][0-9]|\h(?:minutes?|mins?|hours?|miles?|yards?|metres?|meters?|km|times|years?|days?|)"
-           R"(weeks?|percent|per\hcent|%)(?![\p{L}])))",
+           R"(weeks?|percent|per\hcent|%|[ap]\.?m\.?|o'clock|Uhr)(?![\p{L}])))",
        street, &kEnglishStreetAnchor},
       {"ADDRESS",
        R"((?<![\w.-])(?:Am|Im|Zum|Zur|Beim|An\hder|An\hdem|Auf\hdem|Auf\hder|In\hder|In\hden|Hinter\hdem|Hinter\hder|Unter\hden|Vor\hdem|Zu\hden)\h)"

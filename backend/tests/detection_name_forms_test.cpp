@@ -28,6 +28,7 @@ TEST(DetectionNameForms, OfficeAndRoleWordsOfEveryFormAreKeptLikeTitles) {
       {"Herr Hausmeister Pruskowiak schließt ab.", {"Pruskowiak"}},
       {"Frau Baumeisterin Ilse Dörnbrack plant.", {"Ilse Dörnbrack"}},
       {"Ich war bei Herrn Oberarzt Hesselbarth.", {"Hesselbarth"}},
+      {"Herr Geschäftsführer Lindqvist unterschreibt.", {"Lindqvist"}},
       // A family name that is a trade as well, after an office.
       {"Sehr geehrter Herr Kreisbrandmeister Zöllner,", {"Zöllner"}},
       {"Herr Direktor Müller hat zugestimmt.", {"Müller"}},

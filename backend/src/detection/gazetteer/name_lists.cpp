@@ -76,10 +76,12 @@ bool is_lower_umlaut(std::string_view word, std::size_t at) {
 }
 
 // Offices whose masculine form the lexicon keeps as a common noun ("Rat" is
-// a council, "Meister" a family name), with their cases; as the last part of
-// a compound they name an office ("Regierungsrat", "Bürgermeister").
+// a council, "Meister" and "Führer" family names), with their cases; as the
+// last part of a compound they name an office ("Regierungsrat",
+// "Bürgermeister", "Geschäftsführer").
 bool is_office_head(std::string_view part) {
-  for (std::string_view head : {"Rat", "Rates", "Rats", "Räte", "Räten", "Meister", "Meisters", "Meistern"}) {
+  for (std::string_view head : {"Rat", "Rates", "Rats", "Räte", "Räten", "Meister", "Meisters", "Meistern", "Führer",
+                                "Führers", "Führern"}) {
     if (part == head) return true;
   }
   return false;

@@ -138,6 +138,11 @@ std::size_t next_english_street_type(std::string_view text, std::size_t from) {
     std::size_t first_blank = i;
     while (const std::size_t length = blank_before(text, first_blank)) first_blank -= length;
     if (first_blank == i || first_blank < from) continue;
+    // Every type ends in a lower-case letter or a period: most digits after
+    // blanks ("1234 5678") are ruled out by the byte before them.
+    if (first_blank == 0) continue;
+    const unsigned char last = byte(text, first_blank - 1);
+    if (!(last >= 'a' && last <= 'z') && last != '.') continue;
     const std::string_view before = text.substr(0, first_blank);
     for (const std::string_view type : kEnglishStreetTypes) {
       if (!before.ends_with(type)) continue;

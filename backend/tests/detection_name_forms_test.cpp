@@ -53,6 +53,7 @@ TEST(DetectionNameForms, OfficeAndRoleWordsOfEveryFormAreKeptLikeTitles) {
       {"Dear Alderman,", {}},
       {"Sehr geehrte Frau Vorsitzende Richterin,", {}},
       {"Bitte geben Sie Herrn Direktor Bescheid.", {}},
+      {"Da muss ich Frau Ministerin Recht geben.", {}},
       {"Herr Meister kommt morgen.", {"Meister"}},
   });
 }

@@ -439,7 +439,9 @@ bool only_white_space(std::string_view text, std::size_t from, std::size_t to) {
 // "Schmied") is the name where it ends the words after a salutation and its
 // offices, as it is right after the salutation ("Herr Müller"); no abstract
 // noun or document ("Bescheid"), and a capitalised word after it ("Herr
-// Vorsitzender Richter Dr. Lange") makes it one more office.
+// Vorsitzender Richter Dr. Lange") makes it one more office. A noun no list
+// knows as a family name is none before an infinitive, where it is the
+// object of a phrase ("Frau Ministerin Recht geben", "Dank sagen").
 bool trade_noun_as_family_name(std::string_view text, const NameLists& lists,
                                const std::array<Word, kMaxNameWords>& words, std::size_t count) {
   const Word& word = words[0];
@@ -447,6 +449,10 @@ bool trade_noun_as_family_name(std::string_view text, const NameLists& lists,
   const std::string_view w = word.in(text);
   if (is_greeting(w) || is_abbreviation_shaped(w) || is_street_word(w) || lists.role_noun(w)) return false;
   if (family_mark(lists, w) != Mark::none) return true;
+  if (count > 1) {
+    const std::string_view after = words[1].in(text);
+    if (after.size() >= 4 && (after.ends_with("en") || after.ends_with("ern") || after.ends_with("eln"))) return false;
+  }
   return lists.german_noun(w) && !has_noun_ending(w) && !is_title_noun(w) && lists.place(w) == Mark::none;
 }
 

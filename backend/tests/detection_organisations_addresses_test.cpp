@@ -260,6 +260,9 @@ TEST(DetectionAddresses, EnglishAddressForms) {
                               {"Bitte an Lord Nelson Avenue 7b, Portsmouth senden.", "Lord Nelson Avenue 7b"},
                               {"She moved to King's Road 5-7 last year.", "King's Road 5-7"},
                               {"Our office: Sir Winston Churchill Road 4, Leeds", "Sir Winston Churchill Road 4"},
+                              // A German street named after a person, written apart.
+                              {"Wir wohnen in der Konrad Adenauer Straße 7.", "Konrad Adenauer Straße 7"},
+                              {"Treffpunkt Friedrich Ebert Platz 3", "Friedrich Ebert Platz 3"},
                           });
   expect_none("ADDRESS", {"We sold 300 Units last year", "Windows 11, Office 365 und das iPhone 15 Pro",
                           "The train leaves at 10:15 from Platform 3", "Chapter 12 Street Fighting Men",

@@ -73,6 +73,13 @@ double court_case(std::string_view) { return 0.85; }
 double labelled_case(std::string_view) { return kShape; }
 double money(std::string_view) { return 0.85; }
 double street(std::string_view) { return 0.75; }
+// "Konrad Adenauer Straße 7", "Friedrich Ebert Platz 3": a street named after
+// a person, written apart: a given name of the lists first.
+double street_of_a_person(std::string_view s) {
+  const std::size_t blank = s.find_first_of(" \t");
+  if (blank == std::string_view::npos) return 0.0;
+  return gazetteer::name_lists().given(s.substr(0, blank)) != gazetteer::Mark::none ? 0.75 : 0.0;
+}
 double postcode_city(std::string_view) { return 0.7; }
 double plate(std::string_view) { return 0.55; }
 // The name after a judge's title; a town there is the court's seat.
@@ -373,6 +380,10 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"(Views?|Stravenue|Throughway|Underpass|Viaduct|Wharf)(?:\h(?:NW|NE|SW|SE|N|S|E|W)(?![\w]))?)"
        R"((?:,?\h(?:Apt\.?|Apartment|Suite|Ste\.|Unit|Flat|Floor)\h[0-9]{1,4}[A-Z]?)?(?![\w]))",
        street},
+      {"ADDRESS",
+       R"((?<![\p{L}.-])[\p{Lu}][\p{Ll}]+[ \t][\p{Lu}][\p{Ll}]+[ \t](?:Straße|Strasse|Str\.|Weg|Allee|Platz|Gasse|)"
+       R"(Ring|Damm|Ufer|Chaussee)[ \t]+)" + kHouseNumber + R"((?![\w]))",
+       street_of_a_person, &kStreetAnchor},
       // "Prince Albert Road 12", "King's Road 5": an English street's name with
       // the house number after it, as it is written in much of Europe; the
       // name may be a person's or a place's.

@@ -51,6 +51,8 @@ TEST(DetectionAnchoredSearch, FindsWhatTheWholeScanFinds) {
       "Kontonummer: 12 345 678, Konto Nr. 1234 5678, auf Konto 84000, KTO. 123456, A/C No. 41536278, a/c 41536278,"
       " Acc. No. 41536278, xA/C 41536278, account 40010, Account Number: 4153 6278, Sort Code: 20 45 77, sort code 204577",
       "Phone: 503.284.1170, Tel 503 284 1170, call me on 503-284-1170, FAX 503.284.1170, ph 503.284.117",
+      "Road 1 Prince Albert Road 12, King's Road\u00a05-7, One Two Three Four Five Street  9, Main St. 4,"
+      " O'Connell\tStreet 3a, Lloyd-George Avenue\u2003 8, XRoad 5, Mews 2, Abbey Road 1969, Park Lane 5",
   };
   // Machine-readable lines of every length around the shortest and longest,
   // at every offset within the scan's stride, alone, side by side and at the

@@ -27,6 +27,14 @@ TEST(DetectionNameForms, OfficeAndRoleWordsOfEveryFormAreKeptLikeTitles) {
       {"Frau Abteilungsleiterin Wöhlbrandt ist im Urlaub.", {"Wöhlbrandt"}},
       {"Herr Hausmeister Pruskowiak schließt ab.", {"Pruskowiak"}},
       {"Frau Baumeisterin Ilse Dörnbrack plant.", {"Ilse Dörnbrack"}},
+      {"Ich war bei Herrn Oberarzt Hesselbarth.", {"Hesselbarth"}},
+      {"Herr Geschäftsführer Lindqvist unterschreibt.", {"Lindqvist"}},
+      // A family name that is a trade as well, after an office.
+      {"Sehr geehrter Herr Kreisbrandmeister Zöllner,", {"Zöllner"}},
+      {"Herr Direktor Müller hat zugestimmt.", {"Müller"}},
+      {"Frau Landrätin Schmied sprach zuerst.", {"Schmied"}},
+      {"Frau Amtsleiterin Jäger ist zuständig.", {"Jäger"}},
+      {"Herr Vorsitzender Richter Dr. Lange eröffnete.", {"Lange"}},
       // Nouns made from participles and adjectives.
       {"Frau Vorsitzende Lemke eröffnet die Sitzung.", {"Lemke"}},
       {"Herr Beigeordneter Strunzmann erklärt.", {"Strunzmann"}},
@@ -43,6 +51,9 @@ TEST(DetectionNameForms, OfficeAndRoleWordsOfEveryFormAreKeptLikeTitles) {
       {"Sehr geehrte Frau Beigeordnete,", {}},
       {"Sehr geehrter Herr Regierungsrat,", {}},
       {"Dear Alderman,", {}},
+      {"Sehr geehrte Frau Vorsitzende Richterin,", {}},
+      {"Bitte geben Sie Herrn Direktor Bescheid.", {}},
+      {"Da muss ich Frau Ministerin Recht geben.", {}},
       {"Herr Meister kommt morgen.", {"Meister"}},
   });
 }
@@ -83,6 +94,9 @@ TEST(DetectionNameForms, AKnownGivenNameMakesTheWordAfterItTheFamilyName) {
       {"Irmgard Pöschelt hat geschrieben.", {"Irmgard Pöschelt"}},
       {"Gestern rief Waltraud Krümmelbein an.", {"Waltraud Krümmelbein"}},
       {"Nakamura Haruto und Lim Jiwoo kommen.", {"Nakamura Haruto", "Lim Jiwoo"}},
+      // Korean given names of two syllables written as one word.
+      {"Choi Minseo und Yoon Eunji nehmen teil.", {"Choi Minseo", "Yoon Eunji"}},
+      {"Kang Dowon signed the form.", {"Kang Dowon"}},
   });
   // A common word after the given name is none.
   expect_people({
@@ -111,6 +125,9 @@ TEST(DetectionNameForms, ARoadNamedAfterAPersonIsAnAddress) {
       {"Die Praxis liegt in der Bismarckallee 3.", {}},
       {"Our office is at 4 Charles Darwin Avenue.", {}},
       {"Treffpunkt: Konrad-Adenauer-Straße 7", {}},
+      {"Sir Winston Churchill Road is closed today.", {}},
+      {"Edith Cavell Way 19 is the new depot.", {}},
+      {"Please write to Florence Nightingale Lane 4, Derby.", {}},
   });
 }
 

@@ -255,10 +255,24 @@ TEST(DetectionAddresses, EnglishAddressForms) {
                               {"at 6019 Davis Mission, East Jessica, TX 78253", "6019 Davis Mission"},
                               {"seen at 112 Green Junction, Suite 300, Anytown", "112 Green Junction, Suite 300"},
                               {"Send it to 45 Oak Court by Friday", "45 Oak Court"},
+                              // The house number after the street's name.
+                              {"Prince Albert Road 12", "Prince Albert Road 12"},
+                              {"Bitte an Lord Nelson Avenue 7b, Portsmouth senden.", "Lord Nelson Avenue 7b"},
+                              {"She moved to King's Road 5-7 last year.", "King's Road 5-7"},
+                              {"Our office: Sir Winston Churchill Road 4, Leeds", "Sir Winston Churchill Road 4"},
+                              // A German street named after a person, written apart.
+                              {"Wir wohnen in der Konrad Adenauer Straße 7.", "Konrad Adenauer Straße 7"},
+                              {"Treffpunkt Friedrich Ebert Platz 3", "Friedrich Ebert Platz 3"},
                           });
   expect_none("ADDRESS", {"We sold 300 Units last year", "Windows 11, Office 365 und das iPhone 15 Pro",
                           "The train leaves at 10:15 from Platform 3", "Chapter 12 Street Fighting Men",
-                          "Since 1998 Lake View has grown", "In 2019 Oak Court Estates opened"});
+                          "Since 1998 Lake View has grown", "In 2019 Oak Court Estates opened",
+                          "Turn into Station Road 2 miles further on.", "Abbey Road 1969 was their last record.",
+                          "We live on Prince Albert Road.", "Contact Baker Street 3:30 pm",
+                          "Trading stops at Market Close 4 pm."});
+  // A person's or a place's name before a street type names the street.
+  expect_none("LOCATION", {"We live on Prince Albert Road.", "London Road is closed.", "Queen Elizabeth Avenue"});
+  expect_none("PERSON", {"Sir Walter Raleigh Drive 3", "Sir Winston Churchill Road is closed."});
 }
 
 // A capitalised common noun is no place by its capital letter alone, even

@@ -123,6 +123,46 @@ std::size_t street_reach_back(std::string_view text, std::size_t hit, std::size_
   return at;
 }
 
+// The English street types that a house number may follow ("Prince Albert
+// Road 12"), as whole words; types that are common words far more often
+// ("Court", "Row", "Walk", "Hill") name no street before a number.
+constexpr std::array<std::string_view, 20> kEnglishStreetTypes = {
+    "Street", "St.",    "Road",    "Rd.",     "Avenue", "Ave.",    "Lane",     "Drive",   "Boulevard", "Blvd.",
+    "Way",    "Close",  "Crescent", "Terrace", "Place", "Square",  "Parkway",  "Gardens", "Grove",     "Mews"};
+
+// A digit after blanks after an English street type that is a word of its
+// own; the hit is the first blank.
+std::size_t next_english_street_type(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (!ascii_digit(byte(text, i))) continue;
+    std::size_t first_blank = i;
+    while (const std::size_t length = blank_before(text, first_blank)) first_blank -= length;
+    if (first_blank == i || first_blank < from) continue;
+    // Every type ends in a lower-case letter or a period: most digits after
+    // blanks ("1234 5678") are ruled out by the byte before them.
+    if (first_blank == 0) continue;
+    const unsigned char last = byte(text, first_blank - 1);
+    if (!(last >= 'a' && last <= 'z') && last != '.') continue;
+    const std::string_view before = text.substr(0, first_blank);
+    for (const std::string_view type : kEnglishStreetTypes) {
+      if (!before.ends_with(type)) continue;
+      const std::size_t begin = first_blank - type.size();
+      if (begin == 0 || !ascii_letter(byte(text, begin - 1))) return first_blank;
+    }
+  }
+  return kNone;
+}
+
+bool street_name_byte(unsigned char c) {
+  return ascii_letter(c) || beyond_ascii(c) || c == '\'' || c == '-' || c == '.';
+}
+bool no_gap_byte(unsigned char) { return false; }
+
+// Before the type: the street's name, at most four words apart by blanks.
+std::size_t english_street_reach_back(std::string_view text, std::size_t hit, std::size_t floor) {
+  return walk_back_words(text, hit, floor, 5, street_name_byte, no_gap_byte);
+}
+
 // The name endings that are ordinary words too, last in the list below.
 constexpr std::size_t kNameEndingCount = 10;
 // How every legal-form word of the organisation expression begins, by first
@@ -213,6 +253,8 @@ std::size_t partner_reach_back(std::string_view text, std::size_t hit, std::size
 
 std::span<const std::string_view> street_type_words() { return kStreetTypes; }
 
+std::span<const std::string_view> english_street_type_words() { return kEnglishStreetTypes; }
+
 std::span<const std::string_view> name_ending_words() {
   return std::span<const std::string_view>(kLegalFormStarts).last(kNameEndingCount);
 }
@@ -220,6 +262,7 @@ std::span<const std::string_view> name_ending_words() {
 const MatchAnchor kEmailAnchor{next_at_sign, email_reach_back};
 const MatchAnchor kIpv6Anchor{next_colon, ipv6_reach_back};
 const MatchAnchor kStreetAnchor{next_street_type, street_reach_back};
+const MatchAnchor kEnglishStreetAnchor{next_english_street_type, english_street_reach_back};
 const MatchAnchor kOrganisationAnchor{next_legal_form, organisation_reach_back};
 const MatchAnchor kPartnerFirmAnchor{next_partner_join, partner_reach_back};
 

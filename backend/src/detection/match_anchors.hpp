@@ -27,6 +27,15 @@ extern const MatchAnchor kStreetAnchor;
 // is built from the same list, so the anchor finds every street it matches.
 std::span<const std::string_view> street_type_words();
 
+// An English street with its house number after it ("Prince Albert Road
+// 12") holds its type word, a word of its own, with blanks and a digit after
+// it; the hit is the first blank. Before it: at most four words of its name
+// apart by blanks.
+extern const MatchAnchor kEnglishStreetAnchor;
+
+// Those English street types; the expression is built from the same list.
+std::span<const std::string_view> english_street_type_words();
+
 // An organisation holds a blank before a legal-form word ("GmbH", "Ltd",
 // "e. V.", "University", ...); the hit is that blank. Before it: at most seven
 // words of letters, digits and punctuation inside names, apart by blanks or "&".

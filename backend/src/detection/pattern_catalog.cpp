@@ -73,6 +73,13 @@ double court_case(std::string_view) { return 0.85; }
 double labelled_case(std::string_view) { return kShape; }
 double money(std::string_view) { return 0.85; }
 double street(std::string_view) { return 0.75; }
+// "Konrad Adenauer Straße 7", "Friedrich Ebert Platz 3": a street named after
+// a person, written apart: a given name of the lists first.
+double street_of_a_person(std::string_view s) {
+  const std::size_t blank = s.find_first_of(" \t");
+  if (blank == std::string_view::npos) return 0.0;
+  return gazetteer::name_lists().given(s.substr(0, blank)) != gazetteer::Mark::none ? 0.75 : 0.0;
+}
 double postcode_city(std::string_view) { return 0.7; }
 double plate(std::string_view) { return 0.55; }
 // The name after a judge's title; a town there is the court's seat.
@@ -301,6 +308,10 @@ std::string alternatives_of(std::span<const std::string_view> words) {
 }
 const std::string kStreetType = alternatives_of(street_type_words());
 const std::string kNameEnding = alternatives_of(name_ending_words());
+const std::string kEnglishStreetType = alternatives_of(english_street_type_words());
+// A word of an English street's name: "St.", "King's", "O'Connell", "Lloyd-George".
+const std::string kEnglishStreetNameWord =
+    R"((?:St\.|Mt\.|(?:Mc|Mac|O')?[\p{Lu}][\p{Ll}]+(?:'s)?(?:-[\p{Lu}][\p{Ll}]+)*))";
 const std::string kHouseNumber = R"([0-9]{1,4}(?:\h?[a-z])?(?:\h?[-–]\h?[0-9]{1,4}[a-z]?)?)";
 // A year after "in", "since" and the like starts no house number ("Since 1998
 // Lake View has grown").
@@ -369,6 +380,19 @@ std::span<const BuiltinPattern> builtin_patterns() {
        R"(Views?|Stravenue|Throughway|Underpass|Viaduct|Wharf)(?:\h(?:NW|NE|SW|SE|N|S|E|W)(?![\w]))?)"
        R"((?:,?\h(?:Apt\.?|Apartment|Suite|Ste\.|Unit|Flat|Floor)\h[0-9]{1,4}[A-Z]?)?(?![\w]))",
        street},
+      {"ADDRESS",
+       R"((?<![\p{L}.-])[\p{Lu}][\p{Ll}]+[ \t][\p{Lu}][\p{Ll}]+[ \t](?:Straße|Strasse|Str\.|Weg|Allee|Platz|Gasse|)"
+       R"(Ring|Damm|Ufer|Chaussee)[ \t]+)" + kHouseNumber + R"((?![\w]))",
+       street_of_a_person, &kStreetAnchor},
+      // "Prince Albert Road 12", "King's Road 5": an English street's name with
+      // the house number after it, as it is written in much of Europe; the
+      // name may be a person's or a place's.
+      {"ADDRESS",
+       R"((?<![\p{L}\p{N}.'-])(?:)" + kNotAName + kEnglishStreetNameWord + R"(\h){1,4})" + kEnglishStreetType +
+           R"(\h+(?!(?:19|20)[0-9]{2}(?![0-9]))[0-9]{1,4}(?:[a-z](?![\p{L}]))?(?:[-–][0-9]{1,4}[a-z]?)?)"
+           R"((?![\w]|[.,:/][0-9]|\h(?:minutes?|mins?|hours?|miles?|yards?|metres?|meters?|km|times|years?|days?|)"
+           R"(weeks?|percent|per\hcent|%|[ap]\.?m\.?|o'clock|Uhr)(?![\p{L}])))",
+       street, &kEnglishStreetAnchor},
       {"ADDRESS",
        R"((?<![\w.-])(?:Am|Im|Zum|Zur|Beim|An\hder|An\hdem|Auf\hdem|Auf\hder|In\hder|In\hden|Hinter\hdem|Hinter\hder|Unter\hden|Vor\hdem|Zu\hden)\h)"
        + kNotAStreetName + kNotAName + R"([\p{Lu}][\p{Ll}]+(?:-[\p{Lu}][\p{Ll}]+){0,2}\h)" + kHouseNumber +

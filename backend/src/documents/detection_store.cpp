@@ -603,12 +603,52 @@ void DetectionStore::keep_applied(std::string_view document_id, const std::vecto
   transaction.commit();
 }
 
+namespace {
+
+// Reads of several rows from one state of the database without the store's
+// write lock: a deferred transaction, which writes nothing and lets writers
+// on other connections go on; ended on leaving.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(storage::Connection& connection) : connection_(connection) {
+    connection_.execute_fixed("BEGIN");
+  }
+  ~ReadSnapshot() {
+    try {
+      connection_.execute_fixed("ROLLBACK");
+    } catch (const storage::SqliteError&) {
+      // A read-only transaction that SQLite ended itself leaves nothing behind.
+    }
+  }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  storage::Connection& connection_;
+};
+
+}  // namespace
+
 std::vector<std::string> DetectionStore::kept_people(std::string_view project_id, std::string_view document_id) {
-  std::lock_guard writes(writes_);
   const auto key = key_for_many_or_throw(keys_, false);
+  {
+    // The project's row and the document's, read as one state of the store:
+    // no write, so no write lock. Only a project without its row (a store
+    // from before the table) has it made below, under the lock.
+    auto session = database_.session();
+    storage::Connection& connection = session.connection();
+    const ReadSnapshot snapshot(connection);
+    KeptPeopleTable table(connection, *key);
+    if (const std::optional<std::vector<ProjectPerson>> people = table.project(project_id)) {
+      const std::optional<KeptByDocument> own = table.document(document_id);
+      return names_kept_elsewhere(*people, own ? &*own : nullptr);
+    }
+  }
+  std::lock_guard writes(writes_);
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   KeptPeopleTable table(connection, *key);
+  // Looked for again under the lock: another run may have made it meanwhile.
   std::optional<std::vector<ProjectPerson>> people = table.project(project_id);
   if (!people) {
     // Made once from the findings of the project's documents (a store from

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "detection/gazetteer/word_hash.hpp"
+#include "detection/match_anchors.hpp"
 
 namespace veskor::backend::detection::gazetteer {
 
@@ -151,6 +152,14 @@ bool is_street_word(std::string_view word) {
   static const WordSet words = make({"Street", "Road", "Lane", "Avenue", "Drive", "Boulevard", "Square",
                                      "Straße", "Strasse", "Weg", "Allee", "Platz", "Gasse", "Chaussee"});
   return words.contains(word);
+}
+
+bool is_english_street_type(std::string_view word) {
+  // A word holds no period, so the abbreviations ("St.") never match.
+  for (const std::string_view type : english_street_type_words()) {
+    if (type == word) return true;
+  }
+  return false;
 }
 
 bool is_place_opener(std::string_view word) {

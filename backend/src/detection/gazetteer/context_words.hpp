@@ -47,6 +47,10 @@ bool is_local_authority_word(std::string_view word);
 bool is_place_region(std::string_view word);
 // Street type words that end a street's name ("Baker Street", "Am Weg").
 bool is_street_word(std::string_view word);
+// The English street types written out ("Road", "Way", "Gardens"; not
+// "Rd."): a name before one is the street's ("Prince Albert Road", "Edith
+// Cavell Way"), not a person's or a place's.
+bool is_english_street_type(std::string_view word);
 // Compass points, features of the land and saints' titles that open the name
 // of a region, a lake, a mountain or a town ("West Bengal", "Lake Arenal",
 // "Mauna Kea", "San Diego").

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "detection/gazetteer/name_lists.hpp"
 #include "detection/gazetteer/word_hash.hpp"
@@ -152,6 +153,48 @@ bool is_korean_given_name(std::string_view word) {
   return true;
 }
 
+// "Minseo", "Jiwoo", "Haeun", "Seojun": two romanised Korean syllables
+// written as one word, each of a consonant or none, a vowel and a final
+// consonant or none ("Ji-woo" is the same name with a hyphen).
+bool is_joined_korean_given_name(std::string_view word) {
+  static constexpr std::array<std::string_view, 20> kInitials = {"kk", "tt", "pp", "ss", "jj", "ch", "g", "k", "n", "d",
+                                                                 "t",  "r",  "l",  "m",  "b",  "p",  "s", "j", "h", ""};
+  static constexpr std::array<std::string_view, 23> kVowels = {"yae", "yeo", "wae", "woo", "ae", "ya", "eo", "ye",
+                                                               "wa",  "oe",  "yo",  "wo",  "we", "wi", "yu", "eu",
+                                                               "ui",  "oo",  "a",   "e",   "o",  "u",  "i"};
+  static constexpr std::array<std::string_view, 8> kFinals = {"ng", "k", "n", "t", "l", "m", "p", ""};
+  if (word.size() < 4 || word.size() > 10 || word[0] < 'A' || word[0] > 'Z') return false;
+  std::string lower(word);
+  lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
+  for (const char c : lower) {
+    if (!is_lower_ascii(c)) return false;
+  }
+  // The offsets where a first syllable can end, then whether a second one
+  // fills the rest.
+  auto syllable_ends = [&](std::size_t at) {
+    std::vector<std::size_t> ends;
+    for (const std::string_view initial : kInitials) {
+      if (lower.compare(at, initial.size(), initial) != 0) continue;
+      for (const std::string_view vowel : kVowels) {
+        const std::size_t after_vowel = at + initial.size();
+        if (lower.compare(after_vowel, vowel.size(), vowel) != 0) continue;
+        for (const std::string_view final : kFinals) {
+          if (lower.compare(after_vowel + vowel.size(), final.size(), final) == 0)
+            ends.push_back(after_vowel + vowel.size() + final.size());
+        }
+      }
+    }
+    return ends;
+  };
+  for (const std::size_t middle : syllable_ends(0)) {
+    if (middle == lower.size()) continue;
+    for (const std::size_t end : syllable_ends(middle)) {
+      if (end == lower.size()) return true;
+    }
+  }
+  return false;
+}
+
 // A capitalised word of two to eight letters: a Vietnamese given name ("An", "Mai", "Hùng").
 bool is_short_name_word(std::string_view word) {
   if (word.size() < 2 || word.size() > 16) return false;
@@ -208,11 +251,17 @@ bool reads_family_first(const std::vector<std::string_view>& words) {
   if (hungarian_family_names().contains(family) && is_hungarian_given_name(words[1])) return true;
   // "Nakamura Haruto": a Japanese given name of the lists or of its shape.
   if (japanese_family_names().contains(family) && is_romaji_word(words[1])) return true;
-  // "Lim Jiwoo", "Park Ji-hoon": a Korean given name, joined, or a given name
-  // of the lists that is no family name of the West ("Lee Marvin" is one).
-  return korean_family_names().contains(family) &&
-         (is_korean_given_name(words[1]) ||
-          (name_lists().given(words[1]) == Mark::plain && name_lists().family(words[1]) == Mark::none));
+  // "Lim Jiwoo", "Park Ji-hoon", "Choi Minseo": a Korean given name, with a
+  // hyphen or joined, or a given name of the lists that is no family name of
+  // the West ("Lee Marvin" is one). A joined one is no word, place or family
+  // name the lists know ("Kim Morgan", "Ko Samui").
+  if (!korean_family_names().contains(family)) return false;
+  const NameLists& lists = name_lists();
+  if (is_korean_given_name(words[1])) return true;
+  if (lists.family(words[1]) != Mark::none) return false;
+  if (lists.given(words[1]) == Mark::plain) return true;
+  return is_joined_korean_given_name(words[1]) && lists.given(words[1]) == Mark::none &&
+         !lists.common_word(words[1]) && !lists.german_noun(words[1]) && lists.place(words[1]) == Mark::none;
 }
 
 }  // namespace veskor::backend::detection::gazetteer

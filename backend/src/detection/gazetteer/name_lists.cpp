@@ -76,10 +76,12 @@ bool is_lower_umlaut(std::string_view word, std::size_t at) {
 }
 
 // Offices whose masculine form the lexicon keeps as a common noun ("Rat" is
-// a council, "Meister" a family name), with their cases; as the last part of
-// a compound they name an office ("Regierungsrat", "Bürgermeister").
+// a council, "Meister" and "Führer" family names), with their cases; as the
+// last part of a compound they name an office ("Regierungsrat",
+// "Bürgermeister", "Geschäftsführer").
 bool is_office_head(std::string_view part) {
-  for (std::string_view head : {"Rat", "Rates", "Rats", "Räte", "Räten", "Meister", "Meisters", "Meistern"}) {
+  for (std::string_view head : {"Rat", "Rates", "Rats", "Räte", "Räten", "Meister", "Meisters", "Meistern", "Führer",
+                                "Führers", "Führern"}) {
     if (part == head) return true;
   }
   return false;
@@ -148,9 +150,12 @@ bool NameLists::role_noun(std::string_view word) const {
 bool NameLists::compound_role(std::string_view word) const {
   // A compound, in the lexicon as a noun or not: its last part, of five
   // bytes or more or an office the lexicon keeps apart ("-rat"), capitalised.
+  // A compound the lexicon lacks may end in a shorter office ("Oberarzt",
+  // "Gastwirt"); one it knows as no office keeps its word ("Metropole").
   constexpr std::size_t kShortestPart = 3;
   constexpr std::size_t kShortestWord = 6;
   if (word.size() < kShortestWord) return false;
+  const std::size_t shortest_office = german_noun(word) ? 5 : 4;
   std::string part;
   for (std::size_t at = 3; at + kShortestPart <= word.size(); ++at) {
     const char c = word[at];
@@ -165,7 +170,7 @@ bool NameLists::compound_role(std::string_view word) const {
     } else {
       continue;
     }
-    if (part.size() < 5 && !is_office_head(part)) continue;
+    if (part.size() < shortest_office && !is_office_head(part)) continue;
     if (role_part(part, false)) return true;
   }
   return false;

@@ -11,6 +11,7 @@
 #include "detection/gazetteer/name_cues.hpp"
 #include "detection/gazetteer/word_hash.hpp"
 #include "detection/task_pool.hpp"
+#include "detection/title_nouns.hpp"
 
 namespace veskor::backend::detection::gazetteer {
 
@@ -176,6 +177,14 @@ bool area_follows(std::string_view text, std::size_t end) {
   WordCursor ahead(text, end);
   const auto next = ahead.next();
   return next && blank_gap(text, end, next->begin) && (is_area_word(next->in(text)) || is_street_word(next->in(text)));
+}
+
+// "Sir Winston Churchill Road": a name that an English street type follows
+// names the street, whatever title stands before it.
+bool english_street_follows(std::string_view text, std::size_t end) {
+  WordCursor ahead(text, end);
+  const auto next = ahead.next();
+  return next && blank_gap(text, end, next->begin) && is_english_street_type(next->in(text));
 }
 
 // Mentions of `known` family names among the words that begin in [from, to),
@@ -425,14 +434,40 @@ bool only_white_space(std::string_view text, std::size_t from, std::size_t to) {
   return true;
 }
 
+// "Herr Kreisbrandmeister Zöllner", "Herr Direktor Müller", "Frau Ministerin
+// Schmied": a family name that is a common noun as well ("Zöllner", "Müller",
+// "Schmied") is the name where it ends the words after a salutation and its
+// offices, as it is right after the salutation ("Herr Müller"); no abstract
+// noun or document ("Bescheid"), and a capitalised word after it ("Herr
+// Vorsitzender Richter Dr. Lange") makes it one more office. A noun no list
+// knows as a family name is none before an infinitive, where it is the
+// object of a phrase ("Frau Ministerin Recht geben", "Dank sagen").
+bool trade_noun_as_family_name(std::string_view text, const NameLists& lists,
+                               const std::array<Word, kMaxNameWords>& words, std::size_t count) {
+  const Word& word = words[0];
+  if (!name_shaped(text, word) || (count > 1 && words[1].capitalised())) return false;
+  const std::string_view w = word.in(text);
+  if (is_greeting(w) || is_abbreviation_shaped(w) || is_street_word(w) || lists.role_noun(w)) return false;
+  if (family_mark(lists, w) != Mark::none) return true;
+  if (count > 1) {
+    const std::string_view after = words[1].in(text);
+    if (after.size() >= 4 && (after.ends_with("en") || after.ends_with("ern") || after.ends_with("eln"))) return false;
+  }
+  return lists.german_noun(w) && !has_noun_ending(w) && !is_title_noun(w) && lists.place(w) == Mark::none;
+}
+
 // "Herr Tjark Ubben", "Herr Direktor Ahrensfeld", "Frau Dipl.-Kffr. Gesine
 // Mauritz": after a salutation and its titles the words that could be parts
 // of a name are the name, whether the lists know them or not. An office noun
 // or a common noun is none ("Frau Kollegin", "Frau Schröder Zeit").
 std::optional<Candidate> name_after_salutation(std::string_view text, const NameLists& lists,
                                                const std::array<Word, kMaxNameWords>& words, std::size_t count) {
-  const std::size_t taken = name_words(text, lists, words, count);
-  if (taken == 0) return std::nullopt;
+  std::size_t taken = name_words(text, lists, words, count);
+  if (taken == 0) {
+    if (!trade_noun_as_family_name(text, lists, words, count)) return std::nullopt;
+    taken = 1;
+  }
+  if (english_street_follows(text, words[taken - 1].end)) return std::nullopt;
   // "Dr David\nBaltimore": a name that may go on in the next line is left
   // whole to the user rather than cut at the line's end.
   std::size_t after = words[taken - 1].end;
@@ -620,7 +655,10 @@ std::optional<Candidate> listed_person_at(std::string_view text, const NameLists
       if (!middle_ok) continue;
       const double confidence = full_name_confidence(text, lists, given, words[last], particle, cue);
       if (confidence > 0) {
-        if (cue == NameCue::none && area_follows(text, words[last].end)) return std::nullopt;
+        if ((cue == NameCue::none && area_follows(text, words[last].end)) ||
+            english_street_follows(text, words[last].end)) {
+          return std::nullopt;
+        }
         return person(first.begin, words[last].end, confidence);
       }
     }

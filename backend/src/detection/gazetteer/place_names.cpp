@@ -134,6 +134,12 @@ std::optional<Candidate> place_at(std::string_view text, const NameLists& lists,
     const auto next = ahead.next();
     if (next && next->capitalised() && blank_gap(text, end, next->begin)) return std::nullopt;
   }
+  // "Prince Albert Road", "London Road": a street named after a place.
+  {
+    WordCursor ahead(text, end);
+    const auto next = ahead.next();
+    if (next && blank_gap(text, end, next->begin) && is_english_street_type(next->in(text))) return std::nullopt;
+  }
   // "Am Weidenbach 2-4": a street named after a place.
   if (before && is_street_opener(before->in(text)) && end + 1 < text.size() && text[end] == ' ' &&
       text[end + 1] >= '0' && text[end + 1] <= '9') {

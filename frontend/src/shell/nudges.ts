@@ -11,6 +11,18 @@ export type Nudge = 'keyBackup' | 'crashReports' | null;
 
 export const NUDGE_DURATION_MS = 15_000;
 
+/**
+ * Where a nudge shows and how it is laid out. It comes at the first start,
+ * while the intake waits for a document: at the top right it stays clear of
+ * the intake's main actions at the bottom ("Load Text"), and its text takes
+ * the whole width of the notice with the action below it, instead of a narrow
+ * column beside a long action label.
+ */
+export const NUDGE_PLACE = {
+  position: 'top-right',
+  classNames: { toast: 'flex-wrap!', content: 'basis-[calc(100%-1.375rem)]!', actionButton: 'ml-auto!' },
+} as const;
+
 export interface NudgeFacts {
   hasUpdateOffer: boolean;
   desktop: boolean;
@@ -38,6 +50,7 @@ export async function chooseNudge(facts: NudgeFacts, securityStatus: () => Promi
 export async function showNudge(nudge: Nudge): Promise<void> {
   if (nudge === 'keyBackup') {
     toast.info(i18n.t('keyBackup.nudge'), {
+      ...NUDGE_PLACE,
       duration: NUDGE_DURATION_MS,
       action: { label: i18n.t('keyBackup.nudgeAction'), onClick: () => void backUpEncryptionKey() },
     });
@@ -45,6 +58,7 @@ export async function showNudge(nudge: Nudge): Promise<void> {
     // Stored first, so the hint never comes back, even when the toast is dismissed at once.
     await useSettingsStore.getState().updateSetting('crash_hint_shown', 'true');
     toast.info(i18n.t('crashReports.nudge'), {
+      ...NUDGE_PLACE,
       duration: NUDGE_DURATION_MS,
       action: {
         label: i18n.t('crashReports.nudgeAction'),

@@ -1,5 +1,6 @@
 // A new user's day in the smallest window (1024 x 600) of the real host: the
-// first start's crash-report notice keeps clear of "Load Text"; the
+// first start's crash-report notice keeps clear of the intake's actions, the
+// header and the tabs, at several sizes and in both languages; the
 // toolbar's menus open without their tooltip over them; a name marked inside
 // a rejected finding is drawn, and selecting text inside a mark offers the
 // bar that marks it, not the mark's form; the restored answer of a model,
@@ -13,7 +14,7 @@ import { after, before, describe, it } from 'node:test';
 import { waitFor } from '../lib/host.js';
 import { anonymize, detect, pasteDocument, pasteIntoBox, requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { anonymizedText } from '../lib/main_road_result.js';
-import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, pattern, resizeWindow, typeInto, waitForToast, waitGone } from '../lib/main_road_page.js';
+import { backend, chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, pattern, resizeWindow, typeInto, waitGone } from '../lib/main_road_page.js';
 import { chooseLanguage, chooseTheme, dragAcross, keepWindowShot, press } from '../lib/window_views.js';
 
 const WIDTH = 1024;
@@ -45,13 +46,37 @@ const MENU_SCRIPT = `
   const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
   return { menu: true, tooltips, firstRow: first.textContent.trim(), firstRowOnTop: !!hit && menu.contains(hit) };`;
 
-// The crash-report notice, its text, and the intake's "Load Text" button.
+// The crash-report notice as drawn (with its close button, which stands out
+// over its corner), its text, and what it must leave free: every control of
+// the page outside it (the intake's buttons and text box, the header's
+// controls, the tabs), the header and the tab bar.
 const NOTICE_SCRIPT = `
-  const rect = (el) => { if (!el) return null; const r = el.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width }; };
-  const notice = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.textContent.includes('crash reports'));
-  const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Load Text');
-  return { notice: rect(notice), text: rect(notice && notice.querySelector('[data-content]')), button: rect(button),
-           windowHeight: window.innerHeight, windowWidth: window.innerWidth };`;
+  const rect = (el) => { const r = el.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, left: r.left, right: r.right }; };
+  const notice = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => /crash reports|Absturzberichte/.test(t.textContent));
+  if (!notice || notice.dataset.mounted !== 'true') return null;
+  const parts = [notice, ...notice.querySelectorAll('*')].map(rect).filter((r) => r.right > r.left);
+  const drawn = { top: Math.min(...parts.map((r) => r.top)), bottom: Math.max(...parts.map((r) => r.bottom)),
+                  left: Math.min(...parts.map((r) => r.left)), right: Math.max(...parts.map((r) => r.right)) };
+  const name = (el) => (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40);
+  const free = [
+    ...[...document.querySelectorAll('button, textarea, input, a[href], [role="tab"], [role="combobox"]')]
+      .filter((el) => !notice.contains(el) && !el.closest('[data-sonner-toaster]') && el.getClientRects().length > 0),
+    document.querySelector('header'),
+    document.querySelector('[role="tablist"]').parentElement,
+  ].map((el) => ({ name: name(el), ...rect(el) }));
+  return { notice: drawn, text: rect(notice.querySelector('[data-content]')), free,
+           language: document.documentElement.lang, dark: document.documentElement.classList.contains('dark'),
+           windowWidth: window.innerWidth, windowHeight: window.innerHeight };`;
+// The window sizes, languages and themes the notice is measured in after the first start's.
+const NOTICE_CASES = [
+  ['de', 'dark', 1024, 600],
+  ['en', 'dark', 1280, 800],
+  ['de', 'light', 1280, 800],
+  ['en', 'light', 1600, 1000],
+  ['de', 'dark', 1600, 1000],
+];
+// The least width of the notice's text, for lines a person reads at a glance.
+const NOTICE_TEXT_WIDTH = 320;
 
 // The marks of the body: id, status and text of each.
 const MARKS_SCRIPT = `
@@ -112,17 +137,48 @@ describe('the views in the smallest window', () => {
     await host?.stop();
   });
 
-  it('shows the first start\'s crash-report notice clear of "Load Text", its text across the notice', async () => {
-    await waitForToast(client, 'content-free crash reports');
-    const place = await client.executeScript(NOTICE_SCRIPT, []);
-    await keepWindowShot(client, 'crash-report-notice');
-    const detail = JSON.stringify(place);
-    assert.ok(place.button && place.notice, detail);
-    const apart = place.notice.bottom <= place.button.top || place.notice.top >= place.button.bottom ||
-      place.notice.right <= place.button.left || place.notice.left >= place.button.right;
-    assert.ok(apart, `the notice does not cover "Load Text": ${detail}`);
-    assert.ok(place.text.width >= 0.75 * (place.notice.right - place.notice.left), `the text takes the notice's width: ${detail}`);
-    assert.ok(place.notice.bottom <= place.windowHeight && place.notice.right <= place.windowWidth, `the notice inside the window: ${detail}`);
+  // Waits until the crash-report notice has come in and stands still, and checks
+  // that it covers nothing a person may want to press or read at once.
+  async function checkNotice(where) {
+    let last = '';
+    const place = await waitFor(
+      async () => {
+        const now = await client.executeScript(NOTICE_SCRIPT, []);
+        const same = now !== null && JSON.stringify(now) === last;
+        last = JSON.stringify(now);
+        return same ? now : null;
+      },
+      { timeout: 30000, interval: 250, message: `the crash-report notice, ${where}` },
+    );
+    await keepWindowShot(client, `crash-report-notice-${where.replace(/\W+/g, '-')}`);
+    const { notice, text } = place;
+    const detail = `${where}: ${JSON.stringify(place)}`;
+    const covered = place.free.filter((r) => r.top < notice.bottom && r.bottom > notice.top && r.left < notice.right && r.right > notice.left);
+    assert.deepEqual(covered.map((r) => r.name), [], `the notice covers no control, nor the header or the tabs: ${detail}`);
+    assert.ok(notice.top >= 0 && notice.left >= 0 && notice.bottom <= place.windowHeight && notice.right <= place.windowWidth, `the notice inside the window: ${detail}`);
+    assert.ok(text.right - text.left >= NOTICE_TEXT_WIDTH, `the text in lines of at least ${NOTICE_TEXT_WIDTH} px: ${detail}`);
+    assert.ok(text.right - text.left >= 0.75 * (notice.right - notice.left), `the text across the notice: ${detail}`);
+    return place;
+  }
+
+  it('shows the first start\'s crash-report notice clear of the intake\'s actions, the header and the tabs, at every size and in both languages', async () => {
+    const first = await checkNotice(`first start, en, light, ${WIDTH} x ${HEIGHT}`);
+    assert.equal(first.language, 'en');
+    // The same notice, shown again on a fresh page, in the other languages, themes and sizes.
+    for (const [language, theme, width, height] of NOTICE_CASES) {
+      await resizeWindow(client, width, height);
+      for (const [key, value] of [['ui_language', language], ['ui_theme', theme], ['crash_hint_shown', 'false']]) {
+        assert.equal((await backend(client, 'PUT', '/settings', { [key]: value })).status, 200, key);
+      }
+      await client.refresh();
+      const place = await checkNotice(`${language}, ${theme}, ${width} x ${height}`);
+      assert.deepEqual([place.language, place.dark], [language, theme === 'dark'], 'the page in its language and theme');
+    }
+    // Back to the first start's page: English, light, the smallest window; the notice is not shown again.
+    await resizeWindow(client, WIDTH, HEIGHT);
+    for (const [key, value] of [['ui_language', 'en'], ['ui_theme', 'light']]) await backend(client, 'PUT', '/settings', { [key]: value });
+    await client.refresh();
+    await find(client, { role: 'heading', name: 'Anonymize a Document' }, { timeout: 60000 });
   });
 
   it('opens the toolbar\'s types and profile menus with their tooltips closed', async () => {

@@ -12,15 +12,21 @@ export type Nudge = 'keyBackup' | 'crashReports' | null;
 export const NUDGE_DURATION_MS = 15_000;
 
 /**
- * Where a nudge shows and how it is laid out. It comes at the first start,
- * while the intake waits for a document: at the top right it stays clear of
- * the intake's main actions at the bottom ("Load Text"), and its text takes
- * the whole width of the notice with the action below it, instead of a narrow
- * column beside a long action label.
+ * How a nudge is laid out. It shows at the bottom right with every other
+ * notice, and comes at the first start, while the intake waits for a document:
+ * wider than an ordinary notice, its text reads across the whole notice in a
+ * few lines, with the action below it, so it stays low, under the intake's
+ * main actions ("Load Text"), and clear of the header and the tabs above. Its
+ * text squeezed beside a long action label would stand in a narrow column and
+ * reach up over them.
  */
-export const NUDGE_PLACE = {
-  position: 'top-right',
-  classNames: { toast: 'flex-wrap!', content: 'basis-[calc(100%-1.375rem)]!', actionButton: 'ml-auto!' },
+export const NUDGE_LAYOUT = {
+  classNames: {
+    toast: 'w-[min(30rem,calc(100vw-3rem))]! flex-wrap!',
+    // The icon (with its margins and the gap) fits in the 2rem the text leaves it.
+    content: 'grow basis-[calc(100%-2rem)]!',
+    actionButton: 'ml-auto!',
+  },
 } as const;
 
 export interface NudgeFacts {
@@ -50,7 +56,7 @@ export async function chooseNudge(facts: NudgeFacts, securityStatus: () => Promi
 export async function showNudge(nudge: Nudge): Promise<void> {
   if (nudge === 'keyBackup') {
     toast.info(i18n.t('keyBackup.nudge'), {
-      ...NUDGE_PLACE,
+      ...NUDGE_LAYOUT,
       duration: NUDGE_DURATION_MS,
       action: { label: i18n.t('keyBackup.nudgeAction'), onClick: () => void backUpEncryptionKey() },
     });
@@ -58,7 +64,7 @@ export async function showNudge(nudge: Nudge): Promise<void> {
     // Stored first, so the hint never comes back, even when the toast is dismissed at once.
     await useSettingsStore.getState().updateSetting('crash_hint_shown', 'true');
     toast.info(i18n.t('crashReports.nudge'), {
-      ...NUDGE_PLACE,
+      ...NUDGE_LAYOUT,
       duration: NUDGE_DURATION_MS,
       action: {
         label: i18n.t('crashReports.nudgeAction'),

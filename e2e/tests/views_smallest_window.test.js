@@ -1,20 +1,21 @@
 // A new user's day in the smallest window (1024 x 600) of the real host: the
 // first start's crash-report notice keeps clear of the intake's actions, the
-// header and the tabs, at several sizes and in both languages; the
-// toolbar's menus open without their tooltip over them; a name marked inside
-// a rejected finding is drawn, and selecting text inside a mark offers the
-// bar that marks it, not the mark's form; the restored answer of a model,
-// 40 lines long, can be read to its last line in both panels; and the rule
-// dialog at its tallest, after a failed save, shows its buttons without
-// scrolling and its fields at their heights, in English (light) and in
-// German (dark).
+// header and the tabs, at several sizes, in both languages and both themes;
+// the toolbar's menus open without their tooltip over them; a name marked
+// inside a rejected finding is drawn, and selecting text inside a mark offers
+// the bar that marks it, not the mark's form; the restored answer of a model,
+// 40 lines long, can be read to its last line in both panels; the settings'
+// default types keep each name whole in its cell; and the rule dialog at its
+// tallest, after a failed save, shows its buttons without scrolling and its
+// fields at their heights. The menus, the restored answer, the types and the
+// rule dialog are seen in English (light) and in German (dark).
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { anonymize, detect, pasteDocument, pasteIntoBox, requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { anonymizedText } from '../lib/main_road_result.js';
-import { backend, chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, pattern, resizeWindow, typeInto, waitGone } from '../lib/main_road_page.js';
+import { backend, chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, pattern, resizeWindow, toasts, typeInto, waitGone } from '../lib/main_road_page.js';
 import { chooseLanguage, chooseTheme, dragAcross, keepWindowShot, press } from '../lib/window_views.js';
 
 const WIDTH = 1024;
@@ -120,6 +121,14 @@ const RULE_BUTTONS_SCRIPT = `
   const fields = [...dialog.querySelectorAll('input:not([type="checkbox"]), [role="combobox"]')]
     .map((el) => ({ name: el.id || el.textContent.trim(), height: el.getBoundingClientRect().height }));
   return { dialog: { top: d.top, bottom: d.bottom }, windowHeight: window.innerHeight, buttons, fields };`;
+// The settings' default types: each name against its own cell (the label) and
+// the other cells.
+const DEFAULT_TYPES_SCRIPT = `
+  const rect = (el) => { const r = el.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, left: r.left, right: r.right }; };
+  return [...document.querySelectorAll('[data-testid^="default-type-"]')].map((cell) => {
+    const name = cell.querySelector('span:last-child');
+    return { name: name.textContent, cell: rect(cell), text: rect(name), cut: name.scrollWidth > name.clientWidth };
+  });`;
 // The height of a text field and of a drop-down in a dialog (2.25rem).
 const FIELD_HEIGHT = 36;
 
@@ -181,9 +190,9 @@ describe('the views in the smallest window', () => {
     await find(client, { role: 'heading', name: 'Anonymize a Document' }, { timeout: 60000 });
   });
 
-  it('opens the toolbar\'s types and profile menus with their tooltips closed', async () => {
-    await pasteDocument(client, DOCUMENT);
-    await detect(client);
+  // Opens the toolbar's types and profile menus with the pointer and from the
+  // keyboard; no tooltip stands over an open menu.
+  async function checkToolbarMenus(where) {
     for (const trigger of ['[data-tour="toolbar-types"]', '[data-tour="toolbar-profile"]']) {
       // The pointer comes to the control and presses it at once: the menu opens, and the
       // tooltip, whose delay runs out meanwhile, stays closed while the pointer rests there.
@@ -191,7 +200,7 @@ describe('the views in the smallest window', () => {
       await find(client, { selector: '[role="menu"]' });
       await pause(1000);
       const open = await client.executeScript(MENU_SCRIPT, []);
-      await keepWindowShot(client, `menu-${trigger.match(/toolbar-(\w+)/)[1]}`);
+      await keepWindowShot(client, `menu-${trigger.match(/toolbar-(\w+)/)[1]}-${where}`);
       assert.deepEqual(open.tooltips, [], `no tooltip over the menu of ${trigger}: ${JSON.stringify(open)}`);
       assert.ok(open.firstRowOnTop, `the menu's first row is not covered: ${JSON.stringify(open)}`);
       const active = await client.executeScript('return document.activeElement;', []);
@@ -210,6 +219,12 @@ describe('the views in the smallest window', () => {
       await client.elementSendKeys(inMenu[ELEMENT_KEY], '\uE00C');
       await waitGone(client, { selector: '[role="menu"]' });
     }
+  }
+
+  it('opens the toolbar\'s types and profile menus with their tooltips closed', async () => {
+    await pasteDocument(client, DOCUMENT);
+    await detect(client);
+    await checkToolbarMenus('en-light');
   });
 
   it('draws a name marked inside a rejected finding, and offers only the marking bar over a selection in a mark', async () => {
@@ -249,30 +264,42 @@ describe('the views in the smallest window', () => {
     assert.deepEqual(rest.map((m) => [m.text, m.status]), [['Notarin ', 'rejected']], JSON.stringify(marks));
   });
 
-  it(`shows a restored answer of ${REPLY_LINES} lines to its last line in both panels`, async () => {
-    await anonymize(client);
-    const placeholders = [...new Set((await anonymizedText(client)).match(/\[[A-Z_]+_\d+\]/g))];
-    assert.ok(placeholders.length >= 2, `placeholders in the result: ${placeholders}`);
-    const reply = Array.from({ length: REPLY_LINES }, (_, index) =>
-      `Zeile ${index + 1}: ${placeholders[index % placeholders.length]} hat geantwortet, siehe ${placeholders[(index + 1) % placeholders.length]}.`,
-    );
-    reply[REPLY_LINES - 1] = `Letzte Zeile: Gruß an ${placeholders[0]}.`;
+  // The reply of a model, written with the result's placeholders, ends in a line of its own.
+  let reply;
 
-    await click(client, { role: 'tab', name: 'De-Anonymize' });
+  // Restores the reply in the De-Anonymize tab (named `tab` in the interface's
+  // language) and reads both panels to their last line.
+  async function checkRestoredReply(tab, where) {
+    await click(client, { role: 'tab', name: tab });
     await pasteIntoBox(client, reply.join('\n'));
-    await click(client, { role: 'button', name: 'De-Anonymize' });
-    await find(client, { text: pattern(/^\d+ pseudonyms restored to original data\.$/), selector: 'span' }, { timeout: 30000 });
-    await keepWindowShot(client, 'restore-result');
+    // A notice of the step before (the anonymized result's, the failed save's) may
+    // still stand over the button, at the bottom right: a person waits for it to go.
+    await waitFor(async () => (await toasts(client)).length === 0, { timeout: 30000, message: 'no notice over the view' });
+    await click(client, { role: 'button', name: tab });
+    await find(client, { selector: '[data-testid="deanonymize-restored"]' }, { timeout: 30000 });
+    await keepWindowShot(client, `restore-result-${where}`);
 
     for (const panel of ['[data-testid="deanonymize-input"]', '[data-testid="deanonymize-restored"]']) {
       const end = await client.executeScript(LAST_LINE_SCRIPT, [panel]);
-      const detail = `${panel}: ${JSON.stringify(end)}`;
+      const detail = `${where}, ${panel}: ${JSON.stringify(end)}`;
       assert.ok(end.scrolls, `the panel scrolls inside itself: ${detail}`);
       assert.ok(end.panel.bottom <= end.windowHeight, `the panel ends inside the window: ${detail}`);
       assert.ok(end.letter.top >= end.panel.top && end.letter.bottom <= end.panel.bottom + 0.5, `the last line inside the panel: ${detail}`);
       assert.match(end.lastText, /^Letzte Zeile: Gruß an /, detail);
     }
-    await keepWindowShot(client, 'restore-result-scrolled');
+    await keepWindowShot(client, `restore-result-scrolled-${where}`);
+  }
+
+  it(`shows a restored answer of ${REPLY_LINES} lines to its last line in both panels`, async () => {
+    await anonymize(client);
+    const placeholders = [...new Set((await anonymizedText(client)).match(/\[[A-Z_]+_\d+\]/g))];
+    assert.ok(placeholders.length >= 2, `placeholders in the result: ${placeholders}`);
+    reply = Array.from({ length: REPLY_LINES }, (_, index) =>
+      `Zeile ${index + 1}: ${placeholders[index % placeholders.length]} hat geantwortet, siehe ${placeholders[(index + 1) % placeholders.length]}.`,
+    );
+    reply[REPLY_LINES - 1] = `Letzte Zeile: Gruß an ${placeholders[0]}.`;
+    await checkRestoredReply('De-Anonymize', 'en-light');
+    await find(client, { text: pattern(/^\d+ pseudonyms restored to original data\.$/), selector: 'span' });
   });
 
   for (const [language, theme, texts] of [
@@ -283,6 +310,18 @@ describe('the views in the smallest window', () => {
       await chooseTheme(client, theme);
       await chooseLanguage(client, language);
       await openSettings(client, language === 'de' ? 'Erkennung' : 'Detection');
+      // Every default type's name whole in its own cell, however long.
+      const cells = await client.executeScript(DEFAULT_TYPES_SCRIPT, []);
+      await keepWindowShot(client, `default-types-${language}-${theme}`);
+      assert.ok(cells.length > 10, JSON.stringify(cells));
+      for (const [index, { name, cell, text, cut }] of cells.entries()) {
+        const detail = `${name}: ${JSON.stringify(cells[index])}`;
+        assert.ok(!cut && text.left >= cell.left - 0.5 && text.right <= cell.right + 0.5, `the name inside its cell: ${detail}`);
+        for (const other of cells.slice(index + 1)) {
+          const apart = other.cell.left >= cell.right || other.cell.right <= cell.left || other.cell.top >= cell.bottom || other.cell.bottom <= cell.top;
+          assert.ok(apart, `${name} and ${other.name} in cells of their own`);
+        }
+      }
       await click(client, { role: 'button', text: texts.add });
       const dialog = '[role="dialog"]';
       await find(client, { selector: '#rule-term' });
@@ -315,4 +354,13 @@ describe('the views in the smallest window', () => {
       await waitGone(client, { selector: dialog });
     });
   }
+
+  // The rule dialog's last case left the interface in German and dark.
+  it('in German and dark, shows the restored answer to its last line and opens the toolbar\'s menus without their tooltips', async () => {
+    await checkRestoredReply('De-Anonymisieren', 'de-dark');
+    await click(client, { role: 'tab', name: 'Anonymisieren' });
+    await click(client, { role: 'button', name: 'Erkennungen bearbeiten' });
+    await find(client, { selector: '[data-tour="toolbar-profile"]' }, { timeout: 30000 });
+    await checkToolbarMenus('de-dark');
+  });
 });

@@ -106,8 +106,13 @@ const HEADER_SCRIPT = `
     nameFullWidth: name.scrollWidth,
     nameTooltip: name.getAttribute('title'),
     profileShown: profile.querySelector('.truncate').textContent,
-    profileTooltip: profile.getAttribute('title'),
+    profileName: profile.getAttribute('aria-label'),
   };`;
+// The profile control focused: the text of its tooltip, once shown.
+const PROFILE_TOOLTIP_SCRIPT = `
+  document.querySelector('[data-tour="toolbar-profile"]').focus();
+  const tooltip = document.querySelector('[role="tooltip"]');
+  return tooltip ? tooltip.textContent : null;`;
 
 async function reachableInSmallWindow(client, language) {
   await resizeWindow(client, 1024, HEIGHT);
@@ -116,7 +121,12 @@ async function reachableInSmallWindow(client, language) {
   assert.equal(header.name, 'kanzlei-brief.txt', detail);
   assert.ok(header.nameWidth >= Math.min(READABLE_NAME_PX, header.nameFullWidth - 1), `the file name keeps a readable width: ${detail}`);
   assert.equal(header.nameTooltip, 'kanzlei-brief.txt', detail);
-  assert.equal(header.profileTooltip, `${language === 'de' ? 'Profil' : 'Profile'}: ${header.profileShown}`, detail);
+  // The profile's label may be cut: its name and its tooltip tell it in full.
+  const profileFull = `${language === 'de' ? 'Profil' : 'Profile'}: ${header.profileShown}`;
+  assert.equal(header.profileName, profileFull, detail);
+  const profileTooltip = await waitFor(() => client.executeScript(PROFILE_TOOLTIP_SCRIPT, []), { message: 'the tooltip of the focused profile control' });
+  assert.equal(profileTooltip, profileFull, detail);
+  await client.executeScript('document.activeElement.blur();', []);
 
   await click(client, { selector: '[data-testid="review-toolbar"] [data-tour="toolbar-types"]' });
   await find(client, { role: 'menu' });

@@ -1,5 +1,5 @@
 // A new user's day in the smallest window (1024 x 600) of the real host: the
-// first start's crash-report notice keeps clear of the intake's actions, the
+// first start's notice keeps clear of the intake's actions, the
 // header and the tabs, at several sizes, in both languages and both themes;
 // the toolbar's menus open without their tooltip over them; a name marked
 // inside a rejected finding is drawn, and selecting text inside a mark offers
@@ -47,13 +47,16 @@ const MENU_SCRIPT = `
   const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
   return { menu: true, tooltips, firstRow: first.textContent.trim(), firstRowOnTop: !!hit && menu.contains(hit) };`;
 
-// The crash-report notice as drawn (with its close button, which stands out
+// The first start's notice as drawn (with its close button, which stands out
 // over its corner), its text, and what it must leave free: every control of
 // the page outside it (the intake's buttons and text box, the header's
-// controls, the tabs), the header and the tab bar.
+// controls, the tabs), the header and the tab bar. The notice is the
+// crash-report hint, or the key backup's where a key in the keyring (of an
+// earlier test of the run) waits for its backup: both are laid out alike.
 const NOTICE_SCRIPT = `
   const rect = (el) => { const r = el.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, left: r.left, right: r.right }; };
-  const notice = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => /crash reports|Absturzberichte/.test(t.textContent));
+  const notice = [...document.querySelectorAll('[data-sonner-toast]')]
+    .find((t) => /crash reports|Absturzberichte|encryption key|Verschlüsselungsschlüssel/.test(t.textContent));
   if (!notice || notice.dataset.mounted !== 'true') return null;
   const parts = [notice, ...notice.querySelectorAll('*')].map(rect).filter((r) => r.right > r.left);
   const drawn = { top: Math.min(...parts.map((r) => r.top)), bottom: Math.max(...parts.map((r) => r.bottom)),
@@ -65,7 +68,7 @@ const NOTICE_SCRIPT = `
     document.querySelector('header'),
     document.querySelector('[role="tablist"]').parentElement,
   ].map((el) => ({ name: name(el), ...rect(el) }));
-  return { notice: drawn, text: rect(notice.querySelector('[data-content]')), free,
+  return { notice: drawn, text: rect(notice.querySelector('[data-content]')), free, says: notice.textContent.slice(0, 40),
            language: document.documentElement.lang, dark: document.documentElement.classList.contains('dark'),
            windowWidth: window.innerWidth, windowHeight: window.innerHeight };`;
 // The window sizes, languages and themes the notice is measured in after the first start's.
@@ -146,7 +149,7 @@ describe('the views in the smallest window', () => {
     await host?.stop();
   });
 
-  // Waits until the crash-report notice has come in and stands still, and checks
+  // Waits until the first start's notice has come in and stands still, and checks
   // that it covers nothing a person may want to press or read at once.
   async function checkNotice(where) {
     let last = '';
@@ -157,9 +160,9 @@ describe('the views in the smallest window', () => {
         last = JSON.stringify(now);
         return same ? now : null;
       },
-      { timeout: 30000, interval: 250, message: `the crash-report notice, ${where}` },
+      { timeout: 30000, interval: 250, message: `the first start's notice, ${where}` },
     );
-    await keepWindowShot(client, `crash-report-notice-${where.replace(/\W+/g, '-')}`);
+    await keepWindowShot(client, `first-start-notice-${where.replace(/\W+/g, '-')}`);
     const { notice, text } = place;
     const detail = `${where}: ${JSON.stringify(place)}`;
     const covered = place.free.filter((r) => r.top < notice.bottom && r.bottom > notice.top && r.left < notice.right && r.right > notice.left);
@@ -170,7 +173,7 @@ describe('the views in the smallest window', () => {
     return place;
   }
 
-  it('shows the first start\'s crash-report notice clear of the intake\'s actions, the header and the tabs, at every size and in both languages', async () => {
+  it('shows the first start\'s notice clear of the intake\'s actions, the header and the tabs, at every size and in both languages', async () => {
     const first = await checkNotice(`first start, en, light, ${WIDTH} x ${HEIGHT}`);
     assert.equal(first.language, 'en');
     // The same notice, shown again on a fresh page, in the other languages, themes and sizes.

@@ -4,14 +4,12 @@
 // badge, and then three-digit counts and the longest profile text. In the
 // smallest window its menus and the header stay reachable and readable.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { detect, openListed, requireTools, startRoadHost, uploadText } from '../lib/main_road_flows.js';
 import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, resizeWindow, waitForToast, waitGone } from '../lib/main_road_page.js';
+import { keepWindowShot } from '../lib/window_views.js';
 
 const PEOPLE = [
   ['Bernhard Kowalczyk', '+49 30 12345678', 'b.kowalczyk@example.de'],
@@ -136,10 +134,7 @@ async function reachableInSmallWindow(client, language) {
   assert.equal(menu.last, language === 'de' ? 'Sonstiges' : 'Other', menuDetail);
   assert.ok(menu.lastReachable, `its last entry is reached by scrolling the menu: ${menuDetail}`);
   assert.deepEqual(menu.cut, [], `every type name reads whole: ${menuDetail}`);
-  const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  const page = await client.executeScript('return document.documentElement;', []);
-  writeFileSync(path.join(artifacts, `types-menu-1024x600-${language}.png`), Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64'));
+  await keepWindowShot(client, `types-menu-1024x600-${language}`);
   const active = await client.executeScript('return document.activeElement;', []);
   await client.elementSendKeys(active[ELEMENT_KEY], '\uE00C');
   await waitGone(client, { role: 'menu' });
@@ -208,10 +203,7 @@ describe('the review toolbar in its widest state', () => {
         await resizeWindow(client, width, HEIGHT);
         await oneRow(client, `${language} with the widest texts at ${width} x ${HEIGHT}`);
       }
-      const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
-      mkdirSync(artifacts, { recursive: true });
-      const page = await client.executeScript('return document.documentElement;', []);
-      writeFileSync(path.join(artifacts, `toolbar-widest-${language}.png`), Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64'));
+      await keepWindowShot(client, `toolbar-widest-${language}`);
     });
   }
 });

@@ -101,6 +101,19 @@ describe('the native update of the portable build', () => {
     assert.ok((await toasts(host.client)).some((t) => t.includes('Faster detection.')));
     assert.ok(readFileSync(appimage).equals(oldBytes), 'nothing is installed before the user asks');
 
+    // The toast slides in: its button is pressed once it stands still, where the
+    // pointer meets it.
+    let last = '';
+    await waitFor(async () => {
+      const now = JSON.stringify(await host.client.executeScript(
+        `const b = [...document.querySelectorAll('[data-sonner-toast] button')].find((el) => el.textContent === 'Install & restart');
+         if (!b) return null;
+         const r = b.getBoundingClientRect();
+         return [r.left, r.top, r.width, r.height];`, []));
+      const still = now !== 'null' && now === last;
+      last = now;
+      return still;
+    }, { interval: 200, message: 'the offer standing still' });
     await click(host.client, { role: 'button', name: 'Install & restart' });
     const seen = new Set();
     await waitFor(async () => {

@@ -4,14 +4,12 @@
 // badge, and then three-digit counts and the longest profile text. In the
 // smallest window its menus and the header stay reachable and readable.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { detect, openListed, requireTools, startRoadHost, uploadText } from '../lib/main_road_flows.js';
 import { chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, resizeWindow, waitForToast, waitGone } from '../lib/main_road_page.js';
+import { keepWindowShot } from '../lib/window_views.js';
 
 const PEOPLE = [
   ['Bernhard Kowalczyk', '+49 30 12345678', 'b.kowalczyk@example.de'],
@@ -106,8 +104,13 @@ const HEADER_SCRIPT = `
     nameFullWidth: name.scrollWidth,
     nameTooltip: name.getAttribute('title'),
     profileShown: profile.querySelector('.truncate').textContent,
-    profileTooltip: profile.getAttribute('title'),
+    profileName: profile.getAttribute('aria-label'),
   };`;
+// The profile control focused: the text of its tooltip, once shown.
+const PROFILE_TOOLTIP_SCRIPT = `
+  document.querySelector('[data-tour="toolbar-profile"]').focus();
+  const tooltip = document.querySelector('[role="tooltip"]');
+  return tooltip ? tooltip.textContent : null;`;
 
 async function reachableInSmallWindow(client, language) {
   await resizeWindow(client, 1024, HEIGHT);
@@ -116,7 +119,12 @@ async function reachableInSmallWindow(client, language) {
   assert.equal(header.name, 'kanzlei-brief.txt', detail);
   assert.ok(header.nameWidth >= Math.min(READABLE_NAME_PX, header.nameFullWidth - 1), `the file name keeps a readable width: ${detail}`);
   assert.equal(header.nameTooltip, 'kanzlei-brief.txt', detail);
-  assert.equal(header.profileTooltip, `${language === 'de' ? 'Profil' : 'Profile'}: ${header.profileShown}`, detail);
+  // The profile's label may be cut: its name and its tooltip tell it in full.
+  const profileFull = `${language === 'de' ? 'Profil' : 'Profile'}: ${header.profileShown}`;
+  assert.equal(header.profileName, profileFull, detail);
+  const profileTooltip = await waitFor(() => client.executeScript(PROFILE_TOOLTIP_SCRIPT, []), { message: 'the tooltip of the focused profile control' });
+  assert.equal(profileTooltip, profileFull, detail);
+  await client.executeScript('document.activeElement.blur();', []);
 
   await click(client, { selector: '[data-testid="review-toolbar"] [data-tour="toolbar-types"]' });
   await find(client, { role: 'menu' });
@@ -126,10 +134,7 @@ async function reachableInSmallWindow(client, language) {
   assert.equal(menu.last, language === 'de' ? 'Sonstiges' : 'Other', menuDetail);
   assert.ok(menu.lastReachable, `its last entry is reached by scrolling the menu: ${menuDetail}`);
   assert.deepEqual(menu.cut, [], `every type name reads whole: ${menuDetail}`);
-  const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  const page = await client.executeScript('return document.documentElement;', []);
-  writeFileSync(path.join(artifacts, `types-menu-1024x600-${language}.png`), Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64'));
+  await keepWindowShot(client, `types-menu-1024x600-${language}`);
   const active = await client.executeScript('return document.activeElement;', []);
   await client.elementSendKeys(active[ELEMENT_KEY], '\uE00C');
   await waitGone(client, { role: 'menu' });
@@ -198,10 +203,7 @@ describe('the review toolbar in its widest state', () => {
         await resizeWindow(client, width, HEIGHT);
         await oneRow(client, `${language} with the widest texts at ${width} x ${HEIGHT}`);
       }
-      const artifacts = process.env.VESKOR_E2E_ARTIFACTS ?? path.join(os.tmpdir(), 'veskor-e2e-artifacts');
-      mkdirSync(artifacts, { recursive: true });
-      const page = await client.executeScript('return document.documentElement;', []);
-      writeFileSync(path.join(artifacts, `toolbar-widest-${language}.png`), Buffer.from(await client.takeElementScreenshot(page[ELEMENT_KEY]), 'base64'));
+      await keepWindowShot(client, `toolbar-widest-${language}`);
     });
   }
 });

@@ -14,9 +14,18 @@ export function DeAnonymizeView(intake: FileIntake) {
   const destroyedAt = useProjectStore((state) => state.currentProject?.mapping_destroyed_at ?? null);
   const mappingEntries = useAnonymizationStore((state) => state.mapping.length);
 
+  let view;
   if (!hasActiveMapping && mappingEntries === 0) {
-    return destroyedAt ? <MappingDestroyedNotice destroyedAt={destroyedAt} /> : <NoMappingNotice />;
+    view = destroyedAt ? <MappingDestroyedNotice destroyedAt={destroyedAt} /> : <NoMappingNotice />;
+  } else if (session.outcome) {
+    view = <DeanonymizeResultView outcome={session.outcome} onStartOver={session.startOver} />;
+  } else {
+    view = <DeanonymizeInputView session={session} mappingEntries={mappingEntries} {...intake} />;
   }
-  if (session.outcome) return <DeanonymizeResultView outcome={session.outcome} onStartOver={session.startOver} />;
-  return <DeanonymizeInputView session={session} mappingEntries={mappingEntries} {...intake} />;
+  // The tab's panel clips: the view scrolls itself in a window too short for it.
+  return (
+    <div data-testid="deanonymize-scroll" className="h-full overflow-y-auto">
+      {view}
+    </div>
+  );
 }

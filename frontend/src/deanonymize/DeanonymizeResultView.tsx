@@ -32,7 +32,10 @@ export function DeanonymizeResultView({ outcome, onStartOver }: { outcome: Resto
   };
 
   return (
-    <div className="mx-auto flex w-full max-w-6xl flex-col gap-4 p-6">
+    // The view fills the tab: the notices keep their height, the two texts take
+    // the rest and scroll inside themselves; when the notices leave them too
+    // little room, the tab scrolls.
+    <div className="mx-auto flex h-full w-full max-w-6xl flex-col gap-4 p-6 *:shrink-0">
       <div
         data-testid="deanonymize-header"
         data-outcome={allRestored ? 'restored' : 'partial'}

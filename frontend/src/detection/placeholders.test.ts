@@ -77,6 +77,17 @@ describe('buildPreviewSegments', () => {
       ['text', 'Lima', null],
     ]);
   });
+
+  it('shows the placeholder of a name marked inside a rejected finding, the rest of it in clear', () => {
+    const rejected = detection({ id: 'outer', start: 0, end: 16, text: 'Notarin Ana Lima', status: 'rejected' });
+    const marked = detection({ id: 'name', start: 8, end: 16, text: 'Ana Lima', status: 'confirmed' });
+    const placeholders = previewPlaceholders([rejected, marked], ALL_PII_TYPES, 0.5);
+    const segments = buildPreviewSegments('Notarin Ana Lima', 0, [rejected, marked], placeholders);
+    expect(segments.map((s) => [s.type, s.text])).toEqual([
+      ['text', 'Notarin '],
+      ['detection', '[PERSON_1]'],
+    ]);
+  });
 });
 
 describe('piiColorClasses', () => {

@@ -63,6 +63,21 @@ describe('buildSegments', () => {
       expected: [['detection', 'Call', 100, 104, 'a'], ['text', ' Ana Lima ', 104, 114, null], ['detection', 'now', 114, 117, 'b']],
     },
     {
+      name: 'a finding inside a rejected one: drawn, the rejected one keeps both sides',
+      detections: [detection({ id: 'rejected', start: 100, end: 117, status: 'rejected' }), detection({ id: 'marked', start: 105, end: 113, status: 'confirmed' })],
+      expected: [['detection', 'Call ', 100, 105, 'rejected'], ['detection', 'Ana Lima', 105, 113, 'marked'], ['detection', ' now', 113, 117, 'rejected']],
+    },
+    {
+      name: 'a rejected finding overlapping a later pending one gives way',
+      detections: [detection({ id: 'rejected', start: 100, end: 108, status: 'rejected' }), detection({ id: 'pending', start: 105, end: 113 })],
+      expected: [['detection', 'Call ', 100, 105, 'rejected'], ['detection', 'Ana Lima', 105, 113, 'pending'], ['text', ' now', 113, 117, null]],
+    },
+    {
+      name: 'two rejected findings keep the start order between them',
+      detections: [detection({ id: 'a', start: 105, end: 110, status: 'rejected' }), detection({ id: 'b', start: 108, end: 113, status: 'rejected' })],
+      expected: [['text', 'Call ', 100, 105, null], ['detection', 'Ana L', 105, 110, 'a'], ['detection', 'ima', 110, 113, 'b'], ['text', ' now', 113, 117, null]],
+    },
+    {
       name: 'a zero-length and an outside detection, skipped',
       detections: [detection({ id: 'a', start: 105, end: 105 }), detection({ id: 'b', start: 200, end: 210 })],
       expected: [['text', line, 100, 117, null]],

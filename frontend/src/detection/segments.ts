@@ -31,34 +31,40 @@ export function detectionsInRange(line: TextLine, detections: readonly Detection
   return detections.filter((detection) => detection.start < line.end && detection.end > line.start);
 }
 
+/** Rejected detections give way to the others where they overlap. */
+const isRejected = (detection: Detection) => detection.status === 'rejected';
+
 /**
- * The segments of one line. Detections are taken in start order; one that
- * overlaps an earlier one begins where the earlier ended, one covered
- * entirely disappears. Offsets are offsets in the whole text.
+ * The segments of one line. Detections are taken in start order and each
+ * claims the characters no earlier one claimed: one that overlaps an earlier
+ * one begins where the earlier ended, one covered entirely disappears. A
+ * rejected detection claims only what no other detection covers, so a finding
+ * marked inside a rejected one is drawn (the rejected one keeps the rest, on
+ * either side). Offsets are offsets in the whole text.
  */
 export function buildSegments(lineText: string, lineStart: number, detections: readonly Detection[]): TextSegment[] {
-  const sorted = [...detections].sort((a, b) => a.start - b.start);
+  const byStart = [...detections].sort((a, b) => a.start - b.start);
+  const ordered = [...byStart.filter((detection) => !isRejected(detection)), ...byStart.filter(isRejected)];
+  // The index in `ordered` of the detection owning each character, -1 for plain text.
+  const owner = new Int32Array(lineText.length).fill(-1);
+  ordered.forEach((detection, index) => {
+    const from = Math.max(0, detection.start - lineStart);
+    const to = Math.min(detection.end - lineStart, lineText.length);
+    for (let at = from; at < to; at += 1) if (owner[at] === -1) owner[at] = index;
+  });
   const segments: TextSegment[] = [];
-  let position = 0;
-  for (const detection of sorted) {
-    const clippedStart = Math.max(0, detection.start - lineStart);
-    const clippedEnd = Math.min(detection.end - lineStart, lineText.length);
-    if (clippedEnd <= position || clippedEnd <= clippedStart) continue;
-    const segmentStart = Math.max(clippedStart, position);
-    if (segmentStart > position) {
-      segments.push({ type: 'text', text: lineText.slice(position, segmentStart), start: lineStart + position, end: lineStart + segmentStart });
-    }
+  let runStart = 0;
+  for (let at = 1; at <= lineText.length; at += 1) {
+    if (at < lineText.length && owner[at] === owner[runStart]) continue;
+    const detection = owner[runStart] === -1 ? undefined : ordered[owner[runStart]];
     segments.push({
-      type: 'detection',
-      text: lineText.slice(segmentStart, clippedEnd),
-      start: lineStart + segmentStart,
-      end: lineStart + clippedEnd,
-      detection,
+      type: detection ? 'detection' : 'text',
+      text: lineText.slice(runStart, at),
+      start: lineStart + runStart,
+      end: lineStart + at,
+      ...(detection && { detection }),
     });
-    position = clippedEnd;
-  }
-  if (position < lineText.length) {
-    segments.push({ type: 'text', text: lineText.slice(position), start: lineStart + position, end: lineStart + lineText.length });
+    runStart = at;
   }
   return segments;
 }

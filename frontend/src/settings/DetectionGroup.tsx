@@ -101,18 +101,20 @@ export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
         <button type="button" className="self-start text-xs underline" onClick={() => void saveSetting('default_pii_types', selectAllToggle(types))}>
           {types.length === ALL_PII_TYPES.length ? t('review.deselectAll') : t('review.selectAll')}
         </button>
+        {/* A name too long for its cell wraps inside it (long compounds carry a soft hyphen) instead of running into the next. */}
         <div className="grid grid-cols-2 gap-2 md:grid-cols-3">
           {ALL_PII_TYPES.map((code) => {
             const colours = piiColorClasses(code);
             return (
-              <label key={code} className="flex items-center gap-2 text-sm">
+              <label key={code} data-testid={`default-type-${code}`} className="flex min-w-0 items-center gap-2 text-sm">
                 <input
                   type="checkbox"
+                  className="shrink-0"
                   checked={types.includes(code)}
                   onChange={() => void saveSetting('default_pii_types', togglePiiType(types, code))}
                 />
-                <span className={cn('size-2.5 rounded-full border', colours.bg, colours.border)} aria-hidden />
-                {t(`piiTypes.${code}`)}
+                <span className={cn('size-2.5 shrink-0 rounded-full border', colours.bg, colours.border)} aria-hidden />
+                <span className="min-w-0 break-words">{t(`piiTypes.${code}`)}</span>
               </label>
             );
           })}

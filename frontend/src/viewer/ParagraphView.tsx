@@ -25,6 +25,11 @@ export interface ParagraphViewProps {
 
 const NO_BREAK_SPACE = '\u00a0';
 
+function hasTextSelection(): boolean {
+  const selection = window.getSelection();
+  return selection !== null && !selection.isCollapsed && selection.toString().trim() !== '';
+}
+
 function ParagraphViewLine({
   para,
   detections,
@@ -39,8 +44,9 @@ function ParagraphViewLine({
   onReclassify,
   customLabels,
 }: ParagraphViewProps) {
-  // At most one popover per line is open.
-  const [openId, setOpenId] = useState<string | null>(null);
+  // At most one popover per line is open, named by its segment: a rejected
+  // finding cut in two by a finding marked inside it has a mark on each side.
+  const [openKey, setOpenKey] = useState<string | null>(null);
 
   const segments = useMemo(() => {
     // A line without detections is its text alone, near or far, so coming into view changes nothing in the page.
@@ -51,15 +57,21 @@ function ParagraphViewLine({
   }, [isVisible, para, detections, viewMode, pseudonymMap]);
 
   const toggle = useCallback(
-    (detection: Detection, element: HTMLElement) => {
-      setOpenId((current) => (current === detection.id ? null : detection.id));
+    (key: string, detection: Detection, element: HTMLElement) => {
+      // A press that selected text asks to mark the selection: its own bar
+      // offers that, and a mark's form would cover it.
+      if (hasTextSelection()) {
+        setOpenKey(null);
+        return;
+      }
+      setOpenKey((current) => (current === key ? null : key));
       onDetectionClick(detection, element);
     },
     [onDetectionClick],
   );
   const open = useCallback(
-    (detection: Detection, element: HTMLElement) => {
-      setOpenId(detection.id);
+    (key: string, detection: Detection, element: HTMLElement) => {
+      setOpenKey(key);
       onDetectionClick(detection, element);
     },
     [onDetectionClick],
@@ -72,18 +84,24 @@ function ParagraphViewLine({
     content = segments.map((segment) => {
       const detection = segment.detection;
       if (segment.type !== 'detection' || !detection) return <span key={`t${segment.start}`}>{segment.text}</span>;
+      const key = `d${segment.start}-${detection.id}`;
       return (
         <DetectionPopover
-          key={`d${segment.start}-${detection.id}`}
+          key={key}
           detection={detection}
-          isOpen={openId === detection.id}
-          onOpenChange={(isOpen) => setOpenId(isOpen ? detection.id : null)}
+          isOpen={openKey === key}
+          onOpenChange={(isOpen) => setOpenKey(isOpen ? key : null)}
           onConfirm={() => onConfirm(detection)}
           onReject={() => onReject(detection)}
           onReclassify={(type, label) => onReclassify(detection, type, label)}
           customLabels={customLabels}
         >
-          <HighlightMark detection={detection} isSelected={selectedDetectionId === detection.id} onClick={toggle} onActivate={open}>
+          <HighlightMark
+            detection={detection}
+            isSelected={selectedDetectionId === detection.id}
+            onClick={(clicked, element) => toggle(key, clicked, element)}
+            onActivate={(clicked, element) => open(key, clicked, element)}
+          >
             {segment.text}
           </HighlightMark>
         </DetectionPopover>

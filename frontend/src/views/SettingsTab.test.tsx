@@ -8,6 +8,7 @@ import { useSettingsStore } from '../stores/settingsStore';
 import { installFakeBackend, jsonAnswer } from '../test-support/fakeBackend';
 import { KeyRecoveryNotice } from '../workspace/KeyRecoveryNotice';
 import { SettingsTab } from './SettingsTab';
+import { ALL_PII_TYPES } from '../detection/piiTypes';
 
 // The toasts go to stand-ins the tests read.
 beforeEach(() => {
@@ -73,5 +74,35 @@ describe('switching settings groups', () => {
     fireEvent.click(screen.getByRole('button', { name: 'General' }));
     await settle();
     expect(screen.getByTestId('settings-scroll').scrollTop).toBe(0);
+  });
+});
+
+// The narrowest cell of the default-type grid, in the smallest window, holds about this many characters of a line.
+const CELL_CHARACTERS = 20;
+
+describe('the default types of the Detection group', () => {
+  beforeEach(() => {
+    const backend = installFakeBackend();
+    backend.on('GET /api/rules', jsonAnswer({ rules: [] }));
+    backend.on('GET /api/profiles', jsonAnswer({ profiles: [] }));
+    backend.on('GET /api/models/status', jsonAnswer({ models: {} }));
+  });
+
+  it.each(['en', 'de'])('name every type whole in its own cell (%s): a name breaks only where a line may', async (language) => {
+    await i18n.changeLanguage(language);
+    render(<SettingsTab />);
+    fireEvent.click(screen.getByRole('button', { name: i18n.t('settings.groupDetection') }));
+    await settle();
+    for (const code of ALL_PII_TYPES) {
+      const cell = screen.getByTestId(`default-type-${code}`);
+      const name = i18n.t(`piiTypes.${code}`);
+      // The name stands in an element of its own beside the box and the dot, which wraps it inside the cell.
+      const text = [...cell.querySelectorAll('span')].find((span) => span.textContent === name);
+      expect(text, `${code} in its own element`).toBeTruthy();
+      // Spaces, hyphens, slashes and soft hyphens are where it may wrap; no piece is wider than the cell.
+      for (const piece of name.split(/[\s\-/\u00ad]/)) {
+        expect(piece.length, `"${piece}" of ${code}`).toBeLessThanOrEqual(CELL_CHARACTERS);
+      }
+    }
   });
 });

@@ -1,9 +1,29 @@
 import * as MenuPrimitive from '@radix-ui/react-dropdown-menu';
 import { Circle } from 'lucide-react';
-import type { ComponentPropsWithoutRef } from 'react';
+import { createContext, useContext, useState, type ComponentPropsWithoutRef } from 'react';
 import { cn } from '../../lib/cn';
 
-export const DropdownMenu = MenuPrimitive.Root;
+const MenuOpenContext = createContext(false);
+
+/** True inside a drop-down menu (its trigger, its tooltip) while the menu is open. */
+export function useMenuOpen(): boolean {
+  return useContext(MenuOpenContext);
+}
+
+/** A drop-down menu that tells what it holds whether it is open, so a tooltip on its trigger keeps out of its way. */
+export function DropdownMenu({ open: openProp, defaultOpen = false, onOpenChange, ...props }: ComponentPropsWithoutRef<typeof MenuPrimitive.Root>) {
+  const [ownOpen, setOwnOpen] = useState(defaultOpen);
+  const open = openProp ?? ownOpen;
+  const change = (next: boolean) => {
+    setOwnOpen(next);
+    onOpenChange?.(next);
+  };
+  return (
+    <MenuOpenContext.Provider value={open}>
+      <MenuPrimitive.Root open={open} onOpenChange={change} {...props} />
+    </MenuOpenContext.Provider>
+  );
+}
 export const DropdownMenuTrigger = MenuPrimitive.Trigger;
 export const DropdownMenuRadioGroup = MenuPrimitive.RadioGroup;
 

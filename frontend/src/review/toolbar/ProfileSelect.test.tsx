@@ -23,7 +23,7 @@ const contracts = {
   rule_ids: ['r1'],
 };
 
-/** Settings equal to a profile or preset: its types, threshold, language, depth and flag. */
+/** Settings equal to a profile or preset (its types, threshold, language, depth and flag), and a review started from them. */
 function settingsOf(types: readonly string[], threshold = 0.5) {
   useSettingsStore.setState({
     defaultPiiTypes: [...types],
@@ -32,6 +32,7 @@ function settingsOf(types: readonly string[], threshold = 0.5) {
     detectionDepth: 'thorough',
     publicAuthoritiesArePii: false,
   });
+  useDetectionStore.setState({ confidenceThreshold: threshold, enabledTypes: [...types] });
 }
 
 let rules: { id: string; enabled: boolean }[];
@@ -47,7 +48,7 @@ beforeEach(async () => {
   settingsOf(['PERSON', 'EMAIL']);
 });
 
-const trigger = () => screen.getByTitle(/^Profile: /);
+const trigger = () => screen.getByRole('button', { name: /^Profile: / });
 
 describe('ProfileSelect shows the current setup', () => {
   it.each([
@@ -73,8 +74,8 @@ describe('ProfileSelect shows the current setup', () => {
     setup();
     renderWithTooltips(<ProfileSelect />);
     await waitFor(() => expect(trigger().textContent).toBe(text));
-    // The label may be cut or hidden in a narrow toolbar: the tooltip tells it in full.
-    expect(trigger().getAttribute('title')).toBe(`Profile: ${text}`);
+    // The label may be cut or hidden in a narrow toolbar: the name (and the tooltip) tell it in full.
+    expect(trigger().getAttribute('aria-label')).toBe(`Profile: ${text}`);
   });
 
   it('ignores the detection store’s own threshold and types', async () => {
@@ -85,6 +86,7 @@ describe('ProfileSelect shows the current setup', () => {
       useDetectionStore.getState().setEnabledTypes(['IBAN']);
     });
     expect(trigger().textContent).toBe('Contracts');
+    expect(trigger().getAttribute('aria-label')).toBe('Profile: Contracts');
   });
 
   it('offers Custom (disabled), the presets and the loaded profiles', async () => {

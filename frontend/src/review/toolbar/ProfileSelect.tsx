@@ -17,6 +17,7 @@ import { matchCurrentSetup } from '../../profiles/matchCurrentSetup';
 import { useAnchoredProfileStore } from '../../profiles/anchoredProfileStore';
 import { useProfilesAndRules } from '../../profiles/useProfilesAndRules';
 import { useSettingsStore } from '../../stores/settingsStore';
+import { Tooltip } from '../../components/ui/tooltip';
 import { MenuGroup, MenuLabel, MenuSeparator } from './menuParts';
 import { COMPACT_BUTTON, ROOMY_BLOCK, ROOMY_ONLY } from './toolbarWidth';
 
@@ -83,22 +84,28 @@ export function ProfileSelect() {
     }
   }
 
+  // The settings' setup for the next document; the review's own slider and
+  // type menu play no part in it.
   const shown = setupText(match, t);
+  // The label may be cut or hidden in a narrow toolbar: the tooltip and the name tell it in full.
+  const full = t('toolbar.profileCurrent', { profile: shown });
   return (
     <DropdownMenu>
-      <DropdownMenuTrigger asChild disabled={applying}>
-        <Button
-          variant="outline"
-          size="sm"
-          className={`w-auto min-w-[140px] shrink-0 justify-between group-data-[fit~=icons]/toolbar:w-24 group-data-[fit~=icons]/toolbar:min-w-0 group-data-[fit~=tight]/toolbar:w-auto ${COMPACT_BUTTON}`}
-          data-tour="toolbar-profile"
-          title={t('toolbar.profileCurrent', { profile: shown })}
-        >
-          <BookMarked aria-hidden="true" className="hidden size-4 group-data-[fit~=tight]/toolbar:block" />
-          <span className={`truncate ${ROOMY_ONLY}`}>{shown}</span>
-          <ChevronDown aria-hidden="true" className={`size-3.5 opacity-60 ${ROOMY_BLOCK}`} />
-        </Button>
-      </DropdownMenuTrigger>
+      <Tooltip content={full}>
+        <DropdownMenuTrigger asChild disabled={applying}>
+          <Button
+            variant="outline"
+            size="sm"
+            className={`w-auto min-w-[140px] shrink-0 justify-between group-data-[fit~=icons]/toolbar:w-24 group-data-[fit~=icons]/toolbar:min-w-0 group-data-[fit~=tight]/toolbar:w-auto ${COMPACT_BUTTON}`}
+            data-tour="toolbar-profile"
+            aria-label={full}
+          >
+            <BookMarked aria-hidden="true" className="hidden size-4 group-data-[fit~=tight]/toolbar:block" />
+            <span className={`truncate ${ROOMY_ONLY}`}>{shown}</span>
+            <ChevronDown aria-hidden="true" className={`size-3.5 opacity-60 ${ROOMY_BLOCK}`} />
+          </Button>
+        </DropdownMenuTrigger>
+      </Tooltip>
       <DropdownMenuContent align="start">
         <DropdownMenuRadioGroup value={match.value} onValueChange={(value) => void choose(value)}>
           <DropdownMenuRadioItem value={CUSTOM_SETUP_ID} disabled>

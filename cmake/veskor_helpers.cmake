@@ -35,9 +35,10 @@ function(veskor_test_file_filter src out)
 endfunction()
 
 # One GoogleTest program NAME for every *_test.cpp file in DIR, linked
-# against LIBS. CTest lists its test cases one by one (each runs in a process
-# of its own); every case carries the properties of its file:
-#   TIMEOUT 300, or <file>_TIMEOUT when the caller sets that variable;
+# against LIBS. CTest runs each file's cases as one test, NAME.<file>, in a
+# process of its own (a start of a sanitized program costs most of a short
+# case's time; a failing case is named in the test's output), with:
+#   TIMEOUT 900 for the whole file, or <file>_TIMEOUT when the caller sets it;
 #   LAUNCHER: a command the program runs under (for discovery too).
 # A file's suite names are read from its text, so a new *_test.cpp joins by
 # itself, and the build is configured anew when a file's text changes.
@@ -77,15 +78,12 @@ function(veskor_add_test_program NAME DIR)
     if(NOT filter)
       continue()
     endif()
-    set(timeout 300)
+    set(timeout 900)
     if(DEFINED ${file_name}_TIMEOUT)
       set(timeout ${${file_name}_TIMEOUT})
     endif()
-    gtest_discover_tests(${NAME}
-      TEST_FILTER "${filter}"
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES TIMEOUT ${timeout} LABELS ${file_name})
+    add_test(NAME ${NAME}.${file_name} COMMAND ${NAME} --gtest_filter=${filter})
+    set_tests_properties(${NAME}.${file_name} PROPERTIES TIMEOUT ${timeout} LABELS ${file_name})
     list(APPEND all_filters "${filter}")
   endforeach()
   # A case the reading of the files missed (declared through a macro of its

@@ -36,7 +36,7 @@ TEST(DetectedPdfFindings, PlaceholdersKeepTheirValuesSizeAndAreNeverWidened) {
     std::vector<std::string> originals;
     for (const detection::Detection& d : detection::run_pattern_stage(text)) {
       confirmed.push_back({"d" + std::to_string(confirmed.size()), d.start, d.end, d.pii_type, "confirmed",
-                           d.confidence, std::nullopt});
+                           d.confidence, std::nullopt, false, ""});
       originals.push_back(d.text);
     }
     if (confirmed.empty()) continue;
@@ -62,16 +62,21 @@ TEST(DetectedPdfFindings, PlaceholdersKeepTheirValuesSizeAndAreNeverWidened) {
   std::cout << "[ figures  ] placeholders of " << findings << " confirmed findings at >= 75 % width and >= 70 % of "
             << "the value's size: " << look.wide_and_large << " of " << look.measured
             << "; under 40 % of its size: " << look.under_min_size << "; widened: " << look.stretched
-            << "; narrowest " << look.narrowest << ", smallest " << look.smallest << "\n";
+            << "; narrowest " << look.narrowest << ", smallest " << look.smallest << "; of those whose room on "
+            << "their line allows it: " << look.room_allows_and_large << " of " << look.room_allows << "\n";
   // Never widened, never condensed under 75 % nor set under 40 % of the
   // value's size. (A short value amid running text, "Oliver" between two
   // words, has no room after it but a word space: a placeholder about twice
   // its length comes out at about half its size rather than over the next
-  // word; most of the placeholders under 70 % are such.)
+  // word; most of the placeholders under 70 % are such.) Where the line
+  // leaves room for 70 %, the placeholder takes it: it falls short only by
+  // the word space it keeps before the next word.
   ASSERT_GT(look.measured, 0);
   EXPECT_EQ(look.stretched, 0);
   EXPECT_GE(look.narrowest, 0.75 - 1e-6);
   EXPECT_EQ(look.under_min_size, 0);
+  ASSERT_GT(look.room_allows, 0);
+  EXPECT_GE(look.room_allows_and_large, 0.9 * look.room_allows);
 }
 
 }  // namespace

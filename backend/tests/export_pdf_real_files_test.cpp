@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -126,11 +128,49 @@ std::optional<GlyphSetting> setting_at(const PageGlyphs& glyphs, const PageWords
 
 using testing::PlaceholderLook;
 
+bool same_line(const CharBox& a, const CharBox& b) {
+  const double middle = (b.top + b.bottom) / 2;
+  return middle > a.top && middle < a.bottom;
+}
+
+// The largest share of the value's size (at 75 % width) that the room on the
+// value's line allows its placeholder: from the value's first character to
+// the next word's first glyph, or unbounded (1) where none follows. The
+// placeholder's natural length comes from its drawn one (from the bracket
+// at byte `at` of the exported word) over its drawn share (`drawn`, width
+// times size) of the value's setting. Text that runs other than left to
+// right counts as unbounded.
+double room_allows(const PageWord& word, std::size_t at, const std::string& placeholder, const ValuePlace& value,
+                   const PageWords& source, double drawn) {
+  const CharBox& first = value.chars.front();
+  if (word.rotation != 0 || drawn <= 0) return 1;
+  double value_end = first.right;
+  for (const CharBox& c : value.chars) {
+    if (same_line(first, c)) value_end = std::max(value_end, c.right);
+  }
+  double next = std::numeric_limits<double>::max();
+  for (const PageWord& w : source.words) {
+    for (const CharBox& c : w.chars) {
+      if (same_line(first, c) && c.left >= value_end - 0.01) next = std::min(next, c.left);
+    }
+  }
+  if (next == std::numeric_limits<double>::max()) return 1;
+  double start = -1, end = -1;
+  for (const CharBox& c : word.chars) {
+    if (c.end <= at || c.end > at + placeholder.size()) continue;
+    if (start < 0) start = c.left;
+    end = std::max(end, c.right);
+  }
+  if (start < 0 || end <= start) return 1;
+  const double natural = (end - start) / drawn;
+  return std::min(1.0, (next - first.left) / (natural * 0.75));
+}
+
 // The placeholders on one page of the export against the values of the
 // source's page they stand for.
 void measure_placeholders(std::string_view name, std::string_view source, const std::string& exported,
                           int page_index, const std::vector<ValuePlace>& values, const PageWords& source_words,
-                          PlaceholderLook& look) {
+                          const std::map<std::string, std::string>& originals, PlaceholderLook& look) {
   auto glyphs_of = [&](QPDF& q, std::string_view bytes, FontCache& fonts) {
     q.setSuppressWarnings(true);
     q.processMemoryFile("pdf", bytes.data(), bytes.size());
@@ -163,7 +203,12 @@ void measure_placeholders(std::string_view name, std::string_view source, const 
     const std::optional<GlyphSetting> own = setting_at(before, source_words, value->chars.front());
     if (!own || own->size <= 0 || own->width <= 0) return;
     const double width = shown->width / own->width, size = shown->size / own->size;
+    const double allowed = room_allows(word, at, placeholder, *value, source_words, width * size);
     ++look.measured;
+    if (allowed >= 0.70 - 1e-6) {
+      ++look.room_allows;
+      look.room_allows_and_large += width >= 0.75 - 1e-6 && size >= 0.70 - 1e-6;
+    }
     look.wide_and_large += width >= 0.75 - 1e-6 && size >= 0.70 - 1e-6;
     look.under_min_size += size < 0.40 - 1e-6;
     look.stretched += width > 1.0 + 1e-6;
@@ -171,8 +216,10 @@ void measure_placeholders(std::string_view name, std::string_view source, const 
     look.smallest = std::min(look.smallest, size);
     if (width < 0.75 - 1e-6 || size < 0.70 - 1e-6) {
       char figures[64];
-      std::snprintf(figures, sizeof figures, ": width %.2f, size %.2f", width, size);
-      look.small.push_back(std::string(name) + " p." + std::to_string(page_index + 1) + " " + placeholder + figures);
+      std::snprintf(figures, sizeof figures, ": width %.2f, size %.2f (room %.2f)", width, size, allowed);
+      const auto original = originals.find(placeholder);
+      look.small.push_back(std::string(name) + " p." + std::to_string(page_index + 1) + " " + placeholder +
+                           (original == originals.end() ? "" : " for \"" + original->second + "\"") + figures);
     }
   };
   std::set<std::string> placeholders;
@@ -195,12 +242,15 @@ void testing::measure_export_placeholders(const exporting::ExportSource& source,
                                           PlaceholderLook& look) {
   using namespace exporting;
   const std::vector<SurfaceReplacement> surfaces = surfaces_of(source.replacements);
+  std::map<std::string, std::string> originals;
+  for (const Replacement& r : source.replacements) originals.emplace(r.placeholder, r.original);
   const PdfPageReader reader(source.original_bytes);
   for (std::size_t p = 0; p < reader.count(); ++p) {
     const PageWords page = reader.page(p, true);
     const std::vector<ValuePlace> values = value_places(page.words, surfaces);
     if (values.empty()) continue;
-    measure_placeholders(source.filename, source.original_bytes, file.bytes, static_cast<int>(p), values, page, look);
+    measure_placeholders(source.filename, source.original_bytes, file.bytes, static_cast<int>(p), values, page,
+                         originals, look);
   }
 }
 
@@ -257,11 +307,12 @@ TEST(RealPdfFiles, ExportKeepsPagesAndPicturesWithoutTheReplacedWord) {
     // The text reads back as the anonymized text, where it read well to begin with.
     bool poor_source = false;
     for (const auto& warning : read.document().warnings) poor_source = poor_source || warning.code == "PDF_TEXT_QUALITY_LOW";
-    if (!poor_source)
+    if (!poor_source) {
       EXPECT_EQ(std::find(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(),
                           "pages: text differs from the anonymized text"),
                 quality.unresolved_surfaces.end())
         << word << ": similarity " << text_similarity(again.document().text, replaced.anonymized);
+    }
   }
   std::cout << "[ figures  ] PDFs exported with their pages, sizes and pictures: " << kept << " of " << exported << "\n";
   EXPECT_GT(exported, 0);
@@ -305,7 +356,7 @@ TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
       if (values.empty()) continue;
       SCOPED_TRACE("page " + std::to_string(p + 1));
       ++pages;
-      measure_placeholders(pdf.name, pdf.bytes, file.bytes, p, values, source_pages[p], look);
+      measure_placeholders(pdf.name, pdf.bytes, file.bytes, p, values, source_pages[p], {{"[PERSON_1]", pdf.word}}, look);
       // The word's characters and the placeholders, as boxes in pixels.
       std::vector<CharBox> masked;
       for (const ValuePlace& v : values) masked.insert(masked.end(), v.chars.begin(), v.chars.end());

@@ -12,9 +12,13 @@ namespace veskor::backend::testing {
 // (over the value's).
 struct PlaceholderLook {
   int measured = 0, wide_and_large = 0, under_min_size = 0, stretched = 0;
+  // Those whose room on their line (from the value's start to the next
+  // word, unbounded where none follows) holds the placeholder at 75 % width
+  // and 70 % of the value's size, and of them the ones drawn so.
+  int room_allows = 0, room_allows_and_large = 0;
   double narrowest = 1, smallest = 1;
-  // "file p.N [PLACEHOLDER]: width W, size S" for each under 75 % width or
-  // 70 % size.
+  // "file p.N [PLACEHOLDER] for "value": width W, size S (room R)" for each
+  // under 75 % width or 70 % size, R the largest size its room allows.
   std::vector<std::string> small;
 };
 

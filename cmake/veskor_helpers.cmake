@@ -61,6 +61,12 @@ function(veskor_add_test_program NAME DIR)
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_precompile_headers(${NAME} PRIVATE ${VESKOR_TEST_PRECOMPILED_HEADERS})
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(VESKOR_FUZZ)
+    # The fuzzer's coverage hooks serve the libraries the fuzz targets link;
+    # in the tests' own code they only cost a third of its compile time.
+    target_compile_options(${NAME} PRIVATE
+      -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+  endif()
   if(VESKOR_SANITIZE)
     # Every test runs in a process of its own; a position-independent test
     # program of this size spends a third of a short test's time relocating
@@ -84,6 +90,11 @@ function(veskor_add_test_program NAME DIR)
     endif()
     add_test(NAME ${NAME}.${file_name} COMMAND ${NAME} --gtest_filter=${filter})
     set_tests_properties(${NAME}.${file_name} PROPERTIES TIMEOUT ${timeout} LABELS ${file_name})
+    # A file known to run for minutes starts first, so that a parallel run
+    # does not end on it alone.
+    if(DEFINED ${file_name}_COST)
+      set_tests_properties(${NAME}.${file_name} PROPERTIES COST ${${file_name}_COST})
+    endif()
     list(APPEND all_filters "${filter}")
   endforeach()
   # A case the reading of the files missed (declared through a macro of its

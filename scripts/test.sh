@@ -100,7 +100,9 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
 stage fuzz
-scripts/fuzz.sh
+# Ten seconds a target replays its seeds and tries what grows from them;
+# longer runs are scripts/fuzz.sh's own (20 s, or FUZZ_SECONDS).
+FUZZ_SECONDS="${FUZZ_SECONDS:-10}" scripts/fuzz.sh
 
 # The Debian package of the release build: lintian and the desktop entry's
 # validator report nothing (it packs build/ as it is, without another build).

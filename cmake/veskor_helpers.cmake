@@ -39,6 +39,7 @@ endfunction()
 # process of its own (a start of a sanitized program costs most of a short
 # case's time; a failing case is named in the test's output), with:
 #   TIMEOUT 900 for the whole file, or <file>_TIMEOUT when the caller sets it;
+#   COST <file>_COST when the caller sets it (a long file starts first);
 #   LAUNCHER: a command the program runs under (for discovery too).
 # A file's suite names are read from its text, so a new *_test.cpp joins by
 # itself, and the build is configured anew when a file's text changes.
@@ -63,7 +64,7 @@ function(veskor_add_test_program NAME DIR)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(VESKOR_FUZZ)
     # The fuzzer's coverage hooks serve the libraries the fuzz targets link;
-    # in the tests' own code they only cost a third of its compile time.
+    # in the tests' own code they only cost compile time (about a tenth).
     target_compile_options(${NAME} PRIVATE
       -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
   endif()

@@ -70,7 +70,8 @@ TEST(DetectedPdfFindings, PlaceholdersKeepTheirValuesSizeAndAreNeverWidened) {
   // its length comes out at about half its size rather than over the next
   // word; most of the placeholders under 70 % are such.) Where the line
   // leaves room for 70 %, the placeholder takes it: it falls short only by
-  // the word space it keeps before the next word.
+  // the word space it keeps before the next word, or at a line's end by the
+  // edge the lines around it run to.
   ASSERT_GT(look.measured, 0);
   EXPECT_EQ(look.stretched, 0);
   EXPECT_GE(look.narrowest, 0.75 - 1e-6);

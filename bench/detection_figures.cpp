@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
   std::printf("detection figures: exact spans P/R, overlapping spans of the same type P~/R~\n");
   for (const char* set : {"de_letters", "en_letters", "de_court", "en_records", "en_persons", "en_identity",
                           "de_identity", "places", "person_mentions", "person_rules", "cue_forms", "place_nouns",
-                          "name_forms"}) {
+                          "name_forms", "name_cues"}) {
     const auto path = dir / (std::string(set) + ".jsonl");
     if (!std::filesystem::exists(path)) {
       std::fprintf(stderr, "missing %s\n", path.c_str());

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "detection/pattern_stage.hpp"
 #include "support/found_people.hpp"
 
 namespace veskor::backend::detection {
@@ -12,6 +13,27 @@ using Case = PeopleCase;
 
 void expect_people(const std::vector<Case>& cases, const std::vector<KeptPerson>& kept = {}) {
   for (const Case& c : cases) EXPECT_EQ(people(c.text, kept), c.people) << c.text;
+}
+
+// The text with every finding of the pattern stage replaced by its type in
+// brackets, as the anonymized copy reads it word for word.
+std::string masked(std::string_view text) {
+  std::string out;
+  std::size_t at = 0;
+  for (const Candidate& c : resolve_overlaps(find_pattern_candidates(text))) {
+    out.append(text.substr(at, c.span.begin - at)).append("[").append(c.pii_type).append("]");
+    at = c.span.end;
+  }
+  return out.append(text.substr(at));
+}
+
+struct MaskCase {
+  std::string text;
+  std::string masked;
+};
+
+void expect_masked(const std::vector<MaskCase>& cases) {
+  for (const MaskCase& c : cases) EXPECT_EQ(masked(c.text), c.masked) << c.text;
 }
 
 // The kinds of text of each rule, each with the people it names word for word.
@@ -137,6 +159,96 @@ TEST(DetectionNameForms, SpeakersInCapitalsArePeopleAndRolesBeforeAColonAreNot) 
       {"[10:02] Admin: Der Server startet neu.", {}},
       {"[10:03] Moderator: Bitte beim Thema bleiben.", {}},
       {"NOTE: the meeting moved.\nANLAGE: Protokoll", {}},
+  });
+}
+
+// A label of a field before its colon is no speaker, whatever name the lists
+// know with its letters; speakers in capitals after a title or with two
+// family names joined are people, the title outside the name.
+TEST(DetectionNameForms, FieldLabelsAreNoSpeakersAndCapitalSpeakersAreWhole) {
+  expect_masked({
+      {"IBAN: DE02 1203 0000 0000 2020 51\nNINO: AB 12 34 56 C", "IBAN: [IBAN]\nNINO: [SSN]"},
+      {"Iban: DE02 1203 0000 0000 2020 51", "Iban: [IBAN]"},
+      {"ADMIN: Neustart um zwölf\nBETREFF: Ihr Antrag vom Montag", "ADMIN: Neustart um zwölf\nBETREFF: Ihr Antrag vom Montag"},
+      {"E-MAIL: ruth@example.org\nTEL: 030 4411 2233", "E-MAIL: [EMAIL]\nTEL: [PHONE]"},
+      {"DR OKAFOR: We begin with item two.\nMRS PEMBERTON-HOLT: Seconded.",
+       "DR [PERSON]: We begin with item two.\nMRS [PERSON]: Seconded."},
+      {"HARGREAVES-FINCH: Noted.\nMR CHAIRMAN: Thank you.", "[PERSON]: Noted.\nMR CHAIRMAN: Thank you."},
+  });
+}
+
+// An article after a name opens a phrase; only after a particle is it one too.
+TEST(DetectionNameForms, AnArticleIsAParticleOnlyAfterAParticle) {
+  expect_people({
+      {"Sie sagte, dass Kowalski den Antrag gestellt hat.", {}},
+      {"Wir hörten, dass Albers der Kommission schrieb.", {}},
+      {"Gestern schrieb Ludwig von der Heyde an uns.", {"Ludwig von der Heyde"}},
+  });
+}
+
+// The whole name: a word no list knows before a family name the lists know,
+// and a family name that is a month as well, stay with their person.
+TEST(DetectionNameForms, AnUnlistedGivenNameAndAMonthAsFamilyNameStayWithThePerson) {
+  expect_masked({
+      {"Okko Albers beginnt am Montag.", "[PERSON] beginnt am Montag."},
+      {"Frau Greta Mai hat den Vertrag gelesen.", "Frau [PERSON] hat den Vertrag gelesen."},
+      {"Herr Hinnerk März unterschreibt morgen.", "Herr [PERSON] unterschreibt morgen."},
+      // A compound of a noun, an article, a month with a date: none.
+      {"Sanitärtechnik Albers beginnt am Montag.", "Sanitärtechnik Albers beginnt am Montag."},
+      {"Wir sahen, dass die Okko Albers lobten.", "Wir sahen, dass die Okko Albers lobten."},
+      {"Seit Anfang Mai wohnt sie hier.", "Seit Anfang Mai wohnt sie hier."},
+  });
+}
+
+// After a salutation a town after a given name no list knows is the family
+// name: one person, and the family name alone later is that person too.
+TEST(DetectionNameForms, ATownAfterAnUnlistedGivenNameIsTheFamilyName) {
+  expect_masked({
+      {"Sehr geehrter Herr Elmo Wittmund,\nwir danken. Herr Wittmund zahlt bis Freitag.",
+       "Sehr geehrter Herr [PERSON],\nwir danken. Herr [PERSON] zahlt bis Freitag."},
+      // The town where it names the town stays a place.
+      {"Sehr geehrte Frau Elske Lingen,\nunser Büro in Lingen ist offen.",
+       "Sehr geehrte Frau [PERSON],\nunser Büro in [LOCATION] ist offen."},
+  });
+}
+
+// An office word is a cue with or without a salutation; "a. D." belongs to it.
+TEST(DetectionNameForms, AnOfficeWordAloneIsACue) {
+  expect_people({
+      {"Anwesend: Stadtbaurätin Elske Thiesen, Wehrführer Hinnerk Ubbens (Gast)",
+       {"Elske Thiesen", "Hinnerk Ubbens"}},
+      {"Herr Regierungsdirektor a. D. Kettwig hat geschrieben.", {"Kettwig"}},
+      {"Oberstudienrat a. D. Kettwig hat geschrieben.", {"Kettwig"}},
+      {"Sgt Pemberton took notes and Cllr. Okafor seconded.", {"Pemberton", "Okafor"}},
+  });
+  // An office before a word that is no name.
+  expect_people({
+      {"Der Beigeordnete Bericht liegt vor.", {}},
+      {"Die Vorsitzende Richterin Zustimmung", {}},
+  });
+}
+
+// Every name of a greeting line and of a signature line.
+TEST(DetectionNameForms, EveryNameOfAGreetingOrSignatureLine) {
+  expect_people({
+      {"Liebe Wiebke, lieber Hauke,\nbis morgen.", {"Wiebke", "Hauke"}},
+      {"Viele Grüße\nTjark und Swantje", {"Tjark", "Swantje"}},
+      {"Best wishes,\nOwen & Gemma", {"Owen", "Gemma"}},
+      {"Mit freundlichen Grüßen\nTalea Behrends und Okko Janssen", {"Talea Behrends", "Okko Janssen"}},
+  });
+  expect_people({
+      {"Liebe Wiebke, liebe Grüße aus Kiel.", {"Wiebke"}},
+      {"Viele Grüße\nTjark und Team", {}},
+  });
+}
+
+// Every "Family, Given" entry of a list after its cue, a given name no list
+// knows among them.
+TEST(DetectionNameForms, EveryFamilyGivenEntryOfAListAfterItsCue) {
+  expect_people({
+      {"Teilnehmende: Ahlers, Wiebke (Protokoll); Janssen, Okko; Behrends, Talea",
+       {"Ahlers, Wiebke", "Janssen, Okko", "Behrends, Talea"}},
+      {"Anwesend: Harms, Elske (Vorsitz)", {"Harms, Elske"}},
   });
 }
 

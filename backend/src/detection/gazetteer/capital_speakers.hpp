@@ -1,8 +1,11 @@
 #pragma once
 
 // The speakers of minutes and transcripts written in capitals at the start
-// of their line, before a colon ("HOLLINGWORTH: Wir beginnen."): a name of
-// the lists, no common word or noun ("NOTE:", "ANLAGE:").
+// of their line, before a colon: a name of the lists ("HOLLINGWORTH: Wir
+// beginnen."), one of two names joined by a hyphen ("ASHWORTH-BYRNE:"), or
+// any name after a title in capitals ("MS ADEYEMI:", "MR HOLLOWAY:"); no
+// common word or noun ("NOTE:", "ANLAGE:") and no label of a field ("IBAN:",
+// "NINO:"), whatever name the lists know with its letters.
 
 #include <optional>
 #include <string_view>

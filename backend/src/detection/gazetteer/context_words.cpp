@@ -1,10 +1,14 @@
 #include "detection/gazetteer/context_words.hpp"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <unordered_set>
 
+#include "detection/column_cues.hpp"
 #include "detection/gazetteer/word_hash.hpp"
 #include "detection/match_anchors.hpp"
+#include "detection/pii_types.hpp"
 
 namespace veskor::backend::detection::gazetteer {
 
@@ -48,6 +52,10 @@ bool is_calendar_word(std::string_view word) {
 }
 
 bool is_name_particle(std::string_view word) {
+  // Each is a short word of a few first letters: most words need no lookup.
+  if (word.size() < 2 || word.size() > 5) return false;
+  const char first = word[0];
+  if (first != 'v' && first != 'd' && first != 'z' && first != 'l' && first != 't' && first != 'o') return false;
   static const WordSet words = make({"von", "van", "de", "der", "den", "zu", "zum", "zur", "vom", "di", "da",
                                      "du", "del", "della", "dos", "la", "le", "ten", "ter", "op"});
   return words.contains(word);
@@ -77,7 +85,9 @@ bool is_english_office(std::string_view word) {
       "Brigadier", "Judge", "Justice", "Magistrate", "Sheriff", "Senator", "Governor", "Congressman",
       "Congresswoman", "Ambassador", "Minister", "Chancellor", "Chairman", "Chairwoman", "Chairperson",
       "Bishop", "Archbishop", "Reverend", "Rev", "Pastor", "Rabbi", "Imam", "Vicar",
-      "Nurse", "Matron", "Registrar", "Coroner", "Commissioner", "Provost", "Rector", "Warden"});
+      "Nurse", "Matron", "Registrar", "Coroner", "Commissioner", "Provost", "Rector", "Warden",
+      // Their abbreviations, with or without a period.
+      "Cllr", "Sgt", "Insp", "Supt", "Capt", "Cpl", "Cdr", "Lt", "Det"});
   return words.contains(word);
 }
 
@@ -117,8 +127,47 @@ bool is_name_label(std::string_view word) {
       "Signed", "Signature", "Applicant", "Employee", "Customer", "Tenant", "Landlord", "Beneficiary",
       "Payee", "From", "To", "Von", "An", "Fahrer", "Fahrerin", "Teilnehmer", "Teilnehmerin", "Vertreter",
       "Vertreterin", "Ansprechperson", "Verfasser", "Verfasserin", "Driver", "Passenger", "Participant",
+      // The heads of a list of people in minutes.
+      "Anwesend", "Anwesende", "Abwesend", "Entschuldigt", "Teilnehmende", "Gäste", "Protokoll",
+      "Protokollführer", "Protokollführerin", "Present", "Attendees", "Attending", "Apologies", "Absent",
   });
   return words.contains(word);
+}
+
+bool is_field_label(std::string_view word) {
+  // The cues of the number patterns and the fields of a letter's head that
+  // are no column header, folded to lower case with blanks for "-", "." and "_".
+  static const WordSet cues = make({
+      "bic", "swift", "nino", "ni", "tin", "pin", "dob", "vat", "ust", "ust id", "ust idnr", "uid", "st nr",
+      "steuer nr", "blz", "kto", "kto nr", "konto", "az", "aktenzeichen", "betreff", "subject", "re", "ref",
+      "datum", "date", "nr", "no", "id", "www", "web", "url", "tel", "fon", "mob", "mail", "ssn", "sv nr",
+      "rv nr", "iban", "kundennummer", "kunden nr", "anlage", "anlagen", "note", "hinweis", "cc", "bcc",
+  });
+  constexpr std::size_t kLongestLabel = 32;
+  if (word.empty() || word.size() > kLongestLabel) return false;
+  std::string folded;
+  for (const char c : word) {
+    if (c == '-' || c == '.' || c == '_') {
+      if (!folded.empty() && folded.back() != ' ') folded += ' ';
+    } else {
+      folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+  }
+  while (!folded.empty() && folded.back() == ' ') folded.pop_back();
+  if (folded.empty()) return false;
+  if (cues.contains(folded)) return true;
+  // "ADMIN", "Kontoinhaber": a role of a chat or a label before a name.
+  std::string titled = folded;
+  if (titled[0] >= 'a' && titled[0] <= 'z') titled[0] = static_cast<char>(titled[0] - 'a' + 'A');
+  if (is_chat_role(titled) || is_name_label(titled)) return true;
+  for (const std::string_view type : kPiiTypes) {
+    if (type.size() == folded.size() && std::equal(type.begin(), type.end(), folded.begin(), [](char a, char b) {
+          return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+        })) {
+      return true;
+    }
+  }
+  return !type_of_column_header(word).empty();
 }
 
 bool is_closing_word(std::string_view word) {

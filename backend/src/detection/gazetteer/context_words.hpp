@@ -35,6 +35,12 @@ bool is_greeting_addressee(std::string_view word);
 bool is_chat_role(std::string_view word);
 // Labels that a name follows after a colon ("Kontoinhaber:", "Name:").
 bool is_name_label(std::string_view word);
+// Labels of a field before its colon, in any case ("IBAN:", "BIC:", "NINO:",
+// "Steuer-ID:", "Tel.:", "E-Mail:", "Betreff:", "Admin:"): a column header or
+// a type the detector knows, a cue of its number patterns, a field of a
+// letter's head or a role of a chat. Never a speaker, whatever name the
+// lists know with its letters ("Iban", "Nino").
+bool is_field_label(std::string_view word);
 // The last word of a closing formula ("Grüßen", "regards", "Sincerely").
 bool is_closing_word(std::string_view word);
 // Prepositions before a place ("in", "aus", "nach").

@@ -38,9 +38,10 @@ void add_listed_names(std::string_view text, std::vector<Candidate>& found) {
       const char after = word->end < text.size() ? text[word->end] : '\n';
       if ((after == ',' || after == '\n' || after == '\r' || after == '!' || after == '.') &&
           is_closing_word(word->in(text))) {
-        if (auto signer = signature_after(text, lists, *word)) {
-          signer_span = signer->span;
-          found.push_back(std::move(*signer));
+        std::vector<Candidate> signers = signature_after(text, lists, *word);
+        if (!signers.empty()) {
+          signer_span = ByteSpan{signers.front().span.begin, signers.back().span.end};
+          found.insert(found.end(), signers.begin(), signers.end());
         }
       }
       if (!word->starts_upper && opens_family_name(word->in(text))) {

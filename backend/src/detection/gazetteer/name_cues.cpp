@@ -57,11 +57,25 @@ bool is_joined_abbreviation(std::string_view text, const Word& word) {
 }
 
 bool in_salutation(std::string_view text, const NameLists& lists, const Word& word) {
+  bool office = false;
+  return in_salutation(text, lists, word, office);
+}
+
+bool in_salutation(std::string_view text, const NameLists& lists, const Word& word, bool& office) {
+  office = false;
+  // Every title, office and role starts with a capital but the abbreviations
+  // of a degree ("Dr. med.", "Dr. rer. nat."), which stand after one.
+  if (!word.starts_upper) {
+    const std::string_view written = word.in(text);
+    return written == "med" || written == "jur" || written == "rer" || written == "nat";
+  }
   Word at = word;
   for (int step = 0; step < kMostTitles; ++step) {
     const std::string_view written = at.in(text);
     if (is_title_word(written) || is_english_office(written)) return true;
-    if (!lists.role_noun(written) && !is_joined_abbreviation(text, at)) return false;
+    const bool role = lists.role_noun(written);
+    if (!role && !is_joined_abbreviation(text, at)) return false;
+    if (step == 0) office = role;
     const std::optional<Word> previous = title_before(text, at);
     if (!previous) return false;
     at = *previous;
@@ -118,7 +132,12 @@ bool is_abbreviation_shaped(std::string_view word) {
   return false;
 }
 
-bool ends_greeting(std::string_view text, const Word& word) {
+namespace {
+
+bool after_comma_of(std::string_view text, const Word& first, bool second_greetings);
+
+// A greeting that opens its line or its sentence ("Hallo", "Guten Morgen").
+bool ends_first_greeting(std::string_view text, const Word& word) {
   const std::string_view written = word.in(text);
   if (is_greeting(written)) return true;
   const bool german_time = written == "Morgen" || written == "Tag" || written == "Abend";
@@ -133,6 +152,17 @@ bool ends_greeting(std::string_view text, const Word& word) {
   if (written == "Gott") return first == "Grüß" || first == "Grüss";
   if (german_time) return first == "Guten";
   return first == "Good";
+}
+
+}  // namespace
+
+bool ends_greeting(std::string_view text, const Word& word) {
+  if (ends_first_greeting(text, word)) return true;
+  // "Liebe Hilke, lieber Onno,": a second greeting of the line after the
+  // comma of the first one's addressee (only the first one is looked for, so
+  // a long row of them costs each one the same few words).
+  const std::string_view written = word.in(text);
+  return (written == "lieber" || written == "liebe" || written == "dear") && after_comma_of(text, word, false);
 }
 
 namespace {
@@ -150,7 +180,11 @@ bool ends_formal_greeting(std::string_view text, const Word& word) {
 
 }  // namespace
 
-bool after_greeting_comma(std::string_view text, const Word& first) {
+bool after_greeting_comma(std::string_view text, const Word& first) { return after_comma_of(text, first, true); }
+
+namespace {
+
+bool after_comma_of(std::string_view text, const Word& first, bool second_greetings) {
   std::size_t at = first.begin;
   while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
   if (at == 0 || text[at - 1] != ',') return false;
@@ -158,14 +192,26 @@ bool after_greeting_comma(std::string_view text, const Word& first) {
   // The addressee: up to four capitalised words or titles back to the greeting.
   for (int step = 0; word && step < 5; ++step) {
     if (line_break_between(text, word->end, first.begin)) return false;
-    if (ends_greeting(text, *word) || ends_formal_greeting(text, *word)) return true;
+    if ((second_greetings ? ends_greeting(text, *word) : ends_first_greeting(text, *word)) ||
+        ends_formal_greeting(text, *word)) {
+      return true;
+    }
     if (!word->starts_upper) return false;
     word = word_before(text, word->begin);
   }
   return false;
 }
 
+}  // namespace
+
 bool speaker_follows(std::string_view text, std::size_t end) {
+  // "am", "here", "hier", "speaking", "calling": the first letter after the
+  // blanks is asked before the word (a no-break space is looked past).
+  std::size_t at = end;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  if (at >= text.size()) return false;
+  const char lead = text[at];
+  if (lead != 'a' && lead != 'h' && lead != 's' && lead != 'c' && lead != '\xC2') return false;
   WordCursor ahead(text, end);
   const std::optional<Word> next = ahead.next();
   if (!next || !blank_gap(text, end, next->begin)) return false;
@@ -195,6 +241,12 @@ bool ends_speaker_phrase(std::string_view text, const Word& word) {
 bool after_time_stamp(std::string_view text, std::size_t begin) {
   // A time stamp and what surrounds it take few bytes: the walk back is short.
   constexpr std::size_t kLongestStamp = 24;
+  // It ends in a digit or a bracket, before blanks and a dash: asked first.
+  std::size_t end = begin;
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '-')) --end;
+  if (end == 0) return false;
+  const char last = text[end - 1];
+  if ((last < '0' || last > '9') && last != ']' && last != ')') return false;
   std::size_t line = begin;
   while (line > 0 && text[line - 1] != '\n' && text[line - 1] != '\r') {
     if (begin - line >= kLongestStamp) return false;

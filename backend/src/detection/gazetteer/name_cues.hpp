@@ -21,6 +21,10 @@ namespace veskor::backend::detection::gazetteer {
 // or an abbreviation joined to a title ("Kffr." of "Dipl.-Kffr.") that
 // follows one.
 bool in_salutation(std::string_view text, const NameLists& lists, const Word& word);
+// The same; `office` tells whether `word` is an office or role noun that no
+// salutation or title comes before ("Kreisbrandmeister Rieken", "Beigeordnete
+// Imke Sievers"), which is a cue of its own.
+bool in_salutation(std::string_view text, const NameLists& lists, const Word& word, bool& office);
 
 // "Kffr." of "Dipl.-Kffr.", "Ing." of "Dr.-Ing.": a word after a hyphen
 // that ends with a period, the second half of a title.

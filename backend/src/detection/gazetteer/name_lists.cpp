@@ -44,6 +44,30 @@ void for_each_letter(std::string_view text, std::string_view letters, WordTable&
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kEndingKeys = std::size_t{1} << 16;
+
+// Offices whose masculine form the lexicon keeps as a common noun ("Rat" is
+// a council, "Meister" and "Führer" family names), with their cases; as the
+// last part of a compound they name an office ("Regierungsrat",
+// "Bürgermeister", "Geschäftsführer").
+constexpr std::string_view kOfficeHeads[] = {"Rat",      "Rates",   "Rats",    "Räte",    "Räten",  "Meister",
+                                             "Meisters", "Meistern", "Führer", "Führers", "Führern"};
+
+}  // namespace
+
+std::size_t NameLists::ending_key(std::string_view word) {
+  std::size_t key = 0;
+  for (std::size_t at = word.size() - 3; at < word.size(); ++at) {
+    auto c = static_cast<unsigned char>(word[at]);
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    if (c == 0x84 || c == 0x96 || c == 0x9C) c = static_cast<unsigned char>(c + 0x20);  // "Ä" "Ö" "Ü" as "ä" "ö" "ü"
+    key = key * 131 + c;
+  }
+  return key % kEndingKeys;
+}
+
 NameLists::NameLists(std::string_view given, std::string_view family, std::string_view places,
                      std::string_view common_words, std::string_view given_name_sex,
                      std::string_view german_nouns)
@@ -59,7 +83,13 @@ NameLists::NameLists(std::string_view given, std::string_view family, std::strin
   for_each_entry(common_words, [&](std::string_view word, Mark mark) { common_words_.insert(word, mark); });
   // "<name>\t<f|m>" and "<form>\t<r|n>": kept as the letter itself.
   for_each_letter(given_name_sex, "fm", sexes_);
-  for_each_letter(german_nouns, "rn", nouns_);
+  role_endings_.assign(kEndingKeys, false);
+  for_each_line(german_nouns, [&](std::string_view word, char letter) {
+    if (letter != 'r' && letter != 'n') return;
+    nouns_.insert(word, static_cast<Mark>(letter));
+    if (letter == 'r' && word.size() >= 3) role_endings_[ending_key(word)] = true;
+  });
+  for (const std::string_view head : kOfficeHeads) role_endings_[ending_key(head)] = true;
   for_each_entry(places, [&](std::string_view name, Mark mark) {
     places_.insert(name, mark);
     const std::size_t space = name.find(' ');
@@ -75,13 +105,9 @@ bool is_lower_umlaut(std::string_view word, std::size_t at) {
          (word[at + 1] == '\xA4' || word[at + 1] == '\xB6' || word[at + 1] == '\xBC');
 }
 
-// Offices whose masculine form the lexicon keeps as a common noun ("Rat" is
-// a council, "Meister" and "Führer" family names), with their cases; as the
-// last part of a compound they name an office ("Regierungsrat",
-// "Bürgermeister", "Geschäftsführer").
+// One of the offices of kOfficeHeads.
 bool is_office_head(std::string_view part) {
-  for (std::string_view head : {"Rat", "Rates", "Rats", "Räte", "Räten", "Meister", "Meisters", "Meistern", "Führer",
-                                "Führers", "Führern"}) {
+  for (std::string_view head : kOfficeHeads) {
     if (part == head) return true;
   }
   return false;
@@ -155,6 +181,9 @@ bool NameLists::compound_role(std::string_view word) const {
   constexpr std::size_t kShortestPart = 3;
   constexpr std::size_t kShortestWord = 6;
   if (word.size() < kShortestWord) return false;
+  // The last part ends where the word does; a feminine form in "-in" is
+  // asked by its masculine one.
+  if (!word.ends_with("in") && !word.ends_with("innen") && !role_endings_[ending_key(word)]) return false;
   const std::size_t shortest_office = german_noun(word) ? 5 : 4;
   std::string part;
   for (std::size_t at = 3; at + kShortestPart <= word.size(); ++at) {

@@ -3,6 +3,7 @@
 // Hash lookups into the embedded given-name, family-name and place lists.
 
 #include <string_view>
+#include <vector>
 #include <unordered_set>
 
 #include "detection/gazetteer/word_hash.hpp"
@@ -52,6 +53,13 @@ class NameLists {
   bool role_part(std::string_view part, bool whole) const;
   // Whether a last part of the compound `word` names an office.
   bool compound_role(std::string_view word) const;
+  // The last three bytes of a word, case folded, as an index of role_endings_.
+  static std::size_t ending_key(std::string_view word);
+
+  // Which endings of three bytes some office noun has (a few other endings
+  // share a bit): a compound that ends otherwise, and not in "-in", is asked
+  // no further.
+  std::vector<bool> role_endings_;
 
   WordTable given_;
   WordTable family_;

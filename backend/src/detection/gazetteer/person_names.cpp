@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <unordered_set>
 
 #include "detection/gazetteer/capital_speakers.hpp"
@@ -62,11 +63,40 @@ bool name_shaped(std::string_view text, const Word& word) {
   return !is_stop_word(w) && !is_calendar_word(w) && !is_title_word(w);
 }
 
+// "Herr Anton März": a month that the lists know as a family name is the
+// family name where it ends a name after a given name, and no date ("Anna
+// Mai 2024") follows. A weekday there says when ("Dr Ashworth Friday").
+bool calendar_family_name(std::string_view text, const NameLists& lists, const Word& word) {
+  static constexpr std::string_view kMonths[] = {
+      "Januar", "Jänner", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
+      "November", "Dezember", "January", "February", "March", "May", "June", "July", "October", "December"};
+  const std::string_view w = word.in(text);
+  if (!word.capitalised() || std::find(std::begin(kMonths), std::end(kMonths), w) == std::end(kMonths) ||
+      lists.family(w) == Mark::none) {
+    return false;
+  }
+  std::size_t after = word.end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  return after >= text.size() || text[after] < '0' || text[after] > '9';
+}
+
 bool is_initial(std::string_view text, const Word& word) {
   return word.single_letter && word.starts_upper && word.end < text.size() && text[word.end] == '.';
 }
 
 bool is_particle(std::string_view text, const Word& word) { return is_name_particle(word.in(text)); }
+
+// "der", "den": an article, a particle only after one that is none ("van
+// der", "von den"); alone after a name it opens a phrase ("dass Brandt den
+// Melder ausgelöst hat").
+bool is_article_particle(std::string_view word) { return word == "der" || word == "den"; }
+
+// Whether words[i] is a particle inside the name that words[0] opens.
+bool particle_in_name(std::string_view text, const std::array<Word, kMaxNameWords>& words, std::size_t i) {
+  if (i == 0 || !is_particle(text, words[i])) return false;
+  if (!is_article_particle(words[i].in(text))) return true;
+  return i >= 2 && is_particle(text, words[i - 1]) && !is_article_particle(words[i - 1].in(text));
+}
 
 // A word no list may know that can be part of a name where the context says
 // a name stands: name-shaped, no office noun, greeting or abbreviation, and a
@@ -86,7 +116,7 @@ std::size_t name_words(std::string_view text, const NameLists& lists, const std:
   std::size_t taken = 0;
   std::size_t names = 0;
   for (std::size_t i = 0; i < count && names < 3; ++i) {
-    if (i > 0 && is_particle(text, words[i]) && i + 1 < count) continue;
+    if (particle_in_name(text, words, i) && i + 1 < count) continue;
     if (!could_be_name(text, lists, words[i])) break;
     taken = i + 1;
     ++names;
@@ -205,9 +235,16 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
   std::optional<Word> before = from > 0 ? word_before(text, from) : std::nullopt;
   while (auto word = cursor.next()) {
     if (word->begin >= to) break;
-    while (next_person < people.size() && people[next_person].begin <= word->begin) {
+    while (next_person < people.size() && people[next_person].begin < word->begin) {
       reach = std::max(reach, people[next_person].end);
       ++next_person;
+    }
+    // A name that starts with the word and goes on past it holds the mention
+    // already; one of the word alone ("Frau Rheine" by the salutation's
+    // pattern) does not make it any surer.
+    std::size_t holding = reach;
+    for (std::size_t k = next_person; k < people.size() && people[k].begin == word->begin; ++k) {
+      if (people[k].end > word->end) holding = std::max(holding, people[k].end);
     }
     std::string_view w = word->in(text);
     std::size_t end = word->end;
@@ -218,7 +255,7 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
       --end;
       genitive = true;
     }
-    const Mark learnt = word->end > reach && word->capitalised() ? known.find(w) : Mark::none;
+    const Mark learnt = word->end > holding && word->capitalised() ? known.find(w) : Mark::none;
     if (learnt != Mark::none && !part_of_other_name(text, before, *word)) {
       // A name that is also a place or a common word ("Rheine", "Kammer")
       // only where a cue says a person stands there.
@@ -274,6 +311,23 @@ bool introduces_name(std::string_view text, const Word& before) {
   return is_relation_word(p);
 }
 
+// Whether `begin` starts an item after a semicolon of a list whose line a
+// label opens ("Anwesend: Harms, Gesche; Eilers, Arend").
+bool in_list_after_label(std::string_view text, std::size_t begin) {
+  constexpr std::size_t kLongestList = 400;  // a line of a few entries; a longer one is searched no further
+  std::size_t at = begin;
+  while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+  if (at == 0 || text[at - 1] != ';') return false;
+  std::size_t line = at;
+  while (line > 0 && text[line - 1] != '\n' && text[line - 1] != '\r') {
+    if (begin - line >= kLongestList) return false;
+    --line;
+  }
+  WordCursor cursor(text, line);
+  const std::optional<Word> label = cursor.next();
+  return label && label->end < text.size() && text[label->end] == ':' && is_name_label(label->in(text));
+}
+
 // "Allison, Timothy B.", "Schröder, Maximilian": the family name, a comma and
 // the given names with initials. The family name is no common word, greeting
 // or place; unknown to the lists it needs an initial or a label with it.
@@ -294,7 +348,12 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
   const std::optional<Word> given = ahead.next();
   if (!given || !blank_gap(text, first.end + 1, given->begin) || !given->capitalised()) return std::nullopt;
   const Mark first_given = given_mark(lists, given->in(text));
-  if (first_given == Mark::none) return std::nullopt;
+  // After a label ("Anwesend: Harms, Gesche (Vorsitzende);") a family name the
+  // lists know makes a given name they do not know one, where the entry ends.
+  const bool unlisted_given = first_given == Mark::none &&
+                              (cue == NameCue::label || in_list_after_label(text, first.begin)) &&
+                              family_mark(lists, family) != Mark::none && could_be_name(text, lists, *given);
+  if (first_given == Mark::none && !unlisted_given) return std::nullopt;
   std::array<Word, kMaxNameWords> words;
   const std::size_t count = words_ahead(text, *given, words);
   std::size_t last = 0;
@@ -319,7 +378,7 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
   std::size_t next = end;
   while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
   const bool ends_entry = next >= text.size() || text[next] == '\n' || text[next] == '\r' || text[next] == ';' ||
-                          text[next] == ')' || text[next] == '|' ||
+                          text[next] == ')' || text[next] == '|' || text[next] == '(' ||
                           (text[next] == '.' && (next + 1 >= text.size() || text[next + 1] == '\n'));
   // As a list's entry one common word is enough when the other part is a
   // plain name and no place: "Krause, Lukas", "Meier, Hans-Peter"; and a
@@ -330,6 +389,7 @@ std::optional<Candidate> family_name_first(std::string_view text, const NameList
   const bool entry = ends_entry && !place && (known == Mark::plain || first_given == Mark::plain) &&
                      (known != Mark::none || unknown_family);
   if (known != Mark::plain && !initial && cue != NameCue::label && !entry) return std::nullopt;
+  if (unlisted_given && !ends_entry) return std::nullopt;
   // A place, or a given name that is a common word too ("Mark"), needs more.
   if ((place || first_given != Mark::plain) && !initial && !second_given && cue != NameCue::label && !entry)
     return std::nullopt;
@@ -368,13 +428,14 @@ std::optional<Candidate> single_name_after_cue(std::string_view text, const Name
   // Members"): a word no list knows needs a greeting of one person, and no
   // plural ending.
   const std::string_view greeted = before ? before->in(text) : std::string_view();
-  const bool one_person = greeted != "Liebe" && greeted != "Lieber" && greeted != "Dear";
+  const bool one_person = greeted != "Liebe" && greeted != "Lieber" && greeted != "Dear" && greeted != "liebe" &&
+                          greeted != "lieber" && greeted != "dear";
   const bool plural = word.ends_with("s") || word.ends_with("en") || word.ends_with("innen");
   const bool greeting = cue == NameCue::greeting && one_person && !plural && !is_greeting_addressee(word);
   const bool introduced = cue == NameCue::introduction && names_the_speaker(text, *before);
   // "It's Ravindra here", "Hi Tim, Swantje here": a word no list knows needs
   // words before it too ("Click here" is none).
-  const bool speaking = speaker_follows(text, first.end) &&
+  const bool speaking = !greeting && !introduced && speaker_follows(text, first.end) &&
                         (greeted == "It" || greeted == "it" || greeted == "is" || after_greeting_comma(text, first));
   if (!greeting && !introduced && !speaking) return std::nullopt;
   if (!name_shaped(text, first) || lists.common_word(word) || has_noun_ending(word) || lists.german_noun(word) ||
@@ -456,6 +517,73 @@ bool trade_noun_as_family_name(std::string_view text, const NameLists& lists,
   return lists.german_noun(w) && !has_noun_ending(w) && !is_title_noun(w) && lists.place(w) == Mark::none;
 }
 
+// "Frau Ermgard Rheine": after a salutation, a town that follows a word the
+// lists do not know as a family name is that person's family name, where it
+// ends the name; many family names are towns.
+bool town_as_family_name(std::string_view text, const NameLists& lists, const std::array<Word, kMaxNameWords>& words,
+                         std::size_t count) {
+  if (count < 2 || (count > 2 && words[2].starts_upper) || !blank_gap(text, words[0].end, words[1].begin)) {
+    return false;
+  }
+  const std::string_view town = words[1].in(text);
+  if (!name_shaped(text, words[1]) || lists.place(town) == Mark::none || lists.common_word(town) ||
+      lists.german_noun(town) || is_street_word(town) || is_area_word(town) || lists.role_noun(town)) {
+    return false;
+  }
+  return family_mark(lists, words[0].in(text)) == Mark::none;
+}
+
+// Whether the end of `word` from its fourth letter on is a German noun
+// ("Sanitärtechnik", "Autohaus"): a compound, no given name.
+bool ends_in_noun(const NameLists& lists, std::string_view word) {
+  constexpr std::size_t kShortestPart = 4;
+  std::string part;
+  for (std::size_t at = 3; at + kShortestPart <= word.size(); ++at) {
+    const char c = word[at];
+    if ((c & 0xC0) == 0x80 || c < 'a' || c > 'z') continue;  // a part starts at an ASCII lower-case letter
+    part.assign(word.substr(at));
+    part[0] = static_cast<char>(c - 'a' + 'A');
+    if (lists.german_noun(part)) return true;
+  }
+  return false;
+}
+
+// "Hergen Gerdes fängt am 1. an": a capitalised word no list knows before a
+// family name the lists know well is the person's given name, where the two
+// stand as a name does: no article before them, no capitalised word after
+// them, and the first no common word, noun, place or compound of a noun.
+std::optional<Candidate> unlisted_given_name_at(std::string_view text, const NameLists& lists, const Word& first,
+                                                const std::optional<Word>& before) {
+  // A capital after one blank, asked before any list.
+  if (first.end + 1 >= text.size() || text[first.end] != ' ') return std::nullopt;
+  const char capital = text[first.end + 1];
+  if ((capital < 'A' || capital > 'Z') && capital != '\xC3') return std::nullopt;
+  WordCursor ahead(text, first.end);
+  const std::optional<Word> family = ahead.next();
+  if (!family || !family->capitalised() || !blank_gap(text, first.end, family->begin)) return std::nullopt;
+  const std::string_view family_name = family->in(text);
+  if (lists.family(family_name) != Mark::plain || lists.given(family_name) != Mark::none ||
+      lists.place(family_name) != Mark::none || is_calendar_word(family_name)) {
+    return std::nullopt;
+  }
+  if (const std::optional<Word> next = ahead.next(); next && next->starts_upper && blank_gap(text, family->end, next->begin)) {
+    return std::nullopt;
+  }
+  const std::string_view word = first.in(text);
+  if (word.size() < 3 || !could_be_name(text, lists, first) || lists.family(word) != Mark::none ||
+      word.find('-') != std::string_view::npos || ends_in_noun(lists, word)) {
+    return std::nullopt;
+  }
+  if (before && blank_gap(text, before->end, first.begin) && !before->starts_upper) {
+    const std::string_view b = before->in(text);
+    for (const std::string_view article : {"der", "die", "das", "den", "dem", "des", "ein", "eine", "einer", "einem",
+                                           "einen", "the", "a", "an"}) {
+      if (b == article) return std::nullopt;
+    }
+  }
+  return person(first.begin, family->end, 0.7);
+}
+
 // "Herr Tjark Ubben", "Herr Direktor Ahrensfeld", "Frau Dipl.-Kffr. Gesine
 // Mauritz": after a salutation and its titles the words that could be parts
 // of a name are the name, whether the lists know them or not. An office noun
@@ -466,6 +594,14 @@ std::optional<Candidate> name_after_salutation(std::string_view text, const Name
   if (taken == 0) {
     if (!trade_noun_as_family_name(text, lists, words, count)) return std::nullopt;
     taken = 1;
+  }
+  if (taken == 1 && town_as_family_name(text, lists, words, count)) taken = 2;
+  // "Herr Eilert Mai": a month the lists know as a family name ends the name
+  // of a given name they do not know.
+  if (taken == 1 && taken < count && (taken + 1 >= count || !words[taken + 1].starts_upper) &&
+      family_mark(lists, words[0].in(text)) == Mark::none &&
+      blank_gap(text, words[taken - 1].end, words[taken].begin) && calendar_family_name(text, lists, words[taken])) {
+    ++taken;
   }
   if (english_street_follows(text, words[taken - 1].end)) return std::nullopt;
   // "Dr David\nBaltimore": a name that may go on in the next line is left
@@ -478,6 +614,26 @@ std::optional<Candidate> name_after_salutation(std::string_view text, const Name
     if (next && could_be_name(text, lists, *next) && only_white_space(text, after, next->begin)) return std::nullopt;
   }
   return person(words[0].begin, words[taken - 1].end, taken > 1 ? 0.85 : 0.6);
+}
+
+// "Kreisbrandmeister Folkmar Rieken", "Cllr Ashdown": after an office alone
+// the words that could be a name are one where the lists know one of them
+// as a name; a given name alone is none ("Bürgermeisterin Anna" is rare,
+// "Direktor Mark" a word).
+std::optional<Candidate> name_after_office(std::string_view text, const NameLists& lists,
+                                           const std::array<Word, kMaxNameWords>& words, std::size_t count) {
+  const std::size_t taken = name_words(text, lists, words, count);
+  if (taken == 0) return std::nullopt;
+  bool family = false;
+  bool known = false;
+  for (std::size_t i = 0; i < taken; ++i) {
+    const std::string_view w = words[i].in(text);
+    const bool family_name = family_mark(lists, w) == Mark::plain;
+    family = family || family_name;
+    known = known || family_name || given_mark(lists, w) == Mark::plain;
+  }
+  if (!known || (taken == 1 && !family)) return std::nullopt;
+  return name_after_salutation(text, lists, words, count);
 }
 
 // "[08:41] Tjark: Moin!": the speaker of a chat or transcript line, after
@@ -546,6 +702,23 @@ std::optional<Candidate> listed_person_at(std::string_view text, const NameLists
 
 }  // namespace
 
+namespace {
+
+// The office before "a. D." ("außer Dienst") when `word` is its "D".
+std::optional<Word> office_before_retired(std::string_view text, const Word& word) {
+  if (text.substr(word.begin, word.end - word.begin) != "D" || word.end >= text.size() || text[word.end] != '.') {
+    return std::nullopt;
+  }
+  const std::optional<Word> a = word_before(text, word.begin);
+  if (!a || a->in(text) != "a" || a->end >= word.begin || text[a->end] != '.') return std::nullopt;
+  if (a->end + 1 != word.begin && !blank_gap(text, a->end + 1, word.begin)) return std::nullopt;
+  const std::optional<Word> office = word_before(text, a->begin);
+  if (!office || !blank_gap(text, office->end, a->begin) || !office->capitalised()) return std::nullopt;
+  return office;
+}
+
+}  // namespace
+
 NameCue cue_before(std::string_view text, const NameLists& lists, const std::optional<Word>& before,
                    const Word& first) {
   if (!before || before->end >= first.begin) return NameCue::none;
@@ -561,8 +734,11 @@ NameCue cue_before(std::string_view text, const NameLists& lists, const std::opt
   if (!blank_gap(text, gap, first.begin)) return NameCue::none;
   if (ends_greeting(text, *before)) return NameCue::greeting;
   if (introduces_name(text, *before)) return NameCue::introduction;
-  if (in_salutation(text, lists, *before)) return NameCue::salutation;
-  return NameCue::none;
+  // "Ministerialrat a. D. Brinkhaus": "a. D." belongs to the office before it.
+  const std::optional<Word> retired = office_before_retired(text, *before);
+  bool office = false;
+  if (in_salutation(text, lists, retired.value_or(*before), office)) return NameCue::salutation;
+  return office ? NameCue::office : NameCue::none;
 }
 
 std::optional<Candidate> person_at(std::string_view text, const NameLists& lists, const Word& first,
@@ -604,13 +780,14 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
   if (first.end + 1 < text.size() && text[first.end] == ',') {
     if (auto inverted = family_name_first(text, lists, first, cue)) return inverted;
   }
-  if (cue == NameCue::salutation || after_time_stamp(text, first.begin)) {
+  if (cue == NameCue::salutation || cue == NameCue::office || after_time_stamp(text, first.begin)) {
     std::array<Word, kMaxNameWords> words;
     const std::size_t count = words_ahead(text, first, words);
-    if (cue != NameCue::salutation) return chat_speaker(text, lists, words, count);
+    if (cue == NameCue::none) return chat_speaker(text, lists, words, count);
     // A name the lists know whole ("Frau Anna Maria Schröder") is taken as
     // they make it; else the words that could be a name.
     if (auto listed = listed_person_at(text, lists, first, before, cue)) return listed;
+    if (cue == NameCue::office) return name_after_office(text, lists, words, count);
     return name_after_salutation(text, lists, words, count);
   }
   return listed_person_at(text, lists, first, before, cue);
@@ -623,6 +800,9 @@ std::optional<Candidate> listed_person_at(std::string_view text, const NameLists
   const Mark given = given_mark(lists, first.in(text));
   if (given == Mark::none) {
     if (auto single = single_name_after_cue(text, lists, first, before, cue)) return single;
+    if (cue == NameCue::none) {
+      if (auto unlisted = unlisted_given_name_at(text, lists, first, before)) return unlisted;
+    }
   }
   // Without a given name only a label ("Name:", "gez.") or an introduction
   // ("My name is") makes a name.
@@ -644,11 +824,15 @@ std::optional<Candidate> listed_person_at(std::string_view text, const NameLists
     // mountain that is a given name too opens the name of a place, not of a person.
     if (cue == NameCue::none && is_place_opener(first.in(text))) return std::nullopt;
     for (std::size_t last = count - 1; last >= 1; --last) {
-      if (!name_shaped(text, words[last])) continue;
+      if (!name_shaped(text, words[last]) &&
+          ((last + 1 < count && words[last + 1].starts_upper) || (given != Mark::plain && cue == NameCue::none) ||
+           !calendar_family_name(text, lists, words[last]))) {
+        continue;
+      }
       bool particle = false;
       bool middle_ok = true;
       for (std::size_t i = 1; i < last && middle_ok; ++i) {
-        if (is_particle(text, words[i])) particle = true;
+        if (particle_in_name(text, words, i)) particle = true;
         else middle_ok = is_initial(text, words[i]) ||
                          (name_shaped(text, words[i]) && given_mark(lists, words[i].in(text)) != Mark::none);
       }
@@ -669,18 +853,19 @@ std::optional<Candidate> listed_person_at(std::string_view text, const NameLists
                            before->in(text) != "bin");
     // "Rebecca here.", "Lieber Herr Pahl, Jörn und ich": a speaker, and a
     // name after the comma that closes a greeting's addressee.
+    if (count > 1 && name_shaped(text, words[1])) return std::nullopt;
     const bool speaks = (given == Mark::plain && (speaker_follows(text, first.end) || after_greeting_comma(text, first))) ||
                         in_greeted_names(text, lists, first);
-    if (((cue == NameCue::greeting || labelled) && said_who) || speaks) {
-      if (count == 1 || !name_shaped(text, words[1])) return person(first.begin, first.end, 0.75);
-    }
+    if (((cue == NameCue::greeting || labelled) && said_who) || speaks) return person(first.begin, first.end, 0.75);
     return std::nullopt;
   }
-  // After a label, any name-shaped words: "Kontoinhaber: Aylin Yılmaz".
+  // After a label, any name-shaped words: "Kontoinhaber: Aylin Yılmaz"; an
+  // office after it is a cue of its own ("Anwesend: Beigeordnete Imke Sievers").
+  if (lists.role_noun(first.in(text)) || is_english_office(first.in(text))) return std::nullopt;
   std::size_t last = 0;
   bool known = lists.family(first.in(text)) != Mark::none;
   for (std::size_t i = 1; i < count && i < 4; ++i) {
-    if (is_particle(text, words[i])) continue;
+    if (particle_in_name(text, words, i)) continue;
     if (!name_shaped(text, words[i]) || lists.common_word(words[i].in(text))) break;
     last = i;
     known = known || lists.family(words[i].in(text)) != Mark::none || lists.given(words[i].in(text)) != Mark::none;
@@ -691,16 +876,16 @@ std::optional<Candidate> listed_person_at(std::string_view text, const NameLists
 
 }  // namespace
 
-std::optional<Candidate> signature_after(std::string_view text, const NameLists& lists, const Word& closing) {
+std::vector<Candidate> signature_after(std::string_view text, const NameLists& lists, const Word& closing) {
   // The closing formula ends its line.
   std::size_t at = closing.end;
   while (at < text.size() && (text[at] == ',' || text[at] == '.' || text[at] == '!' || text[at] == ' ')) ++at;
-  if (at >= text.size() || (text[at] != '\n' && text[at] != '\r')) return std::nullopt;
+  if (at >= text.size() || (text[at] != '\n' && text[at] != '\r')) return {};
   // Skip to the first line with text, at most three lines down.
   std::size_t line = at;
   for (int breaks = 0; line < text.size(); ++line) {
     const char c = text[line];
-    if (c == '\n' && ++breaks > 4) return std::nullopt;
+    if (c == '\n' && ++breaks > 4) return {};
     if (c != '\n' && c != '\r' && c != ' ' && c != '\t') break;
   }
   std::size_t line_end = text.find('\n', line);
@@ -712,35 +897,63 @@ std::optional<Candidate> signature_after(std::string_view text, const NameLists&
       break;
     }
   }
+  // The names of the line, one after the other where "und", "and" or "&"
+  // joins them ("Jannes und Frauke").
+  std::vector<Candidate> signers;
   WordCursor cursor(text, line);
   std::optional<Word> first;
   std::optional<Word> last;
   bool known = false;
   Mark given = Mark::none;
   int names = 0;
+  // A name of one word no list knows counts beside a name the lists know
+  // ("Merle und Okke"): whether each so far is sure, and whether one is known.
+  std::vector<bool> sure;
+  bool any_known = false;
+  auto close_name = [&] {
+    if (!first) return false;
+    if (!known && names < 2 && !could_be_name(text, lists, *first)) return false;
+    const double confidence = given == Mark::plain && names >= 2 ? 0.9 : known ? 0.85 : 0.7;
+    signers.push_back(person(first->begin, last->end, confidence));
+    sure.push_back(known || names >= 2);
+    any_known = any_known || known;
+    first.reset();
+    known = false;
+    given = Mark::none;
+    names = 0;
+    return true;
+  };
   while (auto word = cursor.next()) {
     if (word->begin >= line_end) break;
     const std::string_view w = word->in(text);
+    if (first && blank_gap(text, last->end, word->begin) && (w == "und" || w == "and")) {
+      if (!close_name()) return {};
+      continue;
+    }
+    if (first && last->end + 3 == word->begin && text.compare(last->end, 3, " & ") == 0 && !close_name()) return {};
     if (!first && (is_title_word(w) || is_joined_abbreviation(text, *word))) continue;
     if (first && is_particle(text, *word)) continue;
-    if (!name_shaped(text, *word) || ++names > 4) return std::nullopt;
+    if (!name_shaped(text, *word) || ++names > 4) return {};
     if (!first) {
       first = word;
       given = given_mark(lists, w);
     }
     const bool name = given_mark(lists, w) != Mark::none || lists.family(w) != Mark::none;
-    if (!name && lists.common_word(w)) return std::nullopt;  // "Managing Director", "Ihr Kundenservice"
+    if (!name && lists.common_word(w)) return {};  // "Managing Director", "Ihr Kundenservice"
     known = known || name;
     last = word;
     // The name ends the line or a comma follows it ("Jonas Weber, Geschäftsführer").
     if (last->end < text.size() && text[last->end] == ',') break;
   }
-  if (!first || (!known && names < 2)) return std::nullopt;
+  if (!last) return {};
   for (std::size_t i = last->end; i < text.size() && text[i] != ',' && text[i] != '\n'; ++i) {
-    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r') return std::nullopt;
+    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r') return {};
   }
-  const double confidence = given == Mark::plain && names >= 2 ? 0.9 : known ? 0.85 : 0.7;
-  return person(first->begin, last->end, confidence);
+  if (!close_name()) return {};
+  for (const bool one_sure : sure) {
+    if (!one_sure && (signers.size() < 2 || !any_known)) return {};
+  }
+  return signers;
 }
 
 namespace {

@@ -23,6 +23,7 @@ enum class NameCue {
   label,       // "Kontoinhaber:", "Name:", "gez."
   greeting,    // "Dear", "Hallo", "Liebe"
   salutation,  // "Herr", "Frau", "Mr.", "Dr."
+  office,      // an office alone: "Kreisbrandmeister", "Beigeordnete", "Ministerialrat a. D."
   introduction,  // "My name is", "I am", "Ich heiße", "my friend is"
 };
 
@@ -35,9 +36,11 @@ NameCue cue_before(std::string_view text, const NameLists& lists, const std::opt
 std::optional<Candidate> person_at(std::string_view text, const NameLists& lists, const Word& first,
                                    const std::optional<Word>& before);
 
-// The signer's name on the first line with text after the line that `closing`
-// (the last word of a closing formula such as "Mit freundlichen Grüßen") ends.
-std::optional<Candidate> signature_after(std::string_view text, const NameLists& lists, const Word& closing);
+// The signers' names on the first line with text after the line that
+// `closing` (the last word of a closing formula such as "Mit freundlichen
+// Grüßen") ends, each of them where "und", "and" or "&" joins them
+// ("Jannes und Frauke"); none when the line is no names.
+std::vector<Candidate> signature_after(std::string_view text, const NameLists& lists, const Word& closing);
 
 // Family names standing alone, once a whole name with that family name was
 // found (`found` holds every candidate so far) or kept by the user in another

@@ -13,9 +13,9 @@ bool ends_with(const std::string& text, std::string_view suffix) {
 bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Parts that define how the document looks or is put together (styles,
-// numbering, fonts, themes, settings, the package's own lists): their text is
-// markup, such as style names that may equal a word of the text, and is
-// never rewritten or counted.
+// numbering, fonts, themes, settings, the package's own lists): no reader
+// shows them as text, so the readers of other parts leave them to the raw
+// reading of every entry (raw_parts.hpp); they are rewritten like the others.
 bool is_definition_part(const std::string& name) {
   static constexpr std::string_view kNames[] = {
       "[Content_Types].xml", "word/styles.xml", "word/stylesWithEffects.xml", "word/numbering.xml",

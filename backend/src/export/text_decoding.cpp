@@ -262,14 +262,15 @@ std::size_t tag_end(std::string_view text, std::size_t at) {
   char quote = 0;
   for (; i < limit; ++i) {
     const char c = text[i];
+    // No tag holds a '<', not even in a quoted value: each scan ends at the
+    // next one, so a text is read once.
+    if (c == '<') return std::string_view::npos;
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (c == '>') {
       return i + 1;
-    } else if (c == '<') {
-      return std::string_view::npos;
     }
   }
   return std::string_view::npos;
@@ -355,11 +356,13 @@ std::optional<std::string> without_markup(std::string_view text) {
         const std::size_t close = text.find("-->", i + 4);
         end = close == std::string_view::npos ? text.size() : close + 3;
       } else if (rest.starts_with("<?")) {
+        // Unclosed, a comment or an instruction runs to the end (the text as
+        // it stands is searched too), so no part of the text is read twice.
         const std::size_t close = text.find("?>", i + 2);
-        end = close == std::string_view::npos ? std::string_view::npos : close + 2;
+        end = close == std::string_view::npos ? text.size() : close + 2;
       } else if (rest.starts_with("<!")) {
         const std::size_t close = text.find('>', i + 2);
-        end = close == std::string_view::npos ? std::string_view::npos : close + 1;
+        end = close == std::string_view::npos ? text.size() : close + 1;
       } else {
         end = tag_end(text, i);
       }

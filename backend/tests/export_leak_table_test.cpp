@@ -5,12 +5,14 @@
 // value in any case. Rows whose value sits in parts that only the office or
 // e-mail readers and writers reach are kept in tests of their own below.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "export/export_quality.hpp"
+#include "export/text_decoding.hpp"
 #include "support/bookmark_references.hpp"
 #include "support/export_leak_rows.hpp"
 
@@ -190,15 +192,11 @@ TEST_F(ExportLeaks, BookmarkAndAnchorNamesLeaveNoPartOfTheNameBehind) {
   };
   for (const NameRow& r : rows) {
     SCOPED_TRACE(r.row.name);
-    const std::string id = anonymized_row(r.row);
-    const Json quality = body_of(get("/api/documents/" + id + "/export-quality?format=" + r.row.format), 200);
-    EXPECT_EQ(quality["status"], "verified") << quality.dump();
-    const auto res = get("/api/documents/" + id + "/export?format=" + r.row.format + "&confirm_unverified=true");
-    ASSERT_TRUE(res);
-    ASSERT_EQ(res->status, 200) << res->body;
-    EXPECT_EQ(readable_bytes(res->body, r.row.format).find("zimtschnecke"), std::string::npos)
+    const std::string file = verified_export(r.row);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(readable_bytes(file, r.row.format).find("zimtschnecke"), std::string::npos)
         << "the exported file still holds the surname";
-    const std::string names = r.part.empty() ? res->body : testing::zip_entry(res->body, r.part);
+    const std::string names = r.part.empty() ? file : testing::zip_entry(file, r.part);
     const testing::BookmarkUse use = testing::bookmark_use(names, r.row.format);
     EXPECT_FALSE(use.defined.empty()) << names;
     EXPECT_EQ(testing::dangling_references(use, r.row.format), std::vector<std::string>{}) << names;
@@ -333,6 +331,212 @@ TEST(ExportCheck, NamesEveryPlaceThatStillHoldsAnOriginal) {
   exporting::ExportedFile file;
   file.bytes = "Herr Max Mustermann";
   EXPECT_FALSE(exporting::check_export(source, exporting::ExportFormat::Txt, file).verified());
+}
+
+
+// The file names of a message's parts as a mail client shows them: each
+// part's name and file name with their pieces joined and decoded.
+std::string part_file_names(const std::string& message_bytes) {
+  exporting::init_gmime();
+  std::string out;
+  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(message_bytes.data(), message_bytes.size());
+  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+  GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+  if (message) {
+    GMimePartIter* iter = g_mime_part_iter_new(GMIME_OBJECT(message));
+    for (bool more = g_mime_part_iter_is_valid(iter); more; more = g_mime_part_iter_next(iter)) {
+      GMimeObject* object = g_mime_part_iter_get_current(iter);
+      if (const char* name = g_mime_object_get_content_type_parameter(object, "name")) out += std::string(name) + "\n";
+      if (GMIME_IS_PART(object)) {
+        if (const char* name = g_mime_part_get_filename(GMIME_PART(object))) out += std::string(name) + "\n";
+      }
+    }
+    g_mime_part_iter_free(iter);
+    g_object_unref(message);
+  }
+  g_object_unref(parser);
+  g_object_unref(stream);
+  return lower(out);
+}
+
+// A person's name, or the family name alone, where no reader of the text
+// looks but a reader of the file sees it: a document variable, a numbering
+// label, a style or font and its references, a custom property, a custom
+// XML part, an entry's name and its manifest path, an attachment's name in
+// RFC 2231 pieces. With the person confirmed, the export is verified and
+// holds no part of the name; what refers to a renamed thing still finds it.
+TEST_F(ExportLeaks, NamesOutsideTheTextLeaveNoPartOfTheNameBehind) {
+  const std::string person = "Ottilie Brennecke";
+  const std::string said = "Frau Ottilie Brennecke ruft an.";
+  auto part = [](const std::string& root, const std::string& inner) {
+    return "<?xml version=\"1.0\"?><" + root + " " + kW + ">" + inner + "</" + root + ">";
+  };
+  const std::string odt_ns = std::string(kOdtNs) + " xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+  const std::string attachment = "Anlagen/Vollmacht_Ottilie_Brennecke.txt";
+  struct NameRow {
+    Row row;
+    // Two entries and an attribute each: the value of the first must be the
+    // value of the second after the export (a reference and what it names).
+    std::vector<std::string> same;
+  };
+  const std::vector<NameRow> rows = {
+      {{"docx: document variable", "a.docx", kDocxMime,
+        docx(para(said), {{"word/settings.xml", part("w:settings", "<w:docVars><w:docVar w:name=\"Mandant\" "
+                                                                   "w:val=\"Brennecke\"/></w:docVars>")}}),
+        "docx", person}, {}},
+      {{"docx: numbering label", "a.docx", kDocxMime,
+        docx(para(said), {{"word/numbering.xml", part("w:numbering", "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\">"
+                                                                     "<w:lvlText w:val=\"Brennecke %1.\"/></w:lvl></w:abstractNum>")}}),
+        "docx", person}, {}},
+      {{"docx: style id and name", "a.docx", kDocxMime,
+        docx("<w:p><w:pPr><w:pStyle w:val=\"Brennecke\"/></w:pPr><w:r><w:t>" + said + "</w:t></w:r></w:p>",
+             {{"word/styles.xml", part("w:styles", "<w:style w:type=\"paragraph\" w:styleId=\"Brennecke\"><w:name "
+                                                   "w:val=\"Brennecke\"/></w:style>")}}),
+        "docx", person},
+       {"word/document.xml", "w:pStyle", "w:val", "word/styles.xml", "w:style", "w:styleId"}},
+      {{"docx: font table", "a.docx", kDocxMime,
+        docx("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Brennecke Grotesk\" w:hAnsi=\"Brennecke Grotesk\"/></w:rPr><w:t>" + said +
+                 "</w:t></w:r></w:p>",
+             {{"word/fontTable.xml", part("w:fonts", "<w:font w:name=\"Brennecke Grotesk\"><w:family w:val=\"swiss\"/></w:font>")}}),
+        "docx", person},
+       {"word/document.xml", "w:rFonts", "w:ascii", "word/fontTable.xml", "w:font", "w:name"}},
+      {{"docx: custom property and custom XML", "a.docx", kDocxMime,
+        docx(para(said), {{"docProps/custom.xml", "<?xml version=\"1.0\"?><Properties><property name=\"Mandant\"><lpwstr>"
+                                                  "Brennecke</lpwstr></property></Properties>"},
+                          {"customXml/item1.xml", "<?xml version=\"1.0\"?><akte><mandant>Brennecke</mandant>"
+                                                  "<!-- angelegt: Ottilie Brennecke --></akte>"}}),
+        "docx", person}, {}},
+      {{"odt: entry name, manifest path and link", "a.odt", kOdtMime,
+        testing::zip_of({{"mimetype", kOdtMime},
+                         {"content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + odt_ns +
+                                             "><office:body><office:text><text:p>" + said + " <text:a xlink:href=\"" + attachment +
+                                             "\">Vollmacht</text:a></text:p></office:text></office:body></office:document-content>"},
+                         {attachment, "Vollmacht"},
+                         {"META-INF/manifest.xml",
+                          "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                          "<manifest:file-entry manifest:full-path=\"/\"/><manifest:file-entry manifest:full-path=\"content.xml\"/>"
+                          "<manifest:file-entry manifest:full-path=\"" + attachment + "\"/></manifest:manifest>"}}),
+        "odt", person},
+       {"content.xml", "text:a", "xlink:href", "META-INF/manifest.xml", "manifest:file-entry[3]", "manifest:full-path"}},
+      {{"odt: style name", "a.odt", kOdtMime,
+        testing::zip_of({{"mimetype", kOdtMime},
+                         {"content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + odt_ns +
+                                             "><office:automatic-styles><style:style style:name=\"Brennecke\" "
+                                             "style:family=\"paragraph\"/></office:automatic-styles><office:body><office:text>"
+                                             "<text:p text:style-name=\"Brennecke\">" + said +
+                                             "</text:p></office:text></office:body></office:document-content>"}}),
+        "odt", person},
+       {"content.xml", "text:p", "text:style-name", "content.xml", "style:style", "style:name"}},
+      {{"eml: a part's name in RFC 2231 pieces", "m.eml", "message/rfc822",
+        eml("Subject: Akte\r\n",
+            "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + said +
+                "\r\n--b\r\nContent-Type: text/plain; charset=utf-8; name*0=\"Notiz Ottilie Bren\"; name*1=\"necke.txt\"\r\n"
+                "Content-Disposition: inline; filename*0*=utf-8''Notiz%20Bren; filename*1*=necke.txt\r\n\r\nNotiz\r\n--b--\r\n"),
+        "eml", person}, {}},
+  };
+  for (const NameRow& r : rows) {
+    SCOPED_TRACE(r.row.name);
+    const std::string file = verified_export(r.row);
+    ASSERT_FALSE(file.empty());
+    std::string readable = readable_bytes(file, r.row.format);
+    if (r.row.format == "eml") readable += part_file_names(file);
+    EXPECT_EQ(readable.find("brennecke"), std::string::npos) << "the exported file still holds the family name";
+    if (r.same.empty()) continue;
+    auto value_of = [&](std::size_t i) {
+      pugi::xml_document doc;
+      doc.load_string(testing::zip_entry(file, r.same[i]).c_str());
+      const pugi::xpath_node node = doc.select_node(("//" + r.same[i + 1]).c_str());
+      return std::string(node.node().attribute(r.same[i + 2].c_str()).value());
+    };
+    const std::string reference = value_of(0);
+    EXPECT_FALSE(reference.empty());
+    EXPECT_EQ(reference, value_of(3));
+    if (r.row.format == "odt" && r.same[0] == "content.xml" && r.same[3] != "content.xml") {
+      EXPECT_FALSE(testing::zip_entry(file, reference).empty()) << reference << " names no entry";
+    }
+  }
+}
+
+// The check reads every byte of every part: a person's name wherever it
+// hides in a made file is found, or the part it cannot read is named; an
+// ordinary file of the same kind is verified.
+TEST(ExportCheck, ReadsEveryPartOfAPackageAndAMessage) {
+  using exporting::ExportFormat;
+  const std::string person = "Ottilie Brennecke";
+  const std::string body = para("Frau [PERSON_1] ruft an.");
+  auto part = [](const std::string& root, const std::string& inner) {
+    return "<?xml version=\"1.0\"?><" + root + " " + kW + ">" + inner + "</" + root + ">";
+  };
+  auto mail = [](const std::string& part_headers) {
+    return eml("Subject: Akte\r\n", "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                                    "Content-Type: text/plain; charset=utf-8\r\n\r\nFrau [PERSON_1] ruft an.\r\n--b\r\n" +
+                                        part_headers + "\r\nNotiz\r\n--b--\r\n");
+  };
+  struct Case {
+    std::string name;
+    ExportFormat format;
+    std::string file;
+    std::string unresolved;  // the part named; empty: verified
+  };
+  const std::string odt_body = "<text:p>Frau [PERSON_1] ruft an.</text:p>";
+  const std::vector<Case> cases = {
+      {"an ordinary document", ExportFormat::Docx, docx(body, {{"word/settings.xml", part("w:settings", "<w:zoom w:percent=\"100\"/>")}}), ""},
+      {"a document variable", ExportFormat::Docx,
+       docx(body, {{"word/settings.xml", part("w:settings", "<w:docVars><w:docVar w:name=\"Mandant\" w:val=\"Brennecke\"/></w:docVars>")}}),
+       "word/settings.xml"},
+      {"a numbering label", ExportFormat::Docx,
+       docx(body, {{"word/numbering.xml", part("w:numbering", "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\">"
+                                                              "<w:lvlText w:val=\"Brennecke %1.\"/></w:lvl></w:abstractNum>")}}),
+       "word/numbering.xml"},
+      {"a style's name", ExportFormat::Docx,
+       docx(body, {{"word/styles.xml", part("w:styles", "<w:style w:styleId=\"Brennecke\"><w:name w:val=\"Brennecke\"/></w:style>")}}),
+       "word/styles.xml"},
+      {"a font's name", ExportFormat::Docx,
+       docx(body, {{"word/fontTable.xml", part("w:fonts", "<w:font w:name=\"Brennecke Grotesk\"/>")}}), "word/fontTable.xml"},
+      {"a custom property", ExportFormat::Docx,
+       docx(body, {{"docProps/custom.xml", "<?xml version=\"1.0\"?><Properties><property name=\"Mandant\"><lpwstr>Brennecke"
+                                           "</lpwstr></property></Properties>"}}),
+       "docProps/custom.xml"},
+      {"a comment in a custom XML part", ExportFormat::Docx,
+       docx(body, {{"customXml/item1.xml", "<?xml version=\"1.0\"?><akte><!-- Ottilie Brennecke --></akte>"}}),
+       "customXml/item1.xml"},
+      {"a zero-width space in the name", ExportFormat::Docx,
+       docx(body, {{"customXml/item1.xml", "<?xml version=\"1.0\"?><akte>Bren&#x200B;necke</akte>"}}), "customXml/item1.xml"},
+      {"an ordinary package", ExportFormat::Odt, odt(odt_body, {{"layout-cache", std::string("\x05\x00\x01\x00\xff", 5)}}), ""},
+      {"an entry's name", ExportFormat::Odt,
+       odt(odt_body, {{"Anlagen/Vollmacht_Ottilie_Brennecke.txt", "Vollmacht"}}), "package entry names"},
+      {"UTF-16 in a binary entry", ExportFormat::Odt,
+       odt(odt_body, {{"layout-cache", std::string("\x05\x00", 2) + exporting::utf8_to_utf16("Brennecke", exporting::Utf16Order::LittleEndian, false) + std::string("\x00\x07", 2)}}),
+       "layout-cache"},
+      {"an embedded compound file", ExportFormat::Docx,
+       docx(body, {{"word/embeddings/oleObject1.bin", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00", 10)}}),
+       "word/embeddings/oleObject1.bin"},
+      {"an ordinary message", ExportFormat::Eml, mail("Content-Type: text/plain; name=\"notiz.txt\"\r\n"), ""},
+      {"a name in RFC 2231 pieces", ExportFormat::Eml,
+       mail("Content-Type: text/plain; name*0=\"Notiz Ottilie Bren\"; name*1=\"necke.txt\"\r\n"),
+       "message part 1.2 (text/plain) headers"},
+      {"a file name encoded in pieces", ExportFormat::Eml,
+       mail("Content-Type: text/plain\r\nContent-Disposition: inline; filename*0*=utf-8''Notiz%20Bren; filename*1*=necke.txt\r\n"),
+       "message part 1.2 (text/plain) headers"},
+      {"a picture in a message", ExportFormat::Eml, mail("Content-Type: image/png\r\n"), "message part 1.2 (image/png)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exporting::ExportSource source;
+    source.anonymized_text = "Frau [PERSON_1] ruft an.\n";
+    source.replacements = {{person, "[PERSON_1]", 5, 22, "PERSON"}};
+    exporting::ExportedFile file;
+    file.bytes = c.file;
+    const exporting::ExportQuality quality = exporting::check_export(source, c.format, file);
+    if (c.unresolved.empty()) {
+      EXPECT_TRUE(quality.verified()) << nlohmann::json(quality.unresolved_surfaces).dump();
+      continue;
+    }
+    EXPECT_FALSE(quality.verified());
+    EXPECT_NE(std::find(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(), c.unresolved),
+              quality.unresolved_surfaces.end())
+        << nlohmann::json(quality.unresolved_surfaces).dump();
+  }
 }
 
 }  // namespace

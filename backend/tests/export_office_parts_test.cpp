@@ -102,11 +102,15 @@ TEST(OfficePartsExport, DocxFindingsInEveryPartAreReplacedAndAuthorsCleared) {
   EXPECT_EQ(e.quality.status, kQualityVerified);
 }
 
-TEST(OfficePartsExport, AFindingEqualToAStyleNameLeavesTheStylesAlone) {
+// A style's name shows in a word processor: a finding equal to it renames
+// the style and every reference to it alike, with a name a style id may hold.
+TEST(OfficePartsExport, AFindingEqualToAStyleNameRenamesTheStyleWithItsReferences) {
   const Exported e = export_all(docx_with_parts(), "a.docx", ExportFormat::Docx, {{"Normal", "[PERSON_1]"}});
-  EXPECT_EQ(zip_entry(e.file.bytes, "word/styles.xml"), zip_entry(e.bytes, "word/styles.xml"));
+  const std::string styles = zip_entry(e.file.bytes, "word/styles.xml");
+  EXPECT_NE(styles.find("w:styleId=\"PERSON_1\""), std::string::npos) << styles;
+  EXPECT_EQ(styles.find("Normal"), std::string::npos) << styles;
   const std::string document = zip_entry(e.file.bytes, "word/document.xml");
-  EXPECT_NE(document.find("<w:pStyle w:val=\"Normal\"/>"), std::string::npos) << document;
+  EXPECT_NE(document.find("<w:pStyle w:val=\"PERSON_1\"/>"), std::string::npos) << document;
   EXPECT_NE(document.find("[PERSON_1] ist Meier nicht."), std::string::npos) << document;
   EXPECT_EQ(e.quality.status, kQualityVerified);
   EXPECT_TRUE(e.quality.unresolved_surfaces.empty());
@@ -192,10 +196,11 @@ TEST(OfficePartsExport, OdtWithEmptyStoredAndUnknownEntriesExportsThemUnchanged)
   EXPECT_TRUE(zip_entry(e.file.bytes, "Thumbnails/thumbnail.png").empty());
   EXPECT_EQ(e.reread.find("Meier"), std::string::npos) << e.reread;
   const std::string content = zip_entry(e.file.bytes, "content.xml");
-  EXPECT_NE(content.find("text:style-name=\"Meier\""), std::string::npos) << "style names are markup";
+  EXPECT_NE(content.find("text:style-name=\"PERSON_1\""), std::string::npos) << "a style is renamed with its references";
+  EXPECT_EQ(content.find("Meier"), std::string::npos) << content;
   EXPECT_EQ(content.find("Erika"), std::string::npos) << "comment author cleared";
   EXPECT_EQ(zip_entry(e.file.bytes, "meta.xml").find("Hans Roth"), std::string::npos);
-  EXPECT_NE(zip_entry(e.file.bytes, "styles.xml").find("<style:style style:name=\"Meier\"/>"), std::string::npos);
+  EXPECT_NE(zip_entry(e.file.bytes, "styles.xml").find("<style:style style:name=\"PERSON_1\"/>"), std::string::npos);
   EXPECT_NE(zip_entry(e.file.bytes, "styles.xml").find("Kopf [PERSON_1]"), std::string::npos);
   EXPECT_EQ(e.quality.status, kQualityVerified);
 }

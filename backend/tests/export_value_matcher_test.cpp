@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,45 @@ TEST(TextDecoding, Utf16GoesBackInItsOwnOrder) {
   EXPECT_EQ(utf16_order(utf8_to_utf16("Zimtschnecke", Utf16Order::LittleEndian, false)), Utf16Order::LittleEndian);
   EXPECT_FALSE(utf16_order("Zimtschnecke").has_value());
   EXPECT_EQ(character_references_resolved("Zimt&#115;chnecke &#60;b&#x3e;"), "Zimtschnecke &#60;b&#x3e;");
+}
+
+// What a reader does not see is taken out before the search: characters
+// without width and markup between the letters of a value.
+TEST(TextDecoding, InvisibleCharactersAndMarkupAreTakenOut) {
+  struct Row {
+    std::string text;
+    std::optional<std::string> plain;    // without_invisible_characters
+    std::optional<std::string> rendered;  // without_markup
+  };
+  const std::vector<Row> rows = {
+      {"Bren\u200Bnecke", "Brennecke", std::nullopt},
+      {"Bren\u200D\u2060\uFEFFnecke", "Brennecke", std::nullopt},
+      {"\u202EBrennecke\u202C \u200Fx", "Brennecke x", std::nullopt},
+      {"Bren\u00ADnecke", "Brennecke", std::nullopt},
+      {bytes("Bren\x1B" "de\x1Bnecke"), "Brennecke", std::nullopt},
+      {bytes("Bren\x1B" "deDE\x1Bnecke"), "Brennecke", std::nullopt},
+      {"Br\u00F6sel", std::nullopt, std::nullopt},
+      {"Bren<!-- x -->necke", std::nullopt, "Brennecke"},
+      {"<span>Bren</span><span>necke</span>", std::nullopt, "Brennecke"},
+      {"<p>Bren<![CDATA[necke]]></p>", std::nullopt, "Brennecke"},
+      {"<b>Herr</b><i>Meier</i>", std::nullopt, "HerrMeier"},
+      {"<td>Herr</td> <td>Meier</td>", std::nullopt, "Herr Meier"},
+      {"Herr,<br/>Meier</p>", std::nullopt, "Herr, Meier"},
+      {"<</Length 5>> stream", std::nullopt, std::nullopt},
+      {"a < b and c > d", std::nullopt, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(without_invisible_characters(row.text), row.plain) << row.text;
+    EXPECT_EQ(without_markup(row.text), row.rendered) << row.text;
+  }
+  // Each form of a value is read so too: a reference to a zero-width space,
+  // markup in UTF-16.
+  const ValueMatcher family(std::vector<std::string>{"Brennecke"});
+  for (const std::string& text : {std::string("Bren&#x200B;necke"), std::string("Bren<!-- -->necke"),
+                                  utf8_to_utf16("<rc><span>Bren</span><span>necke</span></rc>", Utf16Order::BigEndian, true),
+                                  utf8_to_utf16("Bren\x1B" "de\x1Bnecke", Utf16Order::BigEndian, true)}) {
+    EXPECT_TRUE(family.found_in(text)) << text;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Fuzzes the DOCX, ODT and XLSX readers and the export that writes such a
-// package back. The input's first byte picks the format and the part the
+// Fuzzes the DOCX, ODT and XLSX readers, the export that writes such a
+// package back and the check that reads every entry of what it wrote. The input's first byte picks the format and the part the
 // rest becomes; the other parts are fixed, and the archive is built here so
 // that its checksums never stop the fuzzer. Every text a reader answers must
 // be well-formed UTF-8, and the export either writes a package or fails with
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/export_quality.hpp"
 #include "export/office_writer.hpp"
 #include "export/sheet_writer.hpp"
 #include "extraction/office_text.hpp"
@@ -33,7 +34,13 @@ Entries docx_parts() {
           {"word/header1.xml", std::string("<w:hdr ") + kW + "><w:p><w:r><w:t>Kopf</w:t></w:r></w:p></w:hdr>"},
           {"word/comments.xml", std::string("<w:comments ") + kW + "/>"},
           {"docProps/core.xml", "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\"><dc:creator>Max</dc:creator></cp:coreProperties>"},
-          {"word/styles.xml", std::string("<w:styles ") + kW + "/>"}};
+          {"word/styles.xml", std::string("<w:styles ") + kW + "/>"},
+          // Definitions and properties no reader of the text sees.
+          {"word/settings.xml", std::string("<w:settings ") + kW + "/>"},
+          {"word/numbering.xml", std::string("<w:numbering ") + kW + "/>"},
+          {"word/fontTable.xml", std::string("<w:fonts ") + kW + "/>"},
+          {"docProps/custom.xml", "<Properties/>"},
+          {"customXml/item1.xml", "<akte/>"}};
 }
 
 Entries odt_parts() {
@@ -44,8 +51,11 @@ Entries odt_parts() {
                               "</office:document-content>"},
           {"styles.xml", "<office:document-styles " + ns + "/>"},
           {"meta.xml", "<office:document-meta " + ns + "><office:meta><dc:title>Titel</dc:title></office:meta></office:document-meta>"},
-          {"META-INF/manifest.xml", "<manifest:manifest xmlns:manifest=\"m\"/>"},
-          {"Configurations2/accelerator/current.xml", ""}};
+          {"META-INF/manifest.xml", "<manifest:manifest xmlns:manifest=\"m\"><manifest:file-entry "
+                                    "manifest:full-path=\"Anlagen/Hall_Notiz.txt\"/></manifest:manifest>"},
+          {"Configurations2/accelerator/current.xml", ""},
+          // An entry named with the text's first word, which the export replaces.
+          {"Anlagen/Hall_Notiz.txt", "Notiz"}};
 }
 
 Entries xlsx_parts() {
@@ -132,6 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        : format == 1 ? extraction::extract_odt(file.bytes, limits)
                                      : extraction::extract_xlsx(file.bytes, limits);
     if (again.ok() && !util::is_valid_utf8(again.document().text)) std::abort();
+    // The check reads every entry of what was written; it answers, whatever the parts hold.
+    const auto quality = exporting::check_export(
+        source, format == 0 ? exporting::ExportFormat::Docx : format == 1 ? exporting::ExportFormat::Odt : exporting::ExportFormat::Xlsx,
+        file);
+    if (quality.status != exporting::kQualityVerified && quality.status != exporting::kQualityUnverified) std::abort();
   } catch (const exporting::ExportFailure&) {
   }
   return 0;

@@ -117,9 +117,11 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
 
   const RawParts raw = raw_text_parts(format, file.bytes);
   for (const std::string& part : raw.unreadable) flag_unreadable(part);
-  for (const std::string& picture : raw.pictures) {
-    add_once(quality.warning_codes, kWarnEmbeddedContent);
-    add_once(quality.unresolved_surfaces, picture);
+  for (const auto* named : {&raw.pictures, &raw.embedded}) {
+    for (const std::string& part : *named) {
+      add_once(quality.warning_codes, kWarnEmbeddedContent);
+      add_once(quality.unresolved_surfaces, part);
+    }
   }
   for (const PartText& part : raw.parts) flag_if_found(part.part, part.text, part.link_targets);
 

@@ -24,13 +24,15 @@ struct ExportQuality {
 
 // Reads the exported file again, with the same text extraction as an upload,
 // the readers of the parts extraction leaves out, and a raw reading of every
-// text the file carries (package parts, MIME parts and headers, properties),
-// and looks for the original value of every replacement and every confirmed
-// finding (case and white space folded, whole words, placeholders not
-// searched). Verified only when no such value occurs anywhere, every part
-// could be read and a package carries no picture (a picture, such as a page
-// thumbnail, may show what no reader sees); otherwise the parts where one was
-// found, and every picture, are named.
+// byte the file carries (every package entry and its name, every MIME part,
+// header and parameter, properties; raw_parts.hpp), and looks for the
+// original value of every replacement and every confirmed finding in every
+// form it decodes to (case and white space folded, invisible characters and
+// markup taken out, whole words, placeholders not searched). Verified only
+// when no such value occurs anywhere, every part could be read and the file
+// carries no picture or embedded file (a picture, such as a page thumbnail,
+// may show what no reader sees); otherwise the parts where one was found,
+// and every picture and embedded file, are named.
 ExportQuality check_export(const ExportSource& source, ExportFormat format, const ExportedFile& file);
 
 }  // namespace veskor::backend::exporting

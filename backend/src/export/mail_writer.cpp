@@ -180,7 +180,11 @@ ExportedFile write_eml(const ExportSource& source) {
   }
   if (placed < spans->size()) file.warning_codes.emplace_back(kWarnReplacementUnplaced);
 
+  // A name or file name is searched for every part of a person's name, its
+  // pieces joined and decoded, before the headers are searched as they stand.
+  const auto name_surfaces = link_target_surfaces(source);
   drop_unread_headers(GMIME_OBJECT(message.get()), true);
+  replace_in_parameters(GMIME_OBJECT(message.get()), name_surfaces);
   replace_in_headers(GMIME_OBJECT(message.get()), surfaces, is_positional_header);
   int number = 0;
   for (const Leaf& leaf : leaves) {
@@ -189,6 +193,7 @@ ExportedFile write_eml(const ExportSource& source) {
       continue;
     }
     drop_unread_headers(leaf.object, false);
+    replace_in_parameters(leaf.object, name_surfaces);
     replace_in_headers(leaf.object, surfaces, nullptr);
     if (GMIME_IS_TEXT_PART(leaf.object) && (extraction::is_html(leaf.object) || !has_segment(segments, leaf.object))) {
       // HTML (its link targets too) and text parts the reader does not

@@ -111,6 +111,51 @@ void set_raw_header(GMimeObject* object, const char* name, const std::string& va
   if (header) set_raw_value(header, value);
 }
 
+namespace {
+
+// The parameter lists of an object: its content type's and its disposition's.
+std::vector<GMimeParamList*> parameter_lists(GMimeObject* object) {
+  std::vector<GMimeParamList*> out;
+  if (GMimeContentType* type = g_mime_object_get_content_type(object)) {
+    if (GMimeParamList* list = g_mime_content_type_get_parameters(type)) out.push_back(list);
+  }
+  if (GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object)) {
+    if (GMimeParamList* list = g_mime_content_disposition_get_parameters(disposition)) out.push_back(list);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string parameter_strings(GMimeObject* object) {
+  std::string out;
+  for (GMimeParamList* list : parameter_lists(object)) {
+    for (int i = 0; i < g_mime_param_list_length(list); ++i) {
+      GMimeParam* param = g_mime_param_list_get_parameter_at(list, i);
+      const char* name = g_mime_param_get_name(param);
+      const char* value = g_mime_param_get_value(param);
+      out += std::string(name ? name : "") + "=" + (value ? value : "") + "\n";
+    }
+  }
+  return out;
+}
+
+std::size_t replace_in_parameters(GMimeObject* object, const std::vector<SurfaceReplacement>& surfaces) {
+  std::size_t count = 0;
+  for (GMimeParamList* list : parameter_lists(object)) {
+    for (int i = 0; i < g_mime_param_list_length(list); ++i) {
+      GMimeParam* param = g_mime_param_list_get_parameter_at(list, i);
+      const char* value = g_mime_param_get_value(param);
+      if (!value) continue;
+      const auto spans = find_surfaces(value, surfaces);
+      if (spans.empty()) continue;
+      g_mime_param_set_value(param, apply_spans(value, spans).c_str());
+      count += spans.size();
+    }
+  }
+  return count;
+}
+
 bool is_positional_header(const char* name) {
   for (const char* n : {"From", "To", "Cc", "Subject", "Date"}) {
     if (g_ascii_strcasecmp(name, n) == 0) return true;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/text_spans.hpp"
+
 // The pieces of GMime the e-mail export works with.
 namespace veskor::backend::exporting {
 
@@ -49,6 +51,16 @@ void replace_leaf(GMimeMessage* message, const Leaf& leaf, GMimeObject* replacem
 // Writes a header value as it stands (encoded where it leaves ASCII).
 void set_raw_value(GMimeHeader* header, const std::string& value);
 void set_raw_header(GMimeObject* object, const char* name, const std::string& value);
+
+// The parameters of an object's content type and disposition (a file name,
+// a name, a charset, ...) as a reader gets them: the pieces of a long or
+// encoded value joined and decoded (RFC 2231: name*0="..."; name*1="...",
+// filename*=utf-8''...); "name=value", one a line.
+std::string parameter_strings(GMimeObject* object);
+
+// Replaces the surfaces in those parameter values, decoded; the header is
+// written anew from them. Answers how many were replaced.
+std::size_t replace_in_parameters(GMimeObject* object, const std::vector<SurfaceReplacement>& surfaces);
 
 // The headers text extraction reads: From, To, Cc, Subject, Date.
 bool is_positional_header(const char* name);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "export/entry_names.hpp"
 #include "export/link_targets.hpp"
 #include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
@@ -293,8 +294,13 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
       replace_surfaces(text, surfaces);
     }
   }
+  // Entries named after a person are renamed, and every reference to them,
+  // before the attributes are searched.
+  const EntryNames entries(package.names(), link_surfaces);
   std::map<std::string, std::string> changed;
   for (const auto& part : mapped.parts) {
+    entries.rename_references(part->doc);
+    replace_in_unshown(part->doc, link_surfaces);
     replace_surfaces_in_attributes(part->doc, surfaces, nullptr);
     replace_in_link_targets(part->doc, link_surfaces);
     replace_in_bibliography_marks(part->doc, link_surfaces);
@@ -302,12 +308,13 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
     clear_authors(part->doc);
     changed[part->name] = save_xml(part->doc);
   }
-  replace_in_other_parts(package, mapped.part_names(), surfaces, changed, &link_surfaces, &bookmarks);
-  file.unresolved_surfaces = embedded_entries(package);
+  replace_in_other_parts(package, mapped.part_names(), surfaces, changed, &link_surfaces, &bookmarks, &entries);
+  // Embedded objects are named as the written package names them.
+  file.unresolved_surfaces = entries.written_names(embedded_entries(package));
   if (!file.unresolved_surfaces.empty()) add_warning(file, kWarnEmbeddedContent);
   std::set<std::string> dropped;
   drop_thumbnails(package, changed, dropped);
-  file.bytes = package.with_replaced(changed, dropped);
+  file.bytes = package.with_replaced(changed, dropped, entries.renamed());
   return file;
 }
 

@@ -13,9 +13,9 @@ bool ends_with(const std::string& text, std::string_view suffix) {
 bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Parts that define how the document looks or is put together (styles,
-// numbering, fonts, themes, settings, the package's own lists): their text is
-// markup, such as style names that may equal a word of the text, and is
-// never rewritten or counted.
+// numbering, fonts, themes, settings, the package's own lists): no reader
+// shows them as text, so the readers of other parts leave them to the raw
+// reading of every entry (raw_parts.hpp); they are rewritten like the others.
 bool is_definition_part(const std::string& name) {
   static constexpr std::string_view kNames[] = {
       "[Content_Types].xml", "word/styles.xml", "word/stylesWithEffects.xml", "word/numbering.xml",
@@ -30,6 +30,11 @@ bool is_definition_part(const std::string& name) {
 // The XML parts beside the handled ones whose text a reader could see.
 bool is_other_text_part(const std::string& name, const std::set<std::string>& handled) {
   return is_xml_entry(name) && !handled.count(name) && !is_definition_part(name);
+}
+
+// Every XML part beside the handled ones, definitions included.
+bool is_other_xml_part(const std::string& name, const std::set<std::string>& handled) {
+  return is_xml_entry(name) && !handled.count(name);
 }
 
 }  // namespace
@@ -53,25 +58,32 @@ std::vector<std::string> embedded_entries(const ZipPackage& package) {
 void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& handled,
                             const std::vector<SurfaceReplacement>& surfaces,
                             std::map<std::string, std::string>& changed,
-                            const std::vector<SurfaceReplacement>* link_surfaces, BookmarkNames* bookmarks) {
+                            const std::vector<SurfaceReplacement>* link_surfaces, BookmarkNames* bookmarks,
+                            const EntryNames* entries) {
   for (const std::string& name : package.names()) {
-    if (!is_other_text_part(name, handled)) continue;
+    if (!is_other_xml_part(name, handled)) continue;
     const std::string xml = package.read(name);
     pugi::xml_document doc;
     // An empty or damaged part is carried over as it is; the check reads
     // such a part's raw bytes.
     if (xml.empty() || !load_xml(doc, xml)) continue;
     std::size_t count = 0;
+    if (entries) count += entries->rename_references(doc);
     if (bookmarks) count += rename_bookmarks(doc, *bookmarks);
+    // No reader of the document's text saw these parts: with the link-target
+    // surfaces, every part of a person's name goes (a numbering label, a
+    // document variable, a custom property holding the family name alone).
+    const std::vector<SurfaceReplacement>& unseen = link_surfaces ? *link_surfaces : surfaces;
     XmlText text;
     gather_text(doc, text, nullptr);
-    count += replace_surfaces(text, surfaces);
+    count += replace_surfaces(text, unseen);
     count += replace_surfaces_in_attributes(doc, surfaces, nullptr);
     if (link_surfaces) {
       count += replace_in_link_targets(doc, *link_surfaces);
       count += replace_in_bibliography_marks(doc, *link_surfaces);
       count += replace_in_every_attribute(doc, *link_surfaces);
     }
+    count += replace_in_unshown(doc, unseen);
     count += clear_authors(doc);
     if (count > 0) changed[name] = save_xml(doc);
   }

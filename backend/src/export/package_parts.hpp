@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/bookmark_names.hpp"
+#include "export/entry_names.hpp"
 #include "export/text_spans.hpp"
 #include "export/zip_package.hpp"
 
@@ -26,18 +27,22 @@ bool is_xml_entry(const std::string& name);
 // Entries that hold embedded files (objects, macros) this export cannot look into.
 std::vector<std::string> embedded_entries(const ZipPackage& package);
 
-// Replaces the surfaces in the text nodes and readable attribute values of
-// every XML part that is neither in `handled` nor a definition part (styles,
-// numbering, fonts, themes, settings), and empties its author fields; with
-// `link_surfaces`, link targets (a relationship's external target) and
-// bibliography fields get those, and with `bookmarks` bookmark names and what
-// refers to them are renamed first (xml_text.hpp). Parts that changed are
-// added to `changed`. Empty and damaged parts stay as they are.
+// Replaces the surfaces in the text nodes, comments and readable attribute
+// values of every XML part that is not in `handled` (definition parts such
+// as styles, numbering, fonts and settings included), and empties its author
+// fields. With `link_surfaces`, those take the surfaces' place in the text
+// and comments (no reader of the document's text saw these parts, so every
+// part of a person's name goes), and link targets, bibliography fields and
+// every other attribute (style and font names with their references) get
+// them; with `entries` references to renamed entries and with `bookmarks`
+// bookmark names and what refers to them are renamed first (xml_text.hpp).
+// Parts that changed are added to `changed`. Empty and damaged parts stay as
+// they are.
 void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& handled,
                             const std::vector<SurfaceReplacement>& surfaces,
                             std::map<std::string, std::string>& changed,
                             const std::vector<SurfaceReplacement>* link_surfaces = nullptr,
-                            BookmarkNames* bookmarks = nullptr);
+                            BookmarkNames* bookmarks = nullptr, const EntryNames* entries = nullptr);
 
 // The readable strings of every XML part that is neither in `handled` nor a
 // definition part; the raw bytes of one that cannot be parsed.

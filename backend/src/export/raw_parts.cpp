@@ -2,17 +2,21 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 #include "export/export_types.hpp"
 #include "export/link_targets.hpp"
 #include "export/mime_parts.hpp"
+#include "export/text_decoding.hpp"
 #include "export/pdf/raw_parts.hpp"
 #include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
 #include "export/zip_package.hpp"
 #include "extraction/html_text.hpp"
 #include "extraction/mime_text.hpp"
+#include "extraction/office_parts.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -37,27 +41,19 @@ bool is_picture_entry(const std::string& name) {
   return false;
 }
 
-bool is_plain_text_entry(const std::string& name) {
-  for (const char* suffix : {".txt", ".htm", ".html", ".csv", ".json", ".md", ".rtf"}) {
-    if (ends_with(name, suffix)) return true;
-  }
-  return false;
+// The parts whose text the document's text extraction reads, which the user
+// reviewed: the body, headers, footers, notes, comments and metadata.
+std::set<std::string> parts_read_as_text(const std::vector<std::string>& names, ExportFormat format) {
+  if (format == ExportFormat::Odt) return {"content.xml", "styles.xml", "meta.xml"};
+  std::set<std::string> out{"word/document.xml", "docProps/core.xml", "docProps/app.xml"};
+  for (std::string& name : extraction::docx_side_parts(names)) out.insert(std::move(name));
+  return out;
 }
 
-bool is_style_part(const std::string& name) {
-  const std::string_view base = std::string_view(name).substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-  for (const char* prefix : {"styles", "stylesWithEffects", "numbering", "theme", "settings", "fontTable", "webSettings", "manifest"}) {
-    if (base.starts_with(prefix)) return true;
-  }
-  return false;
-}
-
-// Every attribute value of the subtree but style references. The check reads
-// them all, ids and property names included: a copy there must not pass as
-// verified.
+// Every attribute value of the subtree, ids, style and font names and
+// property names included: a copy there must not pass as verified.
 void add_all_attributes(const pugi::xml_node& node, std::string& out) {
   for (const pugi::xml_attribute& attribute : node.attributes()) {
-    if (names_a_style(node, attribute)) continue;
     out += '\n';
     out += attribute.value();
   }
@@ -66,16 +62,61 @@ void add_all_attributes(const pugi::xml_node& node, std::string& out) {
   }
 }
 
-void read_package(std::string_view bytes, RawParts& out, bool name_parts_in_attributes) {
+bool starts_with_bytes(std::string_view content, std::string_view magic) { return content.substr(0, magic.size()) == magic; }
+
+// Whether the bytes are another file that carries its text compressed,
+// encrypted or in a structure of its own: a compound file (OLE objects,
+// macros), a zip or gzip file, PDF data.
+bool holds_another_file(std::string_view content) {
+  using namespace std::string_view_literals;
+  for (const std::string_view magic : {"\xD0\xCF\x11\xE0"sv, "PK\x03\x04"sv, "\x1F\x8B"sv, "%PDF"sv}) {
+    if (starts_with_bytes(content, magic)) return true;
+  }
+  return false;
+}
+
+bool is_utf8_text(std::string_view content) {
+  return content.find('\0') == std::string_view::npos &&
+         g_utf8_validate(content.data(), static_cast<gssize>(content.size()), nullptr);
+}
+
+bool is_open_document_type(std::string_view content) {
+  constexpr std::string_view kPrefix = "application/vnd.oasis.opendocument.";
+  if (!content.starts_with(kPrefix) || content.size() == kPrefix.size()) return false;
+  const std::string_view kind = content.substr(kPrefix.size());
+  return std::all_of(kind.begin(), kind.end(), [](char c) { return g_ascii_islower(c) || c == '-' || c == '.'; });
+}
+
+// A binary entry's bytes as they stand and read as UTF-16 of either order
+// and alignment, one reading a line.
+std::string binary_readings(std::string_view content) {
+  std::string out(content);
+  for (const std::size_t shift : {0u, 1u}) {
+    if (content.size() <= shift) break;
+    for (const Utf16Order order : {Utf16Order::BigEndian, Utf16Order::LittleEndian}) {
+      out += '\n';
+      out += utf16_to_utf8(content.substr(shift), order);
+    }
+  }
+  return out;
+}
+
+void read_package(std::string_view bytes, RawParts& out, ExportFormat format) {
   try {
     ZipPackage package(bytes);
+    // Of a word-processing document, names and what no reader of its text
+    // saw are searched for the parts of people's names too.
+    const bool words = format != ExportFormat::Xlsx;
+    const std::set<std::string> read_as_text = words ? parts_read_as_text(package.names(), format) : std::set<std::string>{};
+    std::string names;
+    for (const std::string& name : package.names()) names += name + '\n';
+    out.parts.push_back({"package entry names", std::move(names), words});
     for (const std::string& name : package.names()) {
       if (name.empty() || name.back() == '/') continue;
       if (is_picture_entry(name)) {
         out.pictures.push_back(name);
         continue;
       }
-      if (!is_markup_entry(name) && !is_plain_text_entry(name)) continue;
       std::string content;
       try {
         content = package.read(name);
@@ -83,18 +124,21 @@ void read_package(std::string_view bytes, RawParts& out, bool name_parts_in_attr
         out.unreadable.push_back(name);
         continue;
       }
+      // An OpenDocument package's type entry holds its type and nothing else.
+      if (name == "mimetype" && is_open_document_type(content)) continue;
+      const bool unseen = words && !read_as_text.count(name);
       pugi::xml_document doc;
-      if (is_markup_entry(name) && load_xml(doc, content)) {
-        out.parts.push_back({name, readable_strings(doc, nullptr)});
-        // A document's attribute values are ids and names more than text:
-        // searched for every part of a person's name too, as link targets
-        // are (a workbook's are sheet names and the like, which its
-        // formulas name).
+      if ((is_markup_entry(name) || content.starts_with("<?xml")) && load_xml(doc, content)) {
+        out.parts.push_back({name, readable_strings(doc, nullptr) + "\n" + unshown_strings(doc), unseen});
         std::string attributes;
-        if (!is_style_part(name)) add_all_attributes(doc, attributes);
-        if (!attributes.empty()) out.parts.push_back({name, std::move(attributes), name_parts_in_attributes});
+        add_all_attributes(doc, attributes);
+        if (!attributes.empty()) out.parts.push_back({name, std::move(attributes), words});
+      } else if (is_utf8_text(content)) {
+        out.parts.push_back({name, std::move(content), unseen});
+      } else if (holds_another_file(content)) {
+        out.embedded.push_back(name);
       } else {
-        out.parts.push_back({name, std::move(content)});
+        out.parts.push_back({name, binary_readings(content), words});
       }
     }
   } catch (const ExportFailure&) {
@@ -112,7 +156,12 @@ std::string header_lines(GMimeObject* object) {
     const char* value = g_mime_header_get_value(header);
     const char* raw = g_mime_header_get_raw_value(header);
     out += std::string(name ? name : "") + ": " + (value ? value : "") + "\n";
-    if (raw) out += std::string(raw) + "\n";
+    if (!raw) continue;
+    out += std::string(raw) + "\n";
+    // Encoded words in a header GMime keeps as they stand (a structured one).
+    char* decoded = g_mime_utils_header_decode_text(nullptr, raw);
+    if (decoded) out += std::string(decoded) + "\n";
+    g_free(decoded);
   }
   return out;
 }
@@ -172,6 +221,8 @@ void read_mime(GMimeObject* object, const std::string& name, RawParts& out, int 
   g_free(mime);
 
   out.parts.push_back({label + " headers", header_lines(object)});
+  std::string parameters = parameter_strings(object);
+  if (!parameters.empty()) out.parts.push_back({label + " headers", std::move(parameters), true});
   if (GMIME_IS_MULTIPART(object)) {
     GMimeMultipart* multi = GMIME_MULTIPART(object);
     for (const char* text : {g_mime_multipart_get_prologue(multi), g_mime_multipart_get_epilogue(multi)}) {
@@ -188,7 +239,19 @@ void read_mime(GMimeObject* object, const std::string& name, RawParts& out, int 
     }
     return;
   }
-  if (!GMIME_IS_PART(object) || !is_text_like(object)) return;
+  if (!GMIME_IS_PART(object)) {
+    out.embedded.push_back(label);
+    return;
+  }
+  if (!is_text_like(object)) {
+    // Every part is read: its bytes as they stand, and a picture or a part
+    // of another kind is named.
+    const std::string content = decoded_content(GMIME_PART(object));
+    if (type && g_mime_content_type_is_type(type, "image", "*")) out.pictures.push_back(label);
+    else if (!is_utf8_text(content)) out.embedded.push_back(label);
+    out.parts.push_back({label, is_utf8_text(content) ? content : binary_readings(content)});
+    return;
+  }
   std::string text = decoded_content(GMIME_PART(object));
   if (GMIME_IS_TEXT_PART(object) && g_mime_content_type_is_type(type, "text", "html")) {
     text += "\n" + extraction::html_to_text(text) + "\n" + unescaped(text);
@@ -214,10 +277,8 @@ RawParts raw_text_parts(ExportFormat format, std::string_view bytes) {
   switch (format) {
     case ExportFormat::Docx:
     case ExportFormat::Odt:
-      read_package(bytes, out, true);
-      break;
     case ExportFormat::Xlsx:
-      read_package(bytes, out, false);
+      read_package(bytes, out, format);
       break;
     case ExportFormat::Eml:
       read_eml(bytes, out);

@@ -345,12 +345,15 @@ ExportedFile write_xlsx(const ExportSource& source) {
     }
     if (emptied) changed[kSharedStringsPart] = save_xml(book.shared_doc);
   }
-  replace_in_other_parts(book.package, handled_parts(book), surfaces, changed);
-  file.unresolved_surfaces = embedded_entries(book.package);
+  // Entries named after a value are renamed, with the references of the
+  // package's lists and relationships.
+  const EntryNames entries(book.package.names(), surfaces);
+  replace_in_other_parts(book.package, handled_parts(book), surfaces, changed, nullptr, nullptr, &entries);
+  file.unresolved_surfaces = entries.written_names(embedded_entries(book.package));
   if (!file.unresolved_surfaces.empty()) file.warning_codes.emplace_back(kWarnEmbeddedContent);
   std::set<std::string> dropped;
   drop_thumbnails(book.package, changed, dropped);
-  file.bytes = book.package.with_replaced(changed, dropped);
+  file.bytes = book.package.with_replaced(changed, dropped, entries.renamed());
   return file;
 }
 

@@ -3,12 +3,15 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace veskor::backend::exporting {
 namespace {
 
-constexpr std::size_t kMaxForms = 12;
+constexpr std::size_t kMaxForms = 24;
+// How far a tag may run before its '<' is read as a character.
+constexpr std::size_t kMaxTagLength = 4096;
 
 void append_utf8(std::string& out, char32_t c) {
   char buffer[8];
@@ -209,7 +212,175 @@ std::optional<std::string> references_undone(std::string_view text, bool entitie
   return out;
 }
 
+
+// Characters that take no room and show nothing.
+bool is_invisible(gunichar c) {
+  if (c == 0x034F) return true;  // combining grapheme joiner
+  if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)) return true;  // variation selectors
+  // Format characters that are drawn (number signs, an abbreviation mark).
+  if ((c >= 0x0600 && c <= 0x0605) || c == 0x06DD || c == 0x070F || c == 0x08E2 || c == 0x110BD || c == 0x110CD) {
+    return false;
+  }
+  return g_unichar_type(c) == G_UNICODE_FORMAT;
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The length of a PDF language escape at `at` (ESC, two letters, perhaps two
+// more, ESC), or 0.
+std::size_t language_escape_at(std::string_view text, std::size_t at) {
+  for (const std::size_t letters : {2u, 4u}) {
+    const std::size_t end = at + 1 + letters;
+    if (end >= text.size() || text[end] != '\x1B') continue;
+    bool all = true;
+    for (std::size_t i = at + 1; i < end; ++i) all = all && is_ascii_letter(text[i]);
+    if (all) return letters + 2;
+  }
+  return 0;
+}
+
+// Whether the text holds a closing tag ("</name>"), a comment or a CDATA section.
+bool holds_markup(std::string_view text) {
+  if (text.find("<!--") != std::string_view::npos || text.find("<![CDATA[") != std::string_view::npos) return true;
+  for (std::size_t at = text.find("</"); at != std::string_view::npos; at = text.find("</", at + 2)) {
+    std::size_t i = at + 2;
+    if (i >= text.size() || !(is_ascii_letter(text[i]) || text[i] == '_')) continue;
+    while (i < text.size() && (g_ascii_isalnum(text[i]) || text[i] == '_' || text[i] == ':' || text[i] == '-' || text[i] == '.')) ++i;
+    while (i < text.size() && g_ascii_isspace(text[i])) ++i;
+    if (i < text.size() && text[i] == '>') return true;
+  }
+  return false;
+}
+
+// The end of a tag that begins at `at` ('<' and a name, or "</"), quoted
+// attribute values skipped; npos when it is no tag.
+std::size_t tag_end(std::string_view text, std::size_t at) {
+  std::size_t i = at + 1;
+  if (i < text.size() && text[i] == '/') ++i;
+  if (i >= text.size() || !(is_ascii_letter(text[i]) || text[i] == '_' || text[i] == ':')) return std::string_view::npos;
+  const std::size_t limit = std::min(text.size(), at + kMaxTagLength);
+  char quote = 0;
+  for (; i < limit; ++i) {
+    const char c = text[i];
+    // No tag holds a '<', not even in a quoted value: each scan ends at the
+    // next one, so a text is read once.
+    if (c == '<') return std::string_view::npos;
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Whether the last character of `text` is a letter or digit (a byte that is
+// no valid UTF-8 counts as one, as it reads as a Latin-1 letter).
+bool ends_in_letter(const std::string& text) {
+  if (text.empty()) return false;
+  std::size_t at = text.size() - 1;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return static_cast<unsigned char>(text.back()) >= 0x80;
+  return g_unichar_isalnum(c);
+}
+
+bool begins_with_letter(std::string_view text) {
+  if (text.empty()) return false;
+  const gunichar c = g_utf8_get_char_validated(text.data(), static_cast<gssize>(text.size()));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return static_cast<unsigned char>(text[0]) >= 0x80;
+  return g_unichar_isalnum(c);
+}
+
 }  // namespace
+
+std::optional<std::string> without_invisible_characters(std::string_view text) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\x1B' || static_cast<unsigned char>(c) >= 0x80; })) {
+    return std::nullopt;
+  }
+  std::string out;
+  out.reserve(text.size());
+  bool any = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0x1B) {
+      const std::size_t escape = language_escape_at(text, i);
+      i += escape ? escape : 1;
+      any = true;
+      continue;
+    }
+    if (byte < 0x80) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    const gunichar c = g_utf8_get_char_validated(text.data() + i, static_cast<gssize>(text.size() - i));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    const auto length = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
+    if (is_invisible(c)) any = true;
+    else out.append(text.data() + i, length);
+    i += length;
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> without_markup(std::string_view text) {
+  if (!holds_markup(text)) return std::nullopt;
+  std::string out;
+  out.reserve(text.size());
+  bool pending = false;  // markup stood since the last character written
+  bool in_cdata = false;
+  auto markup = [&](std::size_t end, std::size_t& i) {
+    pending = true;
+    i = end;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view rest = text.substr(i);
+    if (in_cdata) {
+      if (rest.starts_with("]]>")) {
+        in_cdata = false;
+        markup(i + 3, i);
+        continue;
+      }
+    } else if (text[i] == '<') {
+      std::size_t end = std::string_view::npos;
+      if (rest.starts_with("<![CDATA[")) {
+        in_cdata = true;
+        end = i + 9;
+      } else if (rest.starts_with("<!--")) {
+        const std::size_t close = text.find("-->", i + 4);
+        end = close == std::string_view::npos ? text.size() : close + 3;
+      } else if (rest.starts_with("<?")) {
+        // Unclosed, a comment or an instruction runs to the end (the text as
+        // it stands is searched too), so no part of the text is read twice.
+        const std::size_t close = text.find("?>", i + 2);
+        end = close == std::string_view::npos ? text.size() : close + 2;
+      } else if (rest.starts_with("<!")) {
+        const std::size_t close = text.find('>', i + 2);
+        end = close == std::string_view::npos ? text.size() : close + 1;
+      } else {
+        end = tag_end(text, i);
+      }
+      if (end != std::string_view::npos) {
+        markup(end, i);
+        continue;
+      }
+    }
+    if (pending) {
+      // Markup between two letters joins them; elsewhere it parts words.
+      const bool joins = ends_in_letter(out) && begins_with_letter(rest);
+      if (!joins && !out.empty() && out.back() != ' ' && !g_ascii_isspace(text[i])) out.push_back(' ');
+      pending = false;
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
 
 std::optional<Utf16Order> utf16_order(std::string_view bytes) {
   if (bytes.size() < 2) return std::nullopt;
@@ -284,10 +455,15 @@ std::vector<std::string> decoded_forms(std::string_view text) {
       [](std::string_view t) { return hex_escapes_undone(t, '%', true); },
       [](std::string_view t) { return references_undone(t, true, true); },
   };
-  for (const Decode decode : decoders) {
-    const std::size_t known = forms.size();
-    for (std::size_t i = 0; i < known; ++i) {
-      if (auto form = decode(forms[i])) add(std::move(*form));
+  // What a reader does not see is taken out of every form last: an escape
+  // may write an invisible character, and markup may stand in any form.
+  const Decode unseen[] = {without_invisible_characters, without_markup};
+  for (const auto& pass : {std::span<const Decode>(decoders), std::span<const Decode>(unseen)}) {
+    for (const Decode decode : pass) {
+      const std::size_t known = forms.size();
+      for (std::size_t i = 0; i < known; ++i) {
+        if (auto form = decode(forms[i])) add(std::move(*form));
+      }
     }
   }
   forms.erase(forms.begin());

@@ -25,13 +25,31 @@ std::string utf8_to_utf16(std::string_view text, Utf16Order order, bool byte_ord
 // "&#x73;") written as the characters; "&#60;" and the like stay.
 std::optional<std::string> character_references_resolved(std::string_view xml);
 
+// The text without the characters that take no room and show nothing, as a
+// reader sees it: format characters (zero-width space and joiners, word
+// joiner, bidi marks, embeddings and isolates, a byte order mark inside text,
+// soft hyphens, tag characters), variation selectors, the combining grapheme
+// joiner, and the language escapes of a PDF text string (ESC "de" ESC, ESC
+// "deDE" ESC). Nothing when the text holds none of them.
+std::optional<std::string> without_invisible_characters(std::string_view text);
+
+// The text with its markup taken out as a reader of the rendered text sees
+// it: tags, comments and processing instructions removed, CDATA brackets
+// dropped around their content. A run of markup between two letters or
+// digits joins them ("Bren<!-- -->necke", "<span>Bren</span><span>necke</span>"
+// read "Brennecke"); elsewhere it stands for a space. Nothing when the text
+// holds no closing tag, comment or CDATA section (a PDF dictionary's "<<" is
+// no markup).
+std::optional<std::string> without_markup(std::string_view text);
+
 // The text as each of the encodings it may be written in reads, beside the
 // text itself: UTF-16 (big or little endian, with or without a byte order
 // mark, and a string of it inside other text after its mark), RTF escapes
 // ("\'73", "\u115?"), PDF name escapes ("#73"), percent escapes ("%73", "+"
 // for a space) and XML character references and the predefined entities
 // ("&#115;", "&amp;"); one after another, so a UTF-16 text with references
-// reads whole. Only forms that differ from the text.
+// reads whole; and each of those forms also without invisible characters and
+// without markup (above). Only forms that differ from the text.
 std::vector<std::string> decoded_forms(std::string_view text);
 
 }  // namespace veskor::backend::exporting

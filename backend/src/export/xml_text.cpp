@@ -313,6 +313,28 @@ std::string readable_strings(const pugi::xml_node& root, const NodeFilter& skip)
   return out;
 }
 
+std::string unshown_strings(const pugi::xml_node& root) {
+  std::string out;
+  for (pugi::xml_node node : root.children()) {
+    switch (node.type()) {
+      case pugi::node_comment:
+      case pugi::node_doctype:
+        out += node.value();
+        out += '\n';
+        break;
+      case pugi::node_pi:
+        out += node.name();
+        out += ' ';
+        out += node.value();
+        out += '\n';
+        break;
+      case pugi::node_element: out += unshown_strings(node); break;
+      default: break;
+    }
+  }
+  return out;
+}
+
 std::string attribute_strings(const pugi::xml_node& root) {
   std::string out;
   visit_attributes(root, nullptr, [&](pugi::xml_attribute& attribute) {
@@ -414,10 +436,9 @@ std::string_view local_part(const char* name) {
   return colon == std::string_view::npos ? text : text.substr(colon + 1);
 }
 
-void visit_every_attribute(const pugi::xml_node& node, const std::function<void(pugi::xml_attribute&)>& visit) {
-  for (pugi::xml_attribute attribute : node.attributes()) {
-    if (!names_a_style(node, attribute)) visit(attribute);
-  }
+void visit_every_attribute(const pugi::xml_node& node,
+                           const std::function<void(const pugi::xml_node&, pugi::xml_attribute&)>& visit) {
+  for (pugi::xml_attribute attribute : node.attributes()) visit(node, attribute);
   for (const pugi::xml_node& child : node.children()) {
     if (child.type() == pugi::node_element) visit_every_attribute(child, visit);
   }
@@ -438,15 +459,47 @@ bool names_a_style(const pugi::xml_node& element, const pugi::xml_attribute& att
     return elem == "style" || elem == "default-style" || elem == "list-style" || elem == "font-face" ||
            elem == "page-layout" || elem == "master-page" || elem == "font";
   }
-  return false;
+  // A run's fonts, named as the font table names them.
+  return elem == "rFonts" && !attr.ends_with("Theme") && attr != "hint";
 }
 
 std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces) {
   std::size_t count = 0;
   const ValueMatcher matcher(link_surfaces);  // folded once for every attribute
-  visit_every_attribute(root, [&](pugi::xml_attribute& attribute) {
-    if (*attribute.value()) count += replace_in_attribute(attribute, matcher.find(attribute.value()));
+  visit_every_attribute(root, [&](const pugi::xml_node& element, pugi::xml_attribute& attribute) {
+    if (!*attribute.value()) return;
+    std::vector<ByteSpan> spans = matcher.find(attribute.value());
+    // A style or font name and every reference to it get the same new name,
+    // one a name may hold.
+    if (names_a_style(element, attribute)) {
+      for (ByteSpan& span : spans) span.placeholder = bare_placeholder(span.placeholder);
+    }
+    count += replace_in_attribute(attribute, spans);
   });
+  return count;
+}
+
+std::size_t replace_in_unshown(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& surfaces) {
+  std::size_t count = 0;
+  for (pugi::xml_node node : root.children()) {
+    const pugi::xml_node_type type = node.type();
+    if (type == pugi::node_element) {
+      count += replace_in_unshown(node, surfaces);
+    } else if (type == pugi::node_comment || type == pugi::node_pi) {
+      const std::string value = node.value();
+      const auto spans = find_surfaces(value, surfaces);
+      if (spans.empty()) continue;
+      std::string written = apply_spans(value, spans);
+      // Neither may end early: "--" closes no comment here, "?>" no instruction.
+      for (const std::string_view close : {std::string_view("--"), std::string_view("?>")}) {
+        for (std::size_t at = written.find(close); at != std::string::npos; at = written.find(close, at)) {
+          written.insert(at + 1, " ");
+        }
+      }
+      node.set_value(written.c_str());
+      count += spans.size();
+    }
+  }
   return count;
 }
 

@@ -46,15 +46,20 @@ std::size_t replace_surfaces(XmlText& text, const std::vector<SurfaceReplacement
 std::size_t replace_surfaces_in_attributes(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& surfaces,
                                            const NodeFilter& skip);
 
-// Whether an attribute names a style, a font or a list style: markup the
-// writers never touch, so a finding equal to a style name ("Normal") does not
-// count as left in the file.
+// Whether an attribute names a style, a font or a list style, where it is
+// defined or where it is referred to.
 bool names_a_style(const pugi::xml_node& element, const pugi::xml_attribute& attribute);
 
-// Every other attribute value of the subtree (ids, names, properties of
-// elements no reader knows) with the link-target surfaces replaced, as the
-// check searches them; answers how many were replaced.
+// Every attribute value of the subtree (ids, names, properties of elements
+// no reader knows, style and font names) with the link-target surfaces
+// replaced, as the check searches them; a style's or font's name and every
+// reference to it get the placeholder as a name may hold it ("PERSON_1"), so
+// they keep naming one another. Answers how many were replaced.
 std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces);
+
+// The surfaces replaced in the comments and processing instructions of the
+// subtree, which the check reads too; answers how many were replaced.
+std::size_t replace_in_unshown(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& surfaces);
 
 // Link targets in the subtree: an external relationship's target, a
 // hyperlink's xlink:href, a field's instruction (w:fldSimple's w:instr, the
@@ -92,6 +97,9 @@ std::string bibliography_mark_name(const pugi::xml_node& root);
 // Everything of a subtree a reader could see as text: its gathered text and
 // its readable attribute values, one per line; for checking what is left.
 std::string readable_strings(const pugi::xml_node& root, const NodeFilter& skip);
+// The comments, processing instructions and document type declaration of a
+// subtree, one a line: no reader shows them, yet they are the file's text.
+std::string unshown_strings(const pugi::xml_node& root);
 // The readable attribute values of the whole subtree, one per line.
 std::string attribute_strings(const pugi::xml_node& root);
 

@@ -81,8 +81,9 @@ std::string ZipPackage::read(const std::string& name) {
 }
 
 std::string ZipPackage::with_replaced(const std::map<std::string, std::string>& contents,
-                                      const std::set<std::string>& dropped) const {
-  if (contents.empty() && dropped.empty()) return std::string(bytes_);
+                                      const std::set<std::string>& dropped,
+                                      const std::map<std::string, std::string>& renamed) const {
+  if (contents.empty() && dropped.empty() && renamed.empty()) return std::string(bytes_);
   for (const auto& [name, content] : contents) {
     if (!contains(name)) throw ExportFailure(kExportFailed, "A part of the document package is missing.");
   }
@@ -115,14 +116,16 @@ std::string ZipPackage::with_replaced(const std::map<std::string, std::string>& 
     if (!name || zip_stat_index(original.archive, index, 0, &stat) != 0) {
       throw ExportFailure(kExportFailed, "A part of the document package could not be read.");
     }
+    const auto new_name = renamed.find(name);
+    const char* written_name = new_name == renamed.end() ? name : new_name->second.c_str();
     // A name listed twice is kept once, as readers see only the first.
-    if (zip_name_locate(written.archive, name, 0) >= 0 || dropped.count(name)) continue;
+    if (zip_name_locate(written.archive, written_name, 0) >= 0 || dropped.count(name)) continue;
     const auto replaced = contents.find(name);
     zip_source_t* data = replaced != contents.end()
                              ? zip_source_buffer(written.archive, replaced->second.data(), replaced->second.size(), 0)
                              : zip_source_zip(written.archive, original.archive, index, 0, 0, -1);
     if (!data) throw ExportFailure(kExportFailed, "A part of the document package could not be copied.");
-    const zip_int64_t added = zip_file_add(written.archive, name, data, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t added = zip_file_add(written.archive, written_name, data, ZIP_FL_ENC_UTF_8);
     if (added < 0) {
       zip_source_free(data);
       throw ExportFailure(kExportFailed, "A part of the document package could not be copied.");

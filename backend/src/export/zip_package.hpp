@@ -22,11 +22,13 @@ class ZipPackage {
   bool contains(const std::string& name) const;
   std::string read(const std::string& name);
 
-  // The package with the given entries' contents replaced and the `dropped`
-  // entries left out; every other entry is carried over as it was (same
-  // order, same compressed bytes).
+  // The package with the given entries' contents replaced, the `dropped`
+  // entries left out and the `renamed` ones written under their new names
+  // (each map keyed by the entry's name in this package); every other entry
+  // is carried over as it was (same order, same compressed bytes).
   std::string with_replaced(const std::map<std::string, std::string>& contents,
-                            const std::set<std::string>& dropped = {}) const;
+                            const std::set<std::string>& dropped = {},
+                            const std::map<std::string, std::string>& renamed = {}) const;
 
  private:
   std::string_view bytes_;

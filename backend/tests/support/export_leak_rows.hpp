@@ -159,6 +159,18 @@ class ExportLeaks : public testing::DocumentsApi {
     return {{"start", start}, {"end", start + util::utf16_length(value)}, {"text", value}, {"pii_type", type}};
   }
 
+  // The row anonymized and exported in its own format, which the export
+  // check must answer "verified"; the exported file, or nothing when the
+  // export failed.
+  std::string verified_export(const Row& row) {
+    const std::string id = anonymized_row(row);
+    const Json quality = body_of(get("/api/documents/" + id + "/export-quality?format=" + row.format), 200);
+    EXPECT_EQ(quality["status"], "verified") << quality.dump();
+    const auto res = get("/api/documents/" + id + "/export?format=" + row.format + "&confirm_unverified=true");
+    EXPECT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
+    return res && res->status == 200 ? res->body : std::string();
+  }
+
   // Checks the row through the export check and through the exported bytes.
   void check(const Row& row) {
     SCOPED_TRACE(row.name);

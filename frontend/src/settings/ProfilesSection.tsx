@@ -138,7 +138,7 @@ export function ProfilesSection() {
     }
   };
 
-  const itemClass = 'cursor-default rounded-sm px-2 py-1.5 text-sm outline-none data-[disabled]:opacity-50 data-[highlighted]:bg-accent';
+  const itemClass = 'cursor-default rounded-sm px-2 py-1.5 text-sm data-[disabled]:opacity-50 data-[highlighted]:bg-accent';
 
   return (
     <SettingsSection icon={Layers} title={t('settings.profiles.title')} hint={t('settings.profiles.hint')}>

@@ -80,7 +80,7 @@ export function ProfilesSection() {
     if (preset) {
       void run(async () => {
         const result = await activatePreset(preset);
-        setAnchoredId(null);
+        setAnchoredId(PRESET_ID_PREFIX + preset.id);
         const name = t(presetNameKey(preset.id));
         toast.success(t('settings.profiles.applied', { name }));
         if (result.rules_disabled > 0) toast.info(t('settings.profiles.presetRulesDisabled', { count: result.rules_disabled }));
@@ -151,7 +151,7 @@ export function ProfilesSection() {
           <SelectGroup label={t('settings.profiles.presetsTitle')}>
             {PRESETS.map((preset) => (
               <SelectItem key={preset.id} value={PRESET_ID_PREFIX + preset.id}>
-                {t(presetNameKey(preset.id))}
+                {PRESET_ID_PREFIX + preset.id === match.value ? setupText(match, t) : t(presetNameKey(preset.id))}
               </SelectItem>
             ))}
           </SelectGroup>

@@ -185,8 +185,8 @@ export function DocumentViewer() {
     throw new Error(`reanonymize_${outcome}`);
   };
 
-  const onTextSelection = useCallback((start: number, end: number, text: string, anchorX: number, anchorY: number) => {
-    useDetectionStore.getState().setPendingSelection({ start, end, text, anchorX, anchorY } satisfies PendingSelection);
+  const onTextSelection = useCallback((start: number, end: number, text: string, anchorX: number, anchorY: number, belowY: number) => {
+    useDetectionStore.getState().setPendingSelection({ start, end, text, anchorX, anchorY, belowY } satisfies PendingSelection);
   }, []);
   const onDetectionClick = useCallback((item: Detection) => setSelectedId(item.id), []);
 

@@ -131,6 +131,31 @@ describe('text restore', () => {
     expect(screen.queryByText(/Restored exactly/)).toBeNull();
   });
 
+  it.each([
+    {
+      name: 'every form the restore recognised, by the spans it answers (UTF-8 bytes of the input)',
+      input: 'Grüße an PERSON_2 und [Person 3].',
+      spans: [{ begin: 11, end: 19 }, { begin: 24, end: 34 }],
+      marks: ['PERSON_2', '[Person 3]'],
+    },
+    { name: 'the bracketed exact forms when the answer names no spans', input: 'An [PERSON_1] und PERSON_2.', spans: undefined, marks: ['[PERSON_1]'] },
+    {
+      name: 'no span that cuts a character or overlaps the one before',
+      input: 'ü PERSON_2',
+      spans: [{ begin: 1, end: 2 }, { begin: 3, end: 11 }, { begin: 4, end: 6 }],
+      marks: ['PERSON_2'],
+    },
+  ])('marks in the input $name', async ({ input, spans, marks }) => {
+    api.answer(TEXT_ROUTE, answer({ placeholder_spans: spans, unmatched_placeholders: [] }));
+    view();
+    paste(input);
+    fireEvent.click(restoreButton());
+    await screen.findByTestId('deanonymize-input');
+    const marked = [...screen.getByTestId('deanonymize-input').querySelectorAll('mark')].map((mark) => mark.textContent);
+    expect(marked).toEqual(marks);
+    expect(screen.getByTestId('deanonymize-input').textContent).toBe(input);
+  });
+
   it('says when the restore was exact', async () => {
     api.answer(TEXT_ROUTE, answer({ exact_restore: true, unmatched_placeholders: [] }));
     view();

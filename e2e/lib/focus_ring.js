@@ -3,6 +3,7 @@
 // around it (WCAG 2.2 non-text contrast, 3:1).
 import assert from 'node:assert/strict';
 
+import { waitFor } from './host.js';
 import { ELEMENT_KEY, find } from './main_road_page.js';
 
 export const KEY = { tab: '\uE004', shift: '\uE008' };
@@ -15,34 +16,41 @@ export async function pressKey(client, key, modifiers = []) {
   await client.releaseActions();
 }
 
-// The focused control's name, ring and grounds. A ground is the list of
-// background colours from the element outwards to the first opaque one.
+// The focused control's name, ring and grounds, every colour as the engine
+// paints it in sRGB ([r, g, b, alpha], 0-255 and 0-1; the styles may give
+// oklab and other spaces). A ground is the list of background colours from
+// the element outwards to the first opaque one.
 const FOCUS_SCRIPT = `
+  const canvas = document.createElement('canvas');
+  canvas.width = canvas.height = 1;
+  const paint = canvas.getContext('2d', { willReadFrequently: true });
+  const srgb = (css) => {
+    paint.clearRect(0, 0, 1, 1);
+    paint.fillStyle = '#000';
+    paint.fillStyle = css;
+    paint.fillRect(0, 0, 1, 1);
+    const [r, g, b, a] = paint.getImageData(0, 0, 1, 1).data;
+    return [r, g, b, a / 255];
+  };
   const el = document.activeElement;
   const ground = (start) => {
     const layers = [];
     for (let node = start; node; node = node.parentElement) {
-      const colour = getComputedStyle(node).backgroundColor;
+      const colour = srgb(getComputedStyle(node).backgroundColor);
       layers.push(colour);
-      const alpha = /rgba\\([^)]*,\\s*([\\d.]+)\\)/.exec(colour);
-      if (!alpha || Number(alpha[1]) === 1) break;
+      if (colour[3] === 1) break;
     }
     return layers;
   };
   const style = getComputedStyle(el);
   return {
     name: (el.getAttribute('aria-label') || el.textContent || el.tagName).replace(/\\s+/g, ' ').trim().slice(0, 40),
-    ring: { colour: style.outlineColor, width: parseFloat(style.outlineWidth), style: style.outlineStyle, offset: parseFloat(style.outlineOffset) },
+    ring: { colour: srgb(style.outlineColor), width: parseFloat(style.outlineWidth), style: style.outlineStyle, offset: parseFloat(style.outlineOffset) },
     fill: ground(el),
     around: ground(el.parentElement),
   };`;
 
-function parseColour(css) {
-  const parts = /rgba?\(([^)]*)\)/.exec(css);
-  if (!parts) return { r: 0, g: 0, b: 0, a: 0 };
-  const [r, g, b, a = '1'] = parts[1].split(/[,\s/]+/).filter(Boolean);
-  return { r: Number(r) / 255, g: Number(g) / 255, b: Number(b) / 255, a: Number(a) };
-}
+const parseColour = ([r, g, b, a]) => ({ r: r / 255, g: g / 255, b: b / 255, a });
 
 // The colour the layers show, the last one painted first (white under all).
 function composite(layers) {
@@ -78,11 +86,18 @@ export async function tabTo(client, query) {
 // Asserts that the focused control shows a solid ring of at least 2 px whose
 // colour keeps 3:1 against the control's fill and the ground around it.
 export async function assertFocusRing(client, where) {
-  const focus = await client.executeScript(FOCUS_SCRIPT, []);
+  // The ring fades in with the control's colour transition: it is measured once it stands still.
+  let last = '';
+  const focus = await waitFor(async () => {
+    const now = await client.executeScript(FOCUS_SCRIPT, []);
+    const same = JSON.stringify(now) === last;
+    last = JSON.stringify(now);
+    return same ? now : null;
+  }, { interval: 150, message: `the focus ring standing still (${where})` });
   const ring = parseColour(focus.ring.colour);
   const fill = contrast(ring, composite(focus.fill));
   const around = contrast(ring, composite(focus.around));
-  const detail = `${where}, ${focus.name}: ${JSON.stringify({ ...focus, fill: fill.toFixed(2), around: around.toFixed(2) })}`;
+  const detail = `${where}, ${focus.name}: ${JSON.stringify({ ...focus, contrast: { fill: fill.toFixed(2), around: around.toFixed(2) } })}`;
   assert.equal(focus.ring.style, 'solid', `a ring is drawn: ${detail}`);
   assert.ok(focus.ring.width >= 2 && ring.a === 1, `the ring is 2 px and opaque: ${detail}`);
   assert.ok(fill >= 3 && around >= 3, `the ring keeps 3:1 against the fill and the ground: ${detail}`);

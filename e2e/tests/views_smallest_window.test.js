@@ -273,6 +273,10 @@ describe('the views in the smallest window', () => {
     await waitFor(async () => (await client.executeScript(PROFILE_LABEL, [])).endsWith(`: ${preset}`), {
       message: `the profile shown as "${preset}" again (${where})`,
     });
+    // The slider's tooltip, shown while it has the focus, goes with the focus.
+    await client.executeScript('document.activeElement.blur();', []);
+    await waitGone(client, { role: 'tooltip' });
+    await waitFor(async () => (await toasts(client)).length === 0, { timeout: 30000, message: 'the notices gone' });
   }
 
   it('opens the toolbar\'s types and profile menus with their tooltips closed', async () => {
@@ -386,10 +390,14 @@ describe('the views in the smallest window', () => {
     await find(client, notice);
     await chooseOption(client, profile, 'auto');
     await waitGone(client, notice);
+    // Both notices in, standing still (they slide in).
+    let last = '';
     const shown = await waitFor(async () => {
       const all = await client.executeScript(TOAST_SCRIPT, []);
-      return all.filter((t) => t.text.includes(texts.saved)).length >= 2 ? all : null;
-    }, { message: `two "${texts.saved}" notices (${where})` });
+      const same = JSON.stringify(all) === last;
+      last = JSON.stringify(all);
+      return same && all.filter((t) => t.text.includes(texts.saved)).length >= 2 ? all : null;
+    }, { interval: 250, message: `two "${texts.saved}" notices standing still (${where})` });
     await keepWindowShot(client, `two-notices-${where}`);
     const detail = JSON.stringify(shown);
     for (const [index, toast] of shown.entries()) {

@@ -1,11 +1,14 @@
 // How many entries of the project's mapping a restore uses: the project's
 // whole mapping, every document anonymized in it, asked of the backend
-// whenever the project or the open document's mapping changes.
+// whenever the project or the open document's mapping changes. The guided
+// tour asks the backend nothing: its demo project's mapping is the demo
+// letter's.
 import { useEffect, useState } from 'react';
 import { api } from '../api/backendApi';
 import { ApiError } from '../api/apiError';
 import { useAnonymizationStore } from '../stores/anonymizationStore';
 import { useProjectStore } from '../stores/projectStore';
+import { useTourStore } from '../stores/tourStore';
 
 const NOTHING_TO_RESTORE = new Set(['MAPPING_NOT_FOUND', 'PROJECT_NOT_FOUND']);
 
@@ -14,8 +17,10 @@ export function useRestoreEntryCount(projectId: string): number | null {
   const [count, setCount] = useState<{ projectId: string; entries: number } | null>(null);
   const documentMapping = useAnonymizationStore((state) => state.mapping);
   const hasActiveMapping = useProjectStore((state) => state.hasActiveMapping);
+  const tourRunning = useTourStore((state) => state.running);
 
   useEffect(() => {
+    if (tourRunning) return undefined;
     let current = true;
     api.projects
       .getMapping(projectId)
@@ -28,7 +33,8 @@ export function useRestoreEntryCount(projectId: string): number | null {
     return () => {
       current = false;
     };
-  }, [projectId, documentMapping, hasActiveMapping]);
+  }, [projectId, documentMapping, hasActiveMapping, tourRunning]);
 
+  if (tourRunning) return documentMapping.length;
   return count?.projectId === projectId ? count.entries : null;
 }

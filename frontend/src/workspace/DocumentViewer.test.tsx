@@ -194,24 +194,24 @@ describe('the next step after a run the user started', () => {
   const anna = detection({ id: 'det-anna', start: 18, end: 30, confidence: 0.95 });
   const finish = () => act(() => completeReview([anna]));
   const anonymizeButton = () => screen.getByRole('button', { name: 'Anonymize' });
-
-  it('takes the focus to Anonymize once the review shows, the pressed Detect button having gone', async () => {
+  /** The document open, and Detect pressed from the keyboard's focus. */
+  const pressDetect = () => {
     openDocument();
     renderViewer();
     const detect = screen.getByRole('button', { name: /Detect PII/ });
     detect.focus();
     fireEvent.click(detect);
+  };
+
+  it('takes the focus to Anonymize once the review shows, the pressed Detect button having gone', async () => {
+    pressDetect();
     await waitFor(() => expect(screen.queryByRole('button', { name: /Detect PII/ })).toBeNull());
     finish();
     await waitFor(() => expect(document.activeElement).toBe(anonymizeButton()));
   });
 
   it('leaves the focus where the user moved it during the run', async () => {
-    openDocument();
-    renderViewer();
-    const detect = screen.getByRole('button', { name: /Detect PII/ });
-    detect.focus();
-    fireEvent.click(detect);
+    pressDetect();
     const copy = await screen.findByRole('button', { name: /Copy original/ });
     copy.focus();
     finish();

@@ -2,8 +2,10 @@ import { useTranslation } from 'react-i18next';
 import { Toaster as Sonner } from 'sonner';
 import { useThemeStore } from '../../stores/themeStore';
 
-// An export can tell several things at once (saved, layout kept, parts removed).
-const VISIBLE_TOASTS = 5;
+// Shown at once, one above the other (an export can tell several things:
+// saved, layout kept, parts removed); a further one comes as one of them goes,
+// so the notices never cover more of the window than three.
+const VISIBLE_TOASTS = 3;
 
 /**
  * The toast area at the bottom right, in the theme in force. Toasts stand one

@@ -1,19 +1,23 @@
 // Starts the stand-in backend on a free loopback port for a benchmark and
-// answers its API base once the backend has announced where it listens.
+// answers its API base once the backend has announced where it listens. It
+// runs on the data folder the caller made for it, never on the user's.
 import { spawn } from 'node:child_process';
+
+import { checkedOwnDataFolder } from '../e2e/lib/own_data_folder.js';
 
 export const benchToken = 'bench-token';
 export const benchLaunchId = 'bench-launch';
 export const benchHeaders = { 'X-Veskor-Token': benchToken, 'X-Veskor-Launch-Id': benchLaunchId };
 
 export async function startBackend(backendBinary, dataDir) {
+  const env = checkedOwnDataFolder({
+    ...process.env,
+    VESKOR_API_TOKEN: benchToken,
+    VESKOR_NATIVE_LAUNCH_ID: benchLaunchId,
+    VESKOR_DATA_DIR: dataDir,
+  });
   const child = spawn(backendBinary, ['serve', '--host', '127.0.0.1', '--port', '0'], {
-    env: {
-      ...process.env,
-      VESKOR_API_TOKEN: benchToken,
-      VESKOR_NATIVE_LAUNCH_ID: benchLaunchId,
-      VESKOR_DATA_DIR: dataDir,
-    },
+    env,
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const port = await new Promise((resolve, reject) => {

@@ -2,11 +2,12 @@
 // backend's origin (the readiness navigation, just before `backend-ready`),
 // against the stand-in backend's own time from start to its listener
 // announcement. Prints the ratio.
-import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 
 import { startHost, waitFor } from '../e2e/lib/host.js';
+import { makeOwnDataFolder } from '../e2e/lib/own_data_folder.js';
+import { startBackend } from './backend_process.mjs';
 
 const [backendBinary] = process.argv.slice(2);
 
@@ -18,22 +19,21 @@ function startEpochMs(pid) {
   return (btime + startTicks / hz) * 1000;
 }
 
+// One start of the backend on a fresh data folder of its own, as the host
+// starts it on a first start.
 async function backendAnnouncementMs() {
-  const started = Date.now();
-  const child = spawn(backendBinary, ['serve', '--host', '127.0.0.1', '--port', '0'], {
-    env: { ...process.env, VESKOR_API_TOKEN: 'bench', VESKOR_NATIVE_LAUNCH_ID: 'bench' },
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const ms = await new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      if (out.includes('VESKOR_SIDECAR_BOUND')) resolve(Date.now() - started);
-    });
-    child.on('exit', () => reject(new Error('the backend ended before announcing')));
-  });
-  child.kill('SIGKILL');
-  return ms;
+  const folder = makeOwnDataFolder('veskor-bench-start-');
+  try {
+    const started = Date.now();
+    const { child } = await startBackend(backendBinary, folder.dir);
+    const ms = Date.now() - started;
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    child.kill('SIGKILL');
+    await ended;
+    return ms;
+  } finally {
+    folder.remove();
+  }
 }
 
 const host = await startHost();

@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { startHost, waitFor } from '../e2e/lib/host.js';
+import { checkedOwnDataFolder } from '../e2e/lib/own_data_folder.js';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2000);
 // The round trips run in alternating blocks, the host's and the bare window's,
@@ -52,7 +53,7 @@ async function hostStartup() {
   const timeline = path.join(scratch, 'timeline');
   const spawned = Date.now();
   const child = spawn(hostBinary, [], {
-    env: { ...process.env, VESKOR_DATA_DIR: path.join(scratch, 'data'), VESKOR_STARTUP_TIMELINE: timeline },
+    env: checkedOwnDataFolder({ ...process.env, VESKOR_DATA_DIR: path.join(scratch, 'data'), VESKOR_STARTUP_TIMELINE: timeline }),
     stdio: 'ignore',
   });
   let exited = null;

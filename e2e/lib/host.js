@@ -10,6 +10,7 @@ import path from 'node:path';
 import WebDriver from 'webdriver';
 
 import './file_guard.js';
+import { checkedOwnDataFolder } from './own_data_folder.js';
 import { ProcessTree } from './process_tree.js';
 import { seedSettings } from './seeded_settings.js';
 
@@ -66,12 +67,18 @@ function within(promise, ms, what) {
 export async function startHost({ env = {}, binary = hostBinary, cleanup = () => {}, tourTaken = false, settings = {}, dataDir: kept, sessionTimeout = STARTUP_TIMEOUT } = {}) {
   const dataDir = kept ?? mkdtempSync(path.join(os.tmpdir(), 'veskor-e2e-'));
   const tree = new ProcessTree(`the host on ${dataDir}`);
-  const hostEnv = tree.env({
-    ...process.env,
-    VESKOR_E2E_AUTOMATION: '1',
-    VESKOR_DATA_DIR: dataDir,
-    ...env,
-  });
+  let hostEnv;
+  try {
+    hostEnv = tree.env(checkedOwnDataFolder({
+      ...process.env,
+      VESKOR_E2E_AUTOMATION: '1',
+      VESKOR_DATA_DIR: dataDir,
+      ...env,
+    }));
+  } catch (error) {
+    if (!kept) rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  }
   delete hostEnv.APPDIR;
   let client;
   let output = '';

@@ -7,13 +7,15 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 
+import { checkedOwnDataFolder } from './own_data_folder.js';
+
 const ANNOUNCEMENT = 'VESKOR_SIDECAR_BOUND ';
 
 export async function seedSettings(hostBinary, env, settings) {
   const backend = path.join(path.dirname(hostBinary), 'backend', 'veskor-backend');
   if (!existsSync(backend)) throw new Error(`no backend next to ${hostBinary} to seed settings with`);
   const child = spawn(backend, ['serve', '--host', '127.0.0.1', '--port', '0', '--dev-allow-no-token'], {
-    env,
+    env: checkedOwnDataFolder(env),
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';

@@ -156,7 +156,13 @@ describe('the review toolbar in its widest state', () => {
     await click(client, { role: 'button', name: 'Reject', within: 'aside[data-tour="review-panel"]' });
     await waitForToast(client, 'Detection rejected');
     const confirms = await findAll(client, { role: 'button', name: 'Confirm', within: 'aside[data-tour="review-panel"]' });
-    await client.elementClick(confirms.at(-1)[ELEMENT_KEY]);
+    // The notices stand one above the other at the bottom right, over the panel's
+    // last rows for a moment: the last row is pressed once nothing covers it.
+    await waitFor(async () => client.elementClick(confirms.at(-1)[ELEMENT_KEY]).then(() => true, () => false), {
+      timeout: 20000,
+      interval: 250,
+      message: 'the last Confirm pressed',
+    });
     await waitFor(() => client.executeScript('return !!document.querySelector(\'[data-testid="review-toolbar"] [data-status="confirmed"]\');', []), { message: 'a confirmed count' });
     // A type filter: the Types button shows the number of types still shown.
     await click(client, { selector: '[data-testid="review-toolbar"] [data-tour="toolbar-types"]' });

@@ -8,14 +8,20 @@
 // default types keep each name whole in its cell; and the rule dialog at its
 // tallest, after a failed save, shows its buttons without scrolling and its
 // fields at their heights. The menus, the restored answer, the types and the
-// rule dialog are seen in English (light) and in German (dark).
+// rule dialog are seen in English (light) and in German (dark), and so are:
+// the focus ring of each primary control against its fill and its ground, the
+// next step (Anonymize) at hand once a run ends, the restore tab's count
+// against the entries the restore uses, a profile's name marked as changed
+// once the review's slider left it, the restart notice only after a change
+// that needs one, and two notices readable at once.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/host.js';
 import { anonymize, detect, pasteDocument, pasteIntoBox, requireTools, startRoadHost } from '../lib/main_road_flows.js';
 import { anonymizedText } from '../lib/main_road_result.js';
-import { backend, chooseOption, click, ELEMENT_KEY, find, findAll, openSettings, pattern, resizeWindow, toasts, typeInto, waitGone } from '../lib/main_road_page.js';
+import { backend, chooseOption, click, ELEMENT_KEY, find, findAll, isShown, openSettings, pattern, resizeWindow, toasts, typeInto, waitGone } from '../lib/main_road_page.js';
+import { assertFocusRing, KEY, pressKey, tabTo } from '../lib/focus_ring.js';
 import { chooseLanguage, chooseTheme, dragAcross, keepWindowShot, press } from '../lib/window_views.js';
 
 const WIDTH = 1024;
@@ -134,6 +140,17 @@ const DEFAULT_TYPES_SCRIPT = `
   });`;
 // The height of a text field and of a drop-down in a dialog (2.25rem).
 const FIELD_HEIGHT = 36;
+// The notices on screen: each one's box, and whether the centre of its text is
+// its own (no other notice over it).
+const TOAST_SCRIPT = `
+  return [...document.querySelectorAll('[data-sonner-toast]')].filter((t) => t.dataset.removed !== 'true').map((t) => {
+    const r = t.getBoundingClientRect();
+    const text = (t.querySelector('[data-title]') || t).getBoundingClientRect();
+    const hit = document.elementFromPoint(text.left + text.width / 2, text.top + text.height / 2);
+    return { text: t.innerText.trim(), top: r.top, bottom: r.bottom, left: r.left, right: r.right, own: !!hit && t.contains(hit),
+             windowWidth: window.innerWidth, windowHeight: window.innerHeight };
+  });`;
+const PROFILE_LABEL = 'return document.querySelector(\'[data-tour="toolbar-profile"]\').getAttribute("aria-label");';
 
 requireTools();
 
@@ -224,10 +241,50 @@ describe('the views in the smallest window', () => {
     }
   }
 
+  // Once a run ended, the next step is at most two Tabs away, and its button
+  // shows its focus ring.
+  async function checkNextStep(name, where) {
+    let tabs = 0;
+    const focused = () => client.executeScript('return document.activeElement.textContent.trim();', []);
+    while ((await focused()) !== name && tabs < 2) {
+      await pressKey(client, KEY.tab);
+      tabs += 1;
+    }
+    assert.equal(await focused(), name, `${name} within two Tabs of the ended run (${where})`);
+    await tabTo(client, { role: 'button', name });
+    await assertFocusRing(client, where);
+  }
+
+  // Applies a preset from the toolbar, moves the review's slider to 0 % with
+  // the keyboard and back: the profile's name says it was changed meanwhile.
+  async function checkProfileChange(preset, changed, where) {
+    await click(client, { selector: '[data-tour="toolbar-profile"]' });
+    await click(client, { role: 'menuitemradio', text: preset });
+    await waitGone(client, { selector: '[role="menu"]' });
+    await waitFor(async () => (await client.executeScript(PROFILE_LABEL, [])).endsWith(`: ${preset}`), { message: `the profile ${preset} applied` });
+    const slider = await find(client, { selector: '[data-tour="toolbar-sensitivity"] input[type="range"]' });
+    await client.executeScript('arguments[0].focus();', [slider]);
+    await pressKey(client, '\uE011');
+    await waitFor(async () => (await client.executeScript(PROFILE_LABEL, [])).endsWith(`: ${changed}`), {
+      message: `the profile shown as "${changed}" (${where})`,
+    });
+    await keepWindowShot(client, `profile-changed-${where}`);
+    for (let step = 0; step < 10; step += 1) await pressKey(client, '\uE014');
+    await waitFor(async () => (await client.executeScript(PROFILE_LABEL, [])).endsWith(`: ${preset}`), {
+      message: `the profile shown as "${preset}" again (${where})`,
+    });
+    // The slider's tooltip, shown while it has the focus, goes with the focus.
+    await client.executeScript('document.activeElement.blur();', []);
+    await waitGone(client, { role: 'tooltip' });
+    await waitFor(async () => (await toasts(client)).length === 0, { timeout: 30000, message: 'the notices gone' });
+  }
+
   it('opens the toolbar\'s types and profile menus with their tooltips closed', async () => {
     await pasteDocument(client, DOCUMENT);
     await detect(client);
+    await checkNextStep('Anonymize', 'en-light');
     await checkToolbarMenus('en-light');
+    await checkProfileChange('HR', 'HR (modified)', 'en-light');
   });
 
   it('draws a name marked inside a rejected finding, and offers only the marking bar over a selection in a mark', async () => {
@@ -274,12 +331,26 @@ describe('the views in the smallest window', () => {
   // language) and reads both panels to their last line.
   async function checkRestoredReply(tab, where) {
     await click(client, { role: 'tab', name: tab });
-    await pasteIntoBox(client, reply.join('\n'));
+    // The count the tab shows is the count of the mapping the restore uses, and
+    // every entry of it restores.
+    const mapping = (await backend(client, 'GET', '/projects/default/mapping')).body;
+    const shown = await find(client, { selector: '[data-testid="restore-entry-count"]' });
+    const said = await client.executeScript('return arguments[0].textContent;', [shown]);
+    assert.equal(Number(/\d+/.exec(said)[0]), mapping.entry_count, `the count against the mapping (${where}): ${said}`);
+    const everyEntry = `Alle: ${mapping.entries.map((entry) => entry.placeholder).join(' ')}`;
+    await pasteIntoBox(client, [everyEntry, ...reply].join('\n'));
     // A notice of the step before (the anonymized result's, the failed save's) may
     // still stand over the button, at the bottom right: a person waits for it to go.
     await waitFor(async () => (await toasts(client)).length === 0, { timeout: 30000, message: 'no notice over the view' });
+    await tabTo(client, { role: 'button', name: tab });
+    await assertFocusRing(client, `${where}, restore`);
     await click(client, { role: 'button', name: tab });
     await find(client, { selector: '[data-testid="deanonymize-restored"]' }, { timeout: 30000 });
+    const restored = await client.executeScript('return document.querySelector(\'[data-testid="deanonymize-restored"]\').textContent;', []);
+    const firstLine = restored.split('\n')[0];
+    for (const entry of mapping.entries) {
+      assert.ok(firstLine.includes(entry.original_text), `${entry.placeholder} restored (${where}): ${firstLine}`);
+    }
     await keepWindowShot(client, `restore-result-${where}`);
 
     for (const panel of ['[data-testid="deanonymize-input"]', '[data-testid="deanonymize-restored"]']) {
@@ -295,6 +366,8 @@ describe('the views in the smallest window', () => {
 
   it(`shows a restored answer of ${REPLY_LINES} lines to its last line in both panels`, async () => {
     await anonymize(client);
+    await tabTo(client, { role: 'button', name: 'Copy for LLM' });
+    await assertFocusRing(client, 'en-light, result');
     const placeholders = [...new Set((await anonymizedText(client)).match(/\[[A-Z_]+_\d+\]/g))];
     assert.ok(placeholders.length >= 2, `placeholders in the result: ${placeholders}`);
     reply = Array.from({ length: REPLY_LINES }, (_, index) =>
@@ -305,9 +378,41 @@ describe('the views in the smallest window', () => {
     await find(client, { text: pattern(/^\d+ pseudonyms restored to original data\.$/), selector: 'span' });
   });
 
+  // The compute profile's restart notice: not there while nothing changed,
+  // there after another profile was chosen, gone once the first is chosen
+  // again; the two "saved" notices of the two changes are both readable.
+  async function checkRestartNotice(texts, where) {
+    const notice = { text: texts.restart };
+    const profile = { selector: `[role="combobox"][aria-label="${texts.computeProfile}"]` };
+    await find(client, profile);
+    assert.equal(await isShown(client, notice), false, `no restart notice before a change (${where})`);
+    await chooseOption(client, profile, 'light');
+    await find(client, notice);
+    await chooseOption(client, profile, 'auto');
+    await waitGone(client, notice);
+    // Both notices in, standing still (they slide in).
+    let last = '';
+    const shown = await waitFor(async () => {
+      const all = await client.executeScript(TOAST_SCRIPT, []);
+      const same = JSON.stringify(all) === last;
+      last = JSON.stringify(all);
+      return same && all.filter((t) => t.text.includes(texts.saved)).length >= 2 ? all : null;
+    }, { interval: 250, message: `two "${texts.saved}" notices standing still (${where})` });
+    await keepWindowShot(client, `two-notices-${where}`);
+    const detail = JSON.stringify(shown);
+    for (const [index, toast] of shown.entries()) {
+      assert.ok(toast.own, `each notice's text is its own to see: ${detail}`);
+      assert.ok(toast.top >= 0 && toast.bottom <= toast.windowHeight && toast.right <= toast.windowWidth, `inside the window: ${detail}`);
+      for (const other of shown.slice(index + 1)) {
+        assert.ok(other.top >= toast.bottom - 0.5 || other.bottom <= toast.top + 0.5, `the notices do not overlap: ${detail}`);
+      }
+    }
+    await waitFor(async () => (await toasts(client)).length === 0, { timeout: 30000, message: 'the notices gone' });
+  }
+
   for (const [language, theme, texts] of [
-    ['en', 'light', { add: 'Add rule', cancel: 'Cancel', save: 'Save' }],
-    ['de', 'dark', { add: 'Regel hinzufügen', cancel: 'Abbrechen', save: 'Speichern' }],
+    ['en', 'light', { add: 'Add rule', cancel: 'Cancel', save: 'Save', computeProfile: 'Compute Profile', restart: 'Changes take effect on restart.', saved: 'Settings saved' }],
+    ['de', 'dark', { add: 'Regel hinzufügen', cancel: 'Abbrechen', save: 'Speichern', computeProfile: 'Rechenprofil', restart: 'Änderungen werden nach einem Neustart wirksam.', saved: 'Einstellungen gespeichert' }],
   ]) {
     it(`keeps the rule dialog's buttons in view at its tallest after a failed save (${language}, ${theme})`, async () => {
       await chooseTheme(client, theme);
@@ -325,6 +430,7 @@ describe('the views in the smallest window', () => {
           assert.ok(apart, `${name} and ${other.name} in cells of their own`);
         }
       }
+      await checkRestartNotice(texts, `${language}-${theme}`);
       await click(client, { role: 'button', text: texts.add });
       const dialog = '[role="dialog"]';
       await find(client, { selector: '#rule-term' });
@@ -362,8 +468,14 @@ describe('the views in the smallest window', () => {
   it('in German and dark, shows the restored answer to its last line and opens the toolbar\'s menus without their tooltips', async () => {
     await checkRestoredReply('De-Anonymisieren', 'de-dark');
     await click(client, { role: 'tab', name: 'Anonymisieren' });
+    await tabTo(client, { role: 'button', name: 'Für die KI kopieren' });
+    await assertFocusRing(client, 'de-dark, result');
     await click(client, { role: 'button', name: 'Erkennungen bearbeiten' });
     await find(client, { selector: '[data-tour="toolbar-profile"]' }, { timeout: 30000 });
     await checkToolbarMenus('de-dark');
+    await checkProfileChange('Personalwesen', 'Personalwesen (geändert)', 'de-dark');
+    await click(client, { role: 'button', name: 'Erneut erkennen' });
+    await find(client, { role: 'button', name: 'Anonymisieren' }, { timeout: 60000 });
+    await checkNextStep('Anonymisieren', 'de-dark');
   });
 });

@@ -1,7 +1,7 @@
 // The strip under the review: what an anonymization will replace, what the
 // filters leave in clear text, and the button that starts it.
 import { EyeOff, Loader2, ShieldCheck } from 'lucide-react';
-import { useMemo } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Detection } from '../api/records';
 import { Button } from '../components/ui/button';
@@ -15,6 +15,8 @@ export interface AnonymizeBarProps {
   disabledLabels: string[];
   isAnonymizing: boolean;
   onAnonymize: () => void;
+  /** Told the Anonymize button once the bar has come. */
+  onShown?: (anonymizeButton: HTMLButtonElement) => void;
 }
 
 /** The strip under the review: what will be replaced, and the button that does it. */
@@ -25,8 +27,14 @@ export function AnonymizeBar({
   disabledLabels,
   isAnonymizing,
   onAnonymize,
+  onShown,
 }: AnonymizeBarProps) {
   const { t } = useTranslation();
+  const anonymizeButton = useRef<HTMLButtonElement>(null);
+  const shownTo = useRef(onShown);
+  useEffect(() => {
+    if (anonymizeButton.current) shownTo.current?.(anonymizeButton.current);
+  }, []);
   const counts = useMemo(
     () => anonymizeCounts(detections, enabledTypes, confidenceThreshold, disabledLabels),
     [detections, enabledTypes, confidenceThreshold, disabledLabels],
@@ -66,7 +74,7 @@ export function AnonymizeBar({
               </span>
             )}
           </p>
-          <Button size="sm" onClick={onAnonymize} disabled={counts.ready === 0}>
+          <Button ref={anonymizeButton} size="sm" onClick={onAnonymize} disabled={counts.ready === 0}>
             <ShieldCheck aria-hidden="true" className="size-4" />
             {t('anonymize.anonymize')}
           </Button>

@@ -223,6 +223,8 @@ export interface DeanonymizeResult {
   replacements_made: number;
   unmatched_placeholders: string[];
   exact_restore: boolean;
+  /** Every placeholder of the input the restore recognised, in any form: UTF-8 byte ranges of the input. */
+  placeholder_spans?: { begin: number; end: number }[];
 }
 
 export interface RestoredFile {

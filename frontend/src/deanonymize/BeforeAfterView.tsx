@@ -1,7 +1,7 @@
 // The answer as sent, its placeholders marked, beside the restored text.
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
-import { placeholderPieces } from '../detection/placeholderPieces';
+import { recognisedPieces, type ByteSpan } from './recognisedPlaceholders';
 
 // Each text scrolls inside itself: as high as its text, at most 500 px, and no
 // higher than the room the view leaves it, so its last line is always reachable.
@@ -9,9 +9,15 @@ const COLUMN = 'flex min-h-0 min-w-0 flex-1 basis-0 flex-col gap-1';
 const TEXT =
   'max-h-[500px] min-h-0 overflow-auto rounded-md border p-3 font-mono text-sm break-words whitespace-pre-wrap';
 
-export function BeforeAfterView({ inputText, restoredText }: { inputText: string; restoredText: string }) {
+export interface BeforeAfterViewProps {
+  inputText: string;
+  restoredText: string;
+  recognisedSpans: readonly ByteSpan[] | null;
+}
+
+export function BeforeAfterView({ inputText, restoredText, recognisedSpans }: BeforeAfterViewProps) {
   const { t } = useTranslation();
-  const pieces = useMemo(() => placeholderPieces(inputText), [inputText]);
+  const pieces = useMemo(() => recognisedPieces(inputText, recognisedSpans), [inputText, recognisedSpans]);
   return (
     <div className="flex min-h-48 flex-1 gap-4">
       <div className={COLUMN}>

@@ -61,24 +61,50 @@ describe('what the tab shows', () => {
       mapping: [],
       shows: /destroyed by choice on .*2026/,
     },
-    {
-      name: 'the same project with a result still open: the input',
-      state: { currentProject: project('p1', { mapping_destroyed_at: '2026-03-04T10:00:00Z' }), hasActiveMapping: false },
-      mapping: [entry],
-      shows: 'Active mapping: 1 entity. Paste the LLM response below.',
-    },
-    {
-      name: 'an active mapping without an open result: the banner counts 0',
-      state: { hasActiveMapping: true },
-      mapping: [],
-      shows: 'Active mapping: 0 entities. Paste the LLM response below.',
-    },
     { name: 'no mapping at all: the notice', state: { hasActiveMapping: false }, mapping: [], shows: 'No Mapping Available' },
   ])('$name', ({ state, mapping, shows }) => {
     useProjectStore.setState(state);
     useAnonymizationStore.setState({ mapping });
     view();
     expect(screen.getByText(shows)).toBeTruthy();
+  });
+
+  it.each([
+    { name: 'the same project with a result still open', state: { currentProject: project('p1', { mapping_destroyed_at: '2026-03-04T10:00:00Z' }), hasActiveMapping: false }, mapping: [entry] },
+    { name: 'an active mapping without an open result', state: { hasActiveMapping: true }, mapping: [] },
+  ])('$name, before the backend told the count: the input', ({ state, mapping }) => {
+    useProjectStore.setState(state);
+    useAnonymizationStore.setState({ mapping });
+    view();
+    expect(field()).toBeTruthy();
+  });
+});
+
+describe('the count of the entries the restore uses', () => {
+  const MAPPING_ROUTE = 'GET /api/projects/p1/mapping';
+  const entries = (count: number) => ({ json: { entry_count: count, entries: [] } });
+
+  it('counts the project\'s whole mapping, not the open document\'s, and counts again when a document is anonymized', async () => {
+    api.answer(MAPPING_ROUTE, entries(14), entries(16));
+    useAnonymizationStore.setState({ mapping: [entry] });
+    view();
+    expect(await screen.findByText('Active mapping: 14 entities. Paste the LLM response below.')).toBeTruthy();
+    act(() => useAnonymizationStore.setState({ mapping: [entry, { ...entry, placeholder: '[PERSON_2]' }] }));
+    expect(await screen.findByText('Active mapping: 16 entities. Paste the LLM response below.')).toBeTruthy();
+  });
+
+  it('counts the project\'s entries while the open document has none of its own', async () => {
+    api.answer(MAPPING_ROUTE, entries(2));
+    useProjectStore.setState({ hasActiveMapping: false });
+    view();
+    expect(await screen.findByText('Active mapping: 2 entities. Paste the LLM response below.')).toBeTruthy();
+  });
+
+  it('shows the no-mapping notice when the project has no mapping, whatever the open document holds', async () => {
+    api.answer(MAPPING_ROUTE, { status: 404, json: { error_code: 'MAPPING_NOT_FOUND', detail: 'The project has no mapping.' } });
+    useAnonymizationStore.setState({ mapping: [entry] });
+    view();
+    expect(await screen.findByText('No Mapping Available')).toBeTruthy();
   });
 
   it('the no-mapping notice leads to the Anonymize tab', () => {
@@ -103,6 +129,31 @@ describe('text restore', () => {
     const marks = [...screen.getByTestId('deanonymize-input').querySelectorAll('mark')].map((mark) => mark.textContent);
     expect(marks).toEqual(['[PERSON_1]', '[IBAN_9]']);
     expect(screen.queryByText(/Restored exactly/)).toBeNull();
+  });
+
+  it.each([
+    {
+      name: 'every form the restore recognised, by the spans it answers (UTF-8 bytes of the input)',
+      input: 'Grüße an PERSON_2 und [Person 3].',
+      spans: [{ begin: 11, end: 19 }, { begin: 24, end: 34 }],
+      marks: ['PERSON_2', '[Person 3]'],
+    },
+    { name: 'the bracketed exact forms when the answer names no spans', input: 'An [PERSON_1] und PERSON_2.', spans: undefined, marks: ['[PERSON_1]'] },
+    {
+      name: 'no span that cuts a character or overlaps the one before',
+      input: 'ü PERSON_2',
+      spans: [{ begin: 1, end: 2 }, { begin: 3, end: 11 }, { begin: 4, end: 6 }],
+      marks: ['PERSON_2'],
+    },
+  ])('marks in the input $name', async ({ input, spans, marks }) => {
+    api.answer(TEXT_ROUTE, answer({ placeholder_spans: spans, unmatched_placeholders: [] }));
+    view();
+    paste(input);
+    fireEvent.click(restoreButton());
+    await screen.findByTestId('deanonymize-input');
+    const marked = [...screen.getByTestId('deanonymize-input').querySelectorAll('mark')].map((mark) => mark.textContent);
+    expect(marked).toEqual(marks);
+    expect(screen.getByTestId('deanonymize-input').textContent).toBe(input);
   });
 
   it('says when the restore was exact', async () => {
@@ -214,7 +265,7 @@ describe('lifecycle', () => {
     fireEvent.click(screen.getByRole('radio', { name: 'Open file' }));
     fireEvent.click(screen.getByRole('button', { name: 'drop text' }));
     expect(field().value).toBe('dropped [PERSON_1]');
-    expect(api.sent).toEqual([]);
+    expect(api.sent.filter((request) => request.method !== 'GET')).toEqual([]);
   });
 
   it('a newer restore aborts the older one; only its answer shows', async () => {

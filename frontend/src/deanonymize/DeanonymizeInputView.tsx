@@ -15,7 +15,8 @@ export interface FileIntake {
 
 interface InputViewProps extends FileIntake {
   session: RestoreSession;
-  mappingEntries: number;
+  /** The entries the restore uses; null until the backend said. */
+  mappingEntries: number | null;
 }
 
 export function DeanonymizeInputView({ session, mappingEntries, DropArea, FileButton }: InputViewProps) {
@@ -39,10 +40,15 @@ export function DeanonymizeInputView({ session, mappingEntries, DropArea, FileBu
 
   return (
     <div className="mx-auto flex w-full max-w-4xl flex-col gap-4 p-6">
-      <div className="flex items-start gap-2 rounded-md border border-blue-300 bg-blue-50 p-3 text-sm text-blue-900 dark:border-blue-800 dark:bg-blue-950 dark:text-blue-100">
-        <Info aria-hidden="true" className="mt-0.5 size-4 flex-none" />
-        {t('deanonymize.activeMapping', { count: mappingEntries })}
-      </div>
+      {mappingEntries !== null && (
+        <div
+          data-testid="restore-entry-count"
+          className="flex items-start gap-2 rounded-md border border-blue-300 bg-blue-50 p-3 text-sm text-blue-900 dark:border-blue-800 dark:bg-blue-950 dark:text-blue-100"
+        >
+          <Info aria-hidden="true" className="mt-0.5 size-4 flex-none" />
+          {t('deanonymize.activeMapping', { count: mappingEntries })}
+        </div>
+      )}
       <div data-tour="deanon-input" className="flex flex-col gap-3">
         <div role="radiogroup" className="inline-flex w-fit gap-1 rounded-md bg-muted p-1">
           {choice('paste', t('deanonymize.tabPaste'), <ClipboardPaste aria-hidden="true" className="size-4" />)}

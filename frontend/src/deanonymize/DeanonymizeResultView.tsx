@@ -98,7 +98,7 @@ export function DeanonymizeResultView({ outcome, onStartOver }: { outcome: Resto
           </p>
         </div>
       )}
-      <BeforeAfterView inputText={outcome.inputText} restoredText={outcome.restoredText} />
+      <BeforeAfterView inputText={outcome.inputText} restoredText={outcome.restoredText} recognisedSpans={outcome.recognisedSpans} />
     </div>
   );
 }

@@ -1,5 +1,6 @@
 // What a successful restore shows: the input, the restored text and what
 // could not be restored.
+import { readByteSpans, type ByteSpan } from './recognisedPlaceholders';
 import type { DeanonymizeFileResult, DeanonymizeResult, RestoredFile, RestoreWarning } from '../api/records';
 
 export interface RestoreOutcome {
@@ -8,6 +9,8 @@ export interface RestoreOutcome {
   replacementsMade: number;
   unmatchedPlaceholders: string[];
   exactRestore: boolean;
+  /** The placeholders of the input the restore recognised; null when the answer does not say. */
+  recognisedSpans: ByteSpan[] | null;
   fileDownload: RestoredFile | null;
   warnings: RestoreWarning[];
 }
@@ -18,6 +21,7 @@ export const textOutcome = (inputText: string, answer: DeanonymizeResult): Resto
   replacementsMade: answer.replacements_made,
   unmatchedPlaceholders: answer.unmatched_placeholders ?? [],
   exactRestore: answer.exact_restore === true,
+  recognisedSpans: readByteSpans(answer.placeholder_spans),
   fileDownload: null,
   warnings: [],
 });

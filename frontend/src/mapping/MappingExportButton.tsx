@@ -45,7 +45,7 @@ export function MappingExportButton({ projectId, projectName, disabled = false }
           {FORMATS.map(({ format, key }) => (
             <Menu.Item
               key={format}
-              className="cursor-default rounded-sm px-2 py-1.5 text-sm outline-none select-none focus:bg-accent focus:text-accent-foreground"
+              className="cursor-default rounded-sm px-2 py-1.5 text-sm select-none focus:bg-accent focus:text-accent-foreground"
               onSelect={() =>
                 void exportMapping({ projectId, projectName, format, language: i18n.language, setRunning, t })
               }

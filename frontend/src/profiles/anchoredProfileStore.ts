@@ -1,5 +1,6 @@
-// The profile applied or created last, so that a setup changed afterwards
-// can be shown as that profile "modified". Memory only: a reload forgets it.
+// The profile applied or created last (a saved profile's id, or a preset's
+// select value), so that a setup changed afterwards can be shown as that
+// profile "modified". Memory only: a reload forgets it.
 import { create } from 'zustand';
 
 interface AnchoredProfileState {

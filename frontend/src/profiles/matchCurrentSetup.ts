@@ -1,5 +1,5 @@
 // Which saved profile or built-in preset the current detection setup equals.
-import { CUSTOM_SETUP_ID, PRESET_ID_PREFIX, PRESETS, type Preset } from './presets';
+import { CUSTOM_SETUP_ID, PRESET_ID_PREFIX, PRESETS, presetOfValue, type Preset } from './presets';
 import type { Profile, RuleState } from './profileRecords';
 
 export interface CurrentSetup {
@@ -16,7 +16,10 @@ export interface SetupMatch {
   value: string;
   /** The text shown for a profile (or the custom text); empty for a preset. */
   label: string;
+  /** The saved profile applied or created last, when the anchor is one. */
   anchored: Profile | null;
+  /** The preset applied last, when the anchor is one. */
+  anchoredPreset: Preset | null;
   matchedProfile: Profile | null;
   matchedPreset: Preset | null;
   drifted: boolean;
@@ -67,10 +70,12 @@ export function matchCurrentSetup(
   const matchedPreset =
     setup.enabledRuleIds.length === 0 ? (PRESETS.find((preset) => presetMatches(preset, setup)) ?? null) : null;
   const anchored = anchoredId !== null ? (profiles.find((profile) => profile.id === anchoredId) ?? null) : null;
-  const drifted = anchored !== null && matchedProfile === null && matchedPreset === null;
-  const common = { anchored, matchedProfile, matchedPreset, drifted };
+  const anchoredPreset = anchoredId !== null ? presetOfValue(anchoredId) : null;
+  const drifted = (anchored !== null || anchoredPreset !== null) && matchedProfile === null && matchedPreset === null;
+  const common = { anchored, anchoredPreset, matchedProfile, matchedPreset, drifted };
   if (matchedProfile) return { ...common, value: matchedProfile.id, label: matchedProfile.name };
   if (matchedPreset) return { ...common, value: PRESET_ID_PREFIX + matchedPreset.id, label: '' };
   if (anchored) return { ...common, value: anchored.id, label: anchored.name };
+  if (anchoredPreset) return { ...common, value: PRESET_ID_PREFIX + anchoredPreset.id, label: '' };
   return { ...common, value: CUSTOM_SETUP_ID, label: customLabel };
 }

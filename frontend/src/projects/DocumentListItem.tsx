@@ -39,12 +39,13 @@ export function DocumentListItem({ document, shownName, isOpen, onOpen, onPurge,
       role="button"
       tabIndex={0}
       data-document-id={document.id}
+      data-focus-inset=""
       aria-disabled={purged || undefined}
       aria-current={isOpen || undefined}
       onClick={open}
       onKeyDown={onKeyDown}
       className={cn(
-        'group flex items-center gap-2 rounded-md px-2 py-1.5 text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring',
+        'group flex items-center gap-2 rounded-md px-2 py-1.5 text-sm',
         isOpen ? 'bg-accent text-accent-foreground' : 'hover:bg-accent/60',
         purged ? 'opacity-60' : 'cursor-pointer',
       )}

@@ -68,7 +68,7 @@ export function RenameProjectDialog({ project, onClose, fallbackFocus }: Project
         onKeyDown={(event) => {
           if (event.key === 'Enter') void submit();
         }}
-        className="h-9 w-full rounded-md border bg-background px-3 text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+        className="h-9 w-full rounded-md border bg-background px-3 text-sm"
       />
     </ModalDialog>
   );

@@ -14,7 +14,7 @@ import { DEFAULT_PROJECT_ID, useProjectStore } from '../stores/projectStore';
 import { DeleteProjectDialog, RenameProjectDialog } from './ProjectDialogs';
 import { nextProjectName } from './projectNames';
 
-const ITEM = 'flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm outline-none select-none focus:bg-accent data-[disabled]:pointer-events-none data-[disabled]:opacity-50';
+const ITEM = 'flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm select-none focus:bg-accent data-[disabled]:pointer-events-none data-[disabled]:opacity-50';
 
 /** The header's project control: switch, create, rename and delete projects. */
 export function ProjectSwitcher() {

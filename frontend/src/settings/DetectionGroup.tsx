@@ -34,6 +34,9 @@ export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
   const settings = useSettingsStore();
   const modelsReady = useModelsReady();
   const types = settings.defaultPiiTypes;
+  // Only a compute profile other than the one the backend started with waits for a restart.
+  const restartNeeded =
+    settings.computeProfileAtStart !== null && settings.computeProfileOverride !== settings.computeProfileAtStart;
 
   return (
     <>
@@ -140,7 +143,11 @@ export function DetectionGroup({ rulesSection }: DetectionGroupProps) {
           {t('settings.currentProfile', { profile: settings.detectedProfile })} · {t('settings.systemRam', { ram: settings.systemRamGb })} ·{' '}
           {settings.gpuAvailable ? t('settings.gpuAvailable') : t('settings.gpuNotAvailable')}
         </p>
-        <p className={`text-xs ${MESSAGE_TEXT.warning}`}>{t('settings.restartRequired')}</p>
+        {restartNeeded && (
+          <p role="status" className={`text-xs ${MESSAGE_TEXT.warning}`}>
+            {t('settings.restartRequired')}
+          </p>
+        )}
         {modelsReady ? (
           <p className={`flex items-center gap-1 text-sm ${MESSAGE_TEXT.success}`}>
             <Check className="size-4" />

@@ -111,12 +111,22 @@ describe('the anchored profile', () => {
     backend.on('PATCH /api/profiles/p1', jsonAnswer({ ...akte, ...currentSetup }));
     await renderSection();
     expect(readList().chosen).toBe('p1');
-    expect(select().textContent).toBe('Akte · modified');
+    expect(select().textContent).toBe('Akte (modified)');
     await chooseAction('Update "Akte" with current settings');
     await waitFor(() => expect(success).toHaveBeenCalledWith('"Akte" updated.'));
     expect(backend.sentTo('PATCH /api/profiles/p1').map((request) => request.body)).toEqual([
       { name: 'Akte', ...currentSetup, rule_ids: ['r1'] },
     ]);
+  });
+
+  it('shows a setup changed after a preset as that preset modified, with no profile to update', async () => {
+    useAnchoredProfileStore.setState({ anchoredId: 'preset:hr' });
+    await renderSection();
+    expect(readList().chosen).toBe('preset:hr');
+    expect(select().textContent).toBe('HR (modified)');
+    openMenu(screen.getByRole('button', { name: 'Profile actions' }));
+    const item = within(await screen.findByRole('menu')).getByRole('menuitem', { name: /^Update/ });
+    expect(item.getAttribute('aria-disabled')).toBe('true');
   });
 
   it('offers no update while the setup equals the profile', async () => {
@@ -186,7 +196,7 @@ describe('applying a profile or a preset', () => {
     { disabled: 1, notice: '1 rule switched off. Presets carry no rules.' },
     { disabled: 3, notice: '3 rules switched off. Presets carry no rules.' },
     { disabled: 0, notice: null },
-  ])('a preset that switched $disabled rules off says so, and the anchored profile is let go', async ({ disabled, notice }) => {
+  ])('a preset that switched $disabled rules off says so and takes the anchor from the profile', async ({ disabled, notice }) => {
     useAnchoredProfileStore.setState({ anchoredId: 'p1' });
     backend.on('POST /api/profiles/apply-preset', jsonAnswer({ rules_disabled: disabled }));
     backend.on('GET /api/settings', jsonAnswer(settingsRecord()));
@@ -195,7 +205,7 @@ describe('applying a profile or a preset', () => {
     await waitFor(() => expect(success).toHaveBeenCalledWith('"Legal" applied.'));
     if (notice) expect(info).toHaveBeenCalledWith(notice);
     else expect(info).not.toHaveBeenCalled();
-    expect(useAnchoredProfileStore.getState().anchoredId).toBeNull();
+    expect(useAnchoredProfileStore.getState().anchoredId).toBe('preset:legal');
     expect(backend.sentTo('POST /api/profiles/apply-preset')[0].body).toMatchObject({ threshold: 0.5, detection_language: 'both' });
   });
 

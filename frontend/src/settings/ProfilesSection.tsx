@@ -80,7 +80,7 @@ export function ProfilesSection() {
     if (preset) {
       void run(async () => {
         const result = await activatePreset(preset);
-        setAnchoredId(null);
+        setAnchoredId(PRESET_ID_PREFIX + preset.id);
         const name = t(presetNameKey(preset.id));
         toast.success(t('settings.profiles.applied', { name }));
         if (result.rules_disabled > 0) toast.info(t('settings.profiles.presetRulesDisabled', { count: result.rules_disabled }));
@@ -138,7 +138,7 @@ export function ProfilesSection() {
     }
   };
 
-  const itemClass = 'cursor-default rounded-sm px-2 py-1.5 text-sm outline-none data-[disabled]:opacity-50 data-[highlighted]:bg-accent';
+  const itemClass = 'cursor-default rounded-sm px-2 py-1.5 text-sm data-[disabled]:opacity-50 data-[highlighted]:bg-accent';
 
   return (
     <SettingsSection icon={Layers} title={t('settings.profiles.title')} hint={t('settings.profiles.hint')}>
@@ -151,7 +151,7 @@ export function ProfilesSection() {
           <SelectGroup label={t('settings.profiles.presetsTitle')}>
             {PRESETS.map((preset) => (
               <SelectItem key={preset.id} value={PRESET_ID_PREFIX + preset.id}>
-                {t(presetNameKey(preset.id))}
+                {PRESET_ID_PREFIX + preset.id === match.value ? setupText(match, t) : t(presetNameKey(preset.id))}
               </SelectItem>
             ))}
           </SelectGroup>

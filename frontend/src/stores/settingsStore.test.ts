@@ -132,6 +132,15 @@ describe('loadSettings', () => {
     expect(detection.getState().confidenceThreshold).toBe(0.5);
   });
 
+  it('keeps the compute profile of the first load as the one in force until a restart', async () => {
+    answers['GET /api/settings'] = jsonAnswer(record({ compute_profile_override: 'light' }));
+    const { settings } = await loadStores();
+    await settings.getState().loadSettings();
+    answers['GET /api/settings'] = jsonAnswer(record({ compute_profile_override: 'ultra' }));
+    await settings.getState().loadSettings();
+    expect(settings.getState()).toMatchObject({ computeProfileAtStart: 'light', computeProfileOverride: 'ultra' });
+  });
+
   it('keeps only the JSON value true as crash reporting available', async () => {
     answers['GET /api/settings'] = jsonAnswer({ ...record(), crash_reporting_available: 'true' });
     const { settings } = await loadStores();

@@ -19,6 +19,12 @@ import {
 interface SettingsState extends SettingsFields {
   isLoaded: boolean;
   loadFailed: boolean;
+  /**
+   * The compute profile the running backend took at its start (the stored
+   * override of the first load); a different one takes effect only after a
+   * restart. Null until the first load.
+   */
+  computeProfileAtStart: string | null;
   /** Loads the record, retrying while the backend may still be starting. */
   loadSettings: () => Promise<Outcome<'ok' | 'error'>>;
   /** Stores one setting; true on success. */
@@ -106,6 +112,7 @@ export const useSettingsStore = create<SettingsState>()((set) => ({
   ...INITIAL_SETTINGS,
   isLoaded: false,
   loadFailed: false,
+  computeProfileAtStart: null,
 
   loadSettings: async () => {
     set({ loadFailed: false });
@@ -118,7 +125,12 @@ export const useSettingsStore = create<SettingsState>()((set) => ({
     }
     try {
       const uiLanguage = decideUiLanguage(record, typeof navigator !== 'undefined' ? navigator.language : null);
-      set({ ...fieldsFromLoad(record, uiLanguage), isLoaded: true, loadFailed: false });
+      set((state) => ({
+        ...fieldsFromLoad(record, uiLanguage),
+        isLoaded: true,
+        loadFailed: false,
+        computeProfileAtStart: state.computeProfileAtStart ?? record.compute_profile_override,
+      }));
       if (record.ui_language_stored !== true) {
         await api.settings.update({ ui_language: uiLanguage }).catch(() => undefined);
       }

@@ -6,7 +6,7 @@ import { buttonVariants } from '../components/ui/button';
 import { Select, SelectItem } from '../components/ui/select';
 import { ALL_PII_TYPES, PII_TYPE_COLORS } from '../detection/piiTypes';
 import { MESSAGE_TEXT } from '../lib/messageColours';
-import { contrast, over, paintedMark, token, utilityColour, type MarkState, type Theme } from '../test-support/themeContrast';
+import { contrast, over, paintedMark, token, utilityColour, type MarkState, type Rgba, type Theme } from '../test-support/themeContrast';
 import { installMenuEnvironment, openList } from '../test-support/menuTestKit';
 
 const AA = 4.5;
@@ -127,5 +127,27 @@ describe('contrast of messages and drop-downs', () => {
     expect(failing).toEqual([]);
     // The chosen row is told by its check mark, not by colours of its own.
     expect(inState(row, 'state=checked')).toBe('');
+  });
+});
+
+describe('contrast of the focus indicator', () => {
+  const NON_TEXT = 3;
+  it.each(THEMES)('the ring keeps 3:1 against every ground it is drawn on and every button fill in the %s theme', (theme) => {
+    const ring = token('ring', theme);
+    const page = token('background', theme);
+    // Outside a control the ring lies on the page, a card, a popover or a
+    // muted strip; inside a row it lies on the row's highlight.
+    const grounds: [string, Rgba][] = (['background', 'card', 'popover', 'muted', 'accent'] as const).map((name) => [
+      name,
+      token(name, theme),
+    ]);
+    const fills: [string, Rgba][] = Object.entries(buttonVariants).map(([name, classes]) => [
+      `${name} button`,
+      over(utilityColour(classes, 'bg', theme) ?? page, page),
+    ]);
+    const failing = [...grounds, ...fills]
+      .map(([name, ground]) => [name, ratio(contrast(ring, ground))] as const)
+      .filter(([, value]) => value < NON_TEXT);
+    expect(failing).toEqual([]);
   });
 });

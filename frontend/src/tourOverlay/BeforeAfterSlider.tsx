@@ -71,7 +71,7 @@ export function BeforeAfterSlider({ before, after, handleLabel, maxHeight, autoS
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onKeyDown={onKeyDown}
-      className="relative inline-block cursor-ew-resize touch-none select-none overflow-hidden rounded border bg-white focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-primary"
+      className="relative inline-block cursor-ew-resize touch-none select-none overflow-hidden rounded border bg-white"
     >
       <img src={after.src} alt={after.label} draggable={false} style={{ maxHeight, width: 'auto' }} className="block" />
       <img

@@ -63,7 +63,7 @@ function Lightbox({ direction, onClose }: { direction: IllustrationDirection; on
           type="button"
           aria-label={t('common.close')}
           onClick={onClose}
-          className="absolute -right-3 -top-3 flex size-8 items-center justify-center rounded-full border bg-background shadow focus-visible:outline-2 focus-visible:outline-primary"
+          className="absolute -right-3 -top-3 flex size-8 items-center justify-center rounded-full border bg-background shadow"
         >
           <X className="size-4" aria-hidden />
         </button>

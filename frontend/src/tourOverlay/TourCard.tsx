@@ -71,32 +71,36 @@ export const TourCard = forwardRef<HTMLDivElement, TourCardProps>(function TourC
         {t(`tour.steps.${step.id}.body`)}
       </p>
       {step.illustration && <PaperIllustration key={step.id} direction={step.illustration} />}
-      <div className="flex items-center gap-2 pt-1">
+      {/* The buttons wrap inside the card: the step's own buttons go under
+          "Skip tour" as a group, and onto a further row where even that is too
+          narrow for them, so none reaches past the card's edge. */}
+      <div className="flex flex-wrap items-center gap-2 pt-1">
         <Button variant="ghost" size="sm" onClick={onSkip}>
           {t('tour.ui.skip')}
         </Button>
-        <div className="flex-1" />
-        {showSkipChapter && (
-          <Button variant="ghost" size="sm" disabled={busy} onClick={onSkipChapter}>
-            {t('tour.ui.skipChapter')}
-            <ChevronRight className="size-3.5" aria-hidden />
-          </Button>
-        )}
-        {showBack && (
-          <Button variant="outline" size="sm" disabled={busy} onClick={onBack}>
-            {t('tour.ui.back')}
-          </Button>
-        )}
-        <Button size="sm" disabled={busy} onClick={onPrimary} data-tour-primary="">
-          {busy ? (
-            <>
-              <Spinner className="size-3.5 text-primary-foreground" />
-              {t('tour.ui.working')}
-            </>
-          ) : (
-            t(primaryLabelKey(index))
+        <div className="ml-auto flex flex-wrap items-center justify-end gap-2">
+          {showSkipChapter && (
+            <Button variant="ghost" size="sm" disabled={busy} onClick={onSkipChapter}>
+              {t('tour.ui.skipChapter')}
+              <ChevronRight className="size-3.5" aria-hidden />
+            </Button>
           )}
-        </Button>
+          {showBack && (
+            <Button variant="outline" size="sm" disabled={busy} onClick={onBack}>
+              {t('tour.ui.back')}
+            </Button>
+          )}
+          <Button size="sm" disabled={busy} onClick={onPrimary} data-tour-primary="">
+            {busy ? (
+              <>
+                <Spinner className="size-3.5 text-primary-foreground" />
+                {t('tour.ui.working')}
+              </>
+            ) : (
+              t(primaryLabelKey(index))
+            )}
+          </Button>
+        </div>
       </div>
     </div>
   );

@@ -13,11 +13,14 @@ import { blockSlices, detectionsPerLine, reuseUnchangedLists, sortByStart } from
 import type { SearchMatch } from './findSearchMatches';
 import { FAR_BLOCK_DETECTIONS, LINE_BLOCK_SIZE, LineBlock, PlainLineBlock, plainBlockText, visibleKeysPerBlock } from './LineBlock';
 import { lineIndexAt, scrollPositionIntoView, type LocatedElement } from './searchRanges';
-import { selectionFromRange } from './selectionOffsets';
+import { selectionFromRange, snapToWordEdges } from './selectionOffsets';
 import { LINE_BLOCK_ATTRIBUTE, useLinedBlocks } from './useLinedBlocks';
 import { useSearchHighlights } from './useSearchHighlights';
 import { PARAGRAPH_INDEX_ATTRIBUTE, useVisibleParagraphs } from './useVisibleParagraphs';
 import './highlights.css';
+
+/** The keys that, held with Shift, change the selection character by character or line by line. */
+const SELECTION_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End']);
 
 export interface DocumentTextProps {
   text: string;
@@ -28,7 +31,7 @@ export interface DocumentTextProps {
   disabledLabels?: readonly string[];
   selectedDetectionId: string | null;
   onDetectionClick: (detection: Detection, element: HTMLElement) => void;
-  onTextSelection?: (start: number, end: number, text: string, anchorX: number, anchorY: number) => void;
+  onTextSelection?: (start: number, end: number, text: string, anchorX: number, anchorY: number, belowY: number) => void;
   onConfirm: (detection: Detection) => void;
   onReject: (detection: Detection) => void;
   onReclassify: (detection: Detection, type: string, customLabel?: string) => void;
@@ -172,7 +175,10 @@ function DocumentTextView({
     name: reviewing ? 'veskor-search' : 'veskor-search-idle',
   });
 
-  const handleMouseUp = () => {
+  // A selection made with the pointer snaps to whole words (a drag rarely
+  // starts and ends exactly at a word's edge); one made or changed with the
+  // keyboard is taken as it is, so part of a word can still be marked.
+  const takeSelection = (snap: boolean) => {
     if (!onTextSelection || !reviewing || viewMode === 'anonymized') return;
     const selection = window.getSelection();
     const container = containerRef.current;
@@ -181,12 +187,26 @@ function DocumentTextView({
     if (!container.contains(range.commonAncestorContainer)) return;
     const rect = range.getBoundingClientRect();
     if (rect.width === 0 && rect.height === 0) return;
-    const chosen = selectionFromRange(range, lines, text);
-    if (!chosen) return;
+    const exact = selectionFromRange(range, lines, text);
+    if (!exact) return;
+    const chosen = snap ? snapToWordEdges(exact, text) : exact;
     const anchorX = rect.left + window.scrollX + rect.width / 2;
     const anchorY = rect.top + window.scrollY - 8;
-    onTextSelection(chosen.start, chosen.end, chosen.text, anchorX, anchorY);
+    const belowY = rect.bottom + window.scrollY + 8;
+    onTextSelection(chosen.start, chosen.end, chosen.text, anchorX, anchorY, belowY);
   };
+  const handleMouseUp = () => takeSelection(true);
+  const latestTakeSelection = useRef(takeSelection);
+  useEffect(() => {
+    latestTakeSelection.current = takeSelection;
+  });
+  useEffect(() => {
+    const onKeyUp = (event: KeyboardEvent) => {
+      if (event.shiftKey && SELECTION_KEYS.has(event.key)) latestTakeSelection.current(false);
+    };
+    window.document.addEventListener('keyup', onKeyUp);
+    return () => window.document.removeEventListener('keyup', onKeyUp);
+  }, []);
 
   // Scroll to a newly selected detection: its mark, or, when its line is too far away to carry
   // marks yet, the line itself (the mark then appears as the line comes near), or its text

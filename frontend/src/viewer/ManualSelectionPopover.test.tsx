@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../i18n/i18n';
 import { i18n } from '../i18n/i18n';
 import { ManualSelectionPopover, markTarget, OUTSIDE_PRESS_DELAY_MS } from './ManualSelectionPopover';
+import { ADD_BAR_MARGIN, placeAddBar } from './addBarPlacement';
 import type { PendingSelection } from './selectionOffsets';
 import { chooseOption, installMenuEnvironment, openList } from '../test-support/menuTestKit';
 
@@ -27,6 +28,20 @@ describe('markTarget', () => {
     ['label:', { type: 'OTHER', customLabel: '' }],
   ])('%s → %j', (value, target) => {
     expect(markTarget(value)).toEqual(target);
+  });
+});
+
+describe('placeAddBar', () => {
+  // The text pane of a 1024 px window, right of the documents list.
+  const pane = { left: 256, top: 120, right: 704, bottom: 600 };
+  const size = { width: 300, height: 40 };
+  it.each([
+    { name: 'centred above a selection in the middle', anchor: { x: 480, aboveY: 300, belowY: 330 }, place: { left: 330, top: 260 } },
+    { name: 'moved right of the documents list for a selection at the left edge', anchor: { x: 270, aboveY: 300, belowY: 330 }, place: { left: 256 + ADD_BAR_MARGIN, top: 260 } },
+    { name: 'moved left of the pane\'s right edge', anchor: { x: 700, aboveY: 300, belowY: 330 }, place: { left: 704 - ADD_BAR_MARGIN - 300, top: 260 } },
+    { name: 'under a selection on the pane\'s first line', anchor: { x: 480, aboveY: 130, belowY: 160 }, place: { left: 330, top: 160 } },
+  ])('$name', ({ anchor, place }) => {
+    expect(placeAddBar(anchor, size, pane)).toEqual(place);
   });
 });
 

@@ -1,9 +1,10 @@
 // The small card over a text selection that marks it as personal data by hand.
 import { Plus } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../components/ui/button';
 import { ALL_PII_TYPES } from '../detection/piiTypes';
+import { placeAddBar } from './addBarPlacement';
 import type { PendingSelection } from './selectionOffsets';
 import { Select, SelectItem } from '../components/ui/select';
 
@@ -58,6 +59,23 @@ export function ManualSelectionPopover({ selection, customLabels, onMark, onDism
     };
   }, [selection]);
 
+  // The bar stays inside the text pane it is drawn over (its parent), also
+  // for a selection at the pane's edge.
+  useLayoutEffect(() => {
+    const card = cardRef.current;
+    const pane = card?.parentElement;
+    if (!card || !pane || !selection) return;
+    const { width, height } = card.getBoundingClientRect();
+    const place = placeAddBar(
+      { x: selection.anchorX, aboveY: selection.anchorY, belowY: selection.belowY ?? selection.anchorY },
+      { width, height },
+      pane.getBoundingClientRect(),
+    );
+    card.style.left = `${place.left}px`;
+    card.style.top = `${place.top}px`;
+    card.style.visibility = 'visible';
+  }, [selection, choice]);
+
   if (!selection) return null;
 
   const mark = () => {
@@ -72,7 +90,8 @@ export function ManualSelectionPopover({ selection, customLabels, onMark, onDism
       role="dialog"
       aria-label={t('review.addManual')}
       className="fixed z-50 flex items-center gap-2 rounded-md border bg-popover p-2 text-sm text-popover-foreground shadow-lg"
-      style={{ left: selection.anchorX, top: selection.anchorY, transform: 'translate(-50%, -100%)' }}
+      data-testid="manual-add-bar"
+      style={{ left: selection.anchorX, top: selection.anchorY, visibility: 'hidden' }}
     >
       <Plus className="size-4 shrink-0 text-muted-foreground" aria-hidden="true" />
       <span className="max-w-[120px] truncate font-mono text-xs" title={selection.text}>

@@ -29,7 +29,7 @@ export interface ReclassifyMenuProps {
 }
 
 const itemClass =
-  'relative flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm outline-none select-none focus:bg-accent focus:text-accent-foreground';
+  'relative flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm select-none focus:bg-accent focus:text-accent-foreground';
 const groupLabelClass = 'px-2 py-1 text-xs font-semibold text-muted-foreground';
 
 export function ColorDot({ type, className }: { type: string; className?: string }) {

@@ -77,7 +77,7 @@ export function SearchBar({
         aria-label={t('search.placeholder')}
         onChange={(event) => onQueryChange(event.target.value)}
         onKeyDown={handleKeyDown}
-        className="h-7 w-48 rounded border border-input bg-background px-2 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:opacity-50"
+        className="h-7 w-48 rounded border border-input bg-background px-2 text-sm disabled:opacity-50"
       />
       <span className="min-w-12 px-1 text-xs whitespace-nowrap text-muted-foreground" aria-live="polite">
         {status}

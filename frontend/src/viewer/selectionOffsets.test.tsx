@@ -6,7 +6,7 @@ import { detection } from '../test-support/detections';
 import { installFakeIntersectionObserver } from '../test-support/fakeIntersectionObserver';
 import { DocumentText } from './DocumentText';
 import { LINE_BLOCK_SIZE } from './LineBlock';
-import { selectionFromRange } from './selectionOffsets';
+import { selectionFromRange, snapToWordEdges } from './selectionOffsets';
 
 const TEXT = 'Dear  Anna Schmidt,\n😀 call 030 1234\n\n  ';
 
@@ -97,11 +97,31 @@ describe('selectionFromRange', () => {
   });
 });
 
+describe('snapToWordEdges', () => {
+  // "[" and "]" mark where a drag started and ended.
+  it.each([
+    { name: 'both edges inside words', marked: 'Die Lieferung wurde be[stätigt d]ie Ware kam.', snapped: 'bestätigt die' },
+    { name: 'edges already at word edges', marked: 'Sehr geehrte [Anna Schmidt],', snapped: 'Anna Schmidt' },
+    { name: 'an edge on punctuation', marked: 'Herr [Müller-Lü]denscheidt rief an.', snapped: 'Müller-Lüdenscheidt' },
+    { name: 'digits of a number', marked: 'Telefon 030 12[34 56]78', snapped: '1234 5678' },
+    { name: 'a word after an emoji', marked: '😀Gr[ü]ße', snapped: 'Grüße' },
+    { name: 'Chinese, written without spaces: each character alone', marked: '东京都[港区]六本木', snapped: '港区' },
+    { name: 'Japanese kana', marked: 'やまだ[たろ]う', snapped: 'たろ' },
+  ])('$name', ({ marked, snapped }) => {
+    const start = marked.indexOf('[');
+    const end = marked.indexOf(']') - 1;
+    const text = marked.replace('[', '').replace(']', '');
+    const result = snapToWordEdges({ start, end }, text);
+    expect(result.text).toBe(snapped);
+    expect(text.slice(result.start, result.end)).toBe(snapped);
+  });
+});
+
 describe('selection capture on mouse-up', () => {
   const rect = { left: 100, top: 50, width: 40, height: 10, right: 140, bottom: 60, x: 100, y: 50, toJSON: () => ({}) };
 
   it.each([
-    { viewMode: 'original' as const, calls: [[6, 18, 'Anna Schmidt', 120, 42]] },
+    { viewMode: 'original' as const, calls: [[6, 18, 'Anna Schmidt', 120, 42, 68]] },
     { viewMode: 'anonymized' as const, calls: [] },
   ])('in the $viewMode view calls back $calls.length time(s)', async ({ viewMode, calls }) => {
     installFakeIntersectionObserver();
@@ -114,5 +134,23 @@ describe('selection capture on mouse-up', () => {
     selection.addRange(rangeOver(container, [0, 4], [0, 18]));
     fireEvent.mouseUp(container.firstElementChild!);
     expect(onTextSelection.mock.calls).toEqual(calls);
+  });
+
+  it('widens a drag to whole words, and takes a selection changed with the keyboard as it is', async () => {
+    installFakeIntersectionObserver();
+    Object.defineProperty(Range.prototype, 'getBoundingClientRect', { configurable: true, value: () => rect });
+    const { container, onTextSelection } = renderBody();
+    await waitFor(() => expect(container.querySelector('mark')).not.toBeNull());
+    const selection = window.getSelection()!;
+    selection.removeAllRanges();
+    // "An[na Schm]idt"
+    selection.addRange(rangeOver(container, [0, 8], [0, 15]));
+    fireEvent.mouseUp(container.firstElementChild!);
+    fireEvent.keyUp(document, { key: 'ArrowLeft', shiftKey: true });
+    fireEvent.keyUp(document, { key: 'ArrowLeft' });
+    expect(onTextSelection.mock.calls).toEqual([
+      [6, 18, 'Anna Schmidt', 120, 42, 68],
+      [8, 15, 'na Schm', 120, 42, 68],
+    ]);
   });
 });

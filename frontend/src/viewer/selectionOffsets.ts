@@ -9,7 +9,10 @@ export interface PendingSelection {
   end: number;
   text: string;
   anchorX: number;
+  /** Just above the selection. */
   anchorY: number;
+  /** Just below the selection, for a bar that has no room above it. */
+  belowY?: number;
 }
 
 /** The line element, or the plain block element, holding a node. */
@@ -61,4 +64,42 @@ export function selectionFromRange(
   const leading = cut.length - cut.trimStart().length;
   const trailing = cut.length - cut.trimEnd().length;
   return { start: rawStart + leading, end: rawEnd - trailing, text: trimmed };
+}
+
+// A word is a run of letters, marks and digits. Scripts written without
+// spaces between words (Chinese, Japanese, Thai and their neighbours) have no
+// edges to snap to: there each character stands alone.
+const WORD_CHARACTER = /^[\p{L}\p{M}\p{N}]$/u;
+const UNSPACED_SCRIPT = /^[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Thai}\p{Script=Lao}\p{Script=Khmer}\p{Script=Myanmar}]$/u;
+
+/** The character (a whole code point) that begins at `index`, or ''. */
+function characterAt(text: string, index: number): string {
+  const code = text.codePointAt(index);
+  return code === undefined ? '' : String.fromCodePoint(code);
+}
+
+/** The character (a whole code point) that ends at `index`, or ''. */
+function characterBefore(text: string, index: number): string {
+  if (index <= 0) return '';
+  const low = text.charCodeAt(index - 1);
+  const pair = index >= 2 && low >= 0xdc00 && low <= 0xdfff && text.charCodeAt(index - 2) >= 0xd800 && text.charCodeAt(index - 2) <= 0xdbff;
+  return text.slice(pair ? index - 2 : index - 1, index);
+}
+
+const inWord = (character: string) => WORD_CHARACTER.test(character) && !UNSPACED_SCRIPT.test(character);
+
+/**
+ * A pointer selection widened to whole words: an edge that falls inside a
+ * word moves to that word's edge ("be[stätigt d]ie" becomes "bestätigt die").
+ * Edges between words stay where they are.
+ */
+export function snapToWordEdges(selection: { start: number; end: number }, text: string): { start: number; end: number; text: string } {
+  let { start, end } = selection;
+  if (inWord(characterBefore(text, start)) && inWord(characterAt(text, start))) {
+    while (inWord(characterBefore(text, start))) start -= characterBefore(text, start).length;
+  }
+  if (inWord(characterBefore(text, end)) && inWord(characterAt(text, end))) {
+    while (inWord(characterAt(text, end))) end += characterAt(text, end).length;
+  }
+  return { start, end, text: text.slice(start, end) };
 }

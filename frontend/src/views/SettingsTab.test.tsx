@@ -106,3 +106,18 @@ describe('the default types of the Detection group', () => {
     }
   });
 });
+
+describe('the restart notice of the compute profile', () => {
+  it.each([
+    { atStart: '', now: '', shown: false },
+    { atStart: 'ultra', now: 'ultra', shown: false },
+    { atStart: '', now: 'ultra', shown: true },
+    { atStart: 'light', now: '', shown: true },
+  ])('started with "$atStart", now "$now": shown $shown', async ({ atStart, now, shown }) => {
+    useSettingsStore.setState({ computeProfileAtStart: atStart, computeProfileOverride: now });
+    render(<SettingsTab />);
+    fireEvent.click(screen.getByRole('button', { name: 'Detection' }));
+    await settle();
+    expect(screen.queryByText('Changes take effect on restart.') !== null).toBe(shown);
+  });
+});

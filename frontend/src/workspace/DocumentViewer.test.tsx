@@ -15,6 +15,15 @@ import { installFakeIntersectionObserver } from '../test-support/fakeIntersectio
 import { DocumentViewer } from './DocumentViewer';
 import { inputsDrifted } from '../viewer/useReviewDerived';
 
+// A run that only says it started: the tests say how it ends.
+vi.mock('../detectionRun/startDetection', () => ({
+  startDetection: vi.fn(async () => {
+    useDetectionStore.getState().clearDetections();
+    useDetectionStore.getState()._setDetecting(true);
+    return 'cancelled';
+  }),
+}));
+
 class NoResizeObserver {
   observe() {}
   unobserve() {}
@@ -178,6 +187,36 @@ describe('DocumentViewer in review', () => {
       fireEvent.click(screen.getByRole('button', { name: /^New/ }));
     });
     expect([useDocumentStore.getState().id, useDetectionStore.getState().stage]).toEqual([null, 'idle']);
+  });
+});
+
+describe('the next step after a run the user started', () => {
+  const anna = detection({ id: 'det-anna', start: 18, end: 30, confidence: 0.95 });
+  const finish = () => act(() => completeReview([anna]));
+  const anonymizeButton = () => screen.getByRole('button', { name: 'Anonymize' });
+  /** The document open, and Detect pressed from the keyboard's focus. */
+  const pressDetect = () => {
+    openDocument();
+    renderViewer();
+    const detect = screen.getByRole('button', { name: /Detect PII/ });
+    detect.focus();
+    fireEvent.click(detect);
+  };
+
+  it('takes the focus to Anonymize once the review shows, the pressed Detect button having gone', async () => {
+    pressDetect();
+    await waitFor(() => expect(screen.queryByRole('button', { name: /Detect PII/ })).toBeNull());
+    finish();
+    await waitFor(() => expect(document.activeElement).toBe(anonymizeButton()));
+  });
+
+  it('leaves the focus where the user moved it during the run', async () => {
+    pressDetect();
+    const copy = await screen.findByRole('button', { name: /Copy original/ });
+    copy.focus();
+    finish();
+    await waitFor(() => expect(anonymizeButton()).toBeTruthy());
+    expect(document.activeElement).toBe(copy);
   });
 });
 

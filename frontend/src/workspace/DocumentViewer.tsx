@@ -1,7 +1,7 @@
 // The open document on the Anonymize tab: it picks the review or the result
 // layout and wires the document body to the review actions. The toolbar and
 // the panel read their own slices of the stores.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { toast } from 'sonner';
 import { useShallow } from 'zustand/react/shallow';
@@ -124,9 +124,23 @@ export function DocumentViewer() {
     return () => clearTimeout(timer);
   }, [detection.stage]);
 
+  // What had the focus when the user started a run (the Detect button, mostly).
+  // Once the run's review shows, its next step, Anonymize, takes the focus,
+  // unless the user moved it elsewhere meanwhile: the pressed button itself
+  // gave way to the review's header, which leaves the focus nowhere.
+  const runStartFocus = useRef<Element | null | undefined>(undefined);
   const detect = useCallback(() => {
-    if (documentId) void startDetection(documentId);
+    if (!documentId) return;
+    runStartFocus.current = window.document.activeElement;
+    void startDetection(documentId);
   }, [documentId, startDetection]);
+  const focusNextStep = useCallback((anonymizeButton: HTMLButtonElement) => {
+    const before = runStartFocus.current;
+    runStartFocus.current = undefined;
+    if (before === undefined) return;
+    const now = window.document.activeElement;
+    if (now === null || now === window.document.body || now === before) anonymizeButton.focus();
+  }, []);
 
   const clearFlow = useCallback(async () => {
     const leave = await confirmLeaveRunningDetection(t('detection.leaveRunningConfirm'));
@@ -171,8 +185,8 @@ export function DocumentViewer() {
     throw new Error(`reanonymize_${outcome}`);
   };
 
-  const onTextSelection = useCallback((start: number, end: number, text: string, anchorX: number, anchorY: number) => {
-    useDetectionStore.getState().setPendingSelection({ start, end, text, anchorX, anchorY } satisfies PendingSelection);
+  const onTextSelection = useCallback((start: number, end: number, text: string, anchorX: number, anchorY: number, belowY: number) => {
+    useDetectionStore.getState().setPendingSelection({ start, end, text, anchorX, anchorY, belowY } satisfies PendingSelection);
   }, []);
   const onDetectionClick = useCallback((item: Detection) => setSelectedId(item.id), []);
 
@@ -260,6 +274,7 @@ export function DocumentViewer() {
               disabledLabels={detection.disabledLabels}
               isAnonymizing={isAnonymizing}
               onAnonymize={() => void onAnonymize()}
+              onShown={focusNextStep}
             />
           )}
           {detection.stage === 'error' && detection.error && <DetectionErrorBanner message={detection.error} />}

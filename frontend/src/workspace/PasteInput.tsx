@@ -22,7 +22,7 @@ export function PasteInput() {
         onChange={(event) => setText(event.target.value)}
         placeholder={t('upload.pasteHint')}
         disabled={loading}
-        className="min-h-[300px] w-full resize-y short:h-[clamp(6rem,calc(100vh-28rem),18.75rem)] short:min-h-24 rounded-md border bg-background p-3 font-mono text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+        className="min-h-[300px] w-full resize-y short:h-[clamp(6rem,calc(100vh-28rem),18.75rem)] short:min-h-24 rounded-md border bg-background p-3 font-mono text-sm"
       />
       {text.length > LARGE_TEXT_WARNING_CHARS && (
         <p className={`text-sm ${MESSAGE_TEXT.warning}`}>{t('upload.largeTextWarning')}</p>

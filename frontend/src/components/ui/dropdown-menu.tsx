@@ -57,7 +57,7 @@ export function DropdownMenuRadioItem({ className, children, ...props }: Compone
   return (
     <MenuPrimitive.RadioItem
       className={cn(
-        'relative flex cursor-default items-center gap-2 rounded-sm py-1.5 pr-2 pl-8 text-sm outline-none select-none',
+        'relative flex cursor-default items-center gap-2 rounded-sm py-1.5 pr-2 pl-8 text-sm select-none',
         'focus:bg-accent focus:text-accent-foreground data-[disabled]:pointer-events-none data-[disabled]:opacity-50',
         className,
       )}
@@ -77,7 +77,7 @@ export function DropdownMenuItem({ className, ...props }: ComponentPropsWithoutR
   return (
     <MenuPrimitive.Item
       className={cn(
-        'relative flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm outline-none select-none',
+        'relative flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm select-none',
         'focus:bg-accent focus:text-accent-foreground data-[disabled]:pointer-events-none data-[disabled]:opacity-50',
         className,
       )}

@@ -33,7 +33,7 @@ export function Select({ value, onValueChange, children, disabled, id, className
         data-value={value}
         className={cn(
           'inline-flex min-w-0 items-center justify-between gap-2 rounded-md border border-input bg-background text-foreground',
-          'focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50',
+          'disabled:cursor-not-allowed disabled:opacity-50',
           wrapperClassName,
           className,
         )}
@@ -75,7 +75,7 @@ export function SelectItem({ className, children, value, ...props }: ComponentPr
       value={value}
       data-value={value}
       className={cn(
-        'relative flex w-full cursor-default items-center rounded-sm py-1.5 pr-8 pl-2 text-sm whitespace-nowrap outline-none select-none',
+        'relative flex w-full cursor-default items-center rounded-sm py-1.5 pr-8 pl-2 text-sm whitespace-nowrap select-none',
         'data-[highlighted]:bg-accent data-[highlighted]:text-accent-foreground data-[disabled]:pointer-events-none data-[disabled]:text-muted-foreground',
         className,
       )}

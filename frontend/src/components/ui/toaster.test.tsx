@@ -26,3 +26,21 @@ describe('the toast area', () => {
     expect(description.className).toContain('whitespace-pre-line');
   });
 });
+
+describe('several toasts at once', () => {
+  it('stand one above the other, each shown in full rather than stacked under the newest', async () => {
+    render(<Toaster />);
+    act(() => {
+      toast.success('Saved as PDF');
+      toast.info('The layout was kept');
+      toast.info('Links removed');
+    });
+    await screen.findByText('Links removed');
+    const toasts = [...document.querySelectorAll('[data-sonner-toast]')];
+    expect(toasts).toHaveLength(3);
+    for (const item of toasts) {
+      expect(item.getAttribute('data-expanded')).toBe('true');
+      expect(item.getAttribute('data-visible')).toBe('true');
+    }
+  });
+});

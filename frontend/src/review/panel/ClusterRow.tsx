@@ -46,10 +46,11 @@ export function ClusterRow({ occurrences, activeDetectionId, onScrollTo, onConfi
         role="button"
         tabIndex={0}
         aria-expanded={open}
+        data-focus-inset=""
         onClick={toggle}
         onKeyDown={activateOnKey(toggle)}
         className={cn(
-          'group flex items-start gap-1.5 rounded-md px-2 py-1.5 text-sm hover:bg-accent focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring',
+          'group flex items-start gap-1.5 rounded-md px-2 py-1.5 text-sm hover:bg-accent',
           anyActive && !open && 'bg-accent ring-2 ring-primary',
           allRejected && 'opacity-50',
         )}
@@ -109,10 +110,11 @@ export function ClusterRow({ occurrences, activeDetectionId, onScrollTo, onConfi
                 role="button"
                 tabIndex={0}
                 data-detection-id={detection.id}
+                data-focus-inset=""
                 onClick={select}
                 onKeyDown={activateOnKey(select)}
                 className={cn(
-                  'flex items-center gap-1.5 rounded px-2 py-1 text-xs hover:bg-accent focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring',
+                  'flex items-center gap-1.5 rounded px-2 py-1 text-xs hover:bg-accent',
                   detection.id === activeDetectionId && 'bg-accent',
                   rejected && 'opacity-50',
                 )}

@@ -37,10 +37,11 @@ export function DetectionRow({ detection, isActive, onScrollTo, onConfirm, onRej
       role="button"
       tabIndex={0}
       data-detection-id={detection.id}
+      data-focus-inset=""
       onClick={onScrollTo}
       onKeyDown={activateOnKey(onScrollTo)}
       className={cn(
-        'group flex items-start gap-1.5 rounded-md px-2 py-1.5 text-sm hover:bg-accent focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring',
+        'group flex items-start gap-1.5 rounded-md px-2 py-1.5 text-sm hover:bg-accent',
         isActive && 'bg-accent ring-2 ring-primary',
         rejected && 'opacity-50',
       )}

@@ -41,7 +41,7 @@ export function ResidualRiskBanner() {
         <button
           type="button"
           aria-expanded={open}
-          className="flex w-full items-center gap-1 text-left font-semibold hover:underline focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+          className="flex w-full items-center gap-1 text-left font-semibold hover:underline"
           onClick={() => setOpen((value) => !value)}
         >
           {t('review.residualRisk.title')}

@@ -14,7 +14,8 @@ export function ScopeNote() {
       type="button"
       aria-expanded={open}
       data-testid="scope-note"
-      className="flex w-full items-start gap-1 border-t px-3 py-2 text-left text-[11px] text-muted-foreground hover:text-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset"
+      data-focus-inset=""
+      className="flex w-full items-start gap-1 border-t px-3 py-2 text-left text-[11px] text-muted-foreground hover:text-foreground"
       onClick={() => setOpen((value) => !value)}
     >
       <ChevronRight aria-hidden="true" className={cn('mt-px size-3 shrink-0 transition-transform', open && 'rotate-90')} />

@@ -68,7 +68,7 @@ describe('ProfileSelect shows the current setup', () => {
         settingsOf(['PERSON', 'EMAIL'], 0.55);
         useAnchoredProfileStore.setState({ anchoredId: 'p1' });
       },
-      text: 'Contracts · modified',
+      text: 'Contracts (modified)',
     },
   ])('$name', async ({ setup, text }) => {
     setup();
@@ -78,15 +78,20 @@ describe('ProfileSelect shows the current setup', () => {
     expect(trigger().getAttribute('aria-label')).toBe(`Profile: ${text}`);
   });
 
-  it('ignores the detection store’s own threshold and types', async () => {
+  it.each([
+    { name: 'its threshold', change: () => useDetectionStore.getState().setConfidenceThreshold(0) },
+    { name: 'a type', change: () => useDetectionStore.getState().togglePiiType('EMAIL') },
+  ])('marks the profile as modified once the review’s own slider or type menu changed $name, and not when it comes back', async ({ change }) => {
     renderWithTooltips(<ProfileSelect />);
     await waitFor(() => expect(trigger().textContent).toBe('Contracts'));
-    act(() => {
-      useDetectionStore.getState().setConfidenceThreshold(0.9);
-      useDetectionStore.getState().setEnabledTypes(['IBAN']);
-    });
+    act(change);
+    expect(trigger().textContent).toBe('Contracts (modified)');
+    expect(trigger().getAttribute('aria-label')).toBe('Profile: Contracts (modified)');
+    act(() => useDetectionStore.setState({ confidenceThreshold: 0.5, enabledTypes: ['PERSON', 'EMAIL'] }));
     expect(trigger().textContent).toBe('Contracts');
-    expect(trigger().getAttribute('aria-label')).toBe('Profile: Contracts');
+    act(change);
+    openMenu(trigger());
+    expect(screen.getByRole('menuitemradio', { name: 'Contracts (modified)' }).getAttribute('aria-checked')).toBe('true');
   });
 
   it('offers Custom (disabled), the presets and the loaded profiles', async () => {
@@ -111,7 +116,7 @@ describe('ProfileSelect shows the current setup', () => {
 });
 
 describe('ProfileSelect applies a choice', () => {
-  it('a preset: applied, anchor cleared, toasts for the switched-off rules', async () => {
+  it('a preset: applied and anchored, toasts for the switched-off rules', async () => {
     useAnchoredProfileStore.setState({ anchoredId: 'p1' });
     const applyPreset = vi.spyOn(api.profiles, 'applyPreset').mockResolvedValue({ rules_disabled: 3 });
     const success = vi.spyOn(toast, 'success');
@@ -123,7 +128,7 @@ describe('ProfileSelect applies a choice', () => {
     await waitFor(() => expect(success).toHaveBeenCalledWith('"Medical" applied.'));
     expect(applyPreset).toHaveBeenCalledWith([...PRESETS[1].piiTypes], 0.5, 'both', 'thorough', false);
     expect(info).toHaveBeenCalledWith('3 rules switched off. Presets carry no rules.');
-    expect(useAnchoredProfileStore.getState().anchoredId).toBeNull();
+    expect(useAnchoredProfileStore.getState().anchoredId).toBe(`preset:${PRESETS[1].id}`);
     expect(useDetectionStore.getState().enabledTypes).toEqual([...PRESETS[1].piiTypes]);
   });
 

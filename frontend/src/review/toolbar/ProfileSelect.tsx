@@ -12,10 +12,11 @@ import {
 } from '../../components/ui/dropdown-menu';
 import { activatePreset, activateProfile } from '../../profiles/applySetup';
 import { CUSTOM_SETUP_ID, PRESET_ID_PREFIX, PRESETS, presetNameKey, presetOfValue } from '../../profiles/presets';
-import { currentSetupOf, setupText } from '../../profiles/currentSetup';
+import { currentSetupOf, reviewLeftSetup, setupText } from '../../profiles/currentSetup';
 import { matchCurrentSetup } from '../../profiles/matchCurrentSetup';
 import { useAnchoredProfileStore } from '../../profiles/anchoredProfileStore';
 import { useProfilesAndRules } from '../../profiles/useProfilesAndRules';
+import { useDetectionStore } from '../../stores/detectionStore';
 import { useSettingsStore } from '../../stores/settingsStore';
 import { Tooltip } from '../../components/ui/tooltip';
 import { MenuGroup, MenuLabel, MenuSeparator } from './menuParts';
@@ -34,6 +35,8 @@ export function ProfileSelect() {
   const detectionLanguage = useSettingsStore((state) => state.detectionLanguage);
   const detectionDepth = useSettingsStore((state) => state.detectionDepth);
   const publicAuthoritiesArePii = useSettingsStore((state) => state.publicAuthoritiesArePii);
+  const confidenceThreshold = useDetectionStore((state) => state.confidenceThreshold);
+  const enabledTypes = useDetectionStore((state) => state.enabledTypes);
   const [applying, setApplying] = useState(false);
 
   const customText = t('settings.profiles.customSetup');
@@ -57,7 +60,7 @@ export function ProfileSelect() {
       setApplying(true);
       try {
         const result = await activatePreset(preset);
-        setAnchoredId(null);
+        setAnchoredId(PRESET_ID_PREFIX + preset.id);
         toast.success(t('settings.profiles.applied', { name: t(presetNameKey(preset.id)) }));
         if (result.rules_disabled > 0) toast.info(t('settings.profiles.presetRulesDisabled', { count: result.rules_disabled }));
       } catch {
@@ -84,9 +87,10 @@ export function ProfileSelect() {
     }
   }
 
-  // The settings' setup for the next document; the review's own slider and
-  // type menu play no part in it.
-  const shown = setupText(match, t);
+  // The settings' setup for the next document, marked as changed once the
+  // review's own slider or type menu left it.
+  const changed = reviewLeftSetup({ defaultPiiTypes, defaultThreshold }, { confidenceThreshold, enabledTypes });
+  const shown = setupText(match, t, changed);
   // The label may be cut or hidden in a narrow toolbar: the tooltip and the name tell it in full.
   const full = t('toolbar.profileCurrent', { profile: shown });
   return (
@@ -116,7 +120,7 @@ export function ProfileSelect() {
             <MenuLabel>{t('settings.profiles.presetsTitle')}</MenuLabel>
             {PRESETS.map((preset) => (
               <DropdownMenuRadioItem key={preset.id} value={PRESET_ID_PREFIX + preset.id}>
-                {t(presetNameKey(preset.id))}
+                {PRESET_ID_PREFIX + preset.id === match.value ? shown : t(presetNameKey(preset.id))}
               </DropdownMenuRadioItem>
             ))}
           </MenuGroup>
@@ -127,7 +131,7 @@ export function ProfileSelect() {
                 <MenuLabel>{t('settings.profiles.yourProfilesTitle')}</MenuLabel>
                 {profiles.map((profile) => (
                   <DropdownMenuRadioItem key={profile.id} value={profile.id}>
-                    {profile.name}
+                    {profile.id === match.value ? shown : profile.name}
                   </DropdownMenuRadioItem>
                 ))}
               </MenuGroup>

@@ -5,7 +5,7 @@ import type { ComponentPropsWithoutRef } from 'react';
 import { cn } from '../../lib/cn';
 
 const ITEM_CLASSES =
-  'relative flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm outline-none select-none ' +
+  'relative flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm select-none ' +
   'focus:bg-accent focus:text-accent-foreground data-[disabled]:pointer-events-none data-[disabled]:opacity-50';
 
 export function MenuItem({ className, ...props }: ComponentPropsWithoutRef<typeof MenuPrimitive.Item>) {

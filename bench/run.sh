@@ -8,6 +8,9 @@ cmake --build "$build" --target veskor minimal_window export_memory_bench pdf_ex
 "$build/bench/export_memory_bench" 256
 "$build/bench/pdf_export_memory_bench" 60
 "$build/bench/pdf_inflate_bomb_bench"
+# One backend over 50 documents through its HTTP API: memory a document leaves.
+cmake --build "$build" --target document_memory_bench >/dev/null
+"$build/bench/document_memory_bench" 50
 export VESKOR_HOST_BINARY="$build/bin/veskor"
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
 # The command-channel and start-up comparisons run on the embedded page, so

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -348,6 +349,69 @@ TEST_F(AnonymizationServiceTest, ARenameReachesOtherDocumentsWhenTheyAreRead) {
   ASSERT_NE(mapping.find("[PERSON_1]"), nullptr);
   EXPECT_EQ(mapping.find("[PERSON_1]")->original_text, "Anna Meier");
   EXPECT_EQ(mapping.find("[MANDANT_1]")->total_occurrences(), 2);
+}
+
+// A stored result keeps its placeholders bound as they were made: reading
+// it, anonymizing the same findings again, or taking up a renamed label
+// never makes a placeholder stand for another value, and the text changes
+// only by the renamed label. Letters with a person named whole and by an
+// initial, and people the project knows from another letter.
+TEST_F(AnonymizationServiceTest, PlaceholdersKeepTheirValuesAcrossReadsRenamesAndRepeats) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Contact: Vahid Foroutan, Berlin. Written by V. Foroutan and B.R. Donald.\nDr. Donald agreed.",
+       "Vahid Foroutan"},
+      {"Sehr geehrte Frau Edda Meisenbach,\nFrau Meisenbach und Herr Meisenbach kommen. E. Meisenbach zahlt.",
+       "Edda Meisenbach"},
+  };
+  anonymize(add_detected_document("Earlier: V. Foroutan met Edda Meisenbach and Bernd Donald in Berlin."));
+  for (const auto& [text, renamed] : cases) {
+    const std::string id = add_detected_document(text);
+    const ResultView made = anonymize(id);
+    ASSERT_FALSE(made.outcome.replacements.empty()) << text;
+    const auto values = [this] {
+      std::map<std::string, std::string> bound;
+      const auto mapping = service().project_mapping("default");
+      for (const MappingRecord& entry : std::get<ProjectMapping>(mapping).entries) {
+        bound[entry.placeholder] = entry.original_text;
+      }
+      return bound;
+    };
+    const std::map<std::string, std::string> before = values();
+
+    auto read = service().anonymized(id);
+    ASSERT_TRUE(std::holds_alternative<ResultView>(read)) << text;
+    EXPECT_EQ(std::get<ResultView>(read).outcome.anonymized_text, made.outcome.anonymized_text) << text;
+    EXPECT_EQ(anonymize(id).outcome.anonymized_text, made.outcome.anonymized_text) << text;
+    EXPECT_EQ(values(), before) << text;
+
+    // A rename: the placeholders of the person give way to new ones of the
+    // label; every other placeholder and every earlier binding stays.
+    ASSERT_TRUE(std::holds_alternative<LabelOverride>(
+        service().label_overrides().upsert("default", "PERSON", renamed, "MANDANT")));
+    auto taken_up = service().anonymized(id);
+    ASSERT_TRUE(std::holds_alternative<ResultView>(taken_up)) << text;
+    const ResultView& view = std::get<ResultView>(taken_up);
+    EXPECT_TRUE(view.warnings.empty());
+    const std::map<std::string, std::string> after = values();
+    for (const auto& [placeholder, value] : before) EXPECT_EQ(after.at(placeholder), value) << placeholder;
+    ASSERT_EQ(view.outcome.replacements.size(), made.outcome.replacements.size()) << text;
+    std::string expected = made.outcome.anonymized_text;
+    for (std::size_t i = 0; i < made.outcome.replacements.size(); ++i) {
+      const Replacement& was = made.outcome.replacements[i];
+      const Replacement& now = view.outcome.replacements[i];
+      EXPECT_EQ(now.original_text, was.original_text);
+      EXPECT_EQ(after.at(now.placeholder), before.at(was.placeholder)) << was.original_text;
+      if (now.placeholder != was.placeholder) {
+        EXPECT_EQ(now.placeholder.rfind("[MANDANT_", 0), 0u) << now.placeholder;
+        expected.replace(expected.find(was.placeholder), was.placeholder.size(), now.placeholder);
+      }
+    }
+    EXPECT_EQ(view.outcome.anonymized_text, expected) << text;
+    EXPECT_NE(expected, made.outcome.anonymized_text) << text;
+    EXPECT_EQ(anonymize(id).outcome.anonymized_text, expected) << text;
+    ASSERT_TRUE(service().label_overrides().remove(
+        "default", std::get<std::vector<LabelOverride>>(service().label_overrides().list("default"))[0].id));
+  }
 }
 
 TEST_F(AnonymizationServiceTest, LabelOverridesAreOnePerEntityAndLimited) {

@@ -6,6 +6,7 @@
 #include "extraction/extract.hpp"
 #include "support/documents_api.hpp"
 #include "support/export_fixtures.hpp"
+#include "support/shared_documents.hpp"
 #include "util/utf16.hpp"
 
 namespace veskor::backend::api {
@@ -168,6 +169,47 @@ TEST_F(ExportApi, PdfIsEditedInPlaceAndSaysItsLayoutIsKept) {
   ASSERT_TRUE(reread.ok());
   EXPECT_NE(reread.document().text.find("Herr [PERSON_1]"), std::string::npos);
   EXPECT_EQ(reread.document().text.find("Mustermann"), std::string::npos);
+}
+
+// An export reads the stored anonymization and its mapping and changes
+// neither: a real paper with every detected finding accepted (people named
+// whole and by initials), exported in every format its type allows, leaves
+// its project's mapping as it was, and the text copied before the exports
+// restores the same after them.
+TEST_F(ExportApi, ExportsOfARealPaperLeaveTheMappingAsItWas) {
+  const std::string bytes = testing::read_bytes(testing::shared_documents_dir() / "pdf" / "testJournalParser.pdf");
+  ASSERT_FALSE(bytes.empty()) << "the shared documents are missing";
+  const Json doc = body_of(upload("testJournalParser.pdf", "application/pdf", bytes), 201);
+  const std::string base = "/api/documents/" + doc["id"].get<std::string>();
+  const std::string project = doc["project_id"];
+  const auto detected = client_.Post((base + "/detect").c_str(), auth_, "", "application/json");
+  ASSERT_TRUE(detected);
+  ASSERT_NE(detected->body.find("event: complete"), std::string::npos) << detected->body;
+  body_of(post(base + "/detections/bulk-update", {{"action", "confirm_all"}}), 200);
+  const std::string copied = body_of(post(base + "/anonymize", Json::object()), 200)["anonymized_text"];
+  ASSERT_NE(copied.find("[PERSON_1]"), std::string::npos);
+  const auto restore = [&](const std::string& text) {
+    return body_of(post("/api/anonymization/deanonymize", {{"project_id", project}, {"text", text}}), 200)
+        .value("restored_text", "");
+  };
+  const Json mapping = body_of(get("/api/projects/" + project + "/mapping"), 200);
+  const std::string restored = restore(copied);
+
+  int exported = 0;
+  for (const char* format : {"txt", "docx", "pdf", "eml", "csv", "rtf", "odt", "xlsx"}) {
+    const auto res = get(base + "/export?format=" + format + "&confirm_unverified=true");
+    ASSERT_TRUE(res);
+    if (res->status == 400) continue;  // not a format of a PDF
+    EXPECT_EQ(res->status, 200) << format << ": " << res->body;
+    ++exported;
+    EXPECT_EQ(body_of(get("/api/projects/" + project + "/mapping"), 200), mapping) << "after " << format;
+  }
+  EXPECT_EQ(exported, 2);
+  EXPECT_EQ(body_of(get(base + "/anonymized"), 200)["anonymized_text"], copied);
+  EXPECT_EQ(restore(copied), restored);
+  // Anonymizing the same findings again gives the same text.
+  EXPECT_EQ(body_of(post(base + "/anonymize", Json::object()), 200)["anonymized_text"], copied);
+  EXPECT_EQ(body_of(get("/api/projects/" + project + "/mapping"), 200), mapping);
 }
 
 }  // namespace

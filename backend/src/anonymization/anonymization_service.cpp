@@ -1,5 +1,6 @@
 #include "anonymization/anonymization_service.hpp"
 
+#include "anonymization/result_relabel.hpp"
 #include "util/utf16.hpp"
 
 namespace veskor::backend::anonymization {
@@ -80,12 +81,26 @@ AnonymizeAnswer AnonymizationService::anonymize_once(const std::string& document
     if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
     ProjectMapping& grown = std::get<ProjectMapping>(mapping);
 
+    const std::vector<LabelOverride>& labels = std::get<std::vector<LabelOverride>>(overrides);
+
     ResultRecord record;
     record.options = options;
     const std::vector<SourceDetection> rejected = declined(input.detections);
     record.fingerprint = selection_fingerprint(input.document.text, selected, rejected);
-    record.outcome = anonymize_text(document_id, input.document.text, selected,
-                                    std::get<std::vector<LabelOverride>>(overrides), grown, rejected);
+    auto stored = store_.result(document_id);
+    if (auto* problem = std::get_if<security::KeyProblem>(&stored)) return *problem;
+    auto& earlier = std::get<std::optional<AnonymizationStore::StoredRecord>>(stored);
+    if (earlier && earlier->project_id == project_id && earlier->record.fingerprint == record.fingerprint &&
+        mapping_holds(grown, earlier->record.outcome)) {
+      // The same places replaced as before: the same text, its placeholders
+      // bound as they were, with today's labels.
+      record.outcome = std::move(earlier->record.outcome);
+      take_up_labels(document_id, selected, labels, grown, record.outcome);
+      recount_findings(selected, record.outcome);
+      record.outcome.mapping = mapping_view(grown, record.outcome.replacements);
+    } else {
+      record.outcome = anonymize_text(document_id, input.document.text, selected, labels, grown, rejected);
+    }
     if (auto problem = store_.save(project_id, grown, document_id, record)) return *problem;
     view = ResultView{std::move(record.outcome), project_id, {}, record.options};
   }
@@ -128,27 +143,25 @@ AnonymizeAnswer AnonymizationService::current_result(const std::string& document
 
   auto overrides = overrides_.list(project_id);
   if (auto* problem = std::get_if<security::KeyProblem>(&overrides)) return *problem;
-  auto mapping = store_.mapping(project_id);
+  auto mapping = store_.shared_mapping(project_id);
   if (auto* problem = std::get_if<security::KeyProblem>(&mapping)) return *problem;
-  const ProjectMapping& current = std::get<ProjectMapping>(mapping);
+  const ProjectMapping& current = *std::get<std::shared_ptr<const ProjectMapping>>(mapping);
 
-  // Anonymizing again with today's labels tells whether a rename is still to
-  // be taken up by this document.
+  // A rename is taken up without anonymizing again: the placeholders keep
+  // their values, only their labels change.
   ProjectMapping renewed = current;
-  AnonymizationOutcome fresh =
-      anonymize_text(document_id, document.text, selected,
-                     std::get<std::vector<LabelOverride>>(overrides), renewed, rejected);
-  if (fresh.anonymized_text == record.outcome.anonymized_text) {
+  ResultRecord renewed_record = record;
+  if (!take_up_labels(document_id, selected, std::get<std::vector<LabelOverride>>(overrides), renewed,
+                      renewed_record.outcome)) {
     record.outcome.mapping = mapping_view(current, record.outcome.replacements);
     return ResultView{std::move(record.outcome), project_id, {}, record.options};
   }
-  ResultRecord renewed_record{record.options, record.fingerprint, fresh};
   if (store_.save(project_id, renewed, document_id, renewed_record)) {
     record.outcome.mapping = mapping_view(current, record.outcome.replacements);
     return ResultView{std::move(record.outcome), project_id, {kRenameConvergenceFailed},
                       record.options};
   }
-  return ResultView{std::move(fresh), project_id, {}, record.options};
+  return ResultView{std::move(renewed_record.outcome), project_id, {}, record.options};
 }
 
 StoredResultAnswer AnonymizationService::stored_result(const std::string& document_id) {

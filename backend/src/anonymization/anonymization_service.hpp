@@ -49,14 +49,17 @@ class AnonymizationService {
   // Replaces the document's selected detections by placeholders, grows the
   // project's mapping, stores the result and marks the document anonymized.
   // The other places of an applied value it replaced without a finding
-  // become findings of their own, and the result is made again with them, so
-  // the review shows a mark for every replacement.
+  // become findings of their own, so the review shows a mark for every
+  // replacement. When the same places are replaced as by the stored result,
+  // that result stands: the same text, each placeholder bound to its value
+  // as before, only renamed labels taken up.
   AnonymizeAnswer anonymize(const std::string& document_id, const SelectionOptions& options);
 
   // The stored result as the page reads it: Stale when the detections changed
-  // since. When only entity labels changed since, the result is brought up to
-  // date first; should that fail, the stored one is answered with the warning
-  // RENAME_CONVERGENCE_FAILED.
+  // since. When only entity labels changed since, the result takes them up
+  // first, without anonymizing again (see result_relabel.hpp); should storing
+  // that fail, the stored one is answered with the warning
+  // RENAME_CONVERGENCE_FAILED. Nothing else of the mapping changes.
   AnonymizeAnswer anonymized(const std::string& document_id);
 
   // The same result with its replacements, for exports.
@@ -79,10 +82,10 @@ class AnonymizationService {
   LabelOverrideStore& label_overrides() { return overrides_; }
 
  private:
-  // The stored result of the document, brought up to date with today's
-  // labels where it can be (see anonymized).
   AnonymizeAnswer anonymize_once(const std::string& document_id, const SelectionOptions& options,
                                  bool mark_replaced_places);
+  // The stored result of the document, brought up to date with today's
+  // labels where it can be (see anonymized).
   AnonymizeAnswer current_result(const std::string& document_id, const SourceDocument& document,
                                  const std::vector<SourceDetection>& detections);
 

@@ -214,13 +214,7 @@ std::vector<SourceDetection> with_repeated_places(std::string_view text,
 
 std::string label_for(const SourceDetection& lead, std::string_view surface,
                       const std::vector<LabelOverride>& overrides) {
-  if (const LabelOverride* found = find_override(overrides, lead.pii_type, surface)) {
-    return found->label;
-  }
-  if (lead.pii_type == "OTHER" && lead.custom_label) {
-    if (auto label = to_label(*lead.custom_label)) return *label;
-  }
-  return default_label(lead.pii_type);
+  return entity_label(lead.pii_type, lead.custom_label, surface, overrides);
 }
 
 // Entries of the mapping by entity, and the highest number per label.

@@ -17,6 +17,15 @@ const LabelOverride* find_override(const std::vector<LabelOverride>& overrides,
   return nullptr;
 }
 
+std::string entity_label(std::string_view pii_type, const std::optional<std::string>& custom_label,
+                         std::string_view surface, const std::vector<LabelOverride>& overrides) {
+  if (const LabelOverride* found = find_override(overrides, pii_type, surface)) return found->label;
+  if (pii_type == "OTHER" && custom_label) {
+    if (auto label = to_label(*custom_label)) return *label;
+  }
+  return default_label(pii_type);
+}
+
 std::variant<std::string, LabelRefusal> check_override_label(std::string_view typed) {
   std::optional<std::string> label = to_label(util::trim_unicode_whitespace(typed));
   if (!label) return LabelRefusal{"label_invalid"};

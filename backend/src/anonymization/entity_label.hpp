@@ -23,6 +23,12 @@ struct LabelOverride {
 const LabelOverride* find_override(const std::vector<LabelOverride>& overrides,
                                    std::string_view pii_type, std::string_view surface);
 
+// The label of an entity whose leading finding is of `pii_type` with
+// `custom_label`, `surface` its value: the override's, else (OTHER) its
+// custom label in label form, else the type's label.
+std::string entity_label(std::string_view pii_type, const std::optional<std::string>& custom_label,
+                         std::string_view surface, const std::vector<LabelOverride>& overrides);
+
 // Why a label is refused; the text goes into the error's detail.
 struct LabelRefusal {
   std::string reason;  // "label_invalid" or "label_reserved"

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "util/utf8.hpp"
+
 namespace veskor::backend::exporting {
 namespace {
 
@@ -66,22 +68,9 @@ constexpr char32_t kWinAnsiHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026
                                        0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                                        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x110000) {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+// A glyph name's code point, where it is one UTF-8 can hold.
+void append_code_point(std::string& out, unsigned long c) {
+  if (c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) util::append_utf8(out, static_cast<char32_t>(c));
 }
 
 const std::map<std::string, char32_t, std::less<>>& named_glyphs() {
@@ -122,13 +111,13 @@ std::string glyph_name_text(std::string_view name) {
     return out;
   }
   if (const auto known = named_glyphs().find(name); known != named_glyphs().end()) {
-    append_utf8(out, known->second);
+    append_code_point(out, known->second);
   } else if (name.size() >= 7 && name.substr(0, 3) == "uni" && (name.size() - 3) % 4 == 0 && all_hex(name.substr(3))) {
     for (std::size_t i = 3; i + 4 <= name.size(); i += 4) {
-      append_utf8(out, static_cast<char32_t>(std::stoul(std::string(name.substr(i, 4)), nullptr, 16)));
+      append_code_point(out, std::stoul(std::string(name.substr(i, 4)), nullptr, 16));
     }
   } else if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u' && all_hex(name.substr(1))) {
-    append_utf8(out, static_cast<char32_t>(std::stoul(std::string(name.substr(1)), nullptr, 16)));
+    append_code_point(out, std::stoul(std::string(name.substr(1)), nullptr, 16));
   }
   return out;
 }

@@ -2,12 +2,12 @@
 
 #include <qpdf/Pl_QPDFTokenizer.hh>
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
 
 #include "export/pdf/cmap_codes.hpp"
+#include "export/pdf/content_strings.hpp"
 #include "export/pdf/content_tokens.hpp"
 #include "export/pdf/font_encoding.hpp"
 #include "export/pdf/to_unicode.hpp"
@@ -17,9 +17,6 @@ namespace veskor::backend::exporting {
 
 namespace {
 
-// A TJ displacement (thousandths of the font size) beyond which the pieces
-// read as two words.
-constexpr double kWordGap = 200;
 // /Differences items one font reads at most (its 256 codes and the numbers
 // between them leave room to spare).
 constexpr int kMaxDifferences = 1024;
@@ -137,13 +134,11 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
         break;
       case QPDFTokenizer::tt_integer:
       case QPDFTokenizer::tt_real:
-        if (depth_ > 0 && std::strtod(token.getValue().c_str(), nullptr) <= -kWordGap) pieces_.emplace_back();
+        if (in_array_ && is_word_gap(token)) pieces_.emplace_back();
         break;
       case QPDFTokenizer::tt_array_open:
-        ++depth_;
-        break;
       case QPDFTokenizer::tt_array_close:
-        if (depth_ > 0) --depth_;
+        in_array_ = token.getType() == QPDFTokenizer::tt_array_open;
         break;
       case QPDFTokenizer::tt_word:
         operate(token.getValue());
@@ -182,7 +177,7 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
       for (Reading& r : readings_) r.end_line();
     }
     pieces_.clear();
-    depth_ = 0;
+    in_array_ = false;
   }
 
   void show() {
@@ -211,7 +206,7 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
   std::vector<std::vector<const ShownText::Font*>> saved_;
   std::vector<std::string> pieces_;  // an empty piece: a word's gap
   std::string name_;
-  int depth_ = 0;
+  bool in_array_ = false;  // a TJ array (never nested)
   std::vector<Reading> readings_;
 };
 

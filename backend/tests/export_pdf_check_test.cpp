@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "export/link_targets.hpp"
 #include "export/original_values.hpp"
 #include "export/pdf/bounded_decode.hpp"
+#include "export/pdf/font_encoding.hpp"
+#include "export/pdf/font_program_names.hpp"
+#include "export/pdf/hidden_marks.hpp"
+#include "export/pdf/to_unicode.hpp"
 #include "export/pdf/raw_parts.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
@@ -706,6 +712,63 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "page 1", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the readers the check sees hidden text through ----
+
+TEST(PdfHiddenTextReaders, HiddenMarksGoAndTextWithoutThemStays) {
+  struct Row {
+    std::string text;
+    std::optional<std::string> plain;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"Anna Zimtschnecke", std::nullopt},
+           {"Zimt\u200Bschnecke \u202Eab\u202C", "Zimtschnecke ab"},
+           {"Zi\x1B" "de\x1Bmt \x1B\xE6\x91\xA5\x1Bx", "Zimt x"},
+           {"<li>Zimt<!-- a -->schnecke</li>", "Zimtschnecke"},
+           {"<x>Zimt<![CDATA[schnecke]]></x>", "Zimtschnecke"},
+           {"<p><span>Zimt</span><span a=\"1\">schnecke</span></p>", "Zimtschnecke"},
+           {"a < b and c > d", std::nullopt},
+       }) {
+    EXPECT_EQ(without_hidden_marks(row.text), row.plain) << row.text;
+  }
+  EXPECT_EQ(without_hidden_marks("<p><span>Zimt</span><!-- -->schnecke</p>", false), "<p><span>Zimt</span>schnecke</p>");
+}
+
+TEST(PdfHiddenTextReaders, GlyphNamesAndToUnicodeReadAsText) {
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+           {"adieresis", "\u00e4"}, {"uni00FC", "\u00fc"}, {"uni00410042", "AB"}, {"u1F600", "\U0001F600"},
+           {"f_i", "fi"}, {"a.sc", "a"}, {"uD800", ""}, {"g123", ""}, {"Euro", "\u20ac"}}) {
+    EXPECT_EQ(glyph_name_text(name), text) << name;
+  }
+  const auto map = ToUnicodeMap::parse(
+      "2 begincodespacerange <00> <FF> <0000> <FFFF> endcodespacerange\n"
+      "2 beginbfchar <01> <0041> <0002> <00E4> endbfchar\n"
+      "2 beginbfrange <10> <12> <0061> <0020> <0021> [<0066> <006600690020>] endbfrange\n"
+      "1 beginbfrange <1000> <2000> <4E00> endbfrange");
+  ASSERT_TRUE(map.has_value());
+  EXPECT_EQ(map->text_of(1, 0x01), "A");
+  EXPECT_EQ(map->text_of(2, 0x0002), "\u00e4");
+  EXPECT_EQ(map->text_of(1, 0x12), "c");
+  EXPECT_EQ(map->text_of(2, 0x0021), "fi ");
+  EXPECT_EQ(map->text_of(2, 0x1001), "\u4e01");
+  EXPECT_EQ(map->text_of(2, 0x2001), std::nullopt);
+  EXPECT_FALSE(ToUnicodeMap::parse("begincmap endcmap").has_value());
+}
+
+TEST(PdfHiddenTextReaders, FontProgramsGiveTheirNames) {
+  // A CFF font: header, a name INDEX of one name, an empty top DICT INDEX
+  // and a string INDEX of two strings.
+  std::string cff = std::string("\x01\x00\x04\x01", 4) + std::string("\x00\x01\x01\x01\x05", 5) + "Zimt" +
+                    std::string("\x00\x00", 2) + std::string("\x00\x02\x01\x01\x06\x0A", 6) + "Anna Zimt";
+  EXPECT_NE(font_program_names(cff).find("Zimt\n"), std::string::npos) << font_program_names(cff);
+  EXPECT_NE(font_program_names(cff).find("Anna "), std::string::npos);
+  EXPECT_NE(font_program_names(font_program_naming(kName)).find("Copyright Anna Zimtschnecke"), std::string::npos);
+  const std::string type1 = "%!PS-AdobeFont-1.0: Zimt\n/FullName (Anna Zimtschnecke) readonly def\ncurrentfile eexec \x80\x81";
+  EXPECT_EQ(font_program_names(type1), type1.substr(0, type1.find("eexec")));
+  // Damaged: a table directory past the end is read as it stands.
+  const std::string damaged = std::string("\x00\x01\x00\x00\x00\x09", 6) + "Anna Zimtschnecke";
+  EXPECT_EQ(font_program_names(damaged), damaged);
+}
 
 // ---- what is not written at all ----
 

@@ -5,7 +5,11 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,10 @@
 #include "export/link_targets.hpp"
 #include "export/original_values.hpp"
 #include "export/pdf/bounded_decode.hpp"
+#include "export/pdf/font_encoding.hpp"
+#include "export/pdf/font_program_names.hpp"
+#include "export/pdf/hidden_marks.hpp"
+#include "export/pdf/to_unicode.hpp"
 #include "export/pdf/raw_parts.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
@@ -437,6 +445,330 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "page 1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- hiding places: what a reader sees only through a font, a name
+// table, an on-state, a comment, or with invisible marks taken out ----
+
+// The text as a person reads it: zero-width characters, UTF-16 language
+// escapes, XML comments, CDATA markers and tags taken out.
+std::string as_read(const std::string& text) {
+  static const std::vector<std::string> kInvisible = {"\xE2\x80\x8B", "\xE2\x80\x8C", "\xE2\x80\x8D", "\xE2\x81\xA0",
+                                                      "\xC2\xAD", "\xEF\xBB\xBF"};
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    bool skipped = false;
+    for (const std::string& mark : kInvisible) {
+      if (text.compare(i, mark.size(), mark) == 0) {
+        i += mark.size();
+        skipped = true;
+        break;
+      }
+    }
+    if (skipped) continue;
+    if (text[i] == '\x1B') {
+      const std::size_t end = text.find('\x1B', i + 1);
+      i = end == std::string::npos || end - i > 9 ? i + 1 : end + 1;
+    } else if (text[i] == '<' && i + 1 < text.size() && (std::isalpha(static_cast<unsigned char>(text[i + 1])) ||
+                                                         text[i + 1] == '/' || text[i + 1] == '!')) {
+      const std::size_t end = text.find('>', i);
+      i = end == std::string::npos ? i + 1 : end + 1;
+    } else if (text.compare(i, 3, "]]>") == 0) {
+      i += 3;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// The string of two-byte codes 1, 2, ... for each letter of the name in
+// order of first use ("Anna" -> 0001 0002 0002 0003), and its ToUnicode CMap.
+struct Coded {
+  std::string codes, cmap;
+};
+
+Coded coded_name(const std::string& name) {
+  Coded out;
+  std::string letters;
+  std::string entries;
+  for (const char c : name) {
+    std::size_t at = letters.find(c);
+    if (at == std::string::npos) {
+      at = letters.size();
+      letters += c;
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "<%04zX> <%04X>\n", at + 1, static_cast<unsigned char>(c));
+      entries += entry;
+    }
+    out.codes += '\0';
+    out.codes += static_cast<char>(at + 1);
+  }
+  out.cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Adobe-Identity-UCS def "
+             "1 begincodespacerange <0000> <FFFF> endcodespacerange " +
+             std::to_string(letters.size()) + " beginbfchar\n" + entries + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  return out;
+}
+
+std::string hex_of(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : bytes) {
+    out += digits[static_cast<unsigned char>(c) >> 4];
+    out += digits[static_cast<unsigned char>(c) & 0x0F];
+  }
+  return out;
+}
+
+// A TrueType font program of a name table alone whose copyright names `who`.
+std::string font_program_naming(const std::string& who) {
+  std::string text;
+  for (const char c : "Copyright " + who) {
+    text += '\0';
+    text += c;
+  }
+  auto u16 = [](int v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; };
+  auto u32 = [&](long v) { return u16(static_cast<int>(v >> 16)) + u16(static_cast<int>(v & 0xFFFF)); };
+  const std::string name = u16(0) + u16(1) + u16(18) + u16(3) + u16(1) + u16(0x409) + u16(0) +
+                           u16(static_cast<int>(text.size())) + u16(0) + text;
+  return u32(0x00010000) + u16(1) + u16(16) + u16(0) + u16(0) + "name" + u32(0) + u32(28) +
+         u32(static_cast<long>(name.size())) + name;
+}
+
+void add_font(QPDF& q, QPDFObjectHandle page, const std::string& key, QPDFObjectHandle font) {
+  page.getKey("/Resources").getKey("/Font").replaceKey(key, q.makeIndirectObject(font));
+}
+
+struct HidingCase {
+  const char* name;
+  Addition add;
+  const char* part;           // where the check finds the name in the source as it stands
+  const char* exported_part;  // where it still finds it in the export (nullptr: nowhere, and the export holds none of it)
+};
+
+// A part named as expected: exactly, or by its end when it starts with "...".
+bool names_part(const ExportQuality& quality, const std::string& part) {
+  if (part.rfind("...", 0) != 0) return names(quality, part);
+  const std::string end = part.substr(3);
+  return std::any_of(quality.unresolved_surfaces.begin(), quality.unresolved_surfaces.end(), [&](const std::string& p) {
+    return p.size() >= end.size() && p.compare(p.size() - end.size(), end.size(), end) == 0;
+  });
+}
+
+class PdfHidingPlaces : public ::testing::TestWithParam<HidingCase> {};
+
+// The source as it stands is never verified and the part holding the name
+// is named; the export either holds the name in no decoded form, read as a
+// person reads it, and is verified, or is unverified and names the part that still holds it.
+TEST_P(PdfHidingPlaces, TheCheckFindsTheNameAndTheExportLosesItOrNamesThePart) {
+  const HidingCase& row = GetParam();
+  const Source in = source_of(page_pdf(row.add));
+  const ExportSource source = in.source();
+
+  ExportedFile unchanged;
+  unchanged.bytes = in.bytes;
+  const ExportQuality leaking = check_export(source, ExportFormat::Pdf, unchanged);
+  EXPECT_FALSE(leaking.verified());
+  EXPECT_TRUE(names_part(leaking, row.part)) << joined(leaking.unresolved_surfaces);
+
+  const ExportedFile file = export_document(source, ExportFormat::Pdf);
+  const ExportQuality quality = check_export(source, ExportFormat::Pdf, file);
+  if (row.exported_part) {
+    EXPECT_FALSE(quality.verified());
+    EXPECT_TRUE(names_part(quality, row.exported_part)) << joined(quality.unresolved_surfaces);
+    return;
+  }
+  EXPECT_TRUE(quality.verified()) << joined(quality.unresolved_surfaces);
+  const OriginalValues values(link_target_values(source));
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile("export", file.bytes.data(), file.bytes.size());
+  std::vector<QPDFObjectHandle> objects = q.getAllObjects();
+  objects.push_back(q.getTrailer());
+  for (QPDFObjectHandle object : objects) {
+    std::string text;
+    object_text(object, text);
+    EXPECT_FALSE(values.found_in(text) || values.found_in(as_read(text))) << "object " << object.getObjectID();
+  }
+}
+
+const Coded kCodedName = coded_name(kName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PdfHidingPlaces,
+    ::testing::Values(
+        HidingCase{"FontNamedAfterThePerson",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                     QPDFObjectHandle font = QPDFObjectHandle::parse(
+                         "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+AnnaZimtschnecke-Bold /FirstChar 32 "
+                         "/LastChar 32 /Widths [250] /Encoding /WinAnsiEncoding >>");
+                     font.replaceKey("/FontDescriptor", q.makeIndirectObject(QPDFObjectHandle::parse(
+                         "<< /Type /FontDescriptor /FontName /ABCDEF+AnnaZimtschnecke-Bold /Flags 32 "
+                         "/FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>")));
+                     add_font(q, page, "/F2", font);
+                   },
+                   "PDF objects", nullptr},
+        HidingCase{"NameTableOfTheFontProgram",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                     QPDFObjectHandle descriptor = QPDFObjectHandle::parse(
+                         "<< /Type /FontDescriptor /FontName /Schrift /Flags 32 /FontBBox [0 0 1000 1000] "
+                         "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
+                     descriptor.replaceKey("/FontFile2", q.newStream(font_program_naming(kName)));
+                     QPDFObjectHandle font = QPDFObjectHandle::parse(
+                         "<< /Type /Font /Subtype /TrueType /BaseFont /Schrift /FirstChar 32 /LastChar 32 "
+                         "/Widths [250] /Encoding /WinAnsiEncoding >>");
+                     font.replaceKey("/FontDescriptor", q.makeIndirectObject(descriptor));
+                     add_font(q, page, "/F2", font);
+                   },
+                   "...(font program)", "...(font program)"},
+        HidingCase{"CheckBoxAndRadioButtonOnStates",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                     QPDFObjectHandle on = q.newStream("0 0 1 rg 0 0 10 10 re f");
+                     QPDFObjectHandle off = q.newStream("");
+                     for (QPDFObjectHandle form : {on, off}) {
+                       form.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+                       form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+                       form.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 10 10]"));
+                     }
+                     QPDFObjectHandle box = q.makeIndirectObject(QPDFObjectHandle::parse(
+                         "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Ankreuzen) /Rect [72 400 82 410] "
+                         "/V /AnnaZimtschnecke /AS /AnnaZimtschnecke /Opt [(Anna Zimtschnecke)] "
+                         "/AP << /N << >> /D << >> >> >>"));
+                     for (const char* kind : {"/N", "/D"}) {
+                       box.getKey("/AP").getKey(kind).replaceKey("/AnnaZimtschnecke", on);
+                       box.getKey("/AP").getKey(kind).replaceKey("/Off", off);
+                     }
+                     add_annotation(page, box);
+                     QPDFObjectHandle form = QPDFObjectHandle::parse("<< /Fields [] >>");
+                     form.getKey("/Fields").appendItem(box);
+                     q.getRoot().replaceKey("/AcroForm", form);
+                   },
+                   "page 1", nullptr},
+        HidingCase{"IdentityHTextOutsideThePage",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                     QPDFObjectHandle font = QPDFObjectHandle::parse(
+                         "<< /Type /Font /Subtype /Type0 /BaseFont /Schrift /Encoding /Identity-H "
+                         "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Schrift "
+                         "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 500 >>] >>");
+                     font.replaceKey("/ToUnicode", q.newStream(kCodedName.cmap));
+                     add_font(q, page, "/F2", font);
+                     append_content(q, page, "BT /F2 12 Tf -900 -900 Td <" + hex_of(kCodedName.codes) + "> Tj ET\n");
+                   },
+                   "page 1", "page 1"},
+        HidingCase{"DifferencesRecodeLettersOutsideTheCropBox",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                     add_font(q, page, "/F3", QPDFObjectHandle::parse(
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+                         "/WinAnsiEncoding /Differences [97 /A /n /n /a /space /Z /i /m /t /s /c /h /n /e /c /k /e] >> >>"));
+                     page.replaceKey("/CropBox", QPDFObjectHandle::parse("[0 0 612 740]"));
+                     append_content(q, page, "BT /F3 12 Tf 72 760 Td (abcdefghijklmnopq) Tj ET\n");
+                   },
+                   "page 1", "page 1"},
+        HidingCase{"CommentInThePageContent",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                     append_content(q, page, "% drawn for Anna Zimtschnecke\n0 0 1 rg 72 300 10 10 re f\n");
+                   },
+                   "page 1", nullptr},
+        HidingCase{"BareWordInThePageContent",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                     append_content(q, page, "BX AnnaZimtschnecke EX 0 0 1 rg 72 300 10 10 re f\n");
+                   },
+                   "page 1", nullptr},
+        HidingCase{"FormWithoutResourcesDrawingTheName",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                     QPDFObjectHandle form = q.newStream("BT /F1 12 Tf 0 10 Td (Brief an Anna Zimtschnecke) Tj ET");
+                     form.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+                     form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+                     form.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 300 50]"));
+                     page.getKey("/Resources").getKey("/XObject").replaceKey("/Fx", form);
+                     append_content(q, page, "q 1 0 0 1 72 500 cm /Fx Do Q\n");
+                   },
+                   "page 1", nullptr},
+        HidingCase{"ZeroWidthSpaceInADocumentTitle",
+                   [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                     QPDFObjectHandle info = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+                     info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString("Brief an Anna Zimt\u200Bschnecke"));
+                     q.getTrailer().replaceKey("/Info", info);
+                   },
+                   "PDF properties", nullptr},
+        HidingCase{"LanguageEscapeInAUtf16Subject",
+                   [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                     QPDFObjectHandle info = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+                     info.replaceKey("/Subject", QPDFObjectHandle::parse(
+                         "<FEFF0041006E006E00610020005A0069001B6465001B006D0074007300630068006E00650063006B0065>"));
+                     q.getTrailer().replaceKey("/Info", info);
+                   },
+                   "PDF properties", nullptr},
+        HidingCase{"XmpSplitByAComment",
+                   [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) { set_metadata(q, xmp("Anna Zimt<!-- x -->schnecke")); },
+                   "PDF properties", nullptr},
+        HidingCase{"XmpSplitByCdata",
+                   [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) { set_metadata(q, xmp("Anna Zimt<![CDATA[schnecke]]>")); },
+                   "PDF properties", nullptr},
+        HidingCase{"RichTextSplitByTags",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) {
+                     add_annotation(page, q.makeIndirectObject(QPDFObjectHandle::parse(
+                         "<< /Type /Annot /Subtype /FreeText /Rect [72 200 300 230] /DA (/Helv 10 Tf 0 g) /Contents (Notiz) "
+                         "/RC (<body><p>An <span>Anna Zimt</span><span style=\"x\">schnecke</span></p></body>) >>")));
+                   },
+                   "page 1", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the readers the check sees hidden text through ----
+
+TEST(PdfHiddenTextReaders, HiddenMarksGoAndTextWithoutThemStays) {
+  struct Row {
+    std::string text;
+    std::optional<std::string> plain;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"Anna Zimtschnecke", std::nullopt},
+           {"Zimt\u200Bschnecke \u202Eab\u202C", "Zimtschnecke ab"},
+           {"Zi\x1B" "de\x1Bmt \x1B\xE6\x91\xA5\x1Bx", "Zimt x"},
+           {"<li>Zimt<!-- a -->schnecke</li>", "Zimtschnecke"},
+           {"<x>Zimt<![CDATA[schnecke]]></x>", "Zimtschnecke"},
+           {"<p><span>Zimt</span><span a=\"1\">schnecke</span></p>", "Zimtschnecke"},
+           {"a < b and c > d", std::nullopt},
+       }) {
+    EXPECT_EQ(without_hidden_marks(row.text), row.plain) << row.text;
+  }
+  EXPECT_EQ(without_hidden_marks("<p><span>Zimt</span><!-- -->schnecke</p>", false), "<p><span>Zimt</span>schnecke</p>");
+}
+
+TEST(PdfHiddenTextReaders, GlyphNamesAndToUnicodeReadAsText) {
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+           {"adieresis", "\u00e4"}, {"uni00FC", "\u00fc"}, {"uni00410042", "AB"}, {"u1F600", "\U0001F600"},
+           {"f_i", "fi"}, {"a.sc", "a"}, {"uD800", ""}, {"g123", ""}, {"Euro", "\u20ac"}}) {
+    EXPECT_EQ(glyph_name_text(name), text) << name;
+  }
+  const auto map = ToUnicodeMap::parse(
+      "2 begincodespacerange <00> <FF> <0000> <FFFF> endcodespacerange\n"
+      "2 beginbfchar <01> <0041> <0002> <00E4> endbfchar\n"
+      "2 beginbfrange <10> <12> <0061> <0020> <0021> [<0066> <006600690020>] endbfrange\n"
+      "1 beginbfrange <1000> <2000> <4E00> endbfrange");
+  ASSERT_TRUE(map.has_value());
+  EXPECT_EQ(map->text_of(1, 0x01), "A");
+  EXPECT_EQ(map->text_of(2, 0x0002), "\u00e4");
+  EXPECT_EQ(map->text_of(1, 0x12), "c");
+  EXPECT_EQ(map->text_of(2, 0x0021), "fi ");
+  EXPECT_EQ(map->text_of(2, 0x1001), "\u4e01");
+  EXPECT_EQ(map->text_of(2, 0x2001), std::nullopt);
+  EXPECT_FALSE(ToUnicodeMap::parse("begincmap endcmap").has_value());
+}
+
+TEST(PdfHiddenTextReaders, FontProgramsGiveTheirNames) {
+  // A CFF font: header, a name INDEX of one name, an empty top DICT INDEX
+  // and a string INDEX of two strings.
+  std::string cff = std::string("\x01\x00\x04\x01", 4) + std::string("\x00\x01\x01\x01\x05", 5) + "Zimt" +
+                    std::string("\x00\x00", 2) + std::string("\x00\x02\x01\x01\x06\x0A", 6) + "Anna Zimt";
+  EXPECT_NE(font_program_names(cff).find("Zimt\n"), std::string::npos) << font_program_names(cff);
+  EXPECT_NE(font_program_names(cff).find("Anna "), std::string::npos);
+  EXPECT_NE(font_program_names(font_program_naming(kName)).find("Copyright Anna Zimtschnecke"), std::string::npos);
+  const std::string type1 = "%!PS-AdobeFont-1.0: Zimt\n/FullName (Anna Zimtschnecke) readonly def\ncurrentfile eexec \x80\x81";
+  EXPECT_EQ(font_program_names(type1), type1.substr(0, type1.find("eexec")));
+  // Damaged: a table directory past the end is read as it stands.
+  const std::string damaged = std::string("\x00\x01\x00\x00\x00\x09", 6) + "Anna Zimtschnecke";
+  EXPECT_EQ(font_program_names(damaged), damaged);
+}
 
 // ---- what is not written at all ----
 

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <map>
 
 #include <string>
 #include <string_view>
@@ -16,46 +19,65 @@
 #include "export/pdf/bounded_decode.hpp"
 #include "export/pdf/content_strings.hpp"
 #include "export/pdf/content_tokens.hpp"
+#include "export/pdf/font_program_names.hpp"
+#include "export/pdf/hidden_marks.hpp"
 #include "export/pdf/name_maps.hpp"
+#include "export/pdf/shown_text.hpp"
 #include "export/pdf/stream_kinds.hpp"
+#include "export/text_decoding.hpp"
 
 namespace veskor::fuzz {
 
 // The decoded text of an object as a reader could open it: its strings
-// (decoded, text strings also as UTF-8), its names but PDF's vocabulary and
-// the keys of its maps of names (export/pdf/name_maps.hpp), and every
-// stream but pictures, font programs and object streams decoded: the
-// strings, names and property lists of a drawing, anything else as it
-// stands and as strings.
-inline void decoded_text(QPDFObjectHandle object, const std::string& key,
-                         veskor::backend::exporting::StreamKinds& kinds,
-                         const veskor::backend::exporting::NameMaps& maps,
-                         veskor::backend::exporting::DecodeBudget& budget, std::string& out, int depth) {
+// (decoded, text strings also as UTF-8), every name and key but PDF's own
+// words (export/pdf/name_maps.hpp), and every stream but pictures and
+// object streams decoded: a drawing as it stands, its strings, names,
+// property lists, comments and bare words, and its strings as its fonts
+// show them (their codes, /Differences and ToUnicode); a font program by
+// the names it carries; anything else as it stands, as strings and as
+// UTF-16. All of it also with invisible characters, language escapes and
+// markup between letters taken out.
+inline void decoded_text(QPDFObjectHandle object, veskor::backend::exporting::StreamKinds& kinds,
+                         veskor::backend::exporting::ShownText& shown,
+                         veskor::backend::exporting::DecodeBudget& budget,
+                         const std::map<QPDFObjGen, QPDFObjectHandle>& page_resources, std::string& out, int depth) {
   using namespace veskor::backend::exporting;
   if (depth > 32 || (depth > 0 && object.isIndirect())) return;
   if (object.isString()) {
     out += object.getUTF8Value() + "\n" + object.getStringValue() + "\n";
   } else if (object.isName()) {
-    if (!names_vocabulary(key)) out += object.getName().substr(1) + "\n";
+    if (!is_pdf_word(object.getName().substr(1))) out += object.getName().substr(1) + "\n";
   } else if (object.isArray()) {
     for (int i = 0; i < object.getArrayNItems(); ++i) {
-      decoded_text(object.getArrayItem(i), {}, kinds, maps, budget, out, depth + 1);
+      decoded_text(object.getArrayItem(i), kinds, shown, budget, page_resources, out, depth + 1);
     }
   } else if (object.isDictionary()) {
-    const bool own_names = maps.keys_are_names(object, key);
     for (const std::string& name : object.getKeys()) {
-      if (own_names) out += name.substr(1) + "\n";
-      decoded_text(object.getKey(name), name, kinds, maps, budget, out, depth + 1);
+      if (!is_pdf_word(name.substr(1))) out += name.substr(1) + "\n";
+      decoded_text(object.getKey(name), kinds, shown, budget, page_resources, out, depth + 1);
     }
   } else if (object.isStream()) {
-    decoded_text(object.getDict(), {}, kinds, maps, budget, out, depth + 1);
+    decoded_text(object.getDict(), kinds, shown, budget, page_resources, out, depth + 1);
     const StreamKind kind = kinds.of(object);
-    if (kind == StreamKind::Picture || kind == StreamKind::FontProgram || kind == StreamKind::Structure) return;
+    if (kind == StreamKind::Picture || kind == StreamKind::Structure) return;
     if (auto data = bounded_stream_data(object, budget)) {
-      if (kind != StreamKind::Drawing) out += *data + "\n";
+      if (kind == StreamKind::FontProgram) {
+        out += font_program_names(*data) + "\n";
+        return;
+      }
+      out += *data + "\n";
       out += content_strings(*data).text + "\n";
-      if (kind == StreamKind::Drawing) out += content_names_and_properties(*data);
+      if (const auto order = utf16_order(*data)) out += utf16_to_utf8(*data, *order) + "\n";
+      if (kind == StreamKind::Drawing) {
+        out += content_text_beside_strings(*data);
+        // A page's content shows in the page's fonts.
+        const auto page = page_resources.find(object.getObjGen());
+        out += shown.of(*data, page != page_resources.end() ? page->second : object.getDict().getKey("/Resources"));
+      }
     }
+  }
+  if (depth == 0) {
+    if (auto plain = without_hidden_marks(out)) out += "\n" + *plain;
   }
 }
 
@@ -67,13 +89,18 @@ inline bool decoded_objects_hold(std::string_view pdf, const veskor::backend::ex
   try {
     q.processMemoryFile("export", pdf.data(), pdf.size());
     StreamKinds kinds(q);
-    const NameMaps maps(q);
     DecodeBudget budget(pdf.size());
+    ShownText shown(q, budget);
+    std::map<QPDFObjGen, QPDFObjectHandle> page_resources;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages()) {
+      const QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+      for (QPDFObjectHandle stream : page.getPageContents()) page_resources[stream.getObjGen()] = resources;
+    }
     std::vector<QPDFObjectHandle> objects = q.getAllObjects();
     objects.push_back(q.getTrailer());
     for (QPDFObjectHandle object : objects) {
       std::string text;
-      decoded_text(object, {}, kinds, maps, budget, text, 0);
+      decoded_text(object, kinds, shown, budget, page_resources, text, 0);
       if (values.found_in(text)) return true;
     }
   } catch (const std::exception&) {

@@ -1,78 +1,22 @@
 #include "export/pdf/cmap_codes.hpp"
 
-#include <cctype>
-#include <string>
+#include "export/pdf/cmap_tokens.hpp"
 
 namespace veskor::backend::exporting {
-namespace {
-
-// The CMap's tokens: hex strings as <..>, numbers and words, nothing else.
-struct Token {
-  enum Kind { Hex, Number, Word } kind = Word;
-  std::string text;   // the word, or the hex string's bytes
-  std::uint32_t value = 0;
-};
-
-std::vector<Token> tokens_of(std::string_view s) {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (c == '%') {
-      while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
-    } else if (c == '<' && i + 1 < s.size() && s[i + 1] == '<') {
-      i += 2;
-    } else if (c == '<') {
-      Token t{Token::Hex, "", 0};
-      std::string digits;
-      for (++i; i < s.size() && s[i] != '>'; ++i) {
-        if (std::isxdigit(static_cast<unsigned char>(s[i]))) digits += s[i];
-      }
-      ++i;
-      if (digits.size() % 2) digits += '0';
-      for (std::size_t k = 0; k + 1 < digits.size(); k += 2) {
-        const unsigned byte = static_cast<unsigned>(std::stoul(digits.substr(k, 2), nullptr, 16));
-        t.text += static_cast<char>(byte);
-        t.value = (t.value << 8) | byte;
-      }
-      out.push_back(std::move(t));
-    } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      Token t{Token::Number, "", 0};
-      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-        if (t.value < 100000000u) t.value = t.value * 10 + static_cast<std::uint32_t>(s[i] - '0');
-        ++i;
-      }
-      out.push_back(std::move(t));
-    } else if (std::isspace(static_cast<unsigned char>(c)) || c == '>' || c == '[' || c == ']' || c == '(' ||
-               c == ')' || c == '{' || c == '}' || c == '/') {
-      ++i;
-    } else {
-      Token t{Token::Word, "", 0};
-      while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '<' && s[i] != '/' &&
-             s[i] != '[' && s[i] != '(') {
-        t.text += s[i++];
-      }
-      out.push_back(std::move(t));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::optional<CMapCodes> CMapCodes::parse(std::string_view cmap) {
-  const std::vector<Token> tokens = tokens_of(cmap);
+  const std::vector<CMapToken> tokens = cmap_tokens(cmap);
   CMapCodes out;
   out.identity_ = false;
   std::string section;
-  std::vector<const Token*> pending;
+  std::vector<const CMapToken*> pending;
   struct Entry {
     std::uint32_t low, high, first_cid;
     std::size_t length;
   };
   std::vector<Entry> entries;
-  for (const Token& t : tokens) {
-    if (t.kind == Token::Word) {
+  for (const CMapToken& t : tokens) {
+    if (t.kind == CMapToken::Word) {
       if (t.text.rfind("begin", 0) == 0) section = t.text.substr(5);
       else if (t.text.rfind("end", 0) == 0) section.clear();
       pending.clear();
@@ -81,17 +25,17 @@ std::optional<CMapCodes> CMapCodes::parse(std::string_view cmap) {
     if (section.empty()) continue;
     pending.push_back(&t);
     if (section == "codespacerange" && pending.size() == 2) {
-      if (pending[0]->kind == Token::Hex && !pending[0]->text.empty() && pending[0]->text.size() <= 4) {
+      if (pending[0]->kind == CMapToken::Hex && !pending[0]->text.empty() && pending[0]->text.size() <= 4) {
         out.spaces_.push_back({static_cast<int>(pending[0]->text.size()), pending[0]->value, pending[1]->value});
       }
       pending.clear();
     } else if (section == "cidrange" && pending.size() == 3) {
-      if (pending[0]->kind == Token::Hex && pending[2]->kind == Token::Number) {
+      if (pending[0]->kind == CMapToken::Hex && pending[2]->kind == CMapToken::Number) {
         entries.push_back({pending[0]->value, pending[1]->value, pending[2]->value, pending[0]->text.size()});
       }
       pending.clear();
     } else if (section == "cidchar" && pending.size() == 2) {
-      if (pending[0]->kind == Token::Hex && pending[1]->kind == Token::Number) {
+      if (pending[0]->kind == CMapToken::Hex && pending[1]->kind == CMapToken::Number) {
         entries.push_back({pending[0]->value, pending[0]->value, pending[1]->value, pending[0]->text.size()});
       }
       pending.clear();

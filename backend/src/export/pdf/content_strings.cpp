@@ -40,7 +40,7 @@ class StringReader : public QPDFObjectHandle::TokenFilter {
         break;
       case QPDFTokenizer::tt_integer:
       case QPDFTokenizer::tt_real:
-        if (depth_ > 0 && std::strtod(token.getValue().c_str(), nullptr) <= -kWordGap) out_.text += ' ';
+        if (depth_ > 0 && is_word_gap(token)) out_.text += ' ';
         break;
       case QPDFTokenizer::tt_word:
         if (depth_ == 0) out_.text += '\n';
@@ -105,6 +105,10 @@ std::string rewrite_content_strings(std::string_view data,
   StringRewriter rewriter(rewrite);
   tokenize(data, rewriter, &sink);
   return out;
+}
+
+bool is_word_gap(const QPDFTokenizer::Token& number) {
+  return std::strtod(number.getValue().c_str(), nullptr) <= -kWordGap;
 }
 
 bool name_needs_escapes(std::string_view decoded_name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
 #include <functional>
 #include <optional>
@@ -21,6 +22,11 @@ struct ContentStrings {
 };
 
 ContentStrings content_strings(std::string_view data);
+
+// Whether a number inside a TJ array moves the text on by a word's gap
+// (thousandths of the font size), so the pieces on either side read as
+// two words.
+bool is_word_gap(const QPDFTokenizer::Token& number);
 
 // The content with each string token whose decoded value `rewrite` answers
 // for written anew as that value; everything else byte for byte.

@@ -65,14 +65,26 @@ std::optional<std::string> rewritten_content_tokens(std::string_view data, const
 
 std::string content_name(const QPDFTokenizer::Token& name) { return decoded_name(name.getValue()); }
 
-std::string content_names_and_properties(std::string_view data) {
+std::string content_text_beside_strings(std::string_view data) {
   std::string out;
   (void)rewritten_content_tokens(data, [&](const QPDFTokenizer::Token& token, int depth) -> std::optional<std::string> {
     if (token.getType() == QPDFTokenizer::tt_name && depth == 0) out += content_name(token) + '\n';
     if (token.getType() == QPDFTokenizer::tt_string && depth > 0) out += token.getValue() + '\n';
+    if (token.getType() == QPDFTokenizer::tt_comment) out += token.getValue().substr(1) + '\n';
+    if (token.getType() == QPDFTokenizer::tt_word && !is_content_operator(token.getValue())) out += token.getValue() + '\n';
     return std::nullopt;
   });
   return out;
+}
+
+bool is_content_operator(std::string_view word) {
+  static const std::set<std::string, std::less<>> kOperators = {
+      "b",  "B",  "b*", "B*", "BDC", "BI", "BMC", "BT", "BX", "c",  "cm", "CS", "cs", "d",  "d0", "d1", "Do",
+      "DP", "EI", "EMC", "ET", "EX", "f",  "F",  "f*", "G",  "g",  "gs", "h",  "i",  "ID", "j",  "J",  "K",
+      "k",  "l",  "m",  "M",  "MP", "n",  "q",  "Q",  "re", "RG", "rg", "ri", "s",  "S",  "SC", "sc", "SCN",
+      "scn", "sh", "T*", "Tc", "Td", "TD", "Tf", "Tj", "TJ", "TL", "Tm", "Tr", "Ts", "Tw", "Tz", "v",  "w",
+      "W",  "W*", "y",  "'",  "\"", "true", "false", "null"};
+  return kOperators.count(word) > 0;
 }
 
 std::set<std::string> content_names(std::string_view data) {

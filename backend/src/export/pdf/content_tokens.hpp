@@ -27,9 +27,13 @@ std::string content_name(const QPDFTokenizer::Token& name);
 
 // What the content holds beside the text it shows, one a line: every name
 // it uses as an operand (decoded, without "/"; a resource, a tag; not the
-// keys and names inside a dictionary) and every string of a dictionary written inline
-// (a marked-content property list's /Alt, /ActualText, /E).
-std::string content_names_and_properties(std::string_view data);
+// keys and names inside a dictionary), every string of a dictionary written inline
+// (a marked-content property list's /Alt, /ActualText, /E), every comment
+// and every bare word that is no operator.
+std::string content_text_beside_strings(std::string_view data);
+
+// Whether a bare word of content is one of its operators.
+bool is_content_operator(std::string_view word);
 
 // The names (decoded, without "/") the content uses anywhere.
 std::set<std::string> content_names(std::string_view data);

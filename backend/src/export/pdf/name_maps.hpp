@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 // Where a PDF's names are a document's own rather than PDF's vocabulary: the
 // keys of the dictionaries that map names chosen by whoever made the file
@@ -16,6 +17,11 @@ namespace veskor::backend::exporting {
 // Whether the name a key holds is PDF's vocabulary (a type, a filter, a
 // font's or colour space's name, a viewer setting), never a document's text.
 bool names_vocabulary(const std::string& key);
+
+// Whether a name (without "/") is one of PDF's own keys or names ("Lang",
+// "MaxWidth", "Page"): a dictionary key or a name under a key of the
+// vocabulary that is none of them was chosen by whoever made the file.
+bool is_pdf_word(std::string_view name);
 
 // Whether the dictionary a key holds maps a document's own names.
 bool maps_names(const std::string& key);

@@ -14,6 +14,7 @@
 #include "export/pdf/bounded_decode.hpp"
 #include "export/pdf/content_strings.hpp"
 #include "export/pdf/content_tokens.hpp"
+#include "export/pdf/hidden_marks.hpp"
 #include "export/pdf/name_maps.hpp"
 #include "export/pdf/pdf_actions.hpp"
 #include "export/pdf/stream_kinds.hpp"
@@ -55,6 +56,8 @@ std::string escaped_for_link(std::string_view text) {
   return out;
 }
 
+bool is_font_name(const std::string& key) { return key == "/BaseFont" || key == "/FontName"; }
+
 // Where a name holds text rather than PDF's vocabulary.
 bool is_text_name(const std::string& key, const std::string& decoded) {
   return key == "/Dest" || key == "/D" || name_needs_escapes(decoded);
@@ -72,7 +75,10 @@ class Rewrite {
   std::optional<std::string> operator()(const std::string& text, bool link = true) const {
     // Placing surfaces costs far more than looking for values: only where
     // something is there.
-    if (!holds_value(text) && !holds_url_form(text)) return std::nullopt;
+    if (auto visible = unhidden(text, link)) return visible;
+    // A value split by tags ("<span>Zimt</span><span>schnecke</span>"):
+    // the text goes.
+    if (!holds_value(text) && !holds_url_form(text)) return shows_value(text) ? std::optional<std::string>("") : std::nullopt;
     // UTF-16 (a text string, metadata written so) is rewritten as it reads
     // and written back in its own byte order.
     if (const auto order = utf16_order(text)) {
@@ -103,7 +109,7 @@ class Rewrite {
     if (holds_value(out)) {
       if (const auto resolved = character_references_resolved(out)) out = apply_spans(*resolved, find_in_link_target(*resolved, surfaces_));
     }
-    if (holds_value(out)) out.clear();
+    if (holds_value(out) || shows_value(out)) out.clear();
     return out;
   }
 
@@ -119,6 +125,28 @@ class Rewrite {
 
   // As it stands or in any form it decodes to (percent escapes undone too).
   bool holds_value(const std::string& text) const { return values_.found_in(text); }
+
+  // A text that holds a value once invisible characters, language escapes,
+  // comments or CDATA markers are taken out of it: rewritten without them;
+  // nothing when it holds none of them, or no value without them.
+  std::optional<std::string> unhidden(const std::string& text, bool link) const {
+    const auto order = utf16_order(text);
+    const std::string plain = order ? utf16_to_utf8(text, *order) : text;
+    const auto visible = without_hidden_marks(plain, false);
+    if (!visible || (!holds_value(*visible) && !shows_value(*visible))) return std::nullopt;
+    std::string out = (*this)(*visible, link).value_or(*visible);
+    if (!order) return out;
+    const bool mark = text.size() >= 2 && (static_cast<unsigned char>(text[0]) == 0xFE || static_cast<unsigned char>(text[0]) == 0xFF);
+    return utf8_to_utf16(out, *order, mark);
+  }
+
+  // Whether the text shows a value to a reader once the tags between its
+  // letters are taken out as well.
+  bool shows_value(const std::string& text) const {
+    const auto order = utf16_order(text);
+    const auto visible = without_hidden_marks(order ? utf16_to_utf8(text, *order) : text);
+    return visible && holds_value(*visible);
+  }
 
  private:
   std::vector<SurfaceReplacement> surfaces_;
@@ -182,7 +210,10 @@ class ObjectRewriter {
       if (!text) return std::nullopt;
       return QPDFObjectHandle::newName("/" + *text);
     }
-    if (names_vocabulary(key)) return std::nullopt;
+    // PDF's vocabulary stays, but for what a document names itself under
+    // it: a check box's on-state (renamed as its /V and appearance states
+    // are) and a font's name, renamed where it holds a whole value.
+    if (names_vocabulary(key) && key != "/AS" && !(is_font_name(key) && drawing_.holds_value(decoded))) return std::nullopt;
     const auto renamed = names_(decoded);
     if (!renamed) return std::nullopt;
     return QPDFObjectHandle::newName("/" + *renamed);
@@ -212,6 +243,14 @@ class ObjectRewriter {
         if (token.getType() == QPDFTokenizer::tt_name && depth == 0) {
           const auto renamed = names_(content_name(token));
           if (renamed) return QPDFObjectHandle::newName("/" + *renamed).unparse();
+        } else if (token.getType() == QPDFTokenizer::tt_comment) {
+          // A comment draws nothing: one that names a value goes.
+          const std::string comment = token.getValue().substr(1);
+          if (text_.holds_value(comment) || text_.shows_value(comment)) return std::string("%");
+        } else if (token.getType() == QPDFTokenizer::tt_word && !is_content_operator(token.getValue())) {
+          // A bare word no reader knows stays a word (whatever follows it
+          // keeps its operands), renamed.
+          if (const auto renamed = names_(token.getValue())) return *renamed;
         } else if (property_strings && depth > 0 && token.getType() == QPDFTokenizer::tt_string) {
           if (const auto text = text_(token.getValue())) return QPDFObjectHandle::newString(*text).unparse();
         }
@@ -246,6 +285,12 @@ class ObjectRewriter {
         if (auto replaced = item(name, object.getKey(name), depth)) object.replaceKey(name, *replaced);
       }
       if (maps_.keys_are_names(object, parent_key)) rename_keys_of(object);
+      // An annotation's appearance states are named by its on-states.
+      if (QPDFObjectHandle ap = object.getKey("/AP"); ap.isDictionary()) {
+        for (const char* kind : {"/N", "/D", "/R"}) {
+          if (QPDFObjectHandle states = ap.getKey(kind); states.isDictionary() && !states.isStream()) rename_keys_of(states);
+        }
+      }
     } else if (object.isStream()) {
       walk(object.getDict(), depth + 1);
     }
@@ -281,7 +326,11 @@ class ObjectRewriter {
     const bool drawing = kind == StreamKind::Drawing;
     const Rewrite& rewrite = drawing ? drawing_ : text_;
     auto holds_value = [&](const std::string& data) {
-      return (!drawing && rewrite.holds_value(data)) || rewrite.holds_value(content_strings(data).text);
+      if (!drawing && rewrite.holds_value(data)) return true;
+      const std::string shown = content_strings(data).text;
+      if (rewrite.holds_value(shown)) return true;
+      const auto visible = drawing ? without_hidden_marks(shown) : std::nullopt;
+      return visible && rewrite.holds_value(*visible);
     };
     if (!holds_value(*data) && (drawing || !rewrite(*data, false))) return;
     std::string text;
@@ -316,9 +365,27 @@ class ObjectRewriter {
 
 namespace {
 
-// Form XObjects a page's resources hold but nothing on the page names (its
-// content, the forms it holds, its Type 3 glyphs): nothing draws them, so
-// they are not written.
+// The forms of the resources that `used` does not name taken out of the
+// holder's own copy of them (others may share the dictionaries).
+void keep_drawn_forms(QPDFObjectHandle holder, QPDFObjectHandle resources, const std::set<std::string>& used) {
+  QPDFObjectHandle xobjects = resources.getKey("/XObject");
+  std::vector<std::string> undrawn;
+  // Forms only: a picture is named to the user by the check wherever it stands.
+  for (const std::string& key : xobjects.getKeys()) {
+    QPDFObjectHandle xobject = xobjects.getKey(key);
+    if (!used.count(key.substr(1)) && xobject.isStream() && !xobject.isImage(false)) undrawn.push_back(key);
+  }
+  if (undrawn.empty()) return;
+  resources = resources.shallowCopy();
+  xobjects = xobjects.shallowCopy();
+  for (const std::string& key : undrawn) xobjects.removeKey(key);
+  resources.replaceKey("/XObject", xobjects);
+  holder.replaceKey("/Resources", resources);
+}
+
+// Form XObjects a page's or a form's resources hold but nothing on it names
+// (its content, the forms it holds, its Type 3 glyphs): nothing draws them,
+// so they are not written.
 void remove_undrawn_xobjects(QPDF& pdf) {
   for (QPDFObjectHandle page : pdf.getAllPages()) {
     QPDFObjectHandle resources = page.getKey("/Resources");
@@ -359,19 +426,37 @@ void remove_undrawn_xobjects(QPDF& pdf) {
     } catch (const std::exception&) {
       continue;  // content that cannot be read keeps what it may draw
     }
-    std::vector<std::string> undrawn;
-    // Forms only: a picture is named to the user by the check wherever it stands.
-    for (const std::string& key : xobjects.getKeys()) {
-      QPDFObjectHandle xobject = xobjects.getKey(key);
-      if (!used.count(key.substr(1)) && xobject.isStream() && !xobject.isImage(false)) undrawn.push_back(key);
+    keep_drawn_forms(page, resources, used);
+  }
+  // A form's own resources likewise: an edited copy of a form without
+  // resources of its own holds the page's, the original among them.
+  for (QPDFObjectHandle form : pdf.getAllObjects()) {
+    if (!form.isFormXObject()) continue;
+    QPDFObjectHandle resources = form.getDict().getKey("/Resources");
+    if (!resources.isDictionary() || !resources.getKey("/XObject").isDictionary()) continue;
+    std::set<std::string> used;
+    try {
+      std::string content;
+      std::set<QPDFObjGen> seen{form.getObjGen()};
+      std::vector<QPDFObjectHandle> drawing = {form};
+      // Forms it holds without resources of their own draw with its.
+      while (!drawing.empty() && seen.size() < 4096) {
+        QPDFObjectHandle next = drawing.back();
+        drawing.pop_back();
+        auto data = next.getStreamData(qpdf_dl_generalized);
+        content.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        content += '\n';
+        QPDFObjectHandle inner = resources.getKey("/XObject");
+        for (const std::string& key : inner.getKeys()) {
+          QPDFObjectHandle x = inner.getKey(key);
+          if (x.isFormXObject() && !x.getDict().hasKey("/Resources") && seen.insert(x.getObjGen()).second) drawing.push_back(x);
+        }
+      }
+      used = content_names(content);
+    } catch (const std::exception&) {
+      continue;
     }
-    if (undrawn.empty()) continue;
-    // The page's own copies: another page may share the dictionaries.
-    resources = resources.shallowCopy();
-    xobjects = xobjects.shallowCopy();
-    for (const std::string& key : undrawn) xobjects.removeKey(key);
-    resources.replaceKey("/XObject", xobjects);
-    page.replaceKey("/Resources", resources);
+    keep_drawn_forms(form.getDict(), resources, used);
   }
 }
 

@@ -23,12 +23,17 @@ namespace veskor::backend::exporting {
 // escapes undone) by the surfaces alone. What still holds a value after that
 // is emptied. Embedded files are emptied: what they hold cannot be checked.
 // Names that hold a value (export/pdf/name_maps.hpp: a document's own names,
-// dictionary keys too) are renamed with the bare
-// placeholder ("/PERSON_1") in the objects and in the content streams that
-// use them; strings of marked-content property lists in content streams are
-// rewritten. XFA forms and the trailer's /ID (made anew by the writer) are
-// taken out, and a page's forms that nothing on it names are taken out of
-// its resources.
+// dictionary keys too, a check box's on-states with the keys of its
+// appearance states, a font's name where it holds a whole value) are
+// renamed with the bare placeholder ("/PERSON_1") in the objects and in the
+// content streams that use them; strings of marked-content property lists
+// in content streams are rewritten, comments that name a value taken out
+// and bare words renamed. A text that shows a value only once invisible
+// characters, language escapes or markup between letters are taken out is
+// rewritten without them. XFA forms and the trailer's /ID (made anew by the
+// writer) are taken out, and the forms a page's or a form's resources hold
+// that nothing on it names are taken out of them. A font program keeps the
+// names it carries: the check names it where one is a value.
 // Answers what was left out, to name to the user. Throws DecodeLimitExceeded
 // when the streams decode to more than the budget.
 std::vector<std::string> rewrite_object_strings(QPDF& pdf, const ExportSource& source);

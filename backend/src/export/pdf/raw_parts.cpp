@@ -6,13 +6,18 @@
 
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "export/link_targets.hpp"
 #include "export/pdf/bounded_decode.hpp"
 #include "export/pdf/content_strings.hpp"
 #include "export/pdf/content_tokens.hpp"
+#include "export/pdf/font_program_names.hpp"
+#include "export/pdf/hidden_marks.hpp"
 #include "export/pdf/name_maps.hpp"
+#include "export/pdf/shown_text.hpp"
 #include "export/pdf/stream_kinds.hpp"
+#include "export/text_decoding.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -26,9 +31,20 @@ bool leads_back(const std::string& key) {
   return key == "/Parent" || key == "/P" || key == "/Dest" || key == "/Page" || key == "/D";
 }
 
+// Whether the dictionary is an annotation's appearances by state (under
+// /N, /D or /R of /AP): its keys are the on-states a document names.
+bool holds_appearance_states(QPDFObjectHandle dictionary, const std::string& key) {
+  if (key != "/N" && key != "/D" && key != "/R") return false;
+  for (const std::string& state : dictionary.getKeys()) {
+    if (dictionary.getKey(state).isStream()) return true;
+  }
+  return false;
+}
+
 class ObjectReader {
  public:
-  ObjectReader(QPDF& pdf, std::size_t file_size, RawParts& out) : kinds_(pdf), maps_(pdf), budget_(file_size), out_(out) {}
+  ObjectReader(QPDF& pdf, std::size_t file_size, RawParts& out)
+      : kinds_(pdf), maps_(pdf), budget_(file_size), shown_(pdf, budget_), out_(out) {}
 
   // The strings and text names of the object and what it holds; indirect
   // objects below it are followed when `follow` (each once, not back into
@@ -45,15 +61,22 @@ class ObjectReader {
       const std::string bytes = object.getStringValue();
       if (bytes != object.getUTF8Value()) add_string(bytes, text);
     } else if (object.isName()) {
-      // Every name but PDF's vocabulary: a resource, a tag or a structure
-      // type may be named after a person.
-      if (!names_vocabulary(key)) add_string(object.getName().substr(1), text);
+      // Every name: a resource, a tag or a structure type may be named
+      // after a person, and so may a font or a check box's on-state. PDF's
+      // vocabulary ("/Type /Page") is searched for whole values only.
+      const std::string name = object.getName().substr(1);
+      if (!names_vocabulary(key) || key == "/AS") add_string(name, text);
+      else if (!is_pdf_word(name)) add_string(name, whole_values_);
     } else if (object.isArray()) {
       for (int i = 0; i < object.getArrayNItems(); ++i) strings_of(object.getArrayItem(i), text, follow, depth + 1);
     } else if (object.isDictionary()) {
-      const bool own_names = maps_.keys_are_names(object, key);
+      // Every key too: those of a document's own names (resources, role
+      // maps) are searched like its names, any other (an appearance's
+      // states, a private key) for whole values.
+      const bool own_names = maps_.keys_are_names(object, key) || holds_appearance_states(object, key);
       for (const std::string& name : object.getKeys()) {
         if (own_names) add_string(name.substr(1), text);
+        else if (!is_pdf_word(name.substr(1))) add_string(name.substr(1), whole_values_);
         strings_of(object.getKey(name), text, follow, depth + 1, name);
       }
     } else if (object.isStream()) {
@@ -63,9 +86,12 @@ class ObjectReader {
 
   // A stream's decoded data and, for content, the strings it shows; each
   // stream once.
-  // The names a content stream uses go to `names` (searched for the parts
-  // of names too), else to `text`.
-  void stream_text(QPDFObjectHandle stream, std::string& text, int* inline_pictures = nullptr, std::string* names = nullptr) {
+  // The names, comments and bare words a content stream holds go to
+  // `names` (searched for the parts of names too), else to `text`; the
+  // fonts its Tf operators name are looked up in `resources` (its own when
+  // null).
+  void stream_text(QPDFObjectHandle stream, std::string& text, int* inline_pictures = nullptr, std::string* names = nullptr,
+                   QPDFObjectHandle resources = QPDFObjectHandle::newNull()) {
     if (stream.isIndirect() && !streams_.insert(stream.getObjGen()).second) return;
     const std::optional<std::string> data = decoded(stream);
     if (!data) return;
@@ -75,20 +101,41 @@ class ObjectReader {
     if (kind == StreamKind::Drawing && inline_pictures) *inline_pictures += strings.inline_pictures;
     if (kind == StreamKind::Drawing) {
       try {
-        (names ? *names : text) += content_names_and_properties(*data);
+        (names ? *names : text) += content_text_beside_strings(*data);
       } catch (const std::exception&) {
         // its strings are read all the same
       }
-    }
-    // A drawing is read by the strings it shows: its operators and numbers
-    // are no text. Anything else as it stands too.
-    if (kind != StreamKind::Drawing) {
-      text += *data;
+      // What its fonts show, on the page or off it, however they code it.
+      if (!resources.isDictionary()) resources = stream.getDict().getKey("/Resources");
+      try {
+        text += shown_.of(*data, resources);
+      } catch (const DecodeLimitExceeded&) {
+        spent();
+      }
+    } else if (const auto order = utf16_order(*data)) {
+      text += utf16_to_utf8(*data, *order);
       text += '\n';
     }
+    // Anything as it stands too: a drawing's operators and numbers are no
+    // text, but what else it holds (a comment, a word no reader knows) is.
+    text += *data;
+    text += '\n';
     text += strings.text;
     text += '\n';
   }
+
+  // A font program's names (its name table, its strings), named as the
+  // font program's own part.
+  void font_program(QPDFObjectHandle stream) {
+    if (!streams_.insert(stream.getObjGen()).second) return;
+    const std::optional<std::string> data = decoded(stream);
+    if (!data) return;
+    out_.parts.push_back({"PDF object " + std::to_string(stream.getObjectID()) + " (font program)", font_program_names(*data)});
+  }
+
+  // The names and keys read so far that are searched for whole values
+  // only, handed over once.
+  std::string take_whole_values() { return std::exchange(whole_values_, std::string()); }
 
   bool stream_read(QPDFObjectHandle stream) const { return streams_.count(stream.getObjGen()) > 0; }
   bool picture_named(QPDFObjectHandle image) const { return pictures_.count(image.getObjGen()) > 0; }
@@ -115,16 +162,22 @@ class ObjectReader {
       if (auto data = bounded_stream_data(stream, budget_)) return data;
       out_.unreadable.push_back("PDF object " + std::to_string(stream.getObjectID()));
     } catch (const DecodeLimitExceeded&) {
-      too_large_ = true;
-      out_.unreadable.push_back(kTooLarge);
+      spent();
     }
     return std::nullopt;
+  }
+
+  void spent() {
+    if (!too_large_) out_.unreadable.push_back(kTooLarge);
+    too_large_ = true;
   }
 
   StreamKinds kinds_;
   NameMaps maps_;
   DecodeBudget budget_;
+  ShownText shown_;
   RawParts& out_;
+  std::string whole_values_;
   bool too_large_ = false;
   std::set<QPDFObjGen> read_;     // objects whose strings are in a part already
   std::set<QPDFObjGen> streams_;  // streams whose data is
@@ -139,8 +192,9 @@ void read_page(QPDFPageObjectHelper& page, std::size_t number, ObjectReader& rea
   std::vector<QPDFObjectHandle> streams;
   if (contents.isStream()) streams.push_back(contents);
   for (int i = 0; contents.isArray() && i < contents.getArrayNItems(); ++i) streams.push_back(contents.getArrayItem(i));
+  const QPDFObjectHandle resources = page.getAttribute("/Resources", false);
   for (QPDFObjectHandle stream : streams) {
-    if (stream.isStream()) reader.stream_text(stream, text, &inline_pictures, &names);
+    if (stream.isStream()) reader.stream_text(stream, text, &inline_pictures, &names, resources);
   }
   page.forEachXObject(true, [&](QPDFObjectHandle& object, QPDFObjectHandle&, std::string const&) {
     if (object.isImage(false)) {
@@ -172,11 +226,13 @@ void read_page(QPDFPageObjectHelper& page, std::size_t number, ObjectReader& rea
   // Named as the page too, searched for the parts of names as well.
   if (!annotations.empty()) out.parts.push_back({part, std::move(annotations), true});
   if (!names.empty()) out.parts.push_back({part, std::move(names), true});
+  out.parts.push_back({part, reader.take_whole_values()});
 }
 
 }  // namespace
 
 void read_pdf_objects(std::string_view bytes, RawParts& out) {
+  const std::size_t first_part = out.parts.size();
   QPDF pdf;
   pdf.setSuppressWarnings(true);
   try {
@@ -193,6 +249,7 @@ void read_pdf_objects(std::string_view bytes, RawParts& out) {
       QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
       if (metadata.isStream()) reader.stream_text(metadata, text);
       out.parts.push_back({"PDF properties", std::move(text), true});
+      out.parts.push_back({"PDF properties", reader.take_whole_values()});
     }
     std::size_t page_number = 0;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) read_page(page, ++page_number, reader, out);
@@ -212,6 +269,7 @@ void read_pdf_objects(std::string_view bytes, RawParts& out) {
       reader.strings_of(object, rest, false, 0);
       if (!object.isStream() || reader.stream_read(object)) continue;
       switch (reader.kinds().of(object)) {
+        case StreamKind::FontProgram: reader.font_program(object); break;
         case StreamKind::Picture:
           if (!reader.kinds().is_mask(object) && reader.name_picture(object)) {
             out.pictures.push_back("PDF object " + std::to_string(object.getObjectID()) + " picture");
@@ -223,8 +281,13 @@ void read_pdf_objects(std::string_view bytes, RawParts& out) {
     }
     out.parts.push_back({"PDF drawings", std::move(drawings)});
     out.parts.push_back({"PDF objects", std::move(rest), true});
+    out.parts.push_back({"PDF objects", reader.take_whole_values()});
   } catch (const std::exception&) {
     out.unreadable.push_back("PDF objects");
+  }
+  // Each part also as it reads with what hides inside a value taken out.
+  for (std::size_t i = first_part; i < out.parts.size(); ++i) {
+    if (auto plain = without_hidden_marks(out.parts[i].text)) out.parts[i].text += "\n" + *plain;
   }
 }
 

@@ -1,0 +1,278 @@
+#include "export/pdf/shown_text.hpp"
+
+#include <qpdf/Pl_QPDFTokenizer.hh>
+
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "export/pdf/cmap_codes.hpp"
+#include "export/pdf/content_strings.hpp"
+#include "export/pdf/content_tokens.hpp"
+#include "export/pdf/font_encoding.hpp"
+#include "export/pdf/to_unicode.hpp"
+#include "export/text_decoding.hpp"
+
+namespace veskor::backend::exporting {
+
+namespace {
+
+// /Differences items one font reads at most (its 256 codes and the numbers
+// between them leave room to spare).
+constexpr int kMaxDifferences = 1024;
+// Fonts of one resource name a string is read through at most.
+constexpr std::size_t kMaxFontsPerName = 8;
+
+std::string name_of(QPDFObjectHandle object) { return object.isName() ? object.getName() : std::string(); }
+
+}  // namespace
+
+class ShownText::Font {
+ public:
+  Font(QPDFObjectHandle font, DecodeBudget& budget) {
+    if (!font.isDictionary()) return;
+    if (QPDFObjectHandle to_unicode = font.getKey("/ToUnicode"); to_unicode.isStream()) {
+      if (auto data = bounded_stream_data(to_unicode, budget)) to_unicode_ = ToUnicodeMap::parse(*data);
+    }
+    if (name_of(font.getKey("/Subtype")) == "/Type0") {
+      composite_ = true;
+      QPDFObjectHandle encoding = font.getKey("/Encoding");
+      const std::string name = name_of(encoding);
+      // A predefined CMap of Unicode codes reads as UTF-16.
+      unicode_codes_ = name.find("UCS2") != std::string::npos || name.find("UTF16") != std::string::npos;
+      if (encoding.isStream()) {
+        if (auto data = bounded_stream_data(encoding, budget)) {
+          if (auto parsed = CMapCodes::parse(*data)) codes_ = *parsed;
+        }
+      }
+      return;
+    }
+    QPDFObjectHandle encoding = font.getKey("/Encoding");
+    names_ = named_encoding(encoding.isName() ? encoding.getName() : name_of(encoding.isDictionary() ? encoding.getKey("/BaseEncoding") : encoding),
+                            win_ansi_names());
+    QPDFObjectHandle differences = encoding.isDictionary() ? encoding.getKey("/Differences") : QPDFObjectHandle::newNull();
+    std::size_t code = 256;
+    for (int i = 0; differences.isArray() && i < std::min(differences.getArrayNItems(), kMaxDifferences); ++i) {
+      QPDFObjectHandle item = differences.getArrayItem(i);
+      if (item.isInteger()) {
+        const long long value = item.getIntValue();
+        code = value >= 0 && value < 256 ? static_cast<std::size_t>(value) : 256;
+      } else if (item.isName() && code < 256) {
+        names_[code++] = item.getName().substr(1);
+      }
+    }
+  }
+
+  // The string as the font reads it: through its ToUnicode CMap (where it
+  // maps a code, else by the glyph's name), and by its glyphs' names alone.
+  void read(const std::string& bytes, std::string& unicode, std::string& glyphs) const {
+    std::string_view rest(bytes);
+    while (!rest.empty()) {
+      int length = 1;
+      std::uint32_t code = static_cast<unsigned char>(rest[0]);
+      if (composite_) {
+        const CMapCodes::Code next = codes_.next(rest);
+        length = std::max(1, std::min<int>(next.length, static_cast<int>(rest.size())));
+        code = next.code;
+      }
+      std::string by_glyph;
+      if (!composite_) {
+        by_glyph = glyph_name_text(names_[code & 0xFF]);
+      } else if (unicode_codes_) {
+        by_glyph = utf16_to_utf8(rest.substr(0, static_cast<std::size_t>(length)), Utf16Order::BigEndian);
+      }
+      std::optional<std::string> mapped = to_unicode_ ? to_unicode_->text_of(length, code) : std::nullopt;
+      unicode += mapped ? *mapped : by_glyph;
+      glyphs += by_glyph;
+      rest.remove_prefix(static_cast<std::size_t>(length));
+    }
+  }
+
+ private:
+  bool composite_ = false;
+  bool unicode_codes_ = false;
+  CMapCodes codes_ = CMapCodes::identity();
+  GlyphNames names_;
+  std::optional<ToUnicodeMap> to_unicode_;
+};
+
+ShownText::ShownText(QPDF& pdf, DecodeBudget& budget) : pdf_(pdf), budget_(budget) {}
+ShownText::~ShownText() = default;
+
+namespace {
+
+// One reading of the content: a line per text object, the pieces of a
+// show glued where either is a single character (text set glyph by glyph).
+struct Reading {
+  std::string text;
+  std::size_t last_piece = 0;
+
+  void add(const std::string& piece) {
+    if (piece.empty()) return;
+    if (last_piece > 1 && piece.size() > 1 && !text.empty() && text.back() != '\n') text += ' ';
+    text += piece;
+    last_piece = piece.size();
+  }
+  void end_line() {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    last_piece = 0;
+  }
+};
+
+class ShowReader : public QPDFObjectHandle::TokenFilter {
+ public:
+  using Fonts = std::function<std::vector<const ShownText::Font*>(const std::string&)>;
+  explicit ShowReader(const Fonts& fonts) : fonts_(fonts) {}
+
+  void handleToken(QPDFTokenizer::Token const& token) override {
+    switch (token.getType()) {
+      case QPDFTokenizer::tt_string:
+        pieces_.push_back(token.getValue());
+        break;
+      case QPDFTokenizer::tt_name:
+        name_ = content_name(token);
+        break;
+      case QPDFTokenizer::tt_integer:
+      case QPDFTokenizer::tt_real:
+        if (in_array_ && is_word_gap(token)) pieces_.emplace_back();
+        break;
+      case QPDFTokenizer::tt_array_open:
+      case QPDFTokenizer::tt_array_close:
+        in_array_ = token.getType() == QPDFTokenizer::tt_array_open;
+        break;
+      case QPDFTokenizer::tt_word:
+        operate(token.getValue());
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Each reading once (a font whose ToUnicode says what its glyph names
+  // say reads one way).
+  std::string text() const {
+    std::string out;
+    for (std::size_t i = 0; i < readings_.size(); ++i) {
+      bool again = false;
+      for (std::size_t k = 0; k < i && !again; ++k) again = readings_[k].text == readings_[i].text;
+      if (!again) out += readings_[i].text + "\n";
+    }
+    return out;
+  }
+
+ private:
+  void operate(const std::string& op) {
+    if (op == "Tf") {
+      font_ = fonts_(name_);
+    } else if (op == "q") {
+      if (saved_.size() < 256) saved_.push_back(font_);
+    } else if (op == "Q") {
+      if (!saved_.empty()) {
+        font_ = saved_.back();
+        saved_.pop_back();
+      }
+    } else if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") {
+      show();
+    } else if (op == "ET" || op == "BT") {
+      for (Reading& r : readings_) r.end_line();
+    }
+    pieces_.clear();
+    in_array_ = false;
+  }
+
+  void show() {
+    std::size_t reading = 0;
+    for (const ShownText::Font* font : font_) {
+      std::string unicode, glyphs;
+      bool gap = false;
+      for (const std::string& piece : pieces_) {
+        if (piece.empty()) gap = true;
+        if (gap && !piece.empty()) {
+          unicode += ' ';
+          glyphs += ' ';
+          gap = false;
+        }
+        font->read(piece, unicode, glyphs);
+      }
+      for (const std::string* text : {&unicode, &glyphs}) {
+        if (readings_.size() <= reading) readings_.resize(reading + 1);
+        readings_[reading++].add(*text);
+      }
+    }
+  }
+
+  const Fonts& fonts_;
+  std::vector<const ShownText::Font*> font_;
+  std::vector<std::vector<const ShownText::Font*>> saved_;
+  std::vector<std::string> pieces_;  // an empty piece: a word's gap
+  std::string name_;
+  bool in_array_ = false;  // a TJ array (never nested)
+  std::vector<Reading> readings_;
+};
+
+}  // namespace
+
+const ShownText::Font* ShownText::font(QPDFObjectHandle dictionary) {
+  if (!dictionary.isDictionary()) return nullptr;
+  const QPDFObjGen id = dictionary.getObjGen();
+  if (id.isIndirect()) {
+    auto found = fonts_.find(id);
+    if (found == fonts_.end()) found = fonts_.emplace(id, std::make_unique<Font>(dictionary, budget_)).first;
+    return found->second.get();
+  }
+  const void* identity = dictionary.getObjectPtr();
+  auto found = direct_fonts_.find(identity);
+  if (found == direct_fonts_.end()) {
+    found = direct_fonts_.emplace(identity, std::make_pair(dictionary, std::make_unique<Font>(dictionary, budget_))).first;
+  }
+  return found->second.second.get();
+}
+
+std::vector<const ShownText::Font*> ShownText::fonts_named(const std::string& name, QPDFObjectHandle resources) {
+  QPDFObjectHandle own = resources.isDictionary() ? resources.getKey("/Font") : QPDFObjectHandle::newNull();
+  if (own.isDictionary() && own.getKey("/" + name).isDictionary()) {
+    if (const Font* f = font(own.getKey("/" + name))) return {f};
+  }
+  // Not among the resources (a form without its own, resources damaged):
+  // every font the file keeps under that name.
+  if (!by_name_read_) {
+    by_name_read_ = true;
+    std::set<QPDFObjGen> seen;
+    for (QPDFObjectHandle object : pdf_.getAllObjects()) {
+      QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
+      if (!dict.isDictionary()) continue;
+      std::vector<QPDFObjectHandle> font_maps = {dict.getKey("/Font")};
+      if (dict.getKey("/Resources").isDictionary()) font_maps.push_back(dict.getKey("/Resources").getKey("/Font"));
+      for (QPDFObjectHandle map : font_maps) {
+        if (!map.isDictionary() || (map.isIndirect() && !seen.insert(map.getObjGen()).second)) continue;
+        for (const std::string& key : map.getKeys()) {
+          std::vector<QPDFObjectHandle>& named = by_name_[key.substr(1)];
+          if (named.size() < kMaxFontsPerName && map.getKey(key).isDictionary()) named.push_back(map.getKey(key));
+        }
+      }
+    }
+  }
+  std::vector<const Font*> out;
+  const auto named = by_name_.find(name);
+  for (QPDFObjectHandle f : named == by_name_.end() ? std::vector<QPDFObjectHandle>{} : named->second) {
+    if (const Font* decoded = font(f)) out.push_back(decoded);
+  }
+  return out;
+}
+
+std::string ShownText::of(std::string_view content, QPDFObjectHandle resources) {
+  const ShowReader::Fonts fonts = [&](const std::string& name) { return fonts_named(name, resources); };
+  ShowReader reader(fonts);
+  try {
+    Pl_QPDFTokenizer tokenizer("shown text", &reader);
+    tokenizer.write(reinterpret_cast<const unsigned char*>(content.data()), content.size());
+    tokenizer.finish();
+  } catch (const DecodeLimitExceeded&) {
+    throw;
+  } catch (const std::exception&) {
+    // what was read up to a token qpdf gives up on stands
+  }
+  return reader.text();
+}
+
+}  // namespace veskor::backend::exporting

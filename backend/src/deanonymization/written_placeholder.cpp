@@ -61,6 +61,21 @@ std::size_t skip_separators(std::string_view text, std::size_t at, bool& undersc
 
 std::optional<WrittenPlaceholder> written_placeholder_at(std::string_view text, std::size_t open, std::size_t floor) {
   if (open >= text.size() || text[open] != '[') return std::nullopt;
+  const bool escaped = open > floor && text[open - 1] == '\\';
+  // The anonymizer's own form ("[PERSON_1]") is its key as written.
+  if (const auto end = placeholder_end_at(text, open); end && *end - open <= kMaxWritten) {
+    const std::string_view inner = text.substr(open + 1, *end - open - 2);
+    const std::size_t last = inner.rfind('_');
+    if (inner.find("__") == std::string_view::npos && !(inner[last + 1] == '0' && last + 2 < inner.size())) {
+      WrittenPlaceholder out;
+      out.key.assign(text.substr(open, *end - open));
+      out.label_size = last;
+      out.underscored = true;
+      out.begin = escaped ? open - 1 : open;
+      out.end = *end;
+      return out;
+    }
+  }
   const std::string_view near = text.substr(0, std::min(text.size(), open + kMaxWritten));
   std::size_t at = skip_blanks(near, open + 1);
 
@@ -93,7 +108,6 @@ std::optional<WrittenPlaceholder> written_placeholder_at(std::string_view text, 
   }
   out.key.push_back(']');
 
-  const bool escaped = open > floor && text[open - 1] == '\\';
   out.begin = escaped ? open - 1 : open;
   out.end = at;
   return out;

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <string_view>
+
 #include "detection/gazetteer/learnt_name_cues.hpp"
 #include "detection/gazetteer/name_lists.hpp"
 #include "detection/gazetteer/word_cursor.hpp"
@@ -79,6 +81,15 @@ bool in_compound(std::string_view text, std::size_t begin, std::size_t end) {
   return false;
 }
 
+// A mark glued to the name, as an author line sets its affiliations and
+// notes ("Müller²", "Weber†", "¹Nowak", "Lee_3"): no letter, no white space
+// and none of the marks that end or join words in running text.
+bool is_glued_mark(char32_t c) {
+  if (c == 0 || is_letter(c) || is_js_space(c)) return false;
+  static constexpr std::u32string_view kRunningText = U",.;:!?()[]{}\"'-/\u2013\u2014\u2026\u00ab\u00bb\u201c\u201d\u201e\u2018\u2019";
+  return kRunningText.find(c) == std::u32string_view::npos;
+}
+
 }  // namespace
 
 bool names_the_person(std::string_view text, std::size_t begin, std::size_t end, std::string_view surface) {
@@ -98,6 +109,7 @@ bool names_the_person(std::string_view text, std::size_t begin, std::size_t end,
   while (!name.empty() && (name.front() == ' ' || name.front() == '\n' || name.front() == '\t')) name.remove_prefix(1);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\n' || name.back() == '\t')) name.remove_suffix(1);
   if (!gazetteer::needs_person_cue(lists, name)) return true;
+  if (is_glued_mark(char_at(text, end)) || is_glued_mark(char_before(text, begin))) return true;
   return gazetteer::person_cue_around(text, lists, gazetteer::word_before(text, begin), *word, end, false);
 }
 

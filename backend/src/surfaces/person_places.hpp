@@ -14,7 +14,8 @@ namespace veskor::backend::surfaces {
 // any case; a name of one word written as the surface or set in capitals
 // ("winter", "the baker" are words), and, where it is also a place, a
 // common word or a noun ("Kammer", "Winter", "Baker"), only with a person
-// cue around it as detection asks ("Frau Kammer", "Kammer sagte").
+// cue around it as detection asks ("Frau Kammer", "Kammer sagte") or a mark
+// glued to it as an author line sets one ("Müller²", "Lee_3").
 bool names_the_person(std::string_view text, std::size_t begin, std::size_t end, std::string_view surface);
 
 }  // namespace veskor::backend::surfaces

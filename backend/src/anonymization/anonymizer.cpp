@@ -146,7 +146,7 @@ class RangeSet {
 // surface added as a repeated finding of the same type and label, so that no
 // copy of a replaced value stays in the text; a person's name only where it
 // names the person (surfaces/person_places.hpp: the same case, no compound,
-// a cue for a name that is also a word). Longer surfaces go first (a
+// a cue for a name that is also a word) unless the user marked it by hand. Longer surfaces go first (a
 // place of "Anna Meier" is not taken by "Anna"), confirmed ones before
 // pending ones; places that lie inside what is replaced anyway are left out.
 std::vector<SourceDetection> with_repeated_places(std::string_view text,
@@ -203,7 +203,8 @@ std::vector<SourceDetection> with_repeated_places(std::string_view text,
     std::size_t number = 0;
     for (const SurfaceOccurrence& place : occurrences.find(source.surface)) {
       if (covered.contains(place.start, place.end) || is_refused(place.start, place.end)) continue;
-      if (lead.pii_type == "PERSON" &&
+      // A value the user marked by hand goes wherever it stands as a word.
+      if (lead.pii_type == "PERSON" && lead.source != "manual" &&
           !surfaces::names_the_person(text, place.byte_start, place.byte_end, source.surface)) {
         continue;
       }

@@ -70,7 +70,8 @@ void split_joined_initials(std::vector<std::string>& written) {
     bool initials = true;
     while (at < word.size() && initials) {
       const std::size_t dot = word.find('.', at);
-      const std::string_view piece = std::string_view(word).substr(at, (dot == std::string::npos ? word.size() : dot) - at);
+      const std::size_t piece_end = dot == std::string::npos ? word.size() : dot;
+      const std::string_view piece = std::string_view(word).substr(at, piece_end - at);
       initials = !piece.empty() && piece.size() == first_letter_size(piece) &&
                  (static_cast<unsigned char>(piece[0]) >= 0x80 || std::isalpha(static_cast<unsigned char>(piece[0])));
       pieces.push_back(std::string(piece) + (dot == std::string::npos ? "" : "."));

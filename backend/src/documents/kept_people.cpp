@@ -33,6 +33,12 @@ std::string name_context(std::string_view project_id, const std::vector<unsigned
   return context;
 }
 
+// Runs `sql` (fixed text) on one name of the index: ?1 the project, ?2 the name's digest.
+void on_name(storage::Connection& connection, const char* sql, std::string_view project_id,
+             const std::vector<unsigned char>& name_digest) {
+  connection.prepare(sql).bind(1, project_id).bind_blob(2, name_digest).run();
+}
+
 bool same_names(const std::vector<KeptName>& a, const std::vector<KeptName>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const KeptName& x, const KeptName& y) {
            return x.name == y.name && x.person == y.person;
@@ -257,11 +263,9 @@ void KeptPeopleTable::clear_index(std::string_view project_id) {
 void KeptPeopleTable::index_names(std::string_view project_id, const std::vector<KeptName>& names) {
   for (const KeptName& name : names) {
     const std::vector<unsigned char> name_digest = digest("name", project_id, name.name);
-    connection_
-        .prepare("UPDATE kept_people_names SET documents = documents + 1 WHERE project_id = ?1 AND name_digest = ?2")
-        .bind(1, project_id)
-        .bind_blob(2, name_digest)
-        .run();
+    on_name(connection_,
+            "UPDATE kept_people_names SET documents = documents + 1 WHERE project_id = ?1 AND name_digest = ?2",
+            project_id, name_digest);
     if (connection_.changes() > 0) continue;
     const Json value = {{"name", name.name}, {"person", name.person}};
     const security::Sealed sealed = security::seal(key_, value.dump(), name_context(project_id, name_digest));
@@ -287,23 +291,17 @@ void KeptPeopleTable::index_names(std::string_view project_id, const std::vector
 void KeptPeopleTable::unindex_names(std::string_view project_id, const std::vector<KeptName>& names) {
   for (const KeptName& name : names) {
     const std::vector<unsigned char> name_digest = digest("name", project_id, name.name);
-    connection_
-        .prepare("UPDATE kept_people_names SET documents = documents - 1 WHERE project_id = ?1 AND name_digest = ?2")
-        .bind(1, project_id)
-        .bind_blob(2, name_digest)
-        .run();
+    on_name(connection_,
+            "UPDATE kept_people_names SET documents = documents - 1 WHERE project_id = ?1 AND name_digest = ?2",
+            project_id, name_digest);
     storage::Statement left =
         connection_.prepare("SELECT documents FROM kept_people_names WHERE project_id = ?1 AND name_digest = ?2");
     left.bind(1, project_id).bind_blob(2, name_digest);
     if (left.step() && left.column_int64(0) > 0) continue;
-    connection_.prepare("DELETE FROM kept_people_names WHERE project_id = ?1 AND name_digest = ?2")
-        .bind(1, project_id)
-        .bind_blob(2, name_digest)
-        .run();
-    connection_.prepare("DELETE FROM kept_people_name_parts WHERE project_id = ?1 AND name_digest = ?2")
-        .bind(1, project_id)
-        .bind_blob(2, name_digest)
-        .run();
+    on_name(connection_, "DELETE FROM kept_people_names WHERE project_id = ?1 AND name_digest = ?2", project_id,
+            name_digest);
+    on_name(connection_, "DELETE FROM kept_people_name_parts WHERE project_id = ?1 AND name_digest = ?2", project_id,
+            name_digest);
   }
 }
 

@@ -45,7 +45,8 @@ std::vector<PropagationPlace> propagation_places(std::string_view text,
       const auto start = static_cast<std::int64_t>(place.start);
       const auto end = static_cast<std::int64_t>(place.end);
       if (lies_in_taken(start, end)) continue;
-      if (d.pii_type == "PERSON" && !surfaces::names_the_person(text, place.byte_start, place.byte_end, d.text)) {
+      if (d.pii_type == "PERSON" && d.source != kManualSource &&
+          !surfaces::names_the_person(text, place.byte_start, place.byte_end, d.text)) {
         continue;
       }
       taken.emplace_back(start, end);

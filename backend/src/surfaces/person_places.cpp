@@ -86,7 +86,8 @@ bool in_compound(std::string_view text, std::size_t begin, std::size_t end) {
 // and none of the marks that end or join words in running text.
 bool is_glued_mark(char32_t c) {
   if (c == 0 || is_letter(c) || is_js_space(c)) return false;
-  static constexpr std::u32string_view kRunningText = U",.;:!?()[]{}\"'-/\u2013\u2014\u2026\u00ab\u00bb\u201c\u201d\u201e\u2018\u2019";
+  static constexpr std::u32string_view kRunningText =
+      U",.;:!?()[]{}\"'-/\u2013\u2014\u2026\u00ab\u00bb\u201c\u201d\u201e\u2018\u2019";
   return kRunningText.find(c) == std::u32string_view::npos;
 }
 

@@ -1,13 +1,15 @@
-// Detection of one short letter in a project of 1, 100 and 1,000 documents,
-// through the endpoint the review calls. The other documents are letters
-// about the people of one case file (a pool of 40), each with its findings
-// confirmed, so the project has learnt its people. Prints the best of
-// several rounds, taken in turn, and the ratio to the project of one; the
-// target is at most 1.2x at 1,000 documents.
+// Detection and confirming of one short letter in a project of 1, 100 and
+// 1,000 reviewed documents, through the endpoints the review calls, as a
+// user works: every letter of the project was pasted, detected and its
+// findings confirmed. The letters are about the people of one case file (a
+// pool of 40), so the project has learnt its people. Prints the best of
+// several rounds, taken in turn, and the ratios to the project of one; the
+// target is at most 1.2x at 1,000 documents for both.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,9 @@
 #include "support/running_server.hpp"
 #include "support/sse_client.hpp"
 #include "support/test_services.hpp"
-#include "util/utf16.hpp"
 
 using namespace veskor::backend;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -38,27 +40,39 @@ std::string person(int i) {
   return std::string(kGiven[i % kGiven.size()]) + " " + kFamily[(i / kGiven.size()) % kFamily.size()];
 }
 
-// A letter about one person of the pool, its name stored as a confirmed finding.
-void add_letter(Services& services, const std::string& project_id, int i) {
-  const std::string name = person(i);
-  documents::NewDocument document;
-  document.project_id = project_id;
-  document.text = "Schreiben Nr. " + std::to_string(i) + ": Telefonat mit " + name +
-                  " am Montag wegen der Unterlagen zur Akte.";
-  document.original_bytes = document.text;
-  document.filename = "Schreiben " + std::to_string(i) + ".txt";
-  document.mime_type = "text/plain";
-  const documents::Document stored = services.documents().create(document);
-  const std::size_t at = util::utf16_length(document.text.substr(0, document.text.find(name)));
-  detection::Detection found;
-  found.start = found.original_start = at;
-  found.end = found.original_end = at + util::utf16_length(name);
-  found.text = name;
-  found.pii_type = "PERSON";
-  found.confidence = 0.9;
-  found.source = "gazetteer";
-  services.detections().replace_all(stored.id, std::vector<documents::DetectionInput>{{found, "confirmed"}});
-}
+class Api {
+ public:
+  explicit Api(httplib::Client& client) : client_(client) {}
+
+  Json call(const char* method, const std::string& path, const Json& body, int expected) {
+    const auto answer = std::string(method) == "POST"
+                            ? client_.Post(path, auth_, body.dump(), "application/json")
+                            : client_.Get(path, auth_);
+    if (!answer || answer->status != expected) {
+      std::fprintf(stderr, "project_people_bench: %s %s failed\n", method, path.c_str());
+      std::exit(1);
+    }
+    return Json::parse(answer->body);
+  }
+  std::string project(const std::string& name) { return call("POST", "/api/projects", {{"name", name}}, 201)["id"]; }
+  std::string paste(const std::string& project_id, const std::string& text) {
+    return call("POST", "/api/documents/paste", {{"text", text}, {"project_id", project_id}}, 201)["id"];
+  }
+  void detect(const std::string& id) {
+    const auto answer = testing::stream_request(client_, "POST", "/api/documents/" + id + "/detect?force=true", auth_);
+    if (answer.status != 200 || answer.body.find("event: complete") == std::string::npos) {
+      std::fprintf(stderr, "project_people_bench: detection failed\n");
+      std::exit(1);
+    }
+  }
+  void bulk(const std::string& id, const char* action) {
+    call("POST", "/api/documents/" + id + "/detections/bulk-update", {{"action", action}}, 200);
+  }
+
+ private:
+  httplib::Client& client_;
+  const httplib::Headers auth_ = {{kTokenHeader, "bench-token"}, {kLaunchIdHeader, "bench-launch"}};
+};
 
 }  // namespace
 
@@ -66,37 +80,40 @@ int main() {
   testing::TestServices services;
   services.memory_key_store().reuse = std::chrono::seconds(1);
   Services& all = services.services();
+  testing::RunningServer server(services.server_config("bench-token", "bench-launch"), all);
+  httplib::Client client = server.client();
+  Api api(client);
+
   const std::string letter =
       "Sehr geehrte Frau Quedenfeld,\nwie mit Herrn Ommerborn besprochen, senden wir Ihnen die Unterlagen. "
       "Rückfragen bitte an Jorinde Habermehl unter 0171 2345678.\nMit freundlichen Grüßen\nBertold Osterkamp";
   std::vector<std::string> measured;
   for (const int size : kSizes) {
-    const std::string project_id = all.projects().create("Akte mit " + std::to_string(size)).id;
-    for (int i = 1; i < size; ++i) add_letter(all, project_id, i);
-    documents::NewDocument document;
-    document.project_id = project_id;
-    document.text = letter;
-    document.original_bytes = letter;
-    document.filename = "Brief.txt";
-    document.mime_type = "text/plain";
-    measured.push_back(all.documents().create(document).id);
+    const std::string project_id = api.project("Akte mit " + std::to_string(size));
+    for (int i = 1; i < size; ++i) {
+      const std::string id = api.paste(project_id, "Schreiben Nr. " + std::to_string(i) + ": Telefonat mit " +
+                                                       person(i) + " am Montag wegen der Unterlagen zur Akte.");
+      api.detect(id);
+      api.bulk(id, "confirm_all");
+    }
+    measured.push_back(api.paste(project_id, letter));
   }
 
-  testing::RunningServer server(services.server_config("bench-token", "bench-launch"), all);
-  httplib::Client client = server.client();
-  const httplib::Headers auth = {{kTokenHeader, "bench-token"}, {kLaunchIdHeader, "bench-launch"}};
-  const auto detect = [&](const std::string& id) {
-    const auto answer = testing::stream_request(client, "POST", "/api/documents/" + id + "/detect?force=true", auth);
-    if (answer.status != 200 || answer.body.find("event: complete") == std::string::npos) std::abort();
-  };
-  std::array<double, kSizes.size()> best;
-  best.fill(1e300);
+  std::array<double, kSizes.size()> detection;
+  std::array<double, kSizes.size()> confirming;
+  detection.fill(1e300);
+  confirming.fill(1e300);
   for (int round = 0; round < kRounds; ++round) {
-    for (std::size_t k = 0; k < kSizes.size(); ++k) best[k] = std::min(best[k], ms_of([&] { detect(measured[k]); }));
+    for (std::size_t k = 0; k < kSizes.size(); ++k) {
+      detection[k] = std::min(detection[k], ms_of([&] { api.detect(measured[k]); }));
+      confirming[k] = std::min(confirming[k], ms_of([&] { api.bulk(measured[k], "confirm_all"); }));
+      api.bulk(measured[k], "reset_all");
+    }
   }
-  std::printf("detection of one letter against project size (best of %d rounds, taken in turn)\n", kRounds);
+  std::printf("one letter against project size (reviewed documents; best of %d rounds, taken in turn)\n", kRounds);
   for (std::size_t k = 0; k < kSizes.size(); ++k) {
-    std::printf("  %5d documents: %.2f ms, ratio %.2f\n", kSizes[k], best[k], best[k] / best[0]);
+    std::printf("  %5d documents: detection %.2f ms (ratio %.2f), confirming %.2f ms (ratio %.2f)\n", kSizes[k],
+                detection[k], detection[k] / detection[0], confirming[k], confirming[k] / confirming[0]);
   }
   return 0;
 }

@@ -426,6 +426,36 @@ TEST(Anonymizer, EveryPlaceOfAnAppliedValueTakesItsPlaceholder) {
             outcome.anonymized_text);
 }
 
+// A confirmed name is replaced where it names its person: in the case it is
+// written in, as a word of its own, and where it is also a common word or a
+// place only with a person cue beside it.
+TEST(Anonymizer, AConfirmedNameReplacesOnlyItsOwnMentions) {
+  struct Case {
+    std::string text;
+    std::string name;  // its first place is the confirmed finding
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Sehr geehrte Frau Winter,\nim Winter ist bei uns Inventur, winterlich wird es auch. Frau Winter kommt.",
+       "Winter",
+       "Sehr geehrte Frau [PERSON_1],\nim Winter ist bei uns Inventur, winterlich wird es auch. Frau [PERSON_1] "
+       "kommt."},
+      {"Dear Ms Baker, the baker has confirmed the order. Baker said so.", "Baker",
+       "Dear Ms [PERSON_1], the baker has confirmed the order. [PERSON_1] said so."},
+      {"Herr Brandt wohnt an der Willy-Brandt-Allee, nahe dem Brandt-Platz. Brandt bat um Rueckruf.", "Brandt",
+       "Herr [PERSON_1] wohnt an der Willy-Brandt-Allee, nahe dem Brandt-Platz. [PERSON_1] bat um Rueckruf."},
+      {"Frau Kammer schrieb uns. Die Kammer hat am Montag verhandelt. Kammer bat um Akteneinsicht.", "Kammer",
+       "Frau [PERSON_1] schrieb uns. Die Kammer hat am Montag verhandelt. [PERSON_1] bat um Akteneinsicht."},
+      {"Frau Ute Kammer schrieb uns. Ute Kammer wohnt in Bonn; UTE KAMMER steht im Briefkopf.", "Ute Kammer",
+       "Frau [PERSON_1] schrieb uns. [PERSON_1] wohnt in Bonn; [PERSON_1] steht im Briefkopf."},
+  };
+  for (const Case& c : cases) {
+    ProjectMapping mapping;
+    const AnonymizationOutcome outcome = anonymize_text("d", c.text, {found(c.text, c.name, "PERSON")}, {}, mapping);
+    EXPECT_EQ(outcome.anonymized_text, c.expected) << c.text;
+  }
+}
+
 TEST(Fingerprint, ChangesWithWhatIsReplacedOnly) {
   const std::string text = "Anna Meier and Bob Lang.";
   SourceDetection anna = found(text, "Anna Meier", "PERSON");

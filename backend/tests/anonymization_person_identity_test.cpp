@@ -8,6 +8,7 @@
 #include "anonymization/anonymizer.hpp"
 #include "anonymization/person_identity.hpp"
 #include "deanonymization/text_restore.hpp"
+#include "detection/pattern_stage.hpp"
 #include "surfaces/person_words.hpp"
 
 namespace veskor::backend::anonymization {
@@ -87,6 +88,41 @@ TEST(PersonIdentity, TheMentionsOfOnePersonShareOnePlaceholder) {
   const std::string later = "Mr Becker called again.";
   EXPECT_EQ(anonymize_text("e", later, {person(later, "Becker")}, {}, mapping).anonymized_text,
             "Mr [PERSON_1] called again.");
+}
+
+// One person, one placeholder, whatever form the detector found the name
+// in: the whole name, salutation and family name, initial and family name;
+// initials written together or apart.
+TEST(PersonIdentity, EveryFormOfOneNameIsOnePerson) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Maximilian Schr\u00f6der wohnt in K\u00f6ln.\nHerr Schr\u00f6der hat gestern angerufen.\n"
+       "Gez. M. Schr\u00f6der",
+       "[PERSON_1] wohnt in [LOCATION_1].\nHerr [PERSON_1] hat gestern angerufen.\nGez. [PERSON_1]"},
+      {"As B.R. Donald showed, the method holds; B. R. Donald later doubted it.",
+       "As [PERSON_1] showed, the method holds; [PERSON_1] later doubted it."},
+      {"C.G. Levey and M. Okafor wrote the first draft. C. G. Levey revised it.",
+       "[PERSON_1] and [PERSON_2] wrote the first draft. [PERSON_1] revised it."},
+  };
+  for (const Case& c : cases) {
+    std::vector<SourceDetection> found;
+    for (const detection::Detection& d : detection::run_pattern_stage(c.text)) {
+      found.push_back(SourceDetection{"x" + std::to_string(found.size()), d.start, d.end, d.pii_type, "confirmed",
+                                      d.confidence, std::nullopt});
+    }
+    ProjectMapping mapping;
+    EXPECT_EQ(anonymize_text("d", c.text, found, {}, mapping).anonymized_text, c.expected) << c.text;
+  }
+  // Read alike: initials joined by periods are initials.
+  for (const std::string surface : {"B.R. Donald", "B. R. Donald", "C.G. Levey"}) {
+    const auto name = parse_person_name(surface);
+    ASSERT_TRUE(name.has_value()) << surface;
+    EXPECT_EQ(name->given.size(), 2u) << surface;
+    EXPECT_FALSE(name->whole) << surface;
+  }
 }
 
 // "Herr zu Stolberg", "Mr di Stefano": the particles belong to the family
@@ -297,8 +333,20 @@ TEST(PersonIdentity, TheSalutationPicksThePersonOfItsSexAmongOneFamily) {
   for (const Case& c : cases) {
     ProjectMapping mapping;
     std::vector<SourceDetection> detections;
-    std::map<std::string, int> seen;
-    for (const std::string& mention : c.mentions) detections.push_back(person(c.text, mention, seen[mention]++));
+    // Each mention where it stands on its own: "Schroeder" is not the one in
+    // "Maria Schroeder" found before it.
+    for (const std::string& mention : c.mentions) {
+      for (int occurrence = 0;; ++occurrence) {
+        const SourceDetection candidate = person(c.text, mention, occurrence);
+        const bool inside = std::any_of(detections.begin(), detections.end(), [&](const SourceDetection& d) {
+          return d.start < candidate.end && candidate.start < d.end;
+        });
+        if (!inside) {
+          detections.push_back(candidate);
+          break;
+        }
+      }
+    }
     std::sort(detections.begin(), detections.end(),
               [](const SourceDetection& a, const SourceDetection& b) { return a.start < b.start; });
     EXPECT_EQ(anonymize_text("d", c.text, detections, {}, mapping).anonymized_text, c.anonymized) << c.text;

@@ -161,6 +161,26 @@ TEST_F(DetectionProjectPeopleApi, AProjectOfOneLetterFindsWhatTheDetectorAloneFi
   EXPECT_EQ(over_api(), alone);
 }
 
+// A family name that is also a noun, kept in one letter, names its person in
+// the next only where a cue says so: detection and anonymization leave the
+// noun alone.
+TEST_F(DetectionProjectPeopleApi, AKeptNameThatIsANounLeavesTheNounAlone) {
+  const std::string project = create_project("Akte Kammer");
+  const auto review = [&](const std::string& text) {
+    const std::string id = paste_into(project, text);
+    const auto found = detect(id);
+    body_of(post("/api/documents/" + id + "/detections/bulk-update", {{"action", "confirm_all"}}), 200);
+    return std::pair{surfaces(found),
+                     body_of(post("/api/documents/" + id + "/anonymize", Json::object()), 200)["anonymized_text"]
+                         .get<std::string>()};
+  };
+  const auto first = review("Sehr geehrte Frau Ute Kammer,\nwir bestätigen den Eingang Ihres Schreibens.");
+  EXPECT_EQ(first.first, People{"Ute Kammer"});
+  const auto second = review("Frau Kammer rief am Freitag an.\nDie Kammer hat am Montag verhandelt.");
+  EXPECT_EQ(second.first, People{"Kammer"});
+  EXPECT_EQ(second.second, "Frau [PERSON_1] rief am Freitag an.\nDie Kammer hat am Montag verhandelt.");
+}
+
 TEST_F(DetectionProjectPeopleApi, ANameTheUserAddedByHandIsFoundWholeInTheOtherLetters) {
   const std::string project = create_project("Akte Osterkamp");
   const std::string text = "Die Unterlagen brachte Rotraut Osterkamp vorbei.";

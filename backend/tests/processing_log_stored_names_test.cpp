@@ -269,6 +269,8 @@ void make_names_clear_as_before(const std::filesystem::path& database_file, cons
       .bind_blob(4, processing_log::sign_head(signing, last, previous))
       .run();
   connection.execute_fixed(
+      "DROP TABLE kept_people_name_parts;"
+      "DROP TABLE kept_people_names;"
       "DROP TABLE kept_people;"
       "DROP TABLE kept_people_sources;"
       "DROP INDEX processing_log_by_document;"

@@ -12,6 +12,7 @@
 #include "anonymization/person_identity.hpp"
 #include "anonymization/placeholder_label.hpp"
 #include "anonymization/surface.hpp"
+#include "surfaces/person_places.hpp"
 #include "surfaces/surface_occurrences.hpp"
 #include "util/utf16.hpp"
 
@@ -143,7 +144,9 @@ class RangeSet {
 
 // The detections with every other whole-word place of an applied finding's
 // surface added as a repeated finding of the same type and label, so that no
-// copy of a replaced value stays in the text. Longer surfaces go first (a
+// copy of a replaced value stays in the text; a person's name only where it
+// names the person (surfaces/person_places.hpp: the same case, no compound,
+// a cue for a name that is also a word) unless the user marked it by hand. Longer surfaces go first (a
 // place of "Anna Meier" is not taken by "Anna"), confirmed ones before
 // pending ones; places that lie inside what is replaced anyway are left out.
 std::vector<SourceDetection> with_repeated_places(std::string_view text,
@@ -200,6 +203,11 @@ std::vector<SourceDetection> with_repeated_places(std::string_view text,
     std::size_t number = 0;
     for (const SurfaceOccurrence& place : occurrences.find(source.surface)) {
       if (covered.contains(place.start, place.end) || is_refused(place.start, place.end)) continue;
+      // A value the user marked by hand goes wherever it stands as a word.
+      if (lead.pii_type == "PERSON" && lead.source != "manual" &&
+          !surfaces::names_the_person(text, place.byte_start, place.byte_end, source.surface)) {
+        continue;
+      }
       SourceDetection repeated = lead;
       repeated.id = lead.id + "#" + std::to_string(++number);
       repeated.start = place.start;

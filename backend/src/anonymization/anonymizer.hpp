@@ -70,7 +70,11 @@ struct AnonymizationOutcome {
 // project's `mapping`, which grows by the entities it did not hold yet and
 // records this document's occurrences:
 // - Every other whole-word place of an applied finding's value is replaced
-//   too, unless a `declined` detection (one the user rejected) lies there.
+//   too, unless a `declined` detection (one the user rejected) lies there;
+//   a person's name only where it names the person (the same case, not
+//   inside a compound, a cue around a name that is also a word: see
+//   surfaces/person_places.hpp); one the user marked by hand wherever it
+//   stands as a word.
 // - Detections that overlap (share at least one code unit) become one
 //   replacement over their union; its type and custom label are those of the
 //   longest detection (then confirmed before pending, higher confidence,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "anonymization/surface.hpp"
 #include "detection/gazetteer/family_first_names.hpp"
@@ -55,6 +56,34 @@ std::size_t first_letter_size(std::string_view word) {
 // One letter (a byte of ASCII or one UTF-8 character) is an initial.
 bool is_initial(std::string_view folded_word) {
   return !folded_word.empty() && folded_word.size() == first_letter_size(folded_word);
+}
+
+// "B.R." and "C.G": initials written together are the initials "B." and "R."
+// as a name written with spaces has them. A word of one letter, or one
+// whose pieces between periods are longer ("Dipl.-Ing."), stays whole.
+void split_joined_initials(std::vector<std::string>& written) {
+  std::vector<std::string> split;
+  split.reserve(written.size());
+  for (std::string& word : written) {
+    std::vector<std::string> pieces;
+    std::size_t at = 0;
+    bool initials = true;
+    while (at < word.size() && initials) {
+      const std::size_t dot = word.find('.', at);
+      const std::size_t piece_end = dot == std::string::npos ? word.size() : dot;
+      const std::string_view piece = std::string_view(word).substr(at, piece_end - at);
+      initials = !piece.empty() && piece.size() == first_letter_size(piece) &&
+                 (static_cast<unsigned char>(piece[0]) >= 0x80 || std::isalpha(static_cast<unsigned char>(piece[0])));
+      pieces.push_back(std::string(piece) + (dot == std::string::npos ? "" : "."));
+      at = dot == std::string::npos ? word.size() : dot + 1;
+    }
+    if (initials && pieces.size() > 1) {
+      for (std::string& piece : pieces) split.push_back(std::move(piece));
+    } else {
+      split.push_back(std::move(word));
+    }
+  }
+  written = std::move(split);
 }
 
 std::string first_letter(std::string_view folded_word) {
@@ -147,6 +176,7 @@ char salutation_of(std::string_view text, std::size_t begin, std::size_t end) {
 std::optional<PersonName> parse_person_name(std::string_view surface) {
   std::vector<std::string> words;
   std::vector<std::string> written = words_of(surface);  // as written, for the lists
+  split_joined_initials(written);
   for (std::string& word : written) words.push_back(word == "," ? word : folded(word));
   // "di" in lower case is a particle ("di Stefano"), "DI" a title.
   auto lower_particle = [&] { return is_particle(words.front()) && written.front() == words.front(); };
@@ -230,8 +260,23 @@ void PersonIdentities::add_known(std::string_view surface) {
   if (std::optional<PersonName> name = parse_person_name(surface)) remember(surface, *name);
 }
 
+namespace {
+
+// Initials and family name, however the initials are spaced: "b r\x1fdonald".
+std::string initials_form(const PersonName& name) {
+  std::string form;
+  for (const std::string& given : name.given) form += given + ' ';
+  return form + '\x1f' + family_core(name.family);
+}
+
+}  // namespace
+
 void PersonIdentities::remember(std::string_view surface, const PersonName& name) {
-  if (name.whole) known_[family_core(name.family)].push_back(Known{std::string(surface), name});
+  if (name.whole) {
+    known_[family_core(name.family)].push_back(Known{std::string(surface), name});
+  } else if (!name.given.empty()) {
+    initials_.try_emplace(initials_form(name), surface);
+  }
 }
 
 void PersonIdentities::add_mention(std::string_view text, std::size_t begin, std::size_t end) {
@@ -257,6 +302,17 @@ std::optional<std::string> PersonIdentities::whole_name_of(std::string_view text
 std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surface, char salutation) const {
   const std::optional<PersonName> name = parse_person_name(surface);
   if (!name) return std::nullopt;
+  if (std::optional<std::string> whole = whole_name_of(surface, *name, salutation)) return whole;
+  // No whole name: "B. R. Donald" is the "B.R. Donald" met first.
+  if (name->whole || name->given.empty()) return std::nullopt;
+  const auto first = initials_.find(initials_form(*name));
+  if (first == initials_.end() || normalize_surface(first->second) == normalize_surface(surface)) return std::nullopt;
+  return first->second;
+}
+
+std::optional<std::string> PersonIdentities::whole_name_of(std::string_view surface, const PersonName& parsed,
+                                                           char salutation) const {
+  const PersonName* name = &parsed;
   const std::string core = family_core(name->family);
   if (name->given.empty() && salutation == 0) {
     const auto seen = salutations_.find(core);

@@ -31,6 +31,8 @@ char salutation_sex(std::string_view text, std::size_t begin, std::size_t end);
 // "Maximilian Schröder" when he is the only Schröder known by a whole name
 // with that initial, and "Schröder, Maximilian" is him too; a given name
 // alone ("Hallo Maximilian,") is him when he is the only one who bears it.
+// Initials written together or apart are one form: without a whole name,
+// "B. R. Donald" is the "B.R. Donald" met first.
 // "Mx" names no sex: a mention with it is never a person whose given name
 // tells one. With two people
 // of one family name, the salutation decides where the given names tell
@@ -38,7 +40,8 @@ char salutation_sex(std::string_view text, std::size_t begin, std::size_t end);
 // that still fits both stays an entity of its own.
 class PersonIdentities {
  public:
-  // A name found or kept in the mapping; only whole names are remembered.
+  // A name found or kept in the mapping: whole names are remembered, and the
+  // first surface of each form of initials and family name.
   void add_known(std::string_view surface);
 
   // A name found in `text` at [begin, end): remembered like add_known, and the
@@ -59,6 +62,7 @@ class PersonIdentities {
   // name is `given` (folded).
   std::optional<std::string> bearer_of_given_name(const std::string& given) const;
   std::optional<std::string> whole_name_of(std::string_view surface, char salutation) const;
+  std::optional<std::string> whole_name_of(std::string_view surface, const PersonName& name, char salutation) const;
 
   struct Known {
     std::string surface;
@@ -70,6 +74,10 @@ class PersonIdentities {
   // woman, 'b' for both, which makes at least two people of that name, so
   // the family name alone is none of them.
   std::unordered_map<std::string, char> salutations_;
+  // Names without a given name written out, by their initials and family
+  // name: the surface met first, which the other spacings of the initials
+  // stand for ("B. R. Donald" is "B.R. Donald").
+  std::unordered_map<std::string, std::string> initials_;
 };
 
 }  // namespace veskor::backend::anonymization

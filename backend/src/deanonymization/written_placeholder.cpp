@@ -14,6 +14,7 @@ constexpr std::size_t kMaxWritten = 128;
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The length of the blank at `at` (a space, a tab or a no-break space), or 0.
@@ -60,6 +61,21 @@ std::size_t skip_separators(std::string_view text, std::size_t at, bool& undersc
 
 std::optional<WrittenPlaceholder> written_placeholder_at(std::string_view text, std::size_t open, std::size_t floor) {
   if (open >= text.size() || text[open] != '[') return std::nullopt;
+  const bool escaped = open > floor && text[open - 1] == '\\';
+  // The anonymizer's own form ("[PERSON_1]") is its key as written.
+  if (const auto end = placeholder_end_at(text, open); end && *end - open <= kMaxWritten) {
+    const std::string_view inner = text.substr(open + 1, *end - open - 2);
+    const std::size_t last = inner.rfind('_');
+    if (inner.find("__") == std::string_view::npos && !(inner[last + 1] == '0' && last + 2 < inner.size())) {
+      WrittenPlaceholder out;
+      out.key.assign(text.substr(open, *end - open));
+      out.label_size = last;
+      out.underscored = true;
+      out.begin = escaped ? open - 1 : open;
+      out.end = *end;
+      return out;
+    }
+  }
   const std::string_view near = text.substr(0, std::min(text.size(), open + kMaxWritten));
   std::size_t at = skip_blanks(near, open + 1);
 
@@ -92,7 +108,6 @@ std::optional<WrittenPlaceholder> written_placeholder_at(std::string_view text, 
   }
   out.key.push_back(']');
 
-  const bool escaped = open > floor && text[open - 1] == '\\';
   out.begin = escaped ? open - 1 : open;
   out.end = at;
   return out;
@@ -113,15 +128,40 @@ std::optional<WrittenPlaceholder> bare_placeholder_at(std::string_view text, std
 }
 
 std::optional<WrittenPlaceholder> next_written_placeholder(std::string_view text, std::size_t at, std::size_t floor) {
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    std::optional<WrittenPlaceholder> found;
-    if (c == '[') {
-      found = written_placeholder_at(text, at, floor);
-    } else if (c >= 'A' && c <= 'Z' && (at == 0 || !is_word_byte(text[at - 1]))) {
-      found = bare_placeholder_at(text, at);
+  // A placeholder opens with "[", or, bare, with the capital letter that
+  // starts the run of capitals and underscores holding the "_" before its
+  // number: the scan jumps from one "[" or "_" to the next rather than
+  // looking at every byte of the prose between.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t next_open = text.find('[', at);
+  std::size_t next_underscore = text.find('_', at);
+  // The run the last underscore stood in, already tried: "A_B_C_" is read
+  // once, not once per underscore.
+  std::size_t last_underscore = kNone;
+  std::size_t last_begin = kNone;
+  while (next_open != kNone || next_underscore != kNone) {
+    std::size_t bare_begin = kNone;
+    if (next_underscore != kNone) {
+      bare_begin = next_underscore;
+      while (bare_begin > at && (is_upper(text[bare_begin - 1]) || text[bare_begin - 1] == '_')) {
+        if (bare_begin - 1 == last_underscore) {
+          bare_begin = last_begin;
+          break;
+        }
+        --bare_begin;
+      }
     }
-    if (found) return found;
+    if (next_open < bare_begin) {
+      if (auto found = written_placeholder_at(text, next_open, floor)) return found;
+      next_open = text.find('[', next_open + 1);
+      continue;
+    }
+    if (bare_begin != last_begin && is_upper(text[bare_begin])) {
+      if (auto found = bare_placeholder_at(text, bare_begin)) return found;
+    }
+    last_underscore = next_underscore;
+    last_begin = bare_begin;
+    next_underscore = text.find('_', next_underscore + 1);
   }
   return std::nullopt;
 }

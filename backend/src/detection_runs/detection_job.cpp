@@ -66,7 +66,7 @@ void run_detection_job(DetectionRun& run, const DetectionJob& job, const Detecti
                                {"message", "Scanning for structured data\u2026"}});
     DetectionFindings findings;
     std::vector<detection::KeptPerson> kept_people =
-        job.kept_people ? job.kept_people() : std::vector<detection::KeptPerson>{};
+        job.kept_people ? job.kept_people(job.text) : std::vector<detection::KeptPerson>{};
     const auto outcome = detection::stream_pattern_stage(
         job.text, compile_rules(job.rules),
         [&](const detection::DetectionBatch& batch) {

@@ -21,7 +21,7 @@ struct DetectionJob {
   std::size_t batch_size = 50;
   // Reads the names of the people the user kept in the project's other
   // documents, on the run's thread (none when empty); a throw fails the run.
-  std::function<std::vector<detection::KeptPerson>()> kept_people;
+  std::function<std::vector<detection::KeptPerson>(std::string_view text)> kept_people;
 };
 
 // What the run found, handed to the commit hook.

@@ -71,8 +71,8 @@ RunPlan DocumentRuns::plan(const documents::Document& document) {
   job.text = document.text;
   job.rules = rules_.enabled_rules();
   job.batch_size = batch_size_;
-  job.kept_people = [this, project_id = document.project_id, id] {
-    return project_people(detections_, project_id, id);
+  job.kept_people = [this, project_id = document.project_id, id](std::string_view text) {
+    return project_people(detections_, project_id, id, text);
   };
   Json inputs = detection_inputs(settings_.record(), job.rules);
   std::optional<Json> earlier_quality = document.quality;

@@ -5,11 +5,11 @@
 namespace veskor::backend::detection_runs {
 
 std::vector<detection::KeptPerson> project_people(documents::DetectionStore& detections, std::string_view project_id,
-                                                  std::string_view document_id) {
+                                                  std::string_view document_id, std::string_view text) {
   std::vector<detection::KeptPerson> people;
   if (project_id.empty()) return people;
   try {
-    for (std::string& name : detections.kept_people(project_id, document_id)) {
+    for (std::string& name : detections.kept_people(project_id, document_id, text)) {
       people.push_back({std::move(name), 1.0});
     }
   } catch (const documents::SealingError&) {

@@ -629,32 +629,29 @@ class ReadSnapshot {
 
 }  // namespace
 
-std::vector<std::string> DetectionStore::kept_people(std::string_view project_id, std::string_view document_id) {
+std::vector<std::string> DetectionStore::kept_people(std::string_view project_id, std::string_view document_id,
+                                                     std::string_view text) {
   const auto key = key_for_many_or_throw(keys_, false);
   {
-    // The project's row and the document's, read as one state of the store:
-    // no write, so no write lock. Only a project without its row (a store
-    // from before the table) has it made below, under the lock.
+    // The project's index and the document's row, read as one state of the
+    // store: no write, so no write lock. Only a project without its index (a
+    // store from before it) has it made below, under the lock.
     auto session = database_.session();
     storage::Connection& connection = session.connection();
     const ReadSnapshot snapshot(connection);
     KeptPeopleTable table(connection, *key);
-    if (const std::optional<std::vector<ProjectPerson>> people = table.project(project_id)) {
-      const std::optional<KeptByDocument> own = table.document(document_id);
-      return names_kept_elsewhere(*people, own ? &*own : nullptr);
-    }
+    if (table.indexed(project_id)) return table.names_in(project_id, document_id, text);
   }
   std::lock_guard writes(writes_);
   auto session = database_.session();
   storage::Connection& connection = session.connection();
   KeptPeopleTable table(connection, *key);
   // Looked for again under the lock: another run may have made it meanwhile.
-  std::optional<std::vector<ProjectPerson>> people = table.project(project_id);
-  if (!people) {
+  if (!table.indexed(project_id)) {
     // Made once from the findings of the project's documents (a store from
-    // before the table, or a row given up when a deletion had no key).
+    // before the index, or an index given up when a deletion had no key).
     storage::Transaction transaction(connection);
-    people.emplace();
+    table.clear_index(project_id);
     std::vector<std::string> ids;
     {
       storage::Statement query =
@@ -677,13 +674,12 @@ std::vector<std::string> DetectionStore::kept_people(std::string_view project_id
       const KeptByDocument kept = kept_by_document(with_surfaces(rows_of(connection, id), surfaces),
                                                    before ? before->applied : std::vector<std::string>{});
       table.set_document(project_id, id, kept);
-      add_kept(*people, kept.names);
+      table.index_names(project_id, kept.names);
     }
-    table.set_project(project_id, *people);
+    table.mark_indexed(project_id);
     transaction.commit();
   }
-  const std::optional<KeptByDocument> own = table.document(document_id);
-  return names_kept_elsewhere(*people, own ? &*own : nullptr);
+  return table.names_in(project_id, document_id, text);
 }
 
 }  // namespace veskor::backend::documents

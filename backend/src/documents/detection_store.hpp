@@ -187,10 +187,12 @@ class DetectionStore {
   // count as kept (see kept_people.hpp) until the user rejects them.
   void keep_applied(std::string_view document_id, const std::vector<std::string>& people);
 
-  // The names the project's documents other than `document_id` keep, each
-  // once: read from the project's own sealed row (made from its documents'
-  // findings when it has none yet). Throws SealingError.
-  std::vector<std::string> kept_people(std::string_view project_id, std::string_view document_id);
+  // The names the project's documents other than `document_id` keep that
+  // hold a word of `text`, each once: looked up in the project's index by
+  // the words of the text (the index made from its documents' findings when
+  // it has none yet). Throws SealingError.
+  std::vector<std::string> kept_people(std::string_view project_id, std::string_view document_id,
+                                       std::string_view text);
 
  private:
   storage::Database& database_;

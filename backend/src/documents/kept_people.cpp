@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include <sodium.h>
+
+#include "detection/gazetteer/word_cursor.hpp"
 #include "security/secret_box.hpp"
 
 namespace veskor::backend::documents {
@@ -18,6 +21,67 @@ std::string document_context(std::string_view document_id) {
 }
 std::string project_context(std::string_view project_id) {
   return "kept_people.project:" + std::string(project_id);
+}
+
+std::string name_context(std::string_view project_id, const std::vector<unsigned char>& name_digest) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string context = "kept_people.name:" + std::string(project_id) + ":";
+  for (const unsigned char b : name_digest) {
+    context.push_back(kHex[b >> 4]);
+    context.push_back(kHex[b & 15]);
+  }
+  return context;
+}
+
+// Runs `sql` (fixed text) on one name of the index: ?1 the project, ?2 the name's digest.
+void on_name(storage::Connection& connection, const char* sql, std::string_view project_id,
+             const std::vector<unsigned char>& name_digest) {
+  connection.prepare(sql).bind(1, project_id).bind_blob(2, name_digest).run();
+}
+
+bool same_names(const std::vector<KeptName>& a, const std::vector<KeptName>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const KeptName& x, const KeptName& y) {
+           return x.name == y.name && x.person == y.person;
+         });
+}
+
+// The capitalised words a name is found by, as detection reads words, and
+// the capitalised parts of a hyphenated one ("Müller-Lüdenscheidt" also by
+// "Müller"): detection finds a kept name only by such words.
+void add_parts(std::string_view text, std::set<std::string>& parts) {
+  detection::gazetteer::WordCursor cursor(text);
+  while (const auto word = cursor.next()) {
+    const std::string_view written = word->in(text);
+    if (word->starts_upper) parts.emplace(written);
+    if (written.find('-') == std::string_view::npos) continue;
+    std::size_t at = 0;
+    while (at < written.size()) {
+      const std::size_t dash = std::min(written.find('-', at), written.size());
+      detection::gazetteer::WordCursor piece(written.substr(0, dash), at);
+      const auto part = piece.next();
+      if (part && part->starts_upper && part->end - part->begin < written.size()) parts.emplace(part->in(written));
+      at = dash + 1;
+    }
+  }
+}
+
+std::set<std::string> name_parts(std::string_view name) {
+  std::set<std::string> parts;
+  add_parts(name, parts);
+  return parts;
+}
+
+// The words of a text a kept name may be found by, a word ending in "s"
+// also without it (the genitive "Kammers").
+std::set<std::string> text_words(std::string_view text) {
+  std::set<std::string> words;
+  add_parts(text, words);
+  std::vector<std::string> genitives;
+  for (const std::string& word : words) {
+    if (word.size() > 2 && word.back() == 's') genitives.push_back(word.substr(0, word.size() - 1));
+  }
+  words.insert(genitives.begin(), genitives.end());
+  return words;
 }
 
 std::vector<std::string> words_of(std::string_view name) {
@@ -122,45 +186,23 @@ std::optional<KeptByDocument> KeptPeopleTable::document(std::string_view documen
   return kept;
 }
 
-std::optional<std::vector<ProjectPerson>> KeptPeopleTable::project(std::string_view project_id) {
-  const auto value = open_row(connection_, key_, "SELECT sealed FROM kept_people WHERE project_id = ?1",
-                              project_id, project_context(project_id));
-  if (!value) return std::nullopt;
-  std::vector<ProjectPerson> people;
-  for (const Json& item : value->value("people", Json::array())) {
-    if (!item.is_object()) continue;
-    people.push_back({item.value("name", ""), item.value("person", ""), item.value("documents", std::int64_t{0})});
-  }
-  return people;
-}
-
 void KeptPeopleTable::set_document(std::string_view project_id, std::string_view document_id,
                                    const KeptByDocument& kept) {
   const std::optional<KeptByDocument> before = document(document_id);
-  recount(project_id, before ? before->names : std::vector<KeptName>{}, kept.names);
+  const std::vector<KeptName> none;
+  const std::vector<KeptName>& was = before ? before->names : none;
+  if (!same_names(was, kept.names) && indexed(project_id)) {
+    unindex_names(project_id, was);
+    index_names(project_id, kept.names);
+  }
   write_document(project_id, document_id, kept);
 }
 
 void KeptPeopleTable::forget_document(std::string_view project_id, std::string_view document_id) {
   const std::optional<KeptByDocument> before = document(document_id);
   if (!before) return;
-  recount(project_id, before->names, {});
+  if (indexed(project_id)) unindex_names(project_id, before->names);
   connection_.prepare("DELETE FROM kept_people_sources WHERE document_id = ?1").bind(1, document_id).run();
-}
-
-void KeptPeopleTable::set_project(std::string_view project_id, const std::vector<ProjectPerson>& people) {
-  Json list = Json::array();
-  for (const ProjectPerson& p : people) {
-    list.push_back({{"name", p.name}, {"person", p.person}, {"documents", p.documents}});
-  }
-  const security::Sealed sealed = security::seal(key_, Json{{"people", std::move(list)}}.dump(), project_context(project_id));
-  connection_
-      .prepare(
-          "INSERT INTO kept_people (project_id, sealed) VALUES (?1, ?2)"
-          " ON CONFLICT (project_id) DO UPDATE SET sealed = excluded.sealed")
-      .bind(1, project_id)
-      .bind_blob(2, sealed)
-      .run();
 }
 
 void KeptPeopleTable::write_document(std::string_view project_id, std::string_view document_id,
@@ -181,48 +223,116 @@ void KeptPeopleTable::write_document(std::string_view project_id, std::string_vi
       .run();
 }
 
-void KeptPeopleTable::recount(std::string_view project_id, const std::vector<KeptName>& before,
-                              const std::vector<KeptName>& after) {
-  auto same_names = [](const std::vector<KeptName>& a, const std::vector<KeptName>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const KeptName& x, const KeptName& y) {
-             return x.name == y.name && x.person == y.person;
-           });
-  };
-  if (same_names(before, after)) return;
-  // A project without its row gets it made from all its documents at the next read.
-  std::optional<std::vector<ProjectPerson>> people = project(project_id);
-  if (!people) return;
-  for (const KeptName& name : before) {
-    for (ProjectPerson& p : *people) {
-      if (p.name == name.name) --p.documents;
-    }
-  }
-  std::erase_if(*people, [](const ProjectPerson& p) { return p.documents <= 0; });
-  add_kept(*people, after);
-  set_project(project_id, *people);
+std::vector<unsigned char> KeptPeopleTable::digest(std::string_view what, std::string_view project_id,
+                                                   std::string_view value) const {
+  std::string message(what);
+  message.push_back('\0');
+  message.append(project_id);
+  message.push_back('\0');
+  message.append(value);
+  std::vector<unsigned char> out(crypto_generichash_BYTES);
+  const auto key = key_.bytes();
+  crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                     key.data(), key.size());
+  return out;
 }
 
-void add_kept(std::vector<ProjectPerson>& people, const std::vector<KeptName>& kept) {
-  for (const KeptName& name : kept) {
-    auto found = std::find_if(people.begin(), people.end(), [&](const ProjectPerson& p) { return p.name == name.name; });
-    if (found != people.end()) {
-      ++found->documents;
-    } else {
-      people.push_back({name.name, name.person, 1});
+bool KeptPeopleTable::indexed(std::string_view project_id) {
+  storage::Statement query = connection_.prepare("SELECT 1 FROM kept_people WHERE project_id = ?1");
+  query.bind(1, project_id);
+  return query.step();
+}
+
+void KeptPeopleTable::mark_indexed(std::string_view project_id) {
+  const security::Sealed sealed = security::seal(key_, "{}", project_context(project_id));
+  connection_
+      .prepare(
+          "INSERT INTO kept_people (project_id, sealed) VALUES (?1, ?2)"
+          " ON CONFLICT (project_id) DO UPDATE SET sealed = excluded.sealed")
+      .bind(1, project_id)
+      .bind_blob(2, sealed)
+      .run();
+}
+
+void KeptPeopleTable::clear_index(std::string_view project_id) {
+  connection_.prepare("DELETE FROM kept_people WHERE project_id = ?1").bind(1, project_id).run();
+  connection_.prepare("DELETE FROM kept_people_names WHERE project_id = ?1").bind(1, project_id).run();
+  connection_.prepare("DELETE FROM kept_people_name_parts WHERE project_id = ?1").bind(1, project_id).run();
+}
+
+void KeptPeopleTable::index_names(std::string_view project_id, const std::vector<KeptName>& names) {
+  for (const KeptName& name : names) {
+    const std::vector<unsigned char> name_digest = digest("name", project_id, name.name);
+    on_name(connection_,
+            "UPDATE kept_people_names SET documents = documents + 1 WHERE project_id = ?1 AND name_digest = ?2",
+            project_id, name_digest);
+    if (connection_.changes() > 0) continue;
+    const Json value = {{"name", name.name}, {"person", name.person}};
+    const security::Sealed sealed = security::seal(key_, value.dump(), name_context(project_id, name_digest));
+    connection_
+        .prepare("INSERT INTO kept_people_names (project_id, name_digest, sealed, documents) VALUES (?1, ?2, ?3, 1)")
+        .bind(1, project_id)
+        .bind_blob(2, name_digest)
+        .bind_blob(3, sealed)
+        .run();
+    for (const std::string& part : name_parts(name.name)) {
+      connection_
+          .prepare(
+              "INSERT OR IGNORE INTO kept_people_name_parts (project_id, part_digest, name_digest)"
+              " VALUES (?1, ?2, ?3)")
+          .bind(1, project_id)
+          .bind_blob(2, digest("part", project_id, part))
+          .bind_blob(3, name_digest)
+          .run();
     }
   }
 }
 
-std::vector<std::string> names_kept_elsewhere(const std::vector<ProjectPerson>& people, const KeptByDocument* own) {
+void KeptPeopleTable::unindex_names(std::string_view project_id, const std::vector<KeptName>& names) {
+  for (const KeptName& name : names) {
+    const std::vector<unsigned char> name_digest = digest("name", project_id, name.name);
+    on_name(connection_,
+            "UPDATE kept_people_names SET documents = documents - 1 WHERE project_id = ?1 AND name_digest = ?2",
+            project_id, name_digest);
+    storage::Statement left =
+        connection_.prepare("SELECT documents FROM kept_people_names WHERE project_id = ?1 AND name_digest = ?2");
+    left.bind(1, project_id).bind_blob(2, name_digest);
+    if (left.step() && left.column_int64(0) > 0) continue;
+    on_name(connection_, "DELETE FROM kept_people_names WHERE project_id = ?1 AND name_digest = ?2", project_id,
+            name_digest);
+    on_name(connection_, "DELETE FROM kept_people_name_parts WHERE project_id = ?1 AND name_digest = ?2", project_id,
+            name_digest);
+  }
+}
+
+std::vector<std::string> KeptPeopleTable::names_in(std::string_view project_id, std::string_view document_id,
+                                                   std::string_view text) {
+  // The names this document keeps count once less: it never learns from itself.
+  std::map<std::string, std::int64_t> own;
+  if (const std::optional<KeptByDocument> kept = document(document_id)) {
+    for (const KeptName& name : kept->names) ++own[name.name];
+  }
+  std::set<std::vector<unsigned char>> seen;
   std::vector<std::string> names;
-  for (const ProjectPerson& p : people) {
-    std::int64_t elsewhere = p.documents;
-    if (own) {
-      for (const KeptName& name : own->names) {
-        if (name.name == p.name) --elsewhere;
-      }
+  for (const std::string& word : text_words(text)) {
+    storage::Statement query = connection_.prepare(
+        "SELECT n.name_digest, n.sealed, n.documents FROM kept_people_name_parts p"
+        " JOIN kept_people_names n ON n.project_id = p.project_id AND n.name_digest = p.name_digest"
+        " WHERE p.project_id = ?1 AND p.part_digest = ?2");
+    query.bind(1, project_id).bind_blob(2, digest("part", project_id, word));
+    while (query.step()) {
+      std::vector<unsigned char> name_digest = query.column_blob(0);
+      if (!seen.insert(name_digest).second) continue;
+      const std::optional<std::string> opened =
+          security::open(key_, query.column_blob(1), name_context(project_id, name_digest));
+      if (!opened) continue;
+      const Json value = Json::parse(*opened, nullptr, false);
+      if (!value.is_object()) continue;
+      std::string name = value.value("name", "");
+      const auto mine = own.find(name);
+      if (name.empty() || query.column_int64(2) - (mine == own.end() ? 0 : mine->second) <= 0) continue;
+      names.push_back(std::move(name));
     }
-    if (elsewhere > 0) names.push_back(p.name);
   }
   return names;
 }

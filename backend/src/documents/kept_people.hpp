@@ -29,19 +29,15 @@ struct KeptByDocument {
   std::vector<std::string> applied;
 };
 
-// A name the project keeps, and in how many of its documents.
-struct ProjectPerson {
-  std::string name;
-  std::string person;
-  std::int64_t documents = 0;
-};
-
 // The document's contribution made from its findings and the surfaces its
 // last anonymization replaced as people.
 KeptByDocument kept_by_document(const std::vector<StoredDetection>& detections, std::vector<std::string> applied);
 
 // The sealed tables of kept people, inside a database session with the
-// storage key at hand. Values that do not open count as absent.
+// storage key at hand. Each document keeps its contribution; the project's
+// index holds each name once, with how many documents keep it, found by the
+// words of the name (keyed digests of them, never the words). Values that do
+// not open count as absent.
 class KeptPeopleTable {
  public:
   KeptPeopleTable(storage::Connection& connection, const security::StorageKey& key)
@@ -51,30 +47,34 @@ class KeptPeopleTable {
   std::optional<std::string> project_of(std::string_view document_id);
 
   std::optional<KeptByDocument> document(std::string_view document_id);
-  // The project's people, or nothing when its row is yet to be made.
-  std::optional<std::vector<ProjectPerson>> project(std::string_view project_id);
 
-  // Replaces the document's contribution; the project's row, where there is
-  // one, follows.
+  // Whether the project's index is whole; one that is not is made again
+  // from its documents' findings (clear_index, index_names, mark_indexed).
+  bool indexed(std::string_view project_id);
+  void mark_indexed(std::string_view project_id);
+  void clear_index(std::string_view project_id);
+  // Counts the names once more in the project's index.
+  void index_names(std::string_view project_id, const std::vector<KeptName>& names);
+
+  // Replaces the document's contribution; the project's index, where it is
+  // whole, changes by the names the document keeps no more or keeps anew.
   void set_document(std::string_view project_id, std::string_view document_id, const KeptByDocument& kept);
   // Drops the document's contribution (before the document goes).
   void forget_document(std::string_view project_id, std::string_view document_id);
-  void set_project(std::string_view project_id, const std::vector<ProjectPerson>& people);
+
+  // The names the project's documents other than `document_id` keep that
+  // hold a word of `text` (a family name also in its genitive, "Kammers"),
+  // each once. Reads only the index entries of those words.
+  std::vector<std::string> names_in(std::string_view project_id, std::string_view document_id,
+                                    std::string_view text);
 
  private:
   void write_document(std::string_view project_id, std::string_view document_id, const KeptByDocument& kept);
-  // Moves the project's counts from what the document kept to what it keeps now.
-  void recount(std::string_view project_id, const std::vector<KeptName>& before, const std::vector<KeptName>& after);
+  void unindex_names(std::string_view project_id, const std::vector<KeptName>& names);
+  std::vector<unsigned char> digest(std::string_view what, std::string_view project_id, std::string_view value) const;
 
   storage::Connection& connection_;
   const security::StorageKey& key_;
 };
-
-// The names of `people` kept by some document other than one whose
-// contribution is `own`.
-std::vector<std::string> names_kept_elsewhere(const std::vector<ProjectPerson>& people, const KeptByDocument* own);
-
-// `people` with the names of `kept` counted once more.
-void add_kept(std::vector<ProjectPerson>& people, const std::vector<KeptName>& kept);
 
 }  // namespace veskor::backend::documents

@@ -4,6 +4,7 @@
 #include <set>
 #include <tuple>
 
+#include "surfaces/person_places.hpp"
 #include "surfaces/surface_occurrences.hpp"
 
 namespace veskor::backend::documents {
@@ -44,6 +45,10 @@ std::vector<PropagationPlace> propagation_places(std::string_view text,
       const auto start = static_cast<std::int64_t>(place.start);
       const auto end = static_cast<std::int64_t>(place.end);
       if (lies_in_taken(start, end)) continue;
+      if (d.pii_type == "PERSON" && d.source != kManualSource &&
+          !surfaces::names_the_person(text, place.byte_start, place.byte_end, d.text)) {
+        continue;
+      }
       taken.emplace_back(start, end);
       places.push_back(PropagationPlace{
           &d, start, end, std::string(text.substr(place.byte_start, place.byte_end - place.byte_start))});

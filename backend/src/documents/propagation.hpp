@@ -22,7 +22,8 @@ struct PropagationPlace {
 // For each of `sources` (confirmed findings), every other whole-word place
 // of its surface in `text` under the mapping's folding (white space runs as
 // one space, lower case) that no non-rejected detection of `existing` lies
-// around. Longer surfaces go first, so a place of "Anna Meier" is never
+// around; a person's name only where it names the person
+// (surfaces/person_places.hpp), unless the user marked it by hand. Longer surfaces go first, so a place of "Anna Meier" is never
 // taken by "Anna"; places found for one source are not offered again for
 // another.
 std::vector<PropagationPlace> propagation_places(std::string_view text,

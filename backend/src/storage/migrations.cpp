@@ -8,7 +8,7 @@
 namespace veskor::backend::storage {
 namespace {
 
-const std::array<Migration, 10> kSchema = {{
+const std::array<Migration, 11> kSchema = {{
     {1,
      "CREATE TABLE settings ("
      "  key TEXT PRIMARY KEY NOT NULL,"
@@ -35,6 +35,7 @@ const std::array<Migration, 10> kSchema = {{
     {8, schema::kRuleTermsSealedStep},
     {9, schema::kFileNamesSealedStep},
     {10, schema::kKeptPeopleStep},
+    {11, schema::kKeptPeopleIndexStep},
 }};
 
 void set_schema_version(Connection& connection, int version) {

@@ -20,4 +20,29 @@ const char* const kKeptPeopleStep =
     "  sealed BLOB NOT NULL"
     ") STRICT;";
 
+// The project's people indexed by the words of their names, so a detection
+// run reads only the people whose names occur in its text and a review
+// changes only the names of its document. `kept_people_names` holds each
+// name once per project (sealed), with how many documents keep it;
+// `kept_people_name_parts` finds it by a keyed digest of each word of it.
+// Digests, never the words: they are personal data. The project's row in
+// `kept_people` marks from now on that its index is whole; the rows from
+// before go, so each project's index is made once from its documents.
+const char* const kKeptPeopleIndexStep =
+    "DELETE FROM kept_people;"
+    "CREATE TABLE kept_people_names ("
+    "  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,"
+    "  name_digest BLOB NOT NULL,"
+    "  sealed BLOB NOT NULL,"
+    "  documents INTEGER NOT NULL,"
+    "  PRIMARY KEY (project_id, name_digest)"
+    ") STRICT;"
+    "CREATE TABLE kept_people_name_parts ("
+    "  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,"
+    "  part_digest BLOB NOT NULL,"
+    "  name_digest BLOB NOT NULL,"
+    "  PRIMARY KEY (project_id, part_digest, name_digest)"
+    ") STRICT;"
+    "CREATE INDEX kept_people_name_parts_by_name ON kept_people_name_parts (project_id, name_digest);";
+
 }  // namespace veskor::backend::storage::schema

@@ -22,5 +22,7 @@ extern const char* const kRuleTermsSealedStep;
 extern const char* const kFileNamesSealedStep;
 // The people each project learnt from the findings the user kept, sealed.
 extern const char* const kKeptPeopleStep;
+// The project's kept people indexed by the words of their names.
+extern const char* const kKeptPeopleIndexStep;
 
 }  // namespace veskor::backend::storage::schema

@@ -62,7 +62,8 @@ TEST(DetectedPdfFindings, PlaceholdersKeepTheirValuesSizeAndAreNeverWidened) {
   std::cout << "[ figures  ] placeholders of " << findings << " confirmed findings at >= 75 % width and >= 70 % of "
             << "the value's size: " << look.wide_and_large << " of " << look.measured
             << "; under 40 % of its size: " << look.under_min_size << "; widened: " << look.stretched
-            << "; narrowest " << look.narrowest << ", smallest " << look.smallest << "; of those whose room on "
+            << "; narrowest " << look.narrowest << ", smallest " << look.smallest
+            << "; condensed past the floor on pages named so: " << look.condensed_named << "; of those whose room on "
             << "their line allows it: " << look.room_allows_and_large << " of " << look.room_allows << "\n";
   // Never widened, never condensed under 75 % nor set under 40 % of the
   // value's size. (A short value amid running text, "Oliver" between two
@@ -71,10 +72,14 @@ TEST(DetectedPdfFindings, PlaceholdersKeepTheirValuesSizeAndAreNeverWidened) {
   // word; most of the placeholders under 70 % are such.) Where the line
   // leaves room for 70 %, the placeholder takes it: it falls short only by
   // the word space it keeps before the next word, or at a line's end by the
-  // edge the lines around it run to.
+  // edge the lines around it run to. A placeholder that would still run
+  // into the next word at 40 % is set on two baselines inside the value's
+  // box or, where not even that fits ("$5" amid prose), condensed further
+  // on a page the export names "layout not kept".
   ASSERT_GT(look.measured, 0);
   EXPECT_EQ(look.stretched, 0);
   EXPECT_GE(look.narrowest, 0.75 - 1e-6);
+  EXPECT_EQ(look.condensed_unnamed, 0);
   EXPECT_EQ(look.under_min_size, 0);
   ASSERT_GT(look.room_allows, 0);
   EXPECT_GE(look.room_allows_and_large, 0.9 * look.room_allows);

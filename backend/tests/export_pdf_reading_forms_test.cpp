@@ -198,8 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return drawn_pdf(with_more_lines({"Zimtschnecke wrote. Yesterday we met Zimt-", "schnecke again at the station."})); },
                    "Zimtschnecke", "Zimtschnecke"},
         ReadingRow{"RightToLeftPhrase", [] { return seen_order_pdf(U"נפגשנו עם דוד כהן אתמול בערב"); }, "דוד", "כהן"},
+        // A character reference reads as the value only decoded: no edit
+        // finds it, so the page's text is drawn anew without it.
         ReadingRow{"PageDrawnAnewOverItsPicture",
-                   [] { return drawn_pdf({"Anna Zimtschnecke wrote this letter.", "Greetings, ＺＩＭＴＳＣＨＮＥＣＫＥ"}, true); },
+                   [] { return drawn_pdf({"Anna Zimtschnecke wrote this letter.", "Greetings, Zimt&#115;chnecke"}, true); },
                    "Zimtschnecke", "Zimtschnecke", false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -166,11 +166,21 @@ double room_allows(const PageWord& word, std::size_t at, const std::string& plac
   return std::min(1.0, (next - first.left) / (natural * 0.75));
 }
 
+constexpr double kMinWidth = 0.75;
+
+// Whether the export names the page (from 0) as one whose layout it did not keep.
+bool layout_named(const ExportedFile& file, std::size_t page) {
+  const std::string part = "page " + std::to_string(page + 1) + " (layout not kept";
+  return std::any_of(file.unresolved_surfaces.begin(), file.unresolved_surfaces.end(),
+                     [&](const std::string& s) { return s.rfind(part, 0) == 0; });
+}
+
 // The placeholders on one page of the export against the values of the
 // source's page they stand for.
 void measure_placeholders(std::string_view name, std::string_view source, const std::string& exported,
                           int page_index, const std::vector<ValuePlace>& values, const PageWords& source_words,
-                          const std::map<std::string, std::string>& originals, PlaceholderLook& look) {
+                          const std::map<std::string, std::string>& originals, bool layout_named,
+                          PlaceholderLook& look) {
   auto glyphs_of = [&](QPDF& q, std::string_view bytes, FontCache& fonts) {
     q.setSuppressWarnings(true);
     q.processMemoryFile("pdf", bytes.data(), bytes.size());
@@ -212,7 +222,12 @@ void measure_placeholders(std::string_view name, std::string_view source, const 
     look.wide_and_large += width >= 0.75 - 1e-6 && size >= 0.70 - 1e-6;
     look.under_min_size += size < 0.40 - 1e-6;
     look.stretched += width > 1.0 + 1e-6;
-    look.narrowest = std::min(look.narrowest, width);
+    if (width < kMinWidth - 1e-6 && size < 0.40 + 1e-3) {
+      // Condensed past the floor: only where the page is named so.
+      ++(layout_named ? look.condensed_named : look.condensed_unnamed);
+    } else {
+      look.narrowest = std::min(look.narrowest, width);
+    }
     look.smallest = std::min(look.smallest, size);
     if (width < 0.75 - 1e-6 || size < 0.70 - 1e-6) {
       char figures[64];
@@ -250,7 +265,7 @@ void testing::measure_export_placeholders(const exporting::ExportSource& source,
     const std::vector<ValuePlace> values = value_places(page.words, surfaces);
     if (values.empty()) continue;
     measure_placeholders(source.filename, source.original_bytes, file.bytes, static_cast<int>(p), values, page,
-                         originals, look);
+                         originals, layout_named(file, p), look);
   }
 }
 
@@ -356,7 +371,8 @@ TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
       if (values.empty()) continue;
       SCOPED_TRACE("page " + std::to_string(p + 1));
       ++pages;
-      measure_placeholders(pdf.name, pdf.bytes, file.bytes, p, values, source_pages[p], {{"[PERSON_1]", pdf.word}}, look);
+      measure_placeholders(pdf.name, pdf.bytes, file.bytes, p, values, source_pages[p], {{"[PERSON_1]", pdf.word}},
+                           layout_named(file, static_cast<std::size_t>(p)), look);
       // The word's characters and the placeholders, as boxes in pixels.
       std::vector<CharBox> masked;
       for (const ValuePlace& v : values) masked.insert(masked.end(), v.chars.begin(), v.chars.end());
@@ -420,7 +436,7 @@ TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
   std::cout << "[ figures  ] placeholders at >= 75 % width and >= 70 % of the value's size: " << look.wide_and_large
             << " of " << look.measured << "; under 40 % of its size: " << look.under_min_size
             << "; widened: " << look.stretched << "; narrowest " << look.narrowest << ", smallest " << look.smallest
-            << "\n";
+            << "; condensed past the floor on pages named so: " << look.condensed_named << "\n";
   EXPECT_GT(pages, 0);
   // Never widened, never condensed under 75 % nor set under 40 % of the
   // value's size. (The words replaced here are any of four letters or more
@@ -428,6 +444,7 @@ TEST(RealPdfFiles, ChangedPagesKeepTheirWordsFontsAndPixels) {
   // their length comes out smaller than 70 % of their size on about half.)
   EXPECT_GT(look.measured, 0);
   EXPECT_GE(look.narrowest, 0.75 - 1e-6);
+  EXPECT_EQ(look.condensed_unnamed, 0);
   EXPECT_EQ(look.under_min_size, 0);
   EXPECT_EQ(look.stretched, 0);
 }

@@ -7,6 +7,12 @@
 #include <memory>
 #include <string>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <functional>
+
+#include "export/export_quality.hpp"
 #include "export/exporter.hpp"
 #include "export/pdf/kept_pages.hpp"
 #include "export/pdf/page_geometry.hpp"
@@ -14,6 +20,7 @@
 #include "export/pdf/raw_parts.hpp"
 #include "export/pdf/writer.hpp"
 #include "export/text_similarity.hpp"
+#include "export/value_matcher.hpp"
 #include "extraction/extract.hpp"
 #include "support/document_fixtures.hpp"
 #include "support/export_fixtures.hpp"
@@ -424,6 +431,33 @@ struct EditCase {
   bool picture = false;  // an image /Im1 as object 5 + fonts
 };
 
+// How many fonts the pages' resources (and their forms') hold directly
+// rather than as objects of their own: readers such as pdffonts expect
+// every font to be an indirect object.
+int direct_fonts(const std::string& pdf) {
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile("pdf", pdf.data(), pdf.size());
+  int direct = 0;
+  std::function<void(QPDFObjectHandle, int)> count = [&](QPDFObjectHandle resources, int depth) {
+    if (!resources.isDictionary() || depth > 8) return;
+    QPDFObjectHandle fonts = resources.getKey("/Font");
+    if (fonts.isDictionary()) {
+      for (const std::string& key : fonts.getKeys()) direct += !fonts.getKey(key).isIndirect();
+    }
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    if (!xobjects.isDictionary()) return;
+    for (const std::string& key : xobjects.getKeys()) {
+      QPDFObjectHandle x = xobjects.getKey(key);
+      if (x.isFormXObject()) count(x.getDict().getKey("/Resources"), depth + 1);
+    }
+  };
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages()) {
+    count(page.getAttribute("/Resources", false), 0);
+  }
+  return direct;
+}
+
 // The words of a PDF's first page with their boxes and fonts.
 struct ReadWord {
   std::string text, font;
@@ -545,6 +579,7 @@ TEST_P(PdfEditedPages, OnlyTheValueGoesAndItsPlaceholderTakesItsRoom) {
     return w.text.find("[PERSON_1]") != std::string::npos;
   });
   ASSERT_NE(placeholder, after.end()) << again;
+  EXPECT_EQ(direct_fonts(file.bytes), 0) << "a font of the page is not an object of its own";
   EXPECT_TRUE(inside(placeholder->box, x0, y0, x1, y1, 1.5))
       << placeholder->box.left() << "," << placeholder->box.top() << " - " << placeholder->box.right() << ","
       << placeholder->box.bottom() << " outside " << x0 << "," << y0 << " - " << x1 << "," << y1;
@@ -711,6 +746,157 @@ TEST(PdfEditedPagesAlone, APageWhoseGlyphsCannotBePlacedIsDrawnAnewAndNamed) {
     EXPECT_NE(read.document().text.find("[PERSON_1]"), std::string::npos) << read.document().text;
   }
 }
+
+// ---- an edited page loses nothing and draws nothing over anything ----------
+
+// A page's characters as poppler places them, each marked when it belongs to
+// a placeholder (a run of capitals, digits, "_" and brackets holding a
+// bracket: a placeholder set on two baselines reads as two such runs).
+struct ShownChar {
+  CharBox box;
+  bool placeholder = false;
+};
+
+std::vector<ShownChar> shown_chars(const std::string& pdf) {
+  std::vector<ShownChar> out;
+  const std::vector<PageWords> pages = pdf_page_words(pdf, [](const PageWords&) { return true; });
+  if (pages.empty()) return out;
+  for (const PageWord& word : pages.front().words) {
+    auto placeholder_char = [](char c) { return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '[' || c == ']'; };
+    std::vector<bool> marked(word.text.size(), false);
+    for (std::size_t at = 0; at < word.text.size();) {
+      std::size_t end = at;
+      while (end < word.text.size() && placeholder_char(word.text[end])) ++end;
+      if (end == at) {
+        ++at;
+        continue;
+      }
+      const std::string run = word.text.substr(at, end - at);
+      if (run.find_first_of("[]") != std::string::npos) std::fill(marked.begin() + at, marked.begin() + end, true);
+      at = end;
+    }
+    std::size_t begin = 0;
+    for (const CharBox& c : word.chars) {
+      out.push_back({c, begin < marked.size() && marked[begin]});
+      begin = c.end;
+    }
+  }
+  return out;
+}
+
+bool boxes_overlap(const CharBox& a, const CharBox& b, double tolerance) {
+  return a.left + tolerance < b.right && b.left + tolerance < a.right && a.top + tolerance < b.bottom &&
+         b.top + tolerance < a.bottom;
+}
+
+struct LayoutCase {
+  const char* name;
+  std::string content;      // on a page with Helvetica as /F1 and a picture as /Im1
+  std::string value, placeholder;
+  // What the export names: "" nothing, else the start of the page's part.
+  std::string named = "";
+};
+
+class PdfEditedLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+// Each page below holds a value where a reader would notice what the
+// editor does around it. The words that do not read the value stay at
+// their boxes in their fonts, no placeholder glyph runs into another glyph,
+// every font is an object of its own, and the placeholder stands where the
+// value stood (on a page drawn anew too).
+TEST_P(PdfEditedLayout, OtherLinesStayAndNothingIsDrawnOverAnything) {
+  const LayoutCase& c = GetParam();
+  const std::string bytes = hand_pdf(
+      "<< /Font << /F1 6 0 R /F2 7 0 R >> /XObject << /Im1 5 0 R >> >>", c.content,
+      {"stream:/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8|"
+       "\x40\xc0\xc0\x40",
+       kHelvetica, "<< /Type /Font /Subtype /TrueType /BaseFont /Georgia >>"});
+  const PdfSource in = pdf_source(bytes, c.value, c.placeholder);
+  ASSERT_FALSE(in.replaced.replacements.empty()) << in.text;
+  const ExportedFile file = export_document(in.source(), ExportFormat::Pdf);
+  const bool set_anew = c.named.find("drawn anew") != std::string::npos;
+  EXPECT_EQ(file.unresolved_surfaces.size(), c.named.empty() ? 0u : 1u);
+  for (const std::string& part : file.unresolved_surfaces) EXPECT_EQ(part.rfind(c.named, 0), 0u) << part;
+  EXPECT_EQ(direct_fonts(file.bytes), 0);
+  const std::string words_after = words_of(file.bytes);
+  EXPECT_NE(words_after.find(c.placeholder.substr(0, 3)), std::string::npos) << words_after;
+  EXPECT_FALSE(ValueMatcher(std::vector<std::string>{c.value}).found_in(words_after)) << words_after;
+
+  // The words the value stands in (whole, in part or inside a token), and
+  // the rest, which stay.
+  const ValueMatcher value(std::vector<std::string>{c.value});
+  const std::vector<ReadWord> before = read_words(bytes), after = read_words(file.bytes);
+  std::vector<poppler::rectf> places;
+  for (const ReadWord& word : before) {
+    if (value.found_in(word.text) || part_of_value(word.text, c.value)) {
+      places.push_back(word.box);
+      continue;
+    }
+    if (set_anew) continue;
+    const bool kept = std::any_of(after.begin(), after.end(), [&](const ReadWord& w) {
+      return w.text == word.text && w.font == word.font && near_box(w.box, word.box, 0.5);
+    });
+    EXPECT_TRUE(kept) << word.text << " (" << word.font << ") moved, changed or lost its font: " << words_after;
+  }
+  ASSERT_FALSE(places.empty()) << "the value was not read from the source";
+
+  const std::vector<ShownChar> chars = shown_chars(file.bytes);
+  int placeholder_chars = 0;
+  for (const ShownChar& p : chars) {
+    if (!p.placeholder) continue;
+    // A page drawn anew sets the placeholder at its natural width from where
+    // the value began, moving what follows on its line along.
+    if (set_anew && placeholder_chars++ > 0) continue;
+    if (!set_anew) ++placeholder_chars;
+    const double cx = (p.box.left + p.box.right) / 2, cy = (p.box.top + p.box.bottom) / 2;
+    EXPECT_TRUE(std::any_of(places.begin(), places.end(), [&](const poppler::rectf& r) {
+      return cx >= r.left() - 1 && cx <= r.right() + 1 && cy >= r.top() - 1 && cy <= r.bottom() + 1;
+    })) << "a placeholder's character at " << cx << "," << cy << " stands where no value stood: " << words_after;
+    for (const ShownChar& other : chars) {
+      if (other.placeholder) continue;
+      EXPECT_FALSE(boxes_overlap(p.box, other.box, 0.2))
+          << "a placeholder's character at " << p.box.left << "-" << p.box.right << " runs into one at "
+          << other.box.left << "-" << other.box.right << ": " << words_after;
+    }
+  }
+  EXPECT_GT(placeholder_chars, 0);
+}
+
+const std::string kPicture = "q 360 0 0 160 20 20 cm /Im1 Do Q ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawn, PdfEditedLayout,
+    ::testing::Values(
+        // "us a" is no "USA": the line of prose keeps its words.
+        LayoutCase{"ProseRunsTheValuesLettersOverTwoWords",
+                   "BT /F1 11 Tf 20 150 Td (Made in the USA since 1990.) Tj 0 -20 Td "
+                   "(which might give us a small increase in speed) Tj ET",
+                   "USA", "[LOCATION_1]"},
+        LayoutCase{"InsideAnEmailAddress",
+                   "BT /F1 11 Tf 20 150 Td (Sehr geehrte Frau Erika Musterfrau,) Tj 0 -20 Td "
+                   "(Kontakt: {erika.musterfrau}@example.org heute) Tj 0 -20 Td (Mit Gruessen) Tj ET",
+                   "Erika Musterfrau", "[PERSON_1]"},
+        // The comma is kerned under the value's last letter.
+        LayoutCase{"PunctuationAfterIt",
+                   "BT /F1 11 Tf 20 150 Td [(In: Proc. PLDI, Seattle, US) (A) 90 (, 2009.)] TJ ET",
+                   "USA", "[LOCATION_4]"},
+        LayoutCase{"ShortValueInRunningText",
+                   "BT /F1 11 Tf 20 150 Td (Die Kosten von $5 trillion und mehr) Tj 0 -20 Td "
+                   "(Ein Betrag von $5 wurde heute bezahlt.) Tj ET",
+                   "$5", "[MONETARY_VALUE_2]", "page 1 (layout not kept"},
+        // A timetable's cell clips what runs past it; the name beside it
+        // in the next cell stays readable.
+        LayoutCase{"TwoLinesInAClippedCell",
+                   "q 20 110 60 40 re W n BT /F1 10 Tf 12 TL 22 138 Td (Dr. Erika) Tj T* (Musterfrau) Tj ET Q "
+                   "BT /F1 10 Tf 100 138 Td (Montag) Tj 0 -12 Td (08:00) Tj ET",
+                   "Erika\nMusterfrau", "[PERSON_1]"},
+        // A font without widths: the page's glyphs cannot be placed, its
+        // text is drawn anew over its picture.
+        LayoutCase{"DrawnAnew",
+                   kPicture + "BT /F2 12 Tf 20 150 Td (Gruesse an Erika Musterfrau heute) Tj 0 -20 Td "
+                              "(Zeile zwei) Tj ET",
+                   "Erika Musterfrau", "[PERSON_1]", "page 1 (text drawn anew"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veskor::backend::exporting

@@ -41,6 +41,12 @@ TEST(ValueMatcher, FindsEveryFormOfAValueAndNoFalseOne) {
       {"Maxi_CV", {"Maxi"}, true},
       {"MaxiCV", {"Maxi"}, true},
       {"Annahme", {"Anna"}, false},
+      // joined inside one token only, never across the spaces of prose
+      {"which might give us a small increase", {"USA"}, false},
+      {"Anna Zimt schnecke", {"Anna Zimtschnecke"}, false},
+      {"{mohammad.r.haghighat}@intel.com", {"Mohammad R. Haghighat"}, true},
+      {"ottilie_bren.pdf", {"Ottilie Bren"}, true},
+      {"#section-ottilie-bren", {"Ottilie Bren"}, true},
       // a part shorter than three letters only as a word
       {"Lima", {"Li"}, false},
       {"LiWei", {"Li"}, false},
@@ -89,6 +95,8 @@ TEST(ValueMatcher, SpansCoverWhatIsFound) {
            {"Anna_Zimtschnecke", "[PERSON_1]_[PERSON_1]"},
            {"zimtschneckeanna", "[PERSON_1][PERSON_1]"},
            {"Annahme", "Annahme"},
+           {"{anna.zimtschnecke}@example.org", "{[PERSON_1].[PERSON_1]}@example.org"},
+           {"gab uns Anna Zimt schnecke", "gab uns [PERSON_1] Zimt schnecke"},
        }) {
     EXPECT_EQ(apply_spans(row.text, matcher.find(row.text)), row.replaced) << row.text;
   }

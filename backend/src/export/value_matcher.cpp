@@ -278,7 +278,10 @@ std::vector<ByteSpan> ValueMatcher::find(std::string_view text) const {
     }
   }
 
-  // Joined: each end meets a boundary, or another value found joined.
+  // Joined: inside one token (white space ends it: "give us a small" holds
+  // no "USA"), each end meets a boundary, or another value found joined.
+  std::vector<std::size_t> spaces_before(units.size() + 1, 0);
+  for (std::size_t u = 0; u < units.size(); ++u) spaces_before[u + 1] = spaces_before[u] + (units[u].kind == Kind::Space);
   std::vector<JoinedHit> hits;
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     const Key& key = keys_[k];
@@ -288,6 +291,7 @@ std::vector<ByteSpan> ValueMatcher::find(std::string_view text) const {
       const std::size_t end = at + key.joined.size();
       if (!joined.whole(at, end)) continue;
       const std::size_t first = joined.owner[at], last = joined.owner[end - 1];
+      if (spaces_before[last + 1] != spaces_before[first]) continue;
       const bool head = at == 0 || gap[first] ||
                         case_break(units[joined.owner[at - 1]].c, units[first].c) ||
                         apart(key, units[first].c, units[joined.owner[at - 1]].c);

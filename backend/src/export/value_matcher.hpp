@@ -16,7 +16,10 @@
 // white space one space. A value is found
 // - as a word: standing apart from its neighbours (a letter at an end runs
 //   on only into a letter, surfaces/surface_edges.hpp);
-// - joined: with spaces, "_", "-" and "." taken out of both sides
+// - joined: inside one token of the text (letters joined by "_", "-", "."
+//   or a change of case, as in addresses, paths and names of things, never
+//   across the white space of running text: "give us a small" holds no
+//   "USA"), with spaces, "_", "-" and "." taken out of both sides
 //   ("Anna Zimtschnecke" in "annazimtschnecke", "Anna_Zimtschnecke",
 //   "ANNA-ZIMTSCHNECKE"), where each of its ends meets the end of a word, a
 //   separator taken out, a change from a lower-case to an upper-case letter

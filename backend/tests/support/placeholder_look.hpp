@@ -17,6 +17,11 @@ struct PlaceholderLook {
   // and 70 % of the value's size, and of them the ones drawn so.
   int room_allows = 0, room_allows_and_large = 0;
   double narrowest = 1, smallest = 1;
+  // Placeholders with no room even at 40 % of the value's size and on two
+  // baselines: condensed under 75 % at that size, on a page the export
+  // names "layout not kept" (kept out of `narrowest`), and any such on a
+  // page it does not name.
+  int condensed_named = 0, condensed_unnamed = 0;
   // "file p.N [PLACEHOLDER] for "value": width W, size S (room R)" for each
   // under 75 % width or 70 % size, R the largest size its room allows.
   std::vector<std::string> small;

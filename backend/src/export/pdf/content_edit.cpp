@@ -23,8 +23,10 @@ std::string matrix(const PdfMatrix& m) {
 }
 
 // Adds the standard fonts the stream's placeholders need to its resources
-// (a fresh /Font dictionary of its own), each under a fresh name.
-std::map<std::string, std::string> add_standard_fonts(QPDFObjectHandle resources, const StreamEdits& edits) {
+// (a fresh /Font dictionary of its own), each under a fresh name and as an
+// object of its own, as readers expect a font to be.
+std::map<std::string, std::string> add_standard_fonts(QPDF& pdf, QPDFObjectHandle resources,
+                                                      const StreamEdits& edits) {
   std::map<std::string, std::string> names;
   for (const auto& [op, spots] : edits.spots) {
     for (const PlaceholderSpot& spot : spots) {
@@ -34,8 +36,9 @@ std::map<std::string, std::string> add_standard_fonts(QPDFObjectHandle resources
       resources.replaceKey("/Font", fonts);
       int suffix = 1;
       const std::string name = resources.getUniqueResourceName("/VxPlaceholder", suffix);
-      fonts.replaceKey(name, QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /" + spot.run.standard +
-                                                     " /Encoding /WinAnsiEncoding >>"));
+      fonts.replaceKey(name, pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                                 "<< /Type /Font /Subtype /Type1 /BaseFont /" + spot.run.standard +
+                                 " /Encoding /WinAnsiEncoding >>")));
       names[spot.run.standard] = name;
     }
   }
@@ -177,7 +180,7 @@ class PageEditor {
   std::string edited(QPDFObjectHandle resources, const StreamEdits& edits, Filter filter) {
     std::string content;
     Pl_String sink("edited content", nullptr, content);
-    ContentEditor editor(resources, fonts_, edits, add_standard_fonts(resources, edits));
+    ContentEditor editor(resources, fonts_, edits, add_standard_fonts(pdf_, resources, edits));
     filter(&editor, &sink);
     return content;
   }

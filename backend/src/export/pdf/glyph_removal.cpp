@@ -13,6 +13,9 @@ namespace {
 // then set smaller in both directions, down to this share of its size.
 constexpr double kMinCondensed = 0.75;
 constexpr double kMinSize = 0.4;
+// A placeholder set on two baselines inside its value's box: each line at
+// most this share of the value's size.
+constexpr double kMaxWrappedSize = 0.5;
 // The space kept before the next glyph on the line, in ems.
 constexpr double kGapBefore = 0.25;
 // How far above and below the value's line the lines of its text block lie, in ems.
@@ -81,12 +84,21 @@ bool drawn_apart(const PageGlyphs& page, const ValueBoxes& value) {
 // Whether a glyph puts ink on the page.
 bool drawn(const PageGlyph& g) { return !g.space && g.render != 3 && g.render != 7 && g.size * g.scale != 0; }
 
-// How far past the value's end (in its first line's text space) its
-// placeholder may reach: up to the next drawn glyph on its line (a word
-// space short of it) or, where the value ends the line, up to the edge of
-// its text block: as far as the neighbouring lines' text runs on from the
-// value's end without a gap wider than a column's or a cell's.
-double free_room_after(const PageGlyphs& page, const ValueLine& line) {
+// How far past the value's end (in its line's text space) its placeholder
+// may reach: up to the next drawn glyph on its line (a word space short of
+// it) or, where the value ends the line, up to the edge of its text block:
+// as far as the neighbouring lines' text runs on from the value's end
+// without a gap wider than a column's or a cell's. Negative where the next
+// glyph (punctuation kerned under the value's last letter) begins before
+// the value ends: the placeholder stops where it begins.
+struct RoomAfter {
+  double free = 0;
+  // What a placeholder that does not fit otherwise may still take: up to
+  // the next glyph on the line, unbounded where none follows.
+  double clear = 0;
+};
+
+RoomAfter free_room_after(const PageGlyphs& page, const ValueLine& line) {
   const double em = std::fabs(line.anchor->size);
   const PdfPoint middle = line.to_anchor.apply(line.anchor->centre);
   double next = std::numeric_limits<double>::max();
@@ -97,14 +109,15 @@ double free_room_after(const PageGlyphs& page, const ValueLine& line) {
     const double b = line.to_anchor.apply(g.frame.apply(g.extent, 0)).x;
     const double start = std::min(a, b), end = std::max(a, b);
     if (on_line(line, g)) {
-      if (start >= line.u1 - 1e-6 && line.to_anchor.apply(g.centre).x > line.u1) next = std::min(next, start);
+      if (line.to_anchor.apply(g.centre).x > line.u1 + 1e-6) next = std::min(next, start);
       continue;
     }
     const double across = std::fabs(line.to_anchor.apply(g.centre).y - middle.y);
     if (across <= kBlockReach * em && end > line.u1) neighbours.emplace_back(start, end);
   }
   if (next != std::numeric_limits<double>::max()) {
-    return std::max(0.0, next - kGapBefore * em - line.u1);
+    const double room = next < line.u1 ? next - line.u1 : std::max(0.0, next - kGapBefore * em - line.u1);
+    return {room, room};
   }
   std::sort(neighbours.begin(), neighbours.end());
   double block_edge = line.u1;
@@ -112,20 +125,38 @@ double free_room_after(const PageGlyphs& page, const ValueLine& line) {
     if (start > block_edge + kBlockGap * em) break;
     block_edge = std::max(block_edge, end);
   }
-  return std::max(0.0, block_edge - line.u1);
+  return {std::max(0.0, block_edge - line.u1), std::numeric_limits<double>::max()};
 }
 
 struct PendingSpot {
-  ValueLine line;  // the line the value begins on
+  ValueLine line;  // the line the placeholder is drawn on
   std::string placeholder;
-  double free_after = 0;
+  RoomAfter after;
 };
+
+// The placeholder split in two where it reads best: at the "_" nearest its
+// middle, else at its middle character.
+std::pair<std::string, std::string> halves(const std::string& placeholder) {
+  const std::size_t middle = placeholder.size() / 2;
+  std::size_t cut = 0;
+  for (std::size_t i = 1; i + 1 < placeholder.size(); ++i) {
+    if (placeholder[i] != '_') continue;
+    const auto distance = [&](std::size_t at) { return at > middle ? at - middle : middle - at; };
+    if (cut == 0 || distance(i + 1) < distance(cut)) cut = i + 1;
+  }
+  if (cut == 0) cut = std::max<std::size_t>(1, middle);
+  return {placeholder.substr(0, cut), placeholder.substr(cut)};
+}
 
 // The placeholder where the value's line's leftmost glyph stood (so that
 // text read in the content's order reads it in its place), at the value's
 // size and never widened: where it is longer than the value it takes the
-// free room after it, then is condensed, then set smaller.
-PlaceholderSpot fitted_spot(const PageGlyphs& page, const PendingSpot& p, PlaceholderRun run) {
+// free room after it, then is condensed, then set smaller down to a floor.
+// Where it does not fit even so it is set on two baselines inside the
+// value's box; where not even that fits, it is condensed into the room
+// (`layout_kept` turns false). It never runs into the next glyph.
+std::optional<std::vector<PlaceholderSpot>> fitted_spots(const PageGlyphs& page, const PendingSpot& p,
+                                                         PlaceholderRun run, bool own_font, bool& layout_kept) {
   const ValueLine& line = p.line;
   const PageGlyph& anchor = *line.leftmost;
   const PdfMatrix to_anchor = *anchor.frame.inverse();
@@ -136,23 +167,66 @@ PlaceholderSpot fitted_spot(const PageGlyphs& page, const PendingSpot& p, Placeh
   spot.size = anchor.size;
   spot.scale = anchor.scale;
   spot.font_token = run.standard.empty() ? page.font_tokens[anchor.font_token] : "";
-  const double natural = run.width * std::fabs(anchor.size) * std::fabs(anchor.scale);
-  const double room = (line.u1 - line.u0) + p.free_after;
+  const double em = std::fabs(anchor.size) * std::fabs(anchor.scale);
+  const double natural = run.width * em;
+  const double room = std::max(0.0, (line.u1 - line.u0) + p.after.free);
   spot.run = std::move(run);
-  if (!(natural > 0) || natural <= room) return spot;
+  if (!(natural > 0) || natural <= room) return std::vector<PlaceholderSpot>{spot};
   const double condensed = room / natural;
   if (condensed >= kMinCondensed) {
     spot.scale = anchor.scale * condensed;
-    return spot;
+    return std::vector<PlaceholderSpot>{spot};
   }
+  if (condensed >= kMinCondensed * kMinSize) {
+    spot.scale = anchor.scale * kMinCondensed;
+    spot.size = anchor.size * condensed / kMinCondensed;
+    return std::vector<PlaceholderSpot>{spot};
+  }
+  // At the floor it may run on past its text block where nothing stands.
+  const double clear = (line.u1 - line.u0) + p.after.clear;
   spot.scale = anchor.scale * kMinCondensed;
-  spot.size = anchor.size * std::max(kMinSize, condensed / kMinCondensed);
-  return spot;
+  spot.size = anchor.size * kMinSize;
+  if (natural * kMinCondensed * kMinSize <= clear) return std::vector<PlaceholderSpot>{spot};
+  // Two lines, each at most half the value's size, stacked inside its box
+  // from its ascent down to its descent.
+  const auto [head, tail] = halves(p.placeholder);
+  auto head_run = placeholder_run(anchor.font, head, own_font);
+  auto tail_run = placeholder_run(anchor.font, tail, own_font);
+  if (!head_run || !tail_run || !spot.run.standard.empty() != !head_run->standard.empty() ||
+      !spot.run.standard.empty() != !tail_run->standard.empty()) {
+    return std::nullopt;
+  }
+  const double widest = std::max(head_run->width, tail_run->width) * em;
+  const double share = widest > 0 ? std::max(0.0, clear) / widest : 0;  // width times size the room allows each line
+  const double width = std::clamp(share / kMaxWrappedSize, kMinCondensed, 1.0);
+  const double size = std::min(kMaxWrappedSize, share / width);
+  const double ascent = anchor.font ? anchor.font->ascent() : 0.95;
+  const double descent = anchor.font ? anchor.font->descent() : -0.35;
+  if (size >= kMinSize && ascent > descent) {
+    std::vector<PlaceholderSpot> out;
+    double baseline = ascent * (1 - size);
+    for (PlaceholderRun* half : {&*head_run, &*tail_run}) {
+      PlaceholderSpot line_spot = spot;
+      line_spot.run = std::move(*half);
+      line_spot.size = anchor.size * size;
+      line_spot.scale = anchor.scale * width;
+      line_spot.text_matrix = PdfMatrix::translation(start.x, start.y + baseline * anchor.size) * anchor.text_matrix;
+      out.push_back(std::move(line_spot));
+      baseline -= (ascent - descent) * size;
+    }
+    return out;
+  }
+  // At the floor, condensed as far as its room asks.
+  layout_kept = false;
+  spot.scale = anchor.scale * std::max(0.0, clear) / (natural * kMinSize);
+  return std::vector<PlaceholderSpot>{spot};
 }
 
 }  // namespace
 
-std::optional<PageEdits> plan_page_edits(const PageGlyphs& page, const std::vector<ValueBoxes>& values) {
+std::optional<PageEdits> plan_page_edits(const PageGlyphs& page, const std::vector<ValueBoxes>& values,
+                                         bool& layout_kept) {
+  layout_kept = true;
   PageEdits edits;
   std::vector<PendingSpot> pending;
   for (const ValueBoxes& value : values) {
@@ -185,9 +259,15 @@ std::optional<PageEdits> plan_page_edits(const PageGlyphs& page, const std::vect
         edits[g.stream].removed[g.op].insert(g.index);
       }
     }
-    const ValueLine& first = lines.front();
-    if (!first.leftmost || !first.leftmost->frame.inverse()) return std::nullopt;
-    pending.push_back({first, value.placeholder, free_room_after(page, first)});
+    // A value broken over lines filled each line it stands on (a table
+    // cell's, which may clip what runs past it): its placeholder takes the
+    // room of the widest of them and no more.
+    const ValueLine* widest = &lines.front();
+    for (const ValueLine& line : lines) {
+      if (line.u1 - line.u0 > widest->u1 - widest->u0 + 1e-6) widest = &line;
+    }
+    if (!widest->leftmost || !widest->leftmost->frame.inverse()) return std::nullopt;
+    pending.push_back({*widest, value.placeholder, lines.size() == 1 ? free_room_after(page, *widest) : RoomAfter{}});
   }
   // The placeholders of one font come out in one: in the standard font when
   // that font lacks the characters of any of them.
@@ -197,10 +277,13 @@ std::optional<PageEdits> plan_page_edits(const PageGlyphs& page, const std::vect
   }
   for (const PendingSpot& p : pending) {
     const PageGlyph& anchor = *p.line.leftmost;
-    auto run = placeholder_run(anchor.font, p.placeholder, !lacking.count(anchor.font));
+    const bool own_font = !lacking.count(anchor.font);
+    auto run = placeholder_run(anchor.font, p.placeholder, own_font);
     if (!run || run->width <= 0) return std::nullopt;
-    PlaceholderSpot spot = fitted_spot(page, p, std::move(*run));
-    edits[anchor.stream].spots[anchor.op].push_back(std::move(spot));
+    auto spots = fitted_spots(page, p, std::move(*run), own_font, layout_kept);
+    if (!spots) return std::nullopt;
+    auto& drawn_here = edits[anchor.stream].spots[anchor.op];
+    for (PlaceholderSpot& spot : *spots) drawn_here.push_back(std::move(spot));
   }
   return edits;
 }

@@ -49,6 +49,10 @@ using PageEdits = std::map<QPDFObjGen, StreamEdits>;
 
 // Nothing when a value's glyphs cannot be found or edited in place (no
 // glyph under a character, written vertically, used as a clipping path).
-std::optional<PageEdits> plan_page_edits(const PageGlyphs& page, const std::vector<ValueBoxes>& values);
+// A placeholder never runs into another glyph: where it does not fit its
+// room even at the smallest size and on two baselines, it is condensed
+// further and `layout_kept` turns false.
+std::optional<PageEdits> plan_page_edits(const PageGlyphs& page, const std::vector<ValueBoxes>& values,
+                                         bool& layout_kept);
 
 }  // namespace veskor::backend::exporting

@@ -157,6 +157,7 @@ struct Plan {
   std::vector<PageWords> pages;
   std::vector<std::vector<ValuePlace>> values;
   std::vector<PageMode> modes;
+  std::vector<bool> layout_lost;  // edited pages whose placeholders did not keep the layout
 };
 
 struct Written {
@@ -176,7 +177,7 @@ std::string add_form(QPDFObjectHandle resources, QPDFObjectHandle form) {
 }
 
 std::optional<Written> write_plan(const ExportSource& source, const std::vector<SurfaceReplacement>& surfaces,
-                                  const OriginalValues& values, Plan& plan, bool& again) {
+                                  const ValueMatcher& matcher, const OriginalValues& values, Plan& plan, bool& again) {
   const std::string_view original = source.original_bytes;
   again = false;
   QPDF pdf;
@@ -196,11 +197,19 @@ std::optional<Written> write_plan(const ExportSource& source, const std::vector<
   std::vector<bool> kept_drawings(pages.size(), false);
   std::vector<std::size_t> left_out_words(pages.size(), 0);
   std::optional<PdfPageReader> source_words;  // opened for the first page drawn anew
+  std::vector<std::string> left_out;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (plan.modes[i] == PageMode::Kept) continue;
     if (plan.modes[i] == PageMode::Edited) {
       try {
-        if (edit_page_values(pdf, pages[i], plan.pages[i], plan.values[i], fonts)) continue;
+        bool layout_kept = true;
+        if (edit_page_values(pdf, pages[i], plan.pages[i], plan.values[i], fonts, layout_kept)) {
+          if (!layout_kept) {
+            left_out.push_back(page_part(i, "layout not kept: a placeholder condensed to fit its value's room"));
+            plan.layout_lost[i] = true;
+          }
+          continue;
+        }
         plan.modes[i] = PageMode::TextRedrawn;
       } catch (const std::exception&) {
         // The page may be half edited: it is written again from the source.
@@ -226,10 +235,10 @@ std::optional<Written> write_plan(const ExportSource& source, const std::vector<
     }
     if (!source_words) source_words.emplace(original);
     bool changed = false;
-    std::vector<PlacedWord> words = replace_in_words(source_words->page(i, false).words, surfaces, changed);
+    std::vector<PlacedWord> words = replace_in_words(source_words->page(i, false).words, surfaces, matcher, changed);
     std::size_t emptied = 0;
     if (plan.modes[i] == PageMode::SetAnew || plan.modes[i] == PageMode::Bare) {
-      words = without_leaking_words(std::move(words), values, emptied);
+      words = without_leaking_words(std::move(words), values, matcher, emptied);
     }
     if (plan.modes[i] == PageMode::TextLeftOut) words.clear();
     drawn.push_back(i);
@@ -245,7 +254,6 @@ std::optional<Written> write_plan(const ExportSource& source, const std::vector<
     overlay.processMemoryFile("overlay", overlay_bytes.data(), overlay_bytes.size());
     overlay_pages = QPDFPageDocumentHelper(overlay).getAllPages();
   }
-  std::vector<std::string> left_out;
   for (std::size_t k = 0; k < drawn.size() && k < overlay_pages.size(); ++k) {
     const std::size_t i = drawn[k];
     QPDFObjectHandle form = pdf.copyForeignObject(overlay_pages[k].getFormXObjectForPage(false));
@@ -307,6 +315,7 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   refuse_decode_bombs(source.original_bytes);
   Plan plan;
   const std::vector<SurfaceReplacement> surfaces = with_case_forms(surfaces_of(source.replacements));
+  const ValueMatcher matcher(surfaces);  // folded once for every page
   {
     // Each page's words and character boxes are read in turn and go once
     // its values' places are taken (values the text glues to a neighbour
@@ -316,7 +325,7 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
     plan.pages.reserve(reader.count());
     for (std::size_t i = 0; i < reader.count(); ++i) {
       PageWords page = reader.page(i, true);
-      plan.values.push_back(value_places(page.words, surfaces));
+      plan.values.push_back(value_places(page.words, surfaces, matcher));
       plan.modes.push_back(plan.values.back().empty() ? PageMode::Kept : PageMode::Edited);
       std::vector<PageWord>().swap(page.words);
       plan.pages.push_back(std::move(page));
@@ -331,7 +340,8 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
     for (int round = 0; round <= kMaxRewrites; ++round) {
       bool again = false;
       written.reset();  // the last round's file goes before the next is written
-      written = write_plan(source, surfaces, values, plan, again);
+      plan.layout_lost.assign(plan.modes.size(), false);
+      written = write_plan(source, surfaces, matcher, values, plan, again);
       if (!written && again) {
         --round;
         continue;
@@ -367,8 +377,10 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   // An edited page keeps its layout (its placeholders fit their values'
   // room); a page whose text was drawn anew does not, as the caller tells
   // the user.
-  for (PageMode mode : plan.modes) {
-    file.layout_adjusted = file.layout_adjusted || (mode != PageMode::Kept && mode != PageMode::Edited);
+  for (std::size_t i = 0; i < plan.modes.size(); ++i) {
+    const PageMode mode = plan.modes[i];
+    file.layout_adjusted = file.layout_adjusted || (mode != PageMode::Kept && mode != PageMode::Edited) ||
+                           (mode == PageMode::Edited && plan.layout_lost[i]);
   }
   file.unresolved_surfaces = std::move(written->left_out);
   if (!file.unresolved_surfaces.empty()) file.warning_codes.push_back(kWarnEmbeddedContent);

@@ -1,6 +1,7 @@
 #include "export/pdf/leaking_words.hpp"
 
 #include <string>
+#include <utility>
 
 namespace veskor::backend::exporting {
 namespace {
@@ -15,9 +16,23 @@ std::string text_of(const std::vector<PlacedWord>& words, std::size_t from, std:
   return out;
 }
 
-void empty(PlacedWord& word, std::size_t& emptied) {
+// The placeholders of the values the matcher finds in the text, one after
+// another, each once where it follows itself.
+std::string placeholders_in(const ValueMatcher& matcher, std::string_view text) {
+  std::string out;
+  std::string last;
+  for (const ByteSpan& span : matcher.find(text)) {
+    if (span.placeholder.empty() || span.placeholder == last) continue;
+    out += span.placeholder;
+    last = span.placeholder;
+  }
+  return out;
+}
+
+// Takes the word's text out, or puts `placeholders` in its place.
+void replace(PlacedWord& word, std::string placeholders, std::size_t& emptied) {
   if (word.word.text.empty()) return;
-  word.word.text.clear();
+  word.word.text = std::move(placeholders);
   word.replaced = true;
   ++emptied;
 }
@@ -25,23 +40,30 @@ void empty(PlacedWord& word, std::size_t& emptied) {
 }  // namespace
 
 std::vector<PlacedWord> without_leaking_words(std::vector<PlacedWord> words, const OriginalValues& values,
-                                              std::size_t& emptied) {
+                                              const ValueMatcher& matcher, std::size_t& emptied) {
   emptied = 0;
   std::size_t line_start = 0;
   for (std::size_t i = 1; i <= words.size(); ++i) {
     if (i < words.size() && same_line(words[i - 1].word, words[i].word)) continue;
     if (values.found_in(text_of(words, line_start, i))) {
       for (std::size_t w = line_start; w < i; ++w) {
-        if (values.found_in(words[w].word.text)) empty(words[w], emptied);
+        if (values.found_in(words[w].word.text)) {
+          replace(words[w], placeholders_in(matcher, words[w].word.text), emptied);
+        }
       }
-      if (values.found_in(text_of(words, line_start, i))) {
-        for (std::size_t w = line_start; w < i; ++w) empty(words[w], emptied);
+      const std::string line = text_of(words, line_start, i);
+      if (values.found_in(line)) {
+        // The line's first word marks where its values stood.
+        std::string marks = placeholders_in(matcher, line);
+        for (std::size_t w = line_start; w < i; ++w) {
+          if (!words[w].word.text.empty()) replace(words[w], std::exchange(marks, std::string()), emptied);
+        }
       }
     }
     line_start = i;
   }
   if (values.found_in(text_of(words, 0, words.size()))) {
-    for (PlacedWord& word : words) empty(word, emptied);
+    for (PlacedWord& word : words) replace(word, {}, emptied);
   }
   return words;
 }

@@ -19,7 +19,8 @@ PdfBox user_box(const PageWords& page, const CharBox& c) {
 }  // namespace
 
 bool edit_page_values(QPDF& pdf, QPDFPageObjectHelper& page, const PageWords& words,
-                      const std::vector<ValuePlace>& values, FontCache& fonts) {
+                      const std::vector<ValuePlace>& values, FontCache& fonts, bool& layout_kept) {
+  layout_kept = true;
   std::vector<ValueBoxes> boxes;
   for (const ValuePlace& value : values) {
     if (value.chars.empty()) return false;
@@ -34,7 +35,7 @@ bool edit_page_values(QPDF& pdf, QPDFPageObjectHelper& page, const PageWords& wo
   try {
     const PageGlyphs glyphs = page_glyphs(page, fonts);
     if (!glyphs.placeable) return false;
-    edits = plan_page_edits(glyphs, boxes);
+    edits = plan_page_edits(glyphs, boxes, layout_kept);
   } catch (const std::exception&) {
     return false;
   }

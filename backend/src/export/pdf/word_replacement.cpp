@@ -154,8 +154,11 @@ struct Found {
   std::vector<GluedSpan> glued;
 };
 
-Found find_in(const std::string& text, const std::vector<SurfaceReplacement>& surfaces) {
+Found find_in(const std::string& text, const std::vector<SurfaceReplacement>& surfaces, const ValueMatcher& matcher) {
   Found out;
+  // What the check of the export finds (a value inside one token, as an
+  // address's local part, among them) is a value here too.
+  out.apart = matcher.find(text);
   std::vector<ByteSpan> glued;
   for (const SurfaceReplacement& s : surfaces) {
     if (s.surface.empty()) continue;
@@ -195,11 +198,11 @@ Found find_in(const std::string& text, const std::vector<SurfaceReplacement>& su
 // `with_glued`, also the values glued to a neighbour, each with that
 // neighbour's box (dropped where the box is not known).
 std::vector<WordSpan> word_spans(const std::vector<PageWord>& words, const std::vector<SurfaceReplacement>& surfaces,
-                                 bool with_glued) {
+                                 const ValueMatcher& matcher, bool with_glued) {
   std::vector<WordSpan> all;
   for (LineEnds line_ends : {LineEnds::Spaced, LineEnds::HyphenKept, LineEnds::HyphenDropped}) {
     const Reading reading = read_words(words, line_ends);
-    Found found = find_in(reading.text, surfaces);
+    Found found = find_in(reading.text, surfaces, matcher);
     for (const ByteSpan& span : found.apart) {
       if (auto w = word_span(reading, span)) all.push_back(std::move(*w));
     }
@@ -251,9 +254,14 @@ std::vector<CharBox> boxes_of(const std::vector<PageWord>& words, const WordSpan
 
 std::vector<ValuePlace> value_places(const std::vector<PageWord>& words,
                                      const std::vector<SurfaceReplacement>& surfaces) {
+  return value_places(words, surfaces, ValueMatcher(surfaces));
+}
+
+std::vector<ValuePlace> value_places(const std::vector<PageWord>& words,
+                                     const std::vector<SurfaceReplacement>& surfaces, const ValueMatcher& matcher) {
   std::vector<ValuePlace> out;
   if (words.empty() || surfaces.empty()) return out;
-  for (WordSpan& span : word_spans(words, surfaces, true)) {
+  for (WordSpan& span : word_spans(words, surfaces, matcher, true)) {
     ValuePlace place{span.placeholder, boxes_of(words, span), span.glued_before, span.glued_after};
     const bool glued = span.glued_before || span.glued_after;
     if (glued && place.chars.empty()) continue;
@@ -263,13 +271,14 @@ std::vector<ValuePlace> value_places(const std::vector<PageWord>& words,
 }
 
 std::vector<PlacedWord> replace_in_words(const std::vector<PageWord>& words,
-                                         const std::vector<SurfaceReplacement>& surfaces, bool& changed) {
+                                         const std::vector<SurfaceReplacement>& surfaces, const ValueMatcher& matcher,
+                                         bool& changed) {
   changed = false;
   std::vector<PlacedWord> out;
   out.reserve(words.size());
   for (const PageWord& w : words) out.push_back({w, false});
   if (words.empty() || surfaces.empty()) return out;
-  const std::vector<WordSpan> spans = word_spans(words, surfaces, false);
+  const std::vector<WordSpan> spans = word_spans(words, surfaces, matcher, false);
   if (spans.empty()) return out;
   changed = true;
 

@@ -5,6 +5,7 @@
 
 #include "export/pdf/page_words.hpp"
 #include "export/text_spans.hpp"
+#include "export/value_matcher.hpp"
 
 namespace veskor::backend::exporting {
 
@@ -19,12 +20,14 @@ struct PlacedWord {
 bool same_line(const PageWord& a, const PageWord& b);
 
 // The page's words with every occurrence of a surface replaced by its
-// placeholder, where a value may run over several words and lines: the word
+// placeholder (and every place `matcher`, made of the same surfaces, finds
+// one: inside a token such as an address), where a value may run over several words and lines: the word
 // it begins in takes the placeholder (with what stood before the value in
 // that word), the words it covers are emptied and the word it ends in keeps
 // what follows the value. `changed` tells whether any word changed.
 std::vector<PlacedWord> replace_in_words(const std::vector<PageWord>& words,
-                                         const std::vector<SurfaceReplacement>& surfaces, bool& changed);
+                                         const std::vector<SurfaceReplacement>& surfaces, const ValueMatcher& matcher,
+                                         bool& changed);
 
 // A value found on a page: its placeholder and the boxes of its characters
 // in the page's display space, in reading order. Where the page's text
@@ -39,6 +42,9 @@ struct ValuePlace {
 
 // Every occurrence of a surface among the page's words (found as
 // replace_in_words finds them, and glued ones), with its characters' boxes.
+// `matcher` is made of the same surfaces (once for every page).
+std::vector<ValuePlace> value_places(const std::vector<PageWord>& words,
+                                     const std::vector<SurfaceReplacement>& surfaces, const ValueMatcher& matcher);
 std::vector<ValuePlace> value_places(const std::vector<PageWord>& words,
                                      const std::vector<SurfaceReplacement>& surfaces);
 

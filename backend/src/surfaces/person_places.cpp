@@ -15,7 +15,7 @@ namespace {
 
 bool is_hyphen(char32_t c) { return c == U'-' || c == U'\u2010' || c == U'\u2011'; }
 
-bool is_letter(char32_t c) { return c != 0 && g_unichar_isalpha(c); }
+bool is_alpha_letter(char32_t c) { return c != 0 && g_unichar_isalpha(c); }
 
 // The next character of `text` from `at` and the byte after it; 0 at the end
 // or on invalid UTF-8.
@@ -74,10 +74,10 @@ bool in_compound(std::string_view text, std::size_t begin, std::size_t end) {
     std::size_t hyphen = begin;
     do --hyphen;
     while (hyphen > 0 && (static_cast<unsigned char>(text[hyphen]) & 0xC0) == 0x80);
-    if (is_letter(char_before(text, hyphen))) return true;
+    if (is_alpha_letter(char_before(text, hyphen))) return true;
   }
   std::size_t after = end;
-  if (is_hyphen(next_char(text, after)) && is_letter(char_at(text, after))) return true;
+  if (is_hyphen(next_char(text, after)) && is_alpha_letter(char_at(text, after))) return true;
   return false;
 }
 
@@ -85,7 +85,7 @@ bool in_compound(std::string_view text, std::size_t begin, std::size_t end) {
 // notes ("Müller²", "Weber†", "¹Nowak", "Lee_3"): no letter, no white space
 // and none of the marks that end or join words in running text.
 bool is_glued_mark(char32_t c) {
-  if (c == 0 || is_letter(c) || is_js_space(c)) return false;
+  if (c == 0 || is_alpha_letter(c) || is_js_space(c)) return false;
   static constexpr std::u32string_view kRunningText =
       U",.;:!?()[]{}\"'-/\u2013\u2014\u2026\u00ab\u00bb\u201c\u201d\u201e\u2018\u2019";
   return kRunningText.find(c) == std::u32string_view::npos;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -593,6 +594,35 @@ TEST_P(PdfHidingPlaces, TheCheckFindsTheNameAndTheExportLosesItOrNamesThePart) {
 
 const Coded kCodedName = coded_name(kName);
 
+// The name drawn glyph by glyph, each letter a text object of its own set
+// by its own text matrix, along a baseline turned by `degrees`.
+std::string name_by_glyphs(double degrees) {
+  const double turn = degrees * 3.14159265358979 / 180.0;
+  const double cosine = std::cos(turn), sine = std::sin(turn);
+  std::string content;
+  double along = 0;
+  for (const char c : std::string(kName)) {
+    if (c != ' ') {
+      char line[160];
+      std::snprintf(line, sizeof line, "BT /F1 12 Tf %.4f %.4f %.4f %.4f %.2f %.2f Tm (%c) Tj ET\n", cosine, sine, -sine, cosine,
+                    150 + along * cosine, 400 + along * sine, c);
+      content += line;
+    }
+    along += 7;
+  }
+  return content;
+}
+
+// The name drawn one Tj per letter along a line, each moved on by Td.
+std::string name_one_show_per_letter() {
+  std::string content = "BT /F1 12 Tf 72 500 Td ";
+  for (const char c : std::string(kName)) {
+    if (c != ' ') content += std::string("(") + c + ") Tj ";
+    content += "7 0 Td ";
+  }
+  return content + "ET\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, PdfHidingPlaces,
     ::testing::Values(
@@ -683,6 +713,12 @@ INSTANTIATE_TEST_SUITE_P(
                      append_content(q, page, "q 1 0 0 1 72 500 cm /Fx Do Q\n");
                    },
                    "page 1", nullptr},
+        HidingCase{"NameTurnedThirtyDegreesGlyphByGlyph",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) { append_content(q, page, name_by_glyphs(30)); },
+                   "page 1", "page 1"},
+        HidingCase{"NameShownOneLetterPerShow",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) { append_content(q, page, name_one_show_per_letter()); },
+                   "page 1", "page 1"},
         HidingCase{"ZeroWidthSpaceInADocumentTitle",
                    [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
                      QPDFObjectHandle info = q.makeIndirectObject(QPDFObjectHandle::newDictionary());

@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,31 @@
 #include "support/test_services.hpp"
 
 namespace {
+
+// Bytes the allocator hands out now (small blocks and mapped ones).
+double allocated_bytes() {
+  const auto info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// What each step of a document's life leaves allocated, summed over the
+// documents after the first ten: the step that holds memory stands out.
+struct StepGrowth {
+  std::vector<std::pair<const char*, double>> steps;
+  double before = 0;
+  bool counting = false;
+  void start() { before = allocated_bytes(); }
+  void after(const char* step) {
+    const double now = allocated_bytes();
+    if (counting) {
+      auto it = std::find_if(steps.begin(), steps.end(), [&](const auto& s) { return s.first == step; });
+      if (it == steps.end()) it = steps.insert(steps.end(), {step, 0.0});
+      it->second += now - before;
+    }
+    before = now;
+  }
+};
+StepGrowth step_growth;
 
 using veskor::backend::testing::status_kib;
 using Json = nlohmann::json;
@@ -45,26 +71,31 @@ class Client {
     httplib::MultipartFormDataItems items = {{"file", bytes, filename, "application/pdf"}};
     const Json made = answer(client_.Post("/api/documents/upload", auth_, items), 201, "upload");
     if (!made.is_object()) return false;
+    step_growth.after("upload");
     const std::string base = "/api/documents/" + made["id"].get<std::string>();
     const auto detected = client_.Post((base + "/detect").c_str(), auth_, "", "application/json");
     if (!detected || detected->status != 200 || detected->body.find("event: complete") == std::string::npos) {
       std::fprintf(stderr, "detection did not complete\n");
       return false;
     }
+    step_growth.after("detect");
     if (answer(client_.Post((base + "/detections/bulk-update").c_str(), auth_, Json{{"action", "confirm_all"}}.dump(),
                             "application/json"),
                200, "accept all")
             .is_discarded()) {
       return false;
     }
+    step_growth.after("accept all");
     if (answer(client_.Post((base + "/anonymize").c_str(), auth_, "{}", "application/json"), 200, "anonymize")
             .is_discarded()) {
       return false;
     }
+    step_growth.after("anonymize");
     if (answer(client_.Get((base + "/export-quality?format=pdf").c_str(), auth_), 200, "export quality")
             .is_discarded()) {
       return false;
     }
+    step_growth.after("export quality");
     for (const char* format : {"pdf", "txt"}) {
       const auto exported =
           client_.Get((base + "/export?format=" + format + "&confirm_unverified=true").c_str(), auth_);
@@ -72,12 +103,14 @@ class Client {
         std::fprintf(stderr, "export as %s failed: %s\n", format, exported ? exported->body.c_str() : "no answer");
         return false;
       }
+      step_growth.after(format[0] == 'p' ? "export pdf" : "export txt");
     }
     const auto removed = client_.Delete(base.c_str(), auth_);
     if (!removed || removed->status / 100 != 2) {
       std::fprintf(stderr, "delete failed: %s\n", removed ? removed->body.c_str() : "no answer");
       return false;
     }
+    step_growth.after("delete");
     return true;
   }
 
@@ -118,7 +151,10 @@ int main(int argc, char** argv) {
 
   std::vector<long> rss;
   for (int i = 0; i < documents; ++i) {
+    step_growth.counting = i >= 10;
+    step_growth.start();
     if (!client.one_document(filename, bytes)) return 1;
+    step_growth.after("responses freed");
     rss.push_back(status_kib("VmRSS"));
     if ((i + 1) % 10 == 0) {
       // What the allocator hands out, beside what is resident: growth of the
@@ -133,5 +169,11 @@ int main(int argc, char** argv) {
               filename.c_str(), documents);
   std::printf("resident after 10: %.1f MiB, after %d: %.1f MiB; growth %.1f MiB, %.2f MiB a document (target <= %ld MiB)\n",
               after_ten, documents, last, last - after_ten, (last - after_ten) / (documents - 10), kTargetMib);
+  std::printf("allocated memory each step left, a document after the first ten:\n");
+  for (const auto& [step, bytes] : step_growth.steps) {
+    std::printf("  %-16s %+8.1f KiB\n", step, bytes / 1024.0 / (documents - 10));
+  }
+  std::fflush(stdout);
+  if (std::getenv("VESKOR_BENCH_QUICK_EXIT")) std::_Exit(0);  // heap profilers then list what is still held
   return 0;
 }

@@ -222,7 +222,7 @@ TEST_F(AnonymizationServiceTest, ACorrectedFindingGivesItsPersonTheKeptValue) {
     const std::string id = add_document(project, c.text, {{c.found_first, "PERSON"}});
     anonymize(id);
     ASSERT_TRUE(services().detections().update(id, detection_id(id, c.found_first),
-                                               documents::DetectionChange{.status = "rejected"}));
+                                               documents::DetectionChange{"rejected", {}, {}}));
     const std::size_t at = c.text.find(c.kept, c.text.find(c.found_first));
     ASSERT_TRUE(services().detections().add(
         id, documents::ManualDetection{static_cast<std::int64_t>(at), static_cast<std::int64_t>(at + c.kept.size()),

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "held_connections/hot_first_workers.hpp"
 #include "server/auth.hpp"
 #include "support/running_server.hpp"
 #include "support/test_services.hpp"
@@ -371,6 +373,7 @@ TEST_F(SmallBodyLimit, BodiesAreCappedAtTheLimitHoweverTheyAreSent) {
   }
 }
 
+
 }  // namespace
 }  // namespace veskor::backend::testing
 
@@ -562,6 +565,40 @@ TEST_F(ServiceUnderLoad, APostWithoutBodyFramingHasAnEmptyBody) {
   const auto [status, record] = parse_answer(answer);
   EXPECT_EQ(status, 400) << answer.substr(0, 300);
   EXPECT_EQ(record.value("error_code", ""), "INVALID_REQUEST_BODY") << answer.substr(0, 300);
+}
+
+
+// Work that comes one job at a time stays on one thread, however many the
+// pool may start: a thread once used keeps its stack and allocator cache
+// resident, so waking the workers in turn grew memory with every request.
+TEST(HotFirstWorkers, JobsOneAtATimeStayOnOneThreadAndBlockedOnesGetThreadsUpToTheCap) {
+  HotFirstWorkers workers(8);
+  std::vector<std::thread::id> ran;
+  for (int i = 0; i < 20; ++i) {
+    std::promise<std::thread::id> done;
+    auto id = done.get_future();
+    workers.enqueue([&done] { done.set_value(std::this_thread::get_id()); });
+    ran.push_back(id.get());
+    while (workers.idle() < workers.started()) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // idle before the next job
+  }
+  EXPECT_EQ(workers.started(), 1u);
+  EXPECT_EQ(std::count(ran.begin(), ran.end(), ran.front()), 20);
+
+  // Jobs that wait together take a thread each up to the cap; the rest wait
+  // in order and are all worked before shutdown returns.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> finished{0};
+  for (int i = 0; i < 12; ++i) {
+    workers.enqueue([released, &finished] {
+      released.wait();
+      ++finished;
+    });
+  }
+  EXPECT_EQ(workers.started(), 8u);
+  release.set_value();
+  workers.shutdown();
+  EXPECT_EQ(finished.load(), 12);
 }
 
 }  // namespace

@@ -197,6 +197,16 @@ TEST_F(FileRestoreApi, RoundTripPerFormat) {
     EXPECT_EQ(restored["replacements_made"], 3);
     EXPECT_EQ(restored["unmatched_placeholders"], Json::array({"[PERSON_99]"}));
     EXPECT_EQ(restored["exact_restore"], false);
+    // The spans are byte ranges of the answer's input_text.
+    const std::string input = restored["input_text"];
+    std::vector<std::string> cut;
+    for (const Json& span : restored["placeholder_spans"]) {
+      const std::size_t begin = span.at("begin"), end = span.at("end");
+      ASSERT_LT(begin, end);
+      ASSERT_LE(end, input.size());
+      cut.push_back(input.substr(begin, end - begin));
+    }
+    EXPECT_EQ(cut, (std::vector<std::string>{person, person, email, "[PERSON_99]"}));
     ASSERT_TRUE(restored["download"].is_object()) << restored.dump();
     EXPECT_EQ(restored["download"]["format"], format.restored_format);
     EXPECT_EQ(restored["download"]["filename"], std::string("answer_restored.") + format.restored_format);
@@ -245,6 +255,7 @@ TEST_F(FileRestoreApi, ExactFileAndRefusals) {
   EXPECT_EQ(exact["restored_text"], "Max Mustermann\nMAX MUSTERMANN\n");
   EXPECT_EQ(decoded(exact["download"]["file_base64"]), "Max Mustermann\nMAX MUSTERMANN\n");
   EXPECT_EQ(exact["input_text"], result["anonymized_text"]);
+  EXPECT_EQ(exact["placeholder_spans"], Json::array({{{"begin", 0}, {"end", 10}}, {{"begin", 11}, {"end", 21}}}));
 
   EXPECT_EQ(restore_file("answer.exe", "MZ", 415)["error_code"], "UNSUPPORTED_FILE_TYPE");
   EXPECT_EQ(restore_file("answer.txt", "x", 400, "maybe")["error_code"], "INVALID_REQUEST_BODY");

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/restore_api.hpp"
 
@@ -25,6 +27,12 @@ bool data_dir_holds(const std::filesystem::path& dir, const std::string& needle)
   return false;
 }
 
+Json spans(std::initializer_list<std::pair<int, int>> ranges) {
+  Json out = Json::array();
+  for (const auto& [begin, end] : ranges) out.push_back({{"begin", begin}, {"end", end}});
+  return out;
+}
+
 TEST_F(TextRestoreApi, ModelAnswerExactAnswerAndUnknownPlaceholders) {
   const std::string letter = "Anna Meier schreibt an anna@example.org.\nANNA MEIER gr\xC3\xBC\xC3\x9Ft.";
   const Json document = post("/api/documents/paste", {{"text", letter}}, 201);
@@ -38,6 +46,7 @@ TEST_F(TextRestoreApi, ModelAnswerExactAnswerAndUnknownPlaceholders) {
   EXPECT_EQ(exact, (Json{{"restored_text", letter},
                          {"replacements_made", 3},
                          {"unmatched_placeholders", Json::array()},
+                         {"placeholder_spans", spans({{0, 10}, {23, 32}, {34, 44}})},
                          {"exact_restore", true}}));
 
   // A model's rewrite: the mapping's originals, one unknown placeholder.
@@ -46,6 +55,7 @@ TEST_F(TextRestoreApi, ModelAnswerExactAnswerAndUnknownPlaceholders) {
                            "Zusammenfassung: Anna Meiers Anfrage an anna@example.org ([PERSON_7], [PERSON_7])."},
                           {"replacements_made", 2},
                           {"unmatched_placeholders", {"[PERSON_7]"}},
+                          {"placeholder_spans", spans({{17, 27}, {40, 49}, {51, 61}, {63, 73}})},
                           {"exact_restore", false}}));
 
   // One changed character is no longer the reviewed result.
@@ -74,6 +84,39 @@ TEST_F(TextRestoreApi, PlaceholdersSupersededByALabelOverrideStillRestore) {
   // The superseded text is no longer the document's current result.
   EXPECT_EQ(restore_text("Brief von [PERSON_1]")["exact_restore"], false);
   EXPECT_EQ(restore_text("Brief von [KLIENT_1]")["exact_restore"], true);
+}
+
+// The spans cut out of the input, as sent, exactly the placeholders the
+// restore recognised, in every form, restored or not, multi-byte text before
+// them included; ordinary bracketed text and bare words are not among them.
+TEST_F(TextRestoreApi, PlaceholderSpansCutTheRecognisedPlaceholdersOutOfTheInput) {
+  const Json document = post("/api/documents/paste", {{"text", "Anna Meier"}}, 201);
+  mark_and_anonymize(document, {{"Anna Meier", "PERSON"}});
+  const struct {
+    std::string input;
+    std::vector<std::string> placeholders;
+  } cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F\xE2\x80\x94 [PERSON_1]", {"[PERSON_1]"}},
+      {"\xC3\x9C\xF0\x9F\x98\x80 [PERSON_1], PERSON_1 und [Person 1].", {"[PERSON_1]", "PERSON_1", "[Person 1]"}},
+      {"Stra\xC3\x9F\x65 [PERSON_9] PERSON_9 [person 9] [Anlage 2] HTTP_2 [PERSON_9]",
+       {"[PERSON_9]", "PERSON_9", "[person 9]", "[PERSON_9]"}},
+      {"\xE2\x82\xAC [ Person-01 ] [Anlage 2]", {"[ Person-01 ]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Json restored = restore_text(c.input);
+    std::vector<std::string> cut;
+    std::size_t last_end = 0;
+    for (const Json& span : restored.at("placeholder_spans")) {
+      const std::size_t begin = span.at("begin"), end = span.at("end");
+      ASSERT_LE(last_end, begin);
+      ASSERT_LT(begin, end);
+      ASSERT_LE(end, c.input.size());
+      cut.push_back(c.input.substr(begin, end - begin));
+      last_end = end;
+    }
+    EXPECT_EQ(cut, c.placeholders);
+  }
 }
 
 TEST_F(TextRestoreApi, ProjectsKeepTheirOwnMappings) {

@@ -183,6 +183,21 @@ TEST(DetectionNameForms, AnArticleIsAParticleOnlyAfterAParticle) {
       {"Sie sagte, dass Kowalski den Antrag gestellt hat.", {}},
       {"Wir hörten, dass Albers der Kommission schrieb.", {}},
       {"Gestern schrieb Ludwig von der Heyde an uns.", {"Ludwig von der Heyde"}},
+      // Between a given name, one that is a common word as well, and a
+      // family name no list knows, the particles join them into one person.
+      {"Am Montag rief Hans von den Driesch an.", {"Hans von den Driesch"}},
+      {"Peter van der Meulen hat den Antrag unterschrieben.", {"Peter van der Meulen"}},
+      {"Mark van den Oeverkamp reviewed the draft.", {"Mark van den Oeverkamp"}},
+      {"Will de la Tourvelle sent the minutes.", {"Will de la Tourvelle"}},
+      {"Sehr geehrter Herr Hinnerk von der Wettering,", {"Hinnerk von der Wettering"}},
+      {"Direktor Frank van Oostveen kommt.", {"Frank van Oostveen"}},
+  });
+  // An article after a given name, or particles before a common noun, join nothing.
+  expect_people({
+      {"Sie sah, dass Brandt den Melder ausgelöst hat.", {}},
+      {"Wir trennten Mark von den Seiten des Hefts.", {}},
+      {"Er nahm Paul von der Verwaltung mit.", {}},
+      {"Mark den Termin im Kalender vor.", {}},
   });
 }
 
@@ -261,6 +276,10 @@ TEST(DetectionNameForms, ALearntNameThatIsAPlaceOrANounNeedsAPersonCue) {
           {"Rheine bat um Rückruf. Die Tagung in Rheine beginnt um neun.", {"Rheine"}},
           {"Die Kammer hat entschieden.", {}},
           {"Frau Kammer hat entschieden.", {"Kammer"}},
+          // An office word alone before the name is a person cue too.
+          {"Heute hat Direktor Kammer entschieden.", {"Kammer"}},
+          {"Heute hat Richterin Rheine entschieden, die Sitzung war in Rheine.", {"Rheine"}},
+          {"Der Beschluss der Kammer liegt vor.", {}},
           {"Kammers Antrag liegt vor, die Kammer tagt.", {"Kammer"}},
           {"Rheine's reply came in Rheine.", {"Rheine"}},
           // A name that is no place or word is found alone as before.

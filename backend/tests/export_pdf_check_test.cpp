@@ -21,9 +21,9 @@
 #include "export/pdf/bounded_decode.hpp"
 #include "export/pdf/font_encoding.hpp"
 #include "export/pdf/font_program_names.hpp"
-#include "export/pdf/hidden_marks.hpp"
 #include "export/pdf/to_unicode.hpp"
 #include "export/pdf/raw_parts.hpp"
+#include "export/text_decoding.hpp"
 #include "extraction/extract.hpp"
 #include "support/export_fixtures.hpp"
 #include "support/inflate_bomb.hpp"
@@ -764,10 +764,21 @@ TEST(PdfHiddenTextReaders, HiddenMarksGoAndTextWithoutThemStays) {
            {"<x>Zimt<![CDATA[schnecke]]></x>", "Zimtschnecke"},
            {"<p><span>Zimt</span><span a=\"1\">schnecke</span></p>", "Zimtschnecke"},
            {"a < b and c > d", std::nullopt},
+           // A UTF-16 language escape with its country ("deDE"), read as UTF-8.
+           {"Zimt\x1B\xE6\x91\xA5\xE4\x91\x85\x1Bschnecke", "Zimtschnecke"},
        }) {
-    EXPECT_EQ(without_hidden_marks(row.text), row.plain) << row.text;
+    EXPECT_EQ(without_unseen(row.text), row.plain) << row.text;
   }
-  EXPECT_EQ(without_hidden_marks("<p><span>Zimt</span><!-- -->schnecke</p>", false), "<p><span>Zimt</span>schnecke</p>");
+  // A rewrite keeps the tags and puts nothing where a comment or CDATA
+  // marker stood; invisible characters go all the same.
+  for (const Row& row : std::vector<Row>{
+           {"<p><span>Zimt</span><!-- -->schnecke</p>", "<p><span>Zimt</span>schnecke</p>"},
+           {"<x>Zimt<![CDATA[schnecke]]></x>", "<x>Zimtschnecke</x>"},
+           {"<p>Zimt\u200B</p><p>schnecke</p>", "<p>Zimt</p><p>schnecke</p>"},
+           {"<p>Zimt</p><p>schnecke</p>", std::nullopt},
+       }) {
+    EXPECT_EQ(without_unseen(row.text, false), row.plain) << row.text;
+  }
 }
 
 TEST(PdfHiddenTextReaders, GlyphNamesAndToUnicodeReadAsText) {

@@ -1,5 +1,7 @@
 #include "held_connections/held_connections.hpp"
 
+#include "held_connections/hot_first_workers.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -68,8 +70,8 @@ bool ready(socket_t sock, short events, milliseconds wait) {
 
 }  // namespace
 
-// httplib's worker pool, with each connection stamped with the moment the
-// listener handed it over.
+// The worker pool (hot workers first, see HotFirstWorkers), with each
+// connection stamped with the moment the listener handed it over.
 class StampedPool final : public httplib::TaskQueue {
  public:
   explicit StampedPool(std::size_t workers) : pool_(workers) {}
@@ -85,7 +87,7 @@ class StampedPool final : public httplib::TaskQueue {
   void shutdown() override { pool_.shutdown(); }
 
  private:
-  httplib::ThreadPool pool_;
+  HotFirstWorkers pool_;
 };
 
 namespace {

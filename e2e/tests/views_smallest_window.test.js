@@ -284,7 +284,7 @@ describe('the views in the smallest window', () => {
     await detect(client);
     await checkNextStep('Anonymize', 'en-light');
     await checkToolbarMenus('en-light');
-    await checkProfileChange('HR', 'HR (modified)', 'en-light');
+    await checkProfileChange('HR', 'HR · modified', 'en-light');
   });
 
   it('draws a name marked inside a rejected finding, and offers only the marking bar over a selection in a mark', async () => {
@@ -473,7 +473,7 @@ describe('the views in the smallest window', () => {
     await click(client, { role: 'button', name: 'Erkennungen bearbeiten' });
     await find(client, { selector: '[data-tour="toolbar-profile"]' }, { timeout: 30000 });
     await checkToolbarMenus('de-dark');
-    await checkProfileChange('Personalwesen', 'Personalwesen (geändert)', 'de-dark');
+    await checkProfileChange('Personalwesen', 'Personalwesen · geändert', 'de-dark');
     await click(client, { role: 'button', name: 'Erneut erkennen' });
     await find(client, { role: 'button', name: 'Anonymisieren' }, { timeout: 60000 });
     await checkNextStep('Anonymisieren', 'de-dark');

@@ -20,7 +20,6 @@
 #include "export/pdf/content_strings.hpp"
 #include "export/pdf/content_tokens.hpp"
 #include "export/pdf/font_program_names.hpp"
-#include "export/pdf/hidden_marks.hpp"
 #include "export/pdf/name_maps.hpp"
 #include "export/pdf/shown_text.hpp"
 #include "export/pdf/stream_kinds.hpp"
@@ -77,7 +76,7 @@ inline void decoded_text(QPDFObjectHandle object, veskor::backend::exporting::St
     }
   }
   if (depth == 0) {
-    if (auto plain = without_hidden_marks(out)) out += "\n" + *plain;
+    if (auto plain = without_unseen(out)) out += "\n" + *plain;
   }
 }
 

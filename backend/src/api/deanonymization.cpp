@@ -26,6 +26,11 @@ void put_restored(nlohmann::ordered_json& body, const RestoredText& text) {
   body["restored_text"] = text.restored_text;
   body["replacements_made"] = text.replacements_made;
   body["unmatched_placeholders"] = text.unmatched_placeholders;
+  nlohmann::ordered_json spans = nlohmann::ordered_json::array();
+  for (const deanonymization::PlaceholderSpan& span : text.placeholder_spans) {
+    spans.push_back({{"begin", span.begin}, {"end", span.end}});
+  }
+  body["placeholder_spans"] = std::move(spans);
 }
 
 bool project_known(const std::string& project_id, projects::ProjectStore& projects, httplib::Response& res) {

@@ -9,11 +9,14 @@ namespace {
 
 RestoredText answer_of(TextRestore restore) {
   return {std::move(restore.restored_text), restore.replacements_made, std::move(restore.unmatched_placeholders),
-          false};
+          false, std::move(restore.placeholder_spans)};
 }
 
-RestoredText answer_of(ExactMatch& match) {
-  return {std::move(match.document_text), static_cast<std::int64_t>(match.spans.size()), {}, true};
+// The exact restore brings back the document's own text; the input's
+// placeholders are still the ones the scan recognised in it.
+RestoredText answer_of(ExactMatch& match, TextRestore& restore) {
+  return {std::move(match.document_text), static_cast<std::int64_t>(match.spans.size()), {}, true,
+          std::move(restore.placeholder_spans)};
 }
 
 }  // namespace
@@ -34,7 +37,7 @@ std::variant<RestoredText, security::KeyProblem> DeanonymizationService::restore
   auto exact = find_exact_match(project_id, text, entries, placeholder_counts(text, restored.spans), documents_,
                                 anonymization_);
   if (auto* problem = std::get_if<security::KeyProblem>(&exact)) return *problem;
-  if (auto& match = std::get<std::optional<ExactMatch>>(exact)) return answer_of(*match);
+  if (auto& match = std::get<std::optional<ExactMatch>>(exact)) return answer_of(*match, restored);
   return answer_of(std::move(restored));
 }
 
@@ -66,7 +69,7 @@ DeanonymizationService::FileAnswer DeanonymizationService::restore_file(const st
   auto& match = std::get<std::optional<ExactMatch>>(exact);
   if (match) {
     for (const ExactSpan& span : match->spans) input.spans.push_back({span.begin, span.end, span.original});
-    answer.text = answer_of(*match);
+    answer.text = answer_of(*match, restored);
   } else {
     for (const RestoredSpan& span : restored.spans) input.spans.push_back({span.begin, span.end, *span.original});
     answer.text = answer_of(std::move(restored));

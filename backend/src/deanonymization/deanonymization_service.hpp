@@ -23,6 +23,8 @@ struct RestoredText {
   // The text is a reviewed document's current anonymized result; the
   // document's own text came back byte for byte.
   bool exact_restore = false;
+  // Every placeholder of the input the restore recognised, in any form.
+  std::vector<PlaceholderSpan> placeholder_spans;
 };
 
 // The restored file offered for download.

@@ -15,6 +15,7 @@ class Restorer {
     out_.restored_text.append(text_.data() + copied_, begin - copied_);
     out_.restored_text.append(original);
     out_.spans.push_back({begin, end, &original});
+    out_.placeholder_spans.push_back({begin, end});
     ++out_.replacements_made;
     copied_ = end;
   }
@@ -32,7 +33,9 @@ class Restorer {
     // with a label the table uses.
     const bool shaped =
         named.ambiguous || table_.has_label(written.label()) || (written.bracketed && written.underscored);
-    if (shaped && unmatched_seen_.emplace(as_written).second) out_.unmatched_placeholders.emplace_back(as_written);
+    if (!shaped) return;
+    out_.placeholder_spans.push_back({written.begin, written.end});
+    if (unmatched_seen_.emplace(as_written).second) out_.unmatched_placeholders.emplace_back(as_written);
   }
 
   TextRestore finish() {

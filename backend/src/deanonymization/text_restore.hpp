@@ -59,6 +59,12 @@ struct RestoredSpan {
   const std::string* original = nullptr;  // points into the RestoreTable
 };
 
+// Where one placeholder the restore recognised sits in the input: its bytes.
+struct PlaceholderSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
 struct TextRestore {
   std::string restored_text;
   std::int64_t replacements_made = 0;
@@ -66,6 +72,9 @@ struct TextRestore {
   // one, as written, each once, in the order they first appear.
   std::vector<std::string> unmatched_placeholders;
   std::vector<RestoredSpan> spans;  // in input order
+  // Every placeholder recognised, restored or reported as unmatched, each
+  // occurrence, in input order.
+  std::vector<PlaceholderSpan> placeholder_spans;
 };
 
 // Replaces every written placeholder of the text (for_each_written_placeholder:

@@ -226,15 +226,32 @@ bool is_invisible(gunichar c) {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// The number of ASCII letters the character at `at` stands for in a
+// language escape: 1 for a letter; 2 for a character whose UTF-16 unit is two
+// letters (a UTF-16 string read as UTF-8); 0 otherwise. `length` is set to its
+// length in bytes.
+std::size_t escape_letters_at(std::string_view text, std::size_t at, std::size_t& length) {
+  length = 1;
+  if (is_ascii_letter(text[at])) return 1;
+  if (static_cast<unsigned char>(text[at]) < 0x80) return 0;
+  const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || c > 0xFFFF) return 0;
+  length = static_cast<std::size_t>(g_utf8_next_char(text.data() + at) - (text.data() + at));
+  return is_ascii_letter(static_cast<char>(c >> 8)) && is_ascii_letter(static_cast<char>(c & 0xFF)) ? 2 : 0;
+}
+
 // The length of a PDF language escape at `at` (ESC, two letters, perhaps two
-// more, ESC), or 0.
+// more, ESC; written as bytes or, from a UTF-16 string, as characters of two
+// letters each), or 0.
 std::size_t language_escape_at(std::string_view text, std::size_t at) {
-  for (const std::size_t letters : {2u, 4u}) {
-    const std::size_t end = at + 1 + letters;
-    if (end >= text.size() || text[end] != '\x1B') continue;
-    bool all = true;
-    for (std::size_t i = at + 1; i < end; ++i) all = all && is_ascii_letter(text[i]);
-    if (all) return letters + 2;
+  std::size_t letters = 0;
+  for (std::size_t i = at + 1; i < text.size() && letters <= 4;) {
+    if (text[i] == '\x1B') return letters == 2 || letters == 4 ? i + 1 - at : 0;
+    std::size_t length = 0;
+    const std::size_t more = escape_letters_at(text, i, length);
+    if (!more) return 0;
+    letters += more;
+    i += length;
   }
   return 0;
 }
@@ -329,14 +346,21 @@ std::optional<std::string> without_invisible_characters(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> without_markup(std::string_view text) {
+namespace {
+
+// Markup taken out: all of it, a run of it standing for a space between
+// words (as rendered), or only comments and CDATA markers, leaving no trace
+// (for a rewrite). Nothing when nothing was taken out.
+std::optional<std::string> markup_removed(std::string_view text, bool tags) {
   if (!holds_markup(text)) return std::nullopt;
   std::string out;
   out.reserve(text.size());
   bool pending = false;  // markup stood since the last character written
   bool in_cdata = false;
+  bool removed = false;
   auto markup = [&](std::size_t end, std::size_t& i) {
-    pending = true;
+    pending = tags;
+    removed = true;
     i = end;
   };
   for (std::size_t i = 0; i < text.size();) {
@@ -355,6 +379,8 @@ std::optional<std::string> without_markup(std::string_view text) {
       } else if (rest.starts_with("<!--")) {
         const std::size_t close = text.find("-->", i + 4);
         end = close == std::string_view::npos ? text.size() : close + 3;
+      } else if (!tags) {
+        // Tags and instructions stay.
       } else if (rest.starts_with("<?")) {
         // Unclosed, a comment or an instruction runs to the end (the text as
         // it stands is searched too), so no part of the text is read twice.
@@ -379,7 +405,23 @@ std::optional<std::string> without_markup(std::string_view text) {
     }
     out.push_back(text[i++]);
   }
+  if (!removed) return std::nullopt;
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> without_markup(std::string_view text) { return markup_removed(text, true); }
+
+std::optional<std::string> without_comments_and_cdata_markers(std::string_view text) {
+  return markup_removed(text, false);
+}
+
+std::optional<std::string> without_unseen(std::string_view text, bool tags) {
+  auto visible = without_invisible_characters(text);
+  const std::string_view seen = visible ? std::string_view(*visible) : text;
+  if (auto plain = tags ? without_markup(seen) : without_comments_and_cdata_markers(seen)) return plain;
+  return visible;
 }
 
 std::optional<Utf16Order> utf16_order(std::string_view bytes) {

@@ -29,8 +29,10 @@ std::optional<std::string> character_references_resolved(std::string_view xml);
 // reader sees it: format characters (zero-width space and joiners, word
 // joiner, bidi marks, embeddings and isolates, a byte order mark inside text,
 // soft hyphens, tag characters), variation selectors, the combining grapheme
-// joiner, and the language escapes of a PDF text string (ESC "de" ESC, ESC
-// "deDE" ESC). Nothing when the text holds none of them.
+// joiner, stray escapes, and the language escapes of a PDF text string (ESC
+// "de" ESC, ESC "deDE" ESC; in a UTF-16 string read as UTF-8 each pair of
+// letters is one character, U+6465 for "de"). Nothing when the text holds
+// none of them.
 std::optional<std::string> without_invisible_characters(std::string_view text);
 
 // The text with its markup taken out as a reader of the rendered text sees
@@ -41,6 +43,17 @@ std::optional<std::string> without_invisible_characters(std::string_view text);
 // holds no closing tag, comment or CDATA section (a PDF dictionary's "<<" is
 // no markup).
 std::optional<std::string> without_markup(std::string_view text);
+
+// The text with only the markup that is no structure taken out: comments
+// removed and CDATA markers dropped around their content, tags kept as they
+// stand, nothing put in their place; for a rewrite that goes back into the
+// markup. Nothing when the text holds neither.
+std::optional<std::string> without_comments_and_cdata_markers(std::string_view text);
+
+// The text as a reader sees it: without invisible characters, and then
+// without markup (all of it with `tags`, else only comments and CDATA
+// markers). Nothing when neither changes it.
+std::optional<std::string> without_unseen(std::string_view text, bool tags = true);
 
 // The text as each of the encodings it may be written in reads, beside the
 // text itself: UTF-16 (big or little endian, with or without a byte order

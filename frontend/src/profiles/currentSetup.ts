@@ -51,5 +51,5 @@ export function setupText(match: SetupMatch, t: TFunction, changed = false): str
   const name = match.value.startsWith(PRESET_ID_PREFIX)
     ? t(presetNameKey(match.value.slice(PRESET_ID_PREFIX.length)))
     : match.label;
-  return match.drifted || changed ? t('settings.profiles.modifiedName', { name }) : name;
+  return match.drifted || changed ? `${name} · ${t('settings.profiles.modified')}` : name;
 }

@@ -111,7 +111,7 @@ describe('the anchored profile', () => {
     backend.on('PATCH /api/profiles/p1', jsonAnswer({ ...akte, ...currentSetup }));
     await renderSection();
     expect(readList().chosen).toBe('p1');
-    expect(select().textContent).toBe('Akte (modified)');
+    expect(select().textContent).toBe('Akte · modified');
     await chooseAction('Update "Akte" with current settings');
     await waitFor(() => expect(success).toHaveBeenCalledWith('"Akte" updated.'));
     expect(backend.sentTo('PATCH /api/profiles/p1').map((request) => request.body)).toEqual([
@@ -123,7 +123,7 @@ describe('the anchored profile', () => {
     useAnchoredProfileStore.setState({ anchoredId: 'preset:hr' });
     await renderSection();
     expect(readList().chosen).toBe('preset:hr');
-    expect(select().textContent).toBe('HR (modified)');
+    expect(select().textContent).toBe('HR · modified');
     openMenu(screen.getByRole('button', { name: 'Profile actions' }));
     const item = within(await screen.findByRole('menu')).getByRole('menuitem', { name: /^Update/ });
     expect(item.getAttribute('aria-disabled')).toBe('true');

@@ -55,7 +55,9 @@ bool person_cue_around(std::string_view text, const NameLists& lists, const std:
     std::size_t gap = before->end;
     if (text[gap] == '.') ++gap;
     if (blank_gap(text, gap, word.begin)) {
-      if (in_salutation(text, lists, *before)) return true;
+      // An office word alone counts as a salutation does ("Direktor Kammer").
+      bool office = false;
+      if (in_salutation(text, lists, *before, office) || office) return true;
       if (before->capitalised() && lists.given(before->in(text)) == Mark::plain) return true;
     }
     if (blank_gap(text, before->end, word.begin) && opens_noun_phrase(before->in(text))) return false;

@@ -175,8 +175,11 @@ double full_name_confidence(std::string_view text, const NameLists& lists, Mark 
           has_noun_ending(word) || lists.common_word(word) || is_abbreviation_shaped(word)) {
         break;
       }
+      // Particles between a given name and the family name make the name
+      // whole even where the given name is a common word ("Hans von den
+      // Driesch"): an article alone never joins them.
       if (given == Mark::plain) confidence = particle ? 0.8 : 0.7;
-      else if (cue != NameCue::none) confidence = 0.7;
+      else if (cue != NameCue::none || (particle && !lists.german_noun(word))) confidence = 0.7;
       break;
     }
   }
@@ -186,9 +189,12 @@ double full_name_confidence(std::string_view text, const NameLists& lists, Mark 
 
 // "Free Pascal", "Franklin Street": a family name inside a product's, a
 // firm's or a street's name, after a capitalised word or before a street word.
-bool part_of_other_name(std::string_view text, const std::optional<Word>& before, const Word& word) {
+// An office before it is a cue, not a name ("Direktor Kammer").
+bool part_of_other_name(std::string_view text, const NameLists& lists, const std::optional<Word>& before,
+                        const Word& word) {
   if (before && before->capitalised() && blank_gap(text, before->end, word.begin) &&
-      !is_title_word(before->in(text)) && !is_stop_word(before->in(text))) {
+      !is_title_word(before->in(text)) && !is_stop_word(before->in(text)) && !lists.role_noun(before->in(text)) &&
+      !is_english_office(before->in(text))) {
     // A capitalised word that starts a sentence ("Laut Kessler") says nothing.
     std::size_t at = before->begin;
     while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
@@ -256,7 +262,7 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
       genitive = true;
     }
     const Mark learnt = word->end > holding && word->capitalised() ? known.find(w) : Mark::none;
-    if (learnt != Mark::none && !part_of_other_name(text, before, *word)) {
+    if (learnt != Mark::none && !part_of_other_name(text, lists, before, *word)) {
       // A name that is also a place or a common word ("Rheine", "Kammer")
       // only where a cue says a person stands there.
       std::size_t begin = word->begin;

@@ -14,7 +14,6 @@
 #include "export/pdf/bounded_decode.hpp"
 #include "export/pdf/content_strings.hpp"
 #include "export/pdf/content_tokens.hpp"
-#include "export/pdf/hidden_marks.hpp"
 #include "export/pdf/name_maps.hpp"
 #include "export/pdf/pdf_actions.hpp"
 #include "export/pdf/stream_kinds.hpp"
@@ -132,7 +131,7 @@ class Rewrite {
   std::optional<std::string> unhidden(const std::string& text, bool link) const {
     const auto order = utf16_order(text);
     const std::string plain = order ? utf16_to_utf8(text, *order) : text;
-    const auto visible = without_hidden_marks(plain, false);
+    const auto visible = without_unseen(plain, false);
     if (!visible || (!holds_value(*visible) && !shows_value(*visible))) return std::nullopt;
     std::string out = (*this)(*visible, link).value_or(*visible);
     if (!order) return out;
@@ -144,7 +143,7 @@ class Rewrite {
   // letters are taken out as well.
   bool shows_value(const std::string& text) const {
     const auto order = utf16_order(text);
-    const auto visible = without_hidden_marks(order ? utf16_to_utf8(text, *order) : text);
+    const auto visible = without_unseen(order ? utf16_to_utf8(text, *order) : text);
     return visible && holds_value(*visible);
   }
 
@@ -329,7 +328,7 @@ class ObjectRewriter {
       if (!drawing && rewrite.holds_value(data)) return true;
       const std::string shown = content_strings(data).text;
       if (rewrite.holds_value(shown)) return true;
-      const auto visible = drawing ? without_hidden_marks(shown) : std::nullopt;
+      const auto visible = drawing ? without_unseen(shown) : std::nullopt;
       return visible && rewrite.holds_value(*visible);
     };
     if (!holds_value(*data) && (drawing || !rewrite(*data, false))) return;

@@ -13,7 +13,6 @@
 #include "export/pdf/content_strings.hpp"
 #include "export/pdf/content_tokens.hpp"
 #include "export/pdf/font_program_names.hpp"
-#include "export/pdf/hidden_marks.hpp"
 #include "export/pdf/name_maps.hpp"
 #include "export/pdf/shown_text.hpp"
 #include "export/pdf/stream_kinds.hpp"
@@ -287,7 +286,7 @@ void read_pdf_objects(std::string_view bytes, RawParts& out) {
   }
   // Each part also as it reads with what hides inside a value taken out.
   for (std::size_t i = first_part; i < out.parts.size(); ++i) {
-    if (auto plain = without_hidden_marks(out.parts[i].text)) out.parts[i].text += "\n" + *plain;
+    if (auto plain = without_unseen(out.parts[i].text)) out.parts[i].text += "\n" + *plain;
   }
 }
 

@@ -68,7 +68,7 @@ describe('ProfileSelect shows the current setup', () => {
         settingsOf(['PERSON', 'EMAIL'], 0.55);
         useAnchoredProfileStore.setState({ anchoredId: 'p1' });
       },
-      text: 'Contracts (modified)',
+      text: 'Contracts · modified',
     },
   ])('$name', async ({ setup, text }) => {
     setup();
@@ -85,13 +85,13 @@ describe('ProfileSelect shows the current setup', () => {
     renderWithTooltips(<ProfileSelect />);
     await waitFor(() => expect(trigger().textContent).toBe('Contracts'));
     act(change);
-    expect(trigger().textContent).toBe('Contracts (modified)');
-    expect(trigger().getAttribute('aria-label')).toBe('Profile: Contracts (modified)');
+    expect(trigger().textContent).toBe('Contracts · modified');
+    expect(trigger().getAttribute('aria-label')).toBe('Profile: Contracts · modified');
     act(() => useDetectionStore.setState({ confidenceThreshold: 0.5, enabledTypes: ['PERSON', 'EMAIL'] }));
     expect(trigger().textContent).toBe('Contracts');
     act(change);
     openMenu(trigger());
-    expect(screen.getByRole('menuitemradio', { name: 'Contracts (modified)' }).getAttribute('aria-checked')).toBe('true');
+    expect(screen.getByRole('menuitemradio', { name: 'Contracts · modified' }).getAttribute('aria-checked')).toBe('true');
   });
 
   it('offers Custom (disabled), the presets and the loaded profiles', async () => {

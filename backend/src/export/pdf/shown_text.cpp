@@ -25,8 +25,18 @@ namespace {
 constexpr int kMaxDifferences = 1024;
 // Fonts of one resource name a string is read through at most.
 constexpr std::size_t kMaxFontsPerName = 8;
-// Numbers an operator takes at most (Tm and cm take six).
-constexpr std::size_t kMaxOperands = 16;
+// Numbers an operator that places text takes at most (Tm and cm take six).
+constexpr std::size_t kMaxOperands = 6;
+// Characters a show holds at most to be read on with its neighbours (text
+// set glyph by glyph, or by a pair of glyphs).
+constexpr std::size_t kMaxGlyphShow = 2;
+
+// Characters of UTF-8 text (its bytes that begin one).
+std::size_t characters(const std::string& text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
 
 std::string name_of(QPDFObjectHandle object) { return object.isName() ? object.getName() : std::string(); }
 
@@ -124,21 +134,52 @@ struct Reading {
   }
 };
 
-// The text of consecutive text objects read on as one, as a reader that
-// orders glyphs by where they stand does: a name set glyph by glyph, each
-// letter a text object or a show of its own, along a turned baseline or
-// not, reads whole. Kept twice: the pieces run together, and with a space
-// where the text moves back or onto another line or a TJ leaves a word's
-// gap.
+// Shows of a glyph or two in a row (text set glyph by glyph, a letter a
+// text object or a show of its own, along a turned baseline or not) read
+// on as one, as a reader that orders glyphs by where they stand does. Kept
+// twice: the shows run together, and with a space where the text moves
+// back or onto another line or a TJ leaves a word's gap. A run is given
+// only where it reads otherwise than the per-object reading (across text
+// objects, or shows the reading keeps apart).
 struct Flow {
   std::string glued, spaced;
+  std::size_t shows = 0;
+  std::size_t object = 0;   // the text object of the last show
+  std::size_t last_piece = 0;
+  bool new_reading = false;  // reads otherwise than the per-object reading
 
-  // A show's text with a space at a word's gap, and without.
-  void add(const std::string& piece, const std::string& run, bool apart) {
-    if (piece.empty()) return;
+  // A show's text with a space at a word's gap (`text`), and without
+  // (`run`), in text object `at`; the run is closed into `out` first where
+  // the show holds more than a glyph or two.
+  void add(const std::string& text, const std::string& run, bool apart, std::size_t at, std::string& out) {
+    if (run.empty()) return;
+    if (characters(run) > kMaxGlyphShow) {
+      close(out);
+      return;
+    }
+    if (shows > 0) new_reading = new_reading || at != object || (last_piece > 1 && run.size() > 1);
+    new_reading = new_reading || text.size() != run.size();
     if (apart && !spaced.empty() && spaced.back() != ' ') spaced += ' ';
-    spaced += piece;
+    spaced += text;
     glued += run;
+    ++shows;
+    object = at;
+    last_piece = run.size();
+  }
+
+  void close(std::string& out) {
+    if (shows > 1 && new_reading) {
+      out += glued;
+      out += '\n';
+      if (spaced.size() != glued.size()) {
+        out += spaced;
+        out += '\n';
+      }
+    }
+    glued.clear();
+    spaced.clear();
+    shows = 0;
+    new_reading = false;
   }
 };
 
@@ -147,8 +188,12 @@ struct Flow {
 // show that is not moved on from stays in line with the one before).
 class Placement {
  public:
-  void operate(const std::string& op, const std::vector<double>& operands) {
-    const auto n = operands.size();
+  // Whether `op` is read with its numbers (the last `n` of `operands`).
+  static bool takes_numbers(const std::string& op) {
+    return op == "cm" || op == "Tm" || op == "Td" || op == "TD" || op == "TL" || op == "Tf";
+  }
+
+  void operate(const std::string& op, const double* operands, std::size_t n) {
     if (op == "q") {
       if (saved_.size() < 256) saved_.push_back(ctm_);
     } else if (op == "Q") {
@@ -202,7 +247,7 @@ class Placement {
   }
 
  private:
-  static PdfMatrix matrix(const std::vector<double>& v, std::size_t at) {
+  static PdfMatrix matrix(const double* v, std::size_t at) {
     return {v[at], v[at + 1], v[at + 2], v[at + 3], v[at + 4], v[at + 5]};
   }
 
@@ -229,10 +274,8 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
       case QPDFTokenizer::tt_integer:
       case QPDFTokenizer::tt_real:
         if (in_array_ && is_word_gap(token)) pieces_.emplace_back();
-        if (!in_array_) {
-          if (operands_.size() == kMaxOperands) operands_.erase(operands_.begin());
-          operands_.push_back(std::strtod(token.getValue().c_str(), nullptr));
-        }
+        // Kept as written; read as numbers only by an operator that places text.
+        if (!in_array_) numbers_[numbers_seen_++ % kMaxOperands] = token.getValue();
         break;
       case QPDFTokenizer::tt_array_open:
       case QPDFTokenizer::tt_array_close:
@@ -247,22 +290,35 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
   }
 
   // Each reading once (a font whose ToUnicode says what its glyph names
-  // say reads one way).
-  std::string text() const {
+  // say reads one way), then the runs of glyphs read on as one.
+  std::string text() {
+    for (Flow& flow : flows_) flow.close(joined_);
     std::string out;
     for (std::size_t i = 0; i < readings_.size(); ++i) {
       bool again = false;
       for (std::size_t k = 0; k < i && !again; ++k) again = readings_[k].text == readings_[i].text;
-      if (!again) out += readings_[i].text + "\n";
+      if (!again) {
+        out += readings_[i].text;
+        out += '\n';
+      }
     }
-    for (const Flow& flow : flows_) out += flow.glued + "\n" + flow.spaced + "\n";
+    out += joined_;
     return out;
   }
 
  private:
   void operate(const std::string& op) {
-    placement_.operate(op, operands_);
-    operands_.clear();
+    if (Placement::takes_numbers(op)) {
+      const std::size_t n = std::min(numbers_seen_, kMaxOperands);
+      double operands[kMaxOperands];
+      for (std::size_t i = 0; i < n; ++i) {
+        operands[i] = std::strtod(numbers_[(numbers_seen_ - n + i) % kMaxOperands].c_str(), nullptr);
+      }
+      placement_.operate(op, operands, n);
+    } else {
+      placement_.operate(op, nullptr, 0);
+    }
+    numbers_seen_ = 0;
     if (op == "Tf") {
       font_ = fonts_(name_);
     } else if (op == "q") {
@@ -276,6 +332,7 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
       show();
     } else if (op == "ET" || op == "BT") {
       for (Reading& r : readings_) r.end_line();
+      ++text_object_;
     }
     pieces_.clear();
     in_array_ = false;
@@ -306,7 +363,7 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
       for (const auto& [text, run] : texts) {
         if (readings_.size() <= reading) readings_.resize(reading + 1);
         if (flows_.size() <= reading) flows_.resize(reading + 1);
-        flows_[reading].add(*text, *run, apart);
+        flows_[reading].add(*text, *run, apart, text_object_, joined_);
         readings_[reading++].add(*text);
       }
     }
@@ -320,8 +377,11 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
   bool in_array_ = false;  // a TJ array (never nested)
   std::vector<Reading> readings_;
   std::vector<Flow> flows_;  // beside readings_, one for each
+  std::string joined_;       // the runs flows_ closed
+  std::size_t text_object_ = 0;
   Placement placement_;
-  std::vector<double> operands_;
+  std::string numbers_[kMaxOperands];  // the numbers before an operator, the last kMaxOperands
+  std::size_t numbers_seen_ = 0;
 };
 
 }  // namespace

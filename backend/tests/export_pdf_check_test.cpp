@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -593,6 +594,41 @@ TEST_P(PdfHidingPlaces, TheCheckFindsTheNameAndTheExportLosesItOrNamesThePart) {
 
 const Coded kCodedName = coded_name(kName);
 
+// The name drawn glyph by glyph, each `per_object` letters of a word a
+// text object of their own set by its own text matrix, along a baseline
+// turned by `degrees`.
+std::string name_by_glyphs(double degrees, std::size_t per_object = 1) {
+  const double turn = degrees * 3.14159265358979 / 180.0;
+  const double cosine = std::cos(turn), sine = std::sin(turn);
+  const std::string name(kName);
+  std::string content;
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t n = 0;
+    while (n < per_object && i + n < name.size() && name[i + n] != ' ') ++n;
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    const double along = 7.0 * static_cast<double>(i);
+    char line[160];
+    std::snprintf(line, sizeof line, "BT /F1 12 Tf %.4f %.4f %.4f %.4f %.2f %.2f Tm (%.*s) Tj ET\n", cosine, sine, -sine, cosine,
+                  150 + along * cosine, 400 + along * sine, static_cast<int>(n), name.data() + i);
+    content += line;
+    i += n;
+  }
+  return content;
+}
+
+// The name drawn one Tj per letter along a line, each moved on by Td.
+std::string name_one_show_per_letter() {
+  std::string content = "BT /F1 12 Tf 72 500 Td ";
+  for (const char c : std::string(kName)) {
+    if (c != ' ') content += std::string("(") + c + ") Tj ";
+    content += "7 0 Td ";
+  }
+  return content + "ET\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, PdfHidingPlaces,
     ::testing::Values(
@@ -683,6 +719,15 @@ INSTANTIATE_TEST_SUITE_P(
                      append_content(q, page, "q 1 0 0 1 72 500 cm /Fx Do Q\n");
                    },
                    "page 1", nullptr},
+        HidingCase{"NameTurnedThirtyDegreesGlyphByGlyph",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) { append_content(q, page, name_by_glyphs(30)); },
+                   "page 1", "page 1"},
+        HidingCase{"NameTurnedThirtyDegreesTwoGlyphsPerTextObject",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) { append_content(q, page, name_by_glyphs(30, 2)); },
+                   "page 1", "page 1"},
+        HidingCase{"NameShownOneLetterPerShow",
+                   [](QPDF& q, QPDFObjectHandle page, QPDFObjectHandle) { append_content(q, page, name_one_show_per_letter()); },
+                   "page 1", "page 1"},
         HidingCase{"ZeroWidthSpaceInADocumentTitle",
                    [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
                      QPDFObjectHandle info = q.makeIndirectObject(QPDFObjectHandle::newDictionary());

@@ -12,7 +12,9 @@ namespace veskor::backend::exporting {
 // - "page N": its content streams, the forms and annotation appearances it
 //   draws, as they stand (comments and bare words included), by the strings
 //   they show, and by those strings read through the fonts that show them
-//   (two-byte codes, /Differences, ToUnicode; on the page or off it);
+//   (two-byte codes, /Differences, ToUnicode; on the page or off it), runs of
+//   shows of a glyph or two also read on as one across text objects (text
+//   set glyph by glyph);
 // - "page N" again: the strings and names of its annotations (link targets
 //   also percent-decoded), the names and comments of its content;
 // - "PDF properties": document information and metadata;

@@ -2,6 +2,8 @@
 
 #include <qpdf/Pl_QPDFTokenizer.hh>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
@@ -10,6 +12,7 @@
 #include "export/pdf/content_strings.hpp"
 #include "export/pdf/content_tokens.hpp"
 #include "export/pdf/font_encoding.hpp"
+#include "export/pdf/pdf_matrix.hpp"
 #include "export/pdf/to_unicode.hpp"
 #include "export/text_decoding.hpp"
 
@@ -22,6 +25,18 @@ namespace {
 constexpr int kMaxDifferences = 1024;
 // Fonts of one resource name a string is read through at most.
 constexpr std::size_t kMaxFontsPerName = 8;
+// Numbers an operator that places text takes at most (Tm and cm take six).
+constexpr std::size_t kMaxOperands = 6;
+// Characters a show holds at most to be read on with its neighbours (text
+// set glyph by glyph, or by a pair of glyphs).
+constexpr std::size_t kMaxGlyphShow = 2;
+
+// Characters of UTF-8 text (its bytes that begin one).
+std::size_t characters(const std::string& text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
 
 std::string name_of(QPDFObjectHandle object) { return object.isName() ? object.getName() : std::string(); }
 
@@ -119,6 +134,130 @@ struct Reading {
   }
 };
 
+// Shows of a glyph or two in a row (text set glyph by glyph, a letter a
+// text object or a show of its own, along a turned baseline or not) read
+// on as one, as a reader that orders glyphs by where they stand does. Kept
+// twice: the shows run together, and with a space where the text moves
+// back or onto another line or a TJ leaves a word's gap. A run is given
+// only where it reads otherwise than the per-object reading (across text
+// objects, or shows the reading keeps apart).
+struct Flow {
+  std::string glued, spaced;
+  std::size_t shows = 0;
+  std::size_t object = 0;   // the text object of the last show
+  std::size_t last_piece = 0;
+  bool new_reading = false;  // reads otherwise than the per-object reading
+
+  // A show's text with a space at a word's gap (`text`), and without
+  // (`run`), in text object `at`; the run is closed into `out` first where
+  // the show holds more than a glyph or two.
+  void add(const std::string& text, const std::string& run, bool apart, std::size_t at, std::string& out) {
+    if (run.empty()) return;
+    if (characters(run) > kMaxGlyphShow) {
+      close(out);
+      return;
+    }
+    if (shows > 0) new_reading = new_reading || at != object || (last_piece > 1 && run.size() > 1);
+    new_reading = new_reading || text.size() != run.size();
+    if (apart && !spaced.empty() && spaced.back() != ' ') spaced += ' ';
+    spaced += text;
+    glued += run;
+    ++shows;
+    object = at;
+    last_piece = run.size();
+  }
+
+  void close(std::string& out) {
+    if (shows > 1 && new_reading) {
+      out += glued;
+      out += '\n';
+      if (spaced.size() != glued.size()) {
+        out += spaced;
+        out += '\n';
+      }
+    }
+    glued.clear();
+    spaced.clear();
+    shows = 0;
+    new_reading = false;
+  }
+};
+
+// Where text stands between shows: the text and graphics matrices as the
+// operators set them (advances by the glyphs' widths are not followed; a
+// show that is not moved on from stays in line with the one before).
+class Placement {
+ public:
+  // Whether `op` is read with its numbers (the last `n` of `operands`).
+  static bool takes_numbers(const std::string& op) {
+    return op == "cm" || op == "Tm" || op == "Td" || op == "TD" || op == "TL" || op == "Tf";
+  }
+
+  void operate(const std::string& op, const double* operands, std::size_t n) {
+    if (op == "q") {
+      if (saved_.size() < 256) saved_.push_back(ctm_);
+    } else if (op == "Q") {
+      if (!saved_.empty()) {
+        ctm_ = saved_.back();
+        saved_.pop_back();
+      }
+    } else if (op == "cm" && n >= 6) {
+      ctm_ = matrix(operands, n - 6) * ctm_;
+    } else if (op == "BT") {
+      line_ = {};
+      moved_ = true;
+    } else if (op == "Tm" && n >= 6) {
+      line_ = matrix(operands, n - 6);
+      moved_ = true;
+    } else if ((op == "Td" || op == "TD") && n >= 2) {
+      line_ = PdfMatrix::translation(operands[n - 2], operands[n - 1]) * line_;
+      moved_ = true;
+      if (op == "TD") leading_ = -operands[n - 1];
+    } else if (op == "TL" && n >= 1) {
+      leading_ = operands[n - 1];
+    } else if (op == "T*" || op == "'" || op == "\"") {
+      line_ = PdfMatrix::translation(0, -leading_) * line_;
+      moved_ = true;
+    } else if (op == "Tf" && n >= 1) {
+      size_ = std::fabs(operands[n - 1]);
+    }
+  }
+
+  // Whether the show about to be read stands apart from the one before it:
+  // behind it along its baseline or off its line.
+  bool show_stands_apart() {
+    if (!moved_) return false;
+    moved_ = false;
+    const PdfMatrix place = line_ * ctm_;
+    const PdfPoint at = place.apply(0, 0);
+    const PdfPoint ahead = place.apply(1, 0), up = place.apply(0, 1);
+    bool apart = true;
+    if (had_show_) {
+      const double dx = at.x - last_.x, dy = at.y - last_.y;
+      const double along = dx * direction_.x + dy * direction_.y;
+      const double across = std::fabs(-dx * direction_.y + dy * direction_.x);
+      apart = !std::isfinite(along) || along <= 0 || across > 0.5 * std::max(size_ * height_, 1e-6);
+    }
+    had_show_ = true;
+    last_ = at;
+    const double dx = ahead.x - at.x, dy = ahead.y - at.y, length = std::hypot(dx, dy);
+    direction_ = length > 1e-9 && std::isfinite(length) ? PdfPoint{dx / length, dy / length} : PdfPoint{1, 0};
+    height_ = std::hypot(up.x - at.x, up.y - at.y);
+    return apart;
+  }
+
+ private:
+  static PdfMatrix matrix(const double* v, std::size_t at) {
+    return {v[at], v[at + 1], v[at + 2], v[at + 3], v[at + 4], v[at + 5]};
+  }
+
+  PdfMatrix ctm_, line_;
+  std::vector<PdfMatrix> saved_;
+  double leading_ = 0, size_ = 0, height_ = 1;
+  bool moved_ = true, had_show_ = false;
+  PdfPoint last_, direction_{1, 0};
+};
+
 class ShowReader : public QPDFObjectHandle::TokenFilter {
  public:
   using Fonts = std::function<std::vector<const ShownText::Font*>(const std::string&)>;
@@ -135,6 +274,8 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
       case QPDFTokenizer::tt_integer:
       case QPDFTokenizer::tt_real:
         if (in_array_ && is_word_gap(token)) pieces_.emplace_back();
+        // Kept as written; read as numbers only by an operator that places text.
+        if (!in_array_) numbers_[numbers_seen_++ % kMaxOperands] = token.getValue();
         break;
       case QPDFTokenizer::tt_array_open:
       case QPDFTokenizer::tt_array_close:
@@ -149,19 +290,35 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
   }
 
   // Each reading once (a font whose ToUnicode says what its glyph names
-  // say reads one way).
-  std::string text() const {
+  // say reads one way), then the runs of glyphs read on as one.
+  std::string text() {
+    for (Flow& flow : flows_) flow.close(joined_);
     std::string out;
     for (std::size_t i = 0; i < readings_.size(); ++i) {
       bool again = false;
       for (std::size_t k = 0; k < i && !again; ++k) again = readings_[k].text == readings_[i].text;
-      if (!again) out += readings_[i].text + "\n";
+      if (!again) {
+        out += readings_[i].text;
+        out += '\n';
+      }
     }
+    out += joined_;
     return out;
   }
 
  private:
   void operate(const std::string& op) {
+    if (Placement::takes_numbers(op)) {
+      const std::size_t n = std::min(numbers_seen_, kMaxOperands);
+      double operands[kMaxOperands];
+      for (std::size_t i = 0; i < n; ++i) {
+        operands[i] = std::strtod(numbers_[(numbers_seen_ - n + i) % kMaxOperands].c_str(), nullptr);
+      }
+      placement_.operate(op, operands, n);
+    } else {
+      placement_.operate(op, nullptr, 0);
+    }
+    numbers_seen_ = 0;
     if (op == "Tf") {
       font_ = fonts_(name_);
     } else if (op == "q") {
@@ -175,15 +332,18 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
       show();
     } else if (op == "ET" || op == "BT") {
       for (Reading& r : readings_) r.end_line();
+      ++text_object_;
     }
     pieces_.clear();
     in_array_ = false;
   }
 
   void show() {
+    const bool apart = placement_.show_stands_apart();
     std::size_t reading = 0;
     for (const ShownText::Font* font : font_) {
-      std::string unicode, glyphs;
+      // Each reading with a space at a word's gap, and without.
+      std::string unicode, glyphs, unicode_run, glyphs_run;
       bool gap = false;
       for (const std::string& piece : pieces_) {
         if (piece.empty()) gap = true;
@@ -192,10 +352,18 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
           glyphs += ' ';
           gap = false;
         }
-        font->read(piece, unicode, glyphs);
+        std::string u, g;
+        font->read(piece, u, g);
+        unicode += u;
+        glyphs += g;
+        unicode_run += u;
+        glyphs_run += g;
       }
-      for (const std::string* text : {&unicode, &glyphs}) {
+      const std::pair<const std::string*, const std::string*> texts[] = {{&unicode, &unicode_run}, {&glyphs, &glyphs_run}};
+      for (const auto& [text, run] : texts) {
         if (readings_.size() <= reading) readings_.resize(reading + 1);
+        if (flows_.size() <= reading) flows_.resize(reading + 1);
+        flows_[reading].add(*text, *run, apart, text_object_, joined_);
         readings_[reading++].add(*text);
       }
     }
@@ -208,6 +376,12 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
   std::string name_;
   bool in_array_ = false;  // a TJ array (never nested)
   std::vector<Reading> readings_;
+  std::vector<Flow> flows_;  // beside readings_, one for each
+  std::string joined_;       // the runs flows_ closed
+  std::size_t text_object_ = 0;
+  Placement placement_;
+  std::string numbers_[kMaxOperands];  // the numbers before an operator, the last kMaxOperands
+  std::size_t numbers_seen_ = 0;
 };
 
 }  // namespace

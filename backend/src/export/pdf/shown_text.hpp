@@ -29,7 +29,12 @@ class ShownText {
   // selects: from `resources` (/Font), or, where they hold no such font,
   // from every font of the file under that resource name. Each font reads
   // a string through its ToUnicode CMap and, where its encoding names the
-  // glyphs, through their names; each reading is given. Throws
+  // glyphs, through their names; each reading is given. Runs of shows of a
+  // glyph or two (text set glyph by glyph, at an angle, a show per letter)
+  // are given again read on as one, across text objects, as a reader that
+  // orders glyphs by where they stand reads them: the shows run together,
+  // and with a space where the text moves back or off its line or a TJ
+  // leaves a word's gap. Throws
   // DecodeLimitExceeded when a font's CMaps decode past the budget.
   std::string of(std::string_view content, QPDFObjectHandle resources);
 

@@ -151,6 +151,20 @@ const TOAST_SCRIPT = `
              windowWidth: window.innerWidth, windowHeight: window.innerHeight };
   });`;
 const PROFILE_LABEL = 'return document.querySelector(\'[data-tour="toolbar-profile"]\').getAttribute("aria-label");';
+// Marks the Anonymize button shown now (named by its text).
+const MARK_ANONYMIZE_BUTTON = `
+  const button = [...document.querySelectorAll('[data-tour="anonymize-bar"] button')].find((b) => b.textContent.trim() === arguments[0]);
+  if (button) button.setAttribute('data-e2e-before-run', '');
+  return !!button;`;
+
+// The slider's value, the profile's label and what has the focus, told when a step fails.
+const SLIDER_STATE = `
+  const slider = document.querySelector('[data-tour="toolbar-sensitivity"] input[type="range"]');
+  return {
+    value: slider && slider.value,
+    label: document.querySelector('[data-tour="toolbar-profile"]').getAttribute('aria-label'),
+    focused: document.activeElement && (document.activeElement.getAttribute('aria-label') || document.activeElement.textContent.trim().slice(0, 60)),
+  };`;
 
 requireTools();
 
@@ -272,6 +286,8 @@ describe('the views in the smallest window', () => {
     for (let step = 0; step < 10; step += 1) await pressKey(client, '\uE014');
     await waitFor(async () => (await client.executeScript(PROFILE_LABEL, [])).endsWith(`: ${preset}`), {
       message: `the profile shown as "${preset}" again (${where})`,
+    }).catch(async (error) => {
+      throw new Error(`${error.message}; now ${JSON.stringify(await client.executeScript(SLIDER_STATE, []))}`);
     });
     // The slider's tooltip, shown while it has the focus, goes with the focus.
     await client.executeScript('document.activeElement.blur();', []);
@@ -474,7 +490,14 @@ describe('the views in the smallest window', () => {
     await find(client, { selector: '[data-tour="toolbar-profile"]' }, { timeout: 30000 });
     await checkToolbarMenus('de-dark');
     await checkProfileChange('Personalwesen', 'Personalwesen · geändert', 'de-dark');
+    // The run's end shows a new Anonymize button: the one shown before the run
+    // goes first, so the next step is looked for only once the run ended.
+    assert.ok(await client.executeScript(MARK_ANONYMIZE_BUTTON, ['Anonymisieren']), 'the Anonymize button shown before the run');
     await click(client, { role: 'button', name: 'Erneut erkennen' });
+    await waitFor(async () => !(await client.executeScript('return !!document.querySelector("[data-e2e-before-run]");', [])), {
+      timeout: 60000,
+      message: 'the run started (the Anonymize button before it gone)',
+    });
     await find(client, { role: 'button', name: 'Anonymisieren' }, { timeout: 60000 });
     await checkNextStep('Anonymisieren', 'de-dark');
   });

@@ -98,6 +98,24 @@ bool particle_in_name(std::string_view text, const std::array<Word, kMaxNameWord
   return i >= 2 && is_particle(text, words[i - 1]) && !is_article_particle(words[i - 1].in(text));
 }
 
+// "Rock de Luxe Konzert", "Jazz de Ville": the word after a given name and a
+// particle that is no German or English word goes on the name that the given
+// name opens, so no name starts with it ("Luxe Konzert"). "von", "zu", "da",
+// "du" and the articles are words of their own before a name as well ("der
+// Brief von Hans Meier").
+bool after_name_particle(std::string_view text, const NameLists& lists, const std::optional<Word>& before,
+                         const Word& first) {
+  if (!before || before->starts_upper || !blank_gap(text, before->end, first.begin)) return false;
+  static constexpr std::string_view kForeignParticles[] = {"de", "di", "del", "della", "dos", "la", "le", "ten", "ter",
+                                                           "op", "van"};
+  const std::string_view particle = before->in(text);
+  if (std::find(std::begin(kForeignParticles), std::end(kForeignParticles), particle) == std::end(kForeignParticles))
+    return false;
+  const std::optional<Word> opener = word_before(text, before->begin);
+  return opener && opener->capitalised() && blank_gap(text, opener->end, before->begin) &&
+         given_mark(lists, opener->in(text)) != Mark::none;
+}
+
 // A word no list may know that can be part of a name where the context says
 // a name stands: name-shaped, no office noun, greeting or abbreviation, and a
 // name of the lists or no common word, German noun or place.
@@ -701,9 +719,60 @@ bool in_greeted_names(std::string_view text, const NameLists& lists, const Word&
   return false;
 }
 
+// "Sehr geehrter Herr Wiard Leer,", "Guten Tag Okko Lingen,", "Dear Mr
+// Thaddeus Juni,": the name-shaped words after a greeting (and its salutation
+// and titles) up to the comma, "!" or line end that closes the greeting line
+// are one person's name, also where its last word is a town, a month or a
+// common word. Without a salutation the first word is a name the lists know
+// or one that could be a name, and the last no common word that is neither a
+// family name nor a place ("Dear Valued Customer,").
+std::optional<Candidate> greeting_line_name(std::string_view text, const NameLists& lists,
+                                            const std::array<Word, kMaxNameWords>& words, std::size_t count,
+                                            bool salutation) {
+  constexpr std::size_t kMostNames = 4;
+  auto could_end_name = [&](const Word& word) {
+    const std::string_view w = word.in(text);
+    return word.capitalised() && word.end - word.begin >= 2 && !is_stop_word(w) && !is_title_word(w) &&
+           !is_greeting(w) && !is_greeting_addressee(w) && !is_abbreviation_shaped(w) && !is_street_word(w) &&
+           !is_area_word(w) && !in_salutation(text, lists, word);
+  };
+  if (count < 2 || !could_end_name(words[0]) || is_calendar_word(words[0].in(text))) return std::nullopt;
+  std::size_t last = 0;
+  std::size_t names = 1;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (particle_in_name(text, words, i) && i + 1 < count) continue;
+    if (!blank_gap(text, words[i - 1].end, words[i].begin) || !could_end_name(words[i]) || ++names > kMostNames) {
+      return std::nullopt;
+    }
+    last = i;
+  }
+  if (last == 0) return std::nullopt;
+  std::size_t after = words[last].end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  if (after < text.size() && text[after] != ',' && text[after] != '!' && text[after] != '\n' && text[after] != '\r') {
+    return std::nullopt;
+  }
+  if (!salutation) {
+    const std::string_view head = words[0].in(text);
+    const std::string_view tail = words[last].in(text);
+    if (given_mark(lists, head) == Mark::none && family_mark(lists, head) == Mark::none &&
+        !could_be_name(text, lists, words[0])) {
+      return std::nullopt;
+    }
+    if (lists.common_word(tail) && family_mark(lists, tail) == Mark::none && lists.place(tail) == Mark::none) {
+      return std::nullopt;
+    }
+  }
+  return person(words[0].begin, words[last].end, 0.85);
+}
+
 // A person whose given name (or, after a label or an introduction, whose
 // name) the lists know, starting at `first` with the cue `cue` before it.
 std::optional<Candidate> listed_person_at(std::string_view text, const NameLists& lists, const Word& first,
+                                          const std::optional<Word>& before, NameCue cue);
+
+// A person's name at `first` as the cue before it and the lists make one.
+std::optional<Candidate> person_after_cue(std::string_view text, const NameLists& lists, const Word& first,
                                           const std::optional<Word>& before, NameCue cue);
 
 }  // namespace
@@ -781,8 +850,24 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
     return std::nullopt;
   }
   if (!first.capitalised()) return capital_speaker_at(text, lists, first);
+  if (after_name_particle(text, lists, before, first)) return std::nullopt;
   if (auto family_first = family_first_at(text, lists, first, before)) return family_first;
   const NameCue cue = cue_before(text, lists, before, first);
+  std::optional<Candidate> found = person_after_cue(text, lists, first, before, cue);
+  if (cue != NameCue::greeting && cue != NameCue::salutation) return found;
+  const GreetingBefore greeting = greeting_before(text, lists, first);
+  if (greeting == GreetingBefore::none) return found;
+  std::array<Word, kMaxNameWords> words;
+  const std::size_t count = words_ahead(text, first, words);
+  std::optional<Candidate> whole =
+      greeting_line_name(text, lists, words, count, greeting == GreetingBefore::salutation);
+  return whole && (!found || found->span.end < whole->span.end) ? whole : found;
+}
+
+namespace {
+
+std::optional<Candidate> person_after_cue(std::string_view text, const NameLists& lists, const Word& first,
+                                          const std::optional<Word>& before, NameCue cue) {
   if (first.end + 1 < text.size() && text[first.end] == ',') {
     if (auto inverted = family_name_first(text, lists, first, cue)) return inverted;
   }
@@ -798,8 +883,6 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
   }
   return listed_person_at(text, lists, first, before, cue);
 }
-
-namespace {
 
 std::optional<Candidate> listed_person_at(std::string_view text, const NameLists& lists, const Word& first,
                                           const std::optional<Word>& before, NameCue cue) {

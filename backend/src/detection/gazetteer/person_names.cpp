@@ -621,9 +621,10 @@ std::optional<Candidate> name_after_salutation(std::string_view text, const Name
   }
   if (taken == 1 && town_as_family_name(text, lists, words, count)) taken = 2;
   // "Herr Eilert Mai": a month the lists know as a family name ends the name
-  // of a given name they do not know.
+  // of a given name they do not know, also where they know that given name as
+  // a family name only (many given names of the north are family names too);
+  // a salutation and a family name are never followed by a month alone.
   if (taken == 1 && taken < count && (taken + 1 >= count || !words[taken + 1].starts_upper) &&
-      family_mark(lists, words[0].in(text)) == Mark::none &&
       blank_gap(text, words[taken - 1].end, words[taken].begin) && calendar_family_name(text, lists, words[taken])) {
     ++taken;
   }

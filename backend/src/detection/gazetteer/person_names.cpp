@@ -241,6 +241,29 @@ bool english_street_follows(std::string_view text, std::size_t end) {
   return next && blank_gap(text, end, next->begin) && is_english_street_type(next->in(text));
 }
 
+// Whether `before` is the given name of a family name the text names a
+// person by, standing right before it (`family`, no date after it: "Tue Jun
+// 4"): a given name the lists know, or, before a family name that is no word
+// (`plain_name`), a word no list knows at all that starts no sentence
+// ("Hilko Wexford"); no title, office or function word.
+bool given_name_before(std::string_view text, const NameLists& lists, const Word& before, const Word& family,
+                       bool plain_name) {
+  if (!before.capitalised() || !blank_gap(text, before.end, family.begin) || !name_shaped(text, before)) return false;
+  std::size_t after = family.end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  if (after < text.size() && text[after] >= '0' && text[after] <= '9') return false;
+  const std::string_view w = before.in(text);
+  if (lists.role_noun(w) || is_english_office(w) || is_greeting(w) || is_street_word(w)) return false;
+  if (given_mark(lists, w) != Mark::none) return true;
+  if (!plain_name || family_mark(lists, w) != Mark::none || lists.place(w) != Mark::none) return false;
+  std::size_t at = before.begin;
+  while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+  const char previous = at == 0 ? '\n' : text[at - 1];
+  const bool sentence_start = previous == '.' || previous == '!' || previous == '?' || previous == '\n' ||
+                              previous == '\r' || previous == ':' || previous == '"';
+  return !sentence_start && could_be_name(text, lists, before);
+}
+
 // Mentions of `known` family names among the words that begin in [from, to),
 // both at a blank or a line break (or the text's ends), in text order.
 // `particled` holds the names learnt with particles ("zu Stolberg"), which
@@ -280,11 +303,15 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
       genitive = true;
     }
     const Mark learnt = word->end > holding && word->capitalised() ? known.find(w) : Mark::none;
-    if (learnt != Mark::none && !part_of_other_name(text, lists, before, *word)) {
+    // "sowie Jasper Wexford": a given name before the mention is the person's.
+    const bool given_before =
+        learnt != Mark::none && before && before->begin >= reach && given_name_before(text, lists, *before, *word, learnt == Mark::plain);
+    if (learnt != Mark::none &&
+        (given_before ? !area_follows(text, word->end) : !part_of_other_name(text, lists, before, *word))) {
       // A name that is also a place or a common word ("Rheine", "Kammer")
       // only where a cue says a person stands there.
-      std::size_t begin = word->begin;
-      if (particled.contains(w)) {
+      std::size_t begin = given_before ? before->begin : word->begin;
+      if (!given_before && particled.contains(w)) {
         std::optional<Word> particle = before;
         for (int k = 0; k < 3 && particle && particle->begin >= reach && is_particle(text, *particle) &&
                         blank_gap(text, particle->end, begin);

@@ -241,6 +241,18 @@ bool english_street_follows(std::string_view text, std::size_t end) {
   return next && blank_gap(text, end, next->begin) && is_english_street_type(next->in(text));
 }
 
+// Whether an article stands right before `word` ("dass die Okko Albers
+// lobten"): a word no list knows after one is no given name.
+bool after_article(std::string_view text, const std::optional<Word>& before, const Word& word) {
+  if (!before || before->starts_upper || !blank_gap(text, before->end, word.begin)) return false;
+  const std::string_view b = before->in(text);
+  for (const std::string_view article : {"der", "die", "das", "den", "dem", "des", "ein", "eine", "einer", "einem",
+                                         "einen", "the", "a", "an"}) {
+    if (b == article) return true;
+  }
+  return false;
+}
+
 // Whether `before` is the given name of a family name the text names a
 // person by, standing right before it (`family`, no date after it: "Tue Jun
 // 4"): a given name the lists know, or, before a family name that is no word
@@ -261,7 +273,8 @@ bool given_name_before(std::string_view text, const NameLists& lists, const Word
   const char previous = at == 0 ? '\n' : text[at - 1];
   const bool sentence_start = previous == '.' || previous == '!' || previous == '?' || previous == '\n' ||
                               previous == '\r' || previous == ':' || previous == '"';
-  return !sentence_start && could_be_name(text, lists, before);
+  return !sentence_start && could_be_name(text, lists, before) &&
+         !after_article(text, word_before(text, before.begin), before);
 }
 
 // Mentions of `known` family names among the words that begin in [from, to),
@@ -625,13 +638,7 @@ std::optional<Candidate> unlisted_given_name_at(std::string_view text, const Nam
       word.find('-') != std::string_view::npos || ends_in_noun(lists, word)) {
     return std::nullopt;
   }
-  if (before && blank_gap(text, before->end, first.begin) && !before->starts_upper) {
-    const std::string_view b = before->in(text);
-    for (const std::string_view article : {"der", "die", "das", "den", "dem", "des", "ein", "eine", "einer", "einem",
-                                           "einen", "the", "a", "an"}) {
-      if (b == article) return std::nullopt;
-    }
-  }
+  if (after_article(text, before, first)) return std::nullopt;
   return person(first.begin, family->end, 0.7);
 }
 

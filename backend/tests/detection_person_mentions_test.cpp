@@ -204,6 +204,16 @@ TEST(DetectionPersonMentions, AFamilyNameOfAPersonFoundIsFoundAloneListedOrNot) 
   });
   // Without the whole name the unknown word stays a word.
   expect_people({{"Later Quastenberg sent the file.", {}}});
+  // A given name right before the family name alone is the person's; a word
+  // no list knows only where no sentence, article or date says otherwise.
+  expect_people({
+      {"Hildegard Quastenberg schrieb, und Jasper Quastenberg antwortete.",
+       {"Hildegard Quastenberg", "Jasper Quastenberg"}},
+      {"Hildegard Quastenberg schrieb. Heute Quastenberg, morgen Quastenberg Consulting.",
+       {"Hildegard Quastenberg", "Quastenberg", "Quastenberg"}},
+      {"Hildegard Quastenberg schrieb, dass die Okko Quastenberg lobten.", {"Hildegard Quastenberg"}},
+      {"Hildegard Quastenberg schrieb am Mon Quastenberg 4.", {"Hildegard Quastenberg"}},
+  });
 }
 
 TEST(DetectionPersonMentions, ASingleNameAfterAGreetingOrAnIntroduction) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 #include <string>
 #include <vector>
@@ -336,6 +337,59 @@ TEST(OfficeExport, EveryAttributeIsSearchedForEveryPartOfAName) {
     }
     const ExportQuality quality = check_export(source, ExportFormat::Docx, file);
     EXPECT_TRUE(quality.verified()) << quality.unresolved_surfaces.size();
+  }
+}
+
+// A font's name names the font a reader's machine looks up: a given name
+// that stands in it ("Roman" of "Times New Roman") leaves it and its family
+// keyword ("roman") alone, and the export is verified; a font named after a
+// person's family name is renamed in the font table and in every run that
+// uses it alike.
+TEST(OfficeExport, AFontIsRenamedOnlyWhereItHoldsAValueOrAFamilyName) {
+  struct Row {
+    const char* name;
+    const char* person;
+    const char* font;
+    const char* gone;  // lower case; empty: the font keeps its name
+  };
+  const std::vector<Row> rows = {
+      {"a given name inside a common font", "Roman Keller", "Times New Roman", ""},
+      {"a given name as a whole font", "Georgia Lindqvist", "Georgia", ""},
+      {"a font after the family name", "Ottilie Grotefend", "Grotefend Antiqua", "grotefend"},
+      {"a font holding the whole name", "Roman Keller", "RomanKeller Script", "keller"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string font = row.font;
+    testing::ZipEntries entries = docx_letter();
+    entries[1].second = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " + std::string(kW) +
+                        "><w:body><w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + font + "\" w:hAnsi=\"" + font +
+                        "\"/></w:rPr><w:t>Frau " + row.person + " ruft an.</w:t></w:r></w:p></w:body></w:document>";
+    entries.push_back({"word/fontTable.xml", "<?xml version=\"1.0\"?><w:fonts " + std::string(kW) + "><w:font w:name=\"" +
+                                                 font + "\"><w:altName w:val=\"" + font +
+                                                 "\"/><w:family w:val=\"roman\"/></w:font></w:fonts>"});
+    const Fixture f = fixture_of(entries, "brief.docx", {{row.person, "[PERSON_1]"}});
+    ExportSource source = f.source(kDocxMime);
+    for (Replacement& r : source.replacements) r.pii_type = "PERSON";
+
+    const ExportedFile file = export_document(source, ExportFormat::Docx);
+    pugi::xml_document table;
+    table.load_string(zip_entry(file.bytes, "word/fontTable.xml").c_str());
+    pugi::xml_document document;
+    document.load_string(zip_entry(file.bytes, "word/document.xml").c_str());
+    const std::string defined = table.select_node("//w:font").node().attribute("w:name").value();
+    const std::string used = document.select_node("//w:rFonts").node().attribute("w:ascii").value();
+    EXPECT_EQ(used, defined);
+    EXPECT_EQ(table.select_node("//w:altName").node().attribute("w:val").value(), defined);
+    EXPECT_STREQ(table.select_node("//w:family").node().attribute("w:val").value(), "roman");
+    if (*row.gone) {
+      EXPECT_EQ(lowered(defined).find(row.gone), std::string::npos) << defined;
+    } else {
+      EXPECT_EQ(defined, font);
+    }
+    EXPECT_EQ(reread(file.bytes, "out.docx"), f.anonymized_text);
+    const ExportQuality quality = check_export(source, ExportFormat::Docx, file);
+    EXPECT_TRUE(quality.verified()) << nlohmann::json(quality.unresolved_surfaces).dump();
   }
 }
 

@@ -200,11 +200,13 @@ TEST(DetectionNameForms, AnArticleIsAParticleOnlyAfterAParticle) {
       {"Mark den Termin im Kalender vor.", {}},
   });
   // After a given name and a particle of another language the next word goes
-  // on that name and opens none: an event's or a house's name is no person.
+  // on that name and opens none, and after a given name that is a common word
+  // the particles lead to the family name: an event's name is no person.
   expect_people({
       {"Das Rock de Luxe Konzert beginnt um acht.", {}},
       {"Die Soul de Luxe Gala war voll.", {}},
       {"Beim Jazz de Luxe Abend tanzen alle.", {}},
+      {"Die Gala de Luxe Nacht war voll.", {}},
       {"Frau Marie de la Cruz und Anna van Dijk kommen.", {"Marie de la Cruz", "Anna van Dijk"}},
   });
 }

@@ -956,9 +956,16 @@ std::optional<Candidate> listed_person_at(std::string_view text, const NameLists
       bool particle = false;
       bool middle_ok = true;
       for (std::size_t i = 1; i < last && middle_ok; ++i) {
-        if (particle_in_name(text, words, i)) particle = true;
-        else middle_ok = is_initial(text, words[i]) ||
-                         (name_shaped(text, words[i]) && given_mark(lists, words[i].in(text)) != Mark::none);
+        if (particle_in_name(text, words, i)) {
+          particle = true;
+        } else {
+          // "Gala de Luxe Nacht": after a given name that is a common word
+          // too, the particles lead to the family name, not to more given
+          // names ("Maria de Lourdes Silva" has a given name of its own).
+          middle_ok = (is_initial(text, words[i]) ||
+                       (name_shaped(text, words[i]) && given_mark(lists, words[i].in(text)) != Mark::none)) &&
+                      (!particle || given == Mark::plain);
+        }
       }
       if (!middle_ok) continue;
       const double confidence = full_name_confidence(text, lists, given, words[last], particle, cue);

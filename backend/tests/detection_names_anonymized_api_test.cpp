@@ -64,6 +64,8 @@ TEST_F(DetectionNamesAnonymizedApi, EveryFormOfOnePersonTakesOnePlaceholder) {
       {"Dear Ms Cordelia Fairweather,\nMs Fairweather confirmed. C. Fairweather signed.",
        "Dear Ms [PERSON_1],\nMs [PERSON_1] confirmed. [PERSON_1] signed."},
       {"Autoren: J.P. Wexford und J. P. Wexford.", "Autoren: [PERSON_1] und [PERSON_1]."},
+      {"Hedwig Sommer schrieb uns. Frau Sommers Antrag liegt vor.",
+       "[PERSON_1] schrieb uns. Frau [PERSON_1]s Antrag liegt vor."},
   });
 }
 

@@ -48,8 +48,11 @@ TEST(DetectionPersonMentions, ASalutationTakesNoWordThatIsNoPartOfTheName) {
       // The genitive "s" stays outside, so the name is the one written alone.
       {"Maria Schröder ist da. Frau Schröders Teamleiter ruft an.", {"Maria Schröder", "Schröder"}},
       {"Frau Schröders Teamleiter ruft an.", {"Schröder"}},
-      // A family name that ends in "s" keeps it.
+      // A family name that ends in "s" keeps it; the genitive of a person
+      // named whole before a noun does not, though the lists know the form.
       {"Herr Peters Anfang Mai", {"Peters"}},
+      {"Hedwig Sommer schrieb. Frau Sommers Antrag liegt vor.", {"Hedwig Sommer", "Sommer"}},
+      {"Hedwig Sommer schrieb. Frau Sommers kommt morgen.", {"Hedwig Sommer", "Sommers"}},
   });
 }
 

@@ -393,6 +393,42 @@ TEST(OfficeExport, AFontIsRenamedOnlyWhereItHoldsAValueOrAFamilyName) {
   }
 }
 
+// The same in an OpenDocument text: its font faces, the styles that name
+// them and their generic family keep their names beside a given name.
+TEST(OfficeExport, AnOdtFontKeepsItsNameBesideAGivenName) {
+  const std::string ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"";
+  const std::string fonts =
+      "<office:font-face-decls><style:font-face style:name=\"Times New Roman\" svg:font-family=\"&apos;Times New "
+      "Roman&apos;\" style:font-family-generic=\"roman\"/></office:font-face-decls>";
+  const testing::ZipEntries entries = {
+      {"mimetype", kOdtMime},
+      {"content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + ns + ">" + fonts +
+                          "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\">"
+                          "<style:text-properties style:font-name=\"Times New Roman\"/></style:style>"
+                          "</office:automatic-styles><office:body><office:text><text:p text:style-name=\"P1\">"
+                          "Herr Roman Keller ruft an.</text:p></office:text></office:body></office:document-content>"},
+  };
+  const Fixture f = fixture_of(entries, "brief.odt", {{"Roman Keller", "[PERSON_1]"}});
+  ExportSource source = f.source(kOdtMime);
+  for (Replacement& r : source.replacements) r.pii_type = "PERSON";
+  const ExportedFile file = export_document(source, ExportFormat::Odt);
+  const std::string content = zip_entry(file.bytes, "content.xml");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(content.c_str()));
+  const pugi::xml_node face = doc.select_node("//style:font-face").node();
+  EXPECT_STREQ(face.attribute("style:name").value(), "Times New Roman");
+  EXPECT_STREQ(face.attribute("svg:font-family").value(), "'Times New Roman'");
+  EXPECT_STREQ(face.attribute("style:font-family-generic").value(), "roman");
+  EXPECT_STREQ(doc.select_node("//style:text-properties").node().attribute("style:font-name").value(), "Times New Roman");
+  EXPECT_EQ(content.find("Keller"), std::string::npos);
+  const ExportQuality quality = check_export(source, ExportFormat::Odt, file);
+  EXPECT_TRUE(quality.verified()) << nlohmann::json(quality.unresolved_surfaces).dump();
+}
+
 TEST(OfficeExport, BookmarkAndAnchorNamesLoseEveryPartOfAPersonsName) {
   const std::string ns_w = std::string(kW);
   const std::string docx_body =

@@ -1231,13 +1231,19 @@ void trim_genitives(std::string_view text, const NameLists& lists, std::vector<C
     if (word.size() < 4 || word.back() != 's') continue;
     const char before_s = word[word.size() - 2];
     if (before_s == 's' || before_s == 'x' || before_s == 'z') continue;
-    if (lists.family(word) != Mark::none || lists.given(word) != Mark::none) continue;
     const std::string_view stem = word.substr(0, word.size() - 1);
     if (lists.family(stem) == Mark::none && !names.contains(stem)) continue;
     // A genitive stands before the noun it qualifies: "Frau Schröders Teamleiter".
     WordCursor ahead(text, last->end);
     const std::optional<Word> next = ahead.next();
     if (!next || !blank_gap(text, last->end, next->begin)) continue;
+    // A word the lists know as a name of its own ("Sommers") is the genitive
+    // only of a person the text names whole and before a noun: "Hedwig
+    // Sommer ... Frau Sommers Antrag".
+    if ((lists.family(word) != Mark::none || lists.given(word) != Mark::none) &&
+        (!names.contains(stem) || !next->capitalised())) {
+      continue;
+    }
     --candidate.span.end;
   }
 }

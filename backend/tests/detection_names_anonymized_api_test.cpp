@@ -24,7 +24,8 @@ class DetectionNamesAnonymizedApi : public DocumentsApi {
  protected:
   // The text anonymized with every finding of its own project confirmed.
   std::string anonymized(const std::string& text) {
-    const std::string project = body_of(post("/api/projects", {{"name", "Akte " + std::to_string(++projects_)}}), 201)["id"];
+    const std::string project =
+        body_of(post("/api/projects", {{"name", "Akte " + std::to_string(++projects_)}}), 201)["id"];
     const std::string id = body_of(post("/api/documents/paste", {{"text", text}, {"project_id", project}}), 201)["id"];
     httplib::Client client = server_.client();
     EXPECT_EQ(stream_request(client, "POST", "/api/documents/" + id + "/detect", auth_).status, 200);

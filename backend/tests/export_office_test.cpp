@@ -361,10 +361,11 @@ TEST(OfficeExport, AFontIsRenamedOnlyWhereItHoldsAValueOrAFamilyName) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string font = row.font;
-    testing::ZipEntries entries = docx_letter();
-    entries[1].second = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " + std::string(kW) +
-                        "><w:body><w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + font + "\" w:hAnsi=\"" + font +
-                        "\"/></w:rPr><w:t>Frau " + row.person + " ruft an.</w:t></w:r></w:p></w:body></w:document>";
+    testing::ZipEntries entries = {docx_letter().front()};
+    entries.push_back({"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " +
+                                                std::string(kW) + "><w:body><w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + font +
+                                                "\" w:hAnsi=\"" + font + "\"/></w:rPr><w:t>Frau " + row.person +
+                                                " ruft an.</w:t></w:r></w:p></w:body></w:document>"});
     entries.push_back({"word/fontTable.xml", "<?xml version=\"1.0\"?><w:fonts " + std::string(kW) + "><w:font w:name=\"" +
                                                  font + "\"><w:altName w:val=\"" + font +
                                                  "\"/><w:family w:val=\"roman\"/></w:font></w:fonts>"});
@@ -423,7 +424,8 @@ TEST(OfficeExport, AnOdtFontKeepsItsNameBesideAGivenName) {
   EXPECT_STREQ(face.attribute("style:name").value(), "Times New Roman");
   EXPECT_STREQ(face.attribute("svg:font-family").value(), "'Times New Roman'");
   EXPECT_STREQ(face.attribute("style:font-family-generic").value(), "roman");
-  EXPECT_STREQ(doc.select_node("//style:text-properties").node().attribute("style:font-name").value(), "Times New Roman");
+  EXPECT_STREQ(doc.select_node("//style:text-properties").node().attribute("style:font-name").value(),
+               "Times New Roman");
   EXPECT_EQ(content.find("Keller"), std::string::npos);
   const ExportQuality quality = check_export(source, ExportFormat::Odt, file);
   EXPECT_TRUE(quality.verified()) << nlohmann::json(quality.unresolved_surfaces).dump();

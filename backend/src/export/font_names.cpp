@@ -24,7 +24,9 @@ bool names_a_font(const pugi::xml_node& element, const pugi::xml_attribute& attr
   const std::string_view attr = font_local_part(attribute.name());
   const std::string_view elem = font_local_part(element.name());
   if (elem == "rFonts") return !attr.ends_with("Theme") && attr != "hint";
-  if (attr == "val") return (elem == "altName" || elem == "family") && font_local_part(element.parent().name()) == "font";
+  if (attr == "val") {
+    return (elem == "altName" || elem == "family") && font_local_part(element.parent().name()) == "font";
+  }
   if (attr == "name") return elem == "font" || elem == "font-face";
   if (elem == "sym" && attr == "font") return true;
   return attr.starts_with("font-name") || attr.starts_with("font-family");

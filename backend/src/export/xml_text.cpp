@@ -475,7 +475,7 @@ std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::ve
     std::vector<ByteSpan> spans = (font ? font_matcher : matcher).find(attribute.value());
     // A style or font name and every reference to it get the same new name,
     // one a name may hold.
-    if (names_a_style(element, attribute)) {
+    if (font || names_a_style(element, attribute)) {
       for (ByteSpan& span : spans) span.placeholder = bare_placeholder(span.placeholder);
     }
     count += replace_in_attribute(attribute, spans);

@@ -317,8 +317,8 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
     }
     const Mark learnt = word->end > holding && word->capitalised() ? known.find(w) : Mark::none;
     // "sowie Jasper Wexford": a given name before the mention is the person's.
-    const bool given_before =
-        learnt != Mark::none && before && before->begin >= reach && given_name_before(text, lists, *before, *word, learnt == Mark::plain);
+    const bool given_before = learnt != Mark::none && before && before->begin >= reach &&
+                              given_name_before(text, lists, *before, *word, learnt == Mark::plain);
     if (learnt != Mark::none &&
         (given_before ? !area_follows(text, word->end) : !part_of_other_name(text, lists, before, *word))) {
       // A name that is also a place or a common word ("Rheine", "Kammer")

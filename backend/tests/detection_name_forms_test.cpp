@@ -199,14 +199,16 @@ TEST(DetectionNameForms, AnArticleIsAParticleOnlyAfterAParticle) {
       {"Er nahm Paul von der Verwaltung mit.", {}},
       {"Mark den Termin im Kalender vor.", {}},
   });
-  // After a given name and a particle of another language the next word goes
-  // on that name and opens none, and after a given name that is a common word
-  // the particles lead to the family name: an event's name is no person.
+  // After a capitalised word and a particle of another language the next
+  // word goes on what that word opens and opens no name, and after a given
+  // name that is a common word the particles lead to the family name: an
+  // event's or a place's name is no person.
   expect_people({
       {"Das Rock de Luxe Konzert beginnt um acht.", {}},
       {"Die Soul de Luxe Gala war voll.", {}},
       {"Beim Jazz de Luxe Abend tanzen alle.", {}},
       {"Die Gala de Luxe Nacht war voll.", {}},
+      {"Im Salon de Luxe Keller tanzen alle.", {}},
       {"Frau Marie de la Cruz und Anna van Dijk kommen.", {"Marie de la Cruz", "Anna van Dijk"}},
   });
 }

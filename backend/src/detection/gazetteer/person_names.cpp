@@ -98,13 +98,12 @@ bool particle_in_name(std::string_view text, const std::array<Word, kMaxNameWord
   return i >= 2 && is_particle(text, words[i - 1]) && !is_article_particle(words[i - 1].in(text));
 }
 
-// "Rock de Luxe Konzert", "Jazz de Ville": the word after a given name and a
-// particle that is no German or English word goes on the name that the given
-// name opens, so no name starts with it ("Luxe Konzert"). "von", "zu", "da",
-// "du" and the articles are words of their own before a name as well ("der
-// Brief von Hans Meier").
-bool after_name_particle(std::string_view text, const NameLists& lists, const std::optional<Word>& before,
-                         const Word& first) {
+// "Rock de Luxe Konzert", "Swing de Luxe Matinee": the word after a
+// capitalised word and a particle that is no German or English word goes on
+// the name that the capitalised word opens, so no name starts with it ("Luxe
+// Konzert"). "von", "zu", "da", "du" and the articles are words of their own
+// before a name as well ("der Brief von Hans Meier").
+bool after_name_particle(std::string_view text, const std::optional<Word>& before, const Word& first) {
   if (!before || before->starts_upper || !blank_gap(text, before->end, first.begin)) return false;
   static constexpr std::string_view kForeignParticles[] = {"de", "di", "del", "della", "dos", "la", "le", "ten", "ter",
                                                            "op", "van"};
@@ -112,8 +111,7 @@ bool after_name_particle(std::string_view text, const NameLists& lists, const st
   if (std::find(std::begin(kForeignParticles), std::end(kForeignParticles), particle) == std::end(kForeignParticles))
     return false;
   const std::optional<Word> opener = word_before(text, before->begin);
-  return opener && opener->capitalised() && blank_gap(text, opener->end, before->begin) &&
-         given_mark(lists, opener->in(text)) != Mark::none;
+  return opener && opener->capitalised() && blank_gap(text, opener->end, before->begin);
 }
 
 // A word no list may know that can be part of a name where the context says
@@ -885,7 +883,7 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
     return std::nullopt;
   }
   if (!first.capitalised()) return capital_speaker_at(text, lists, first);
-  if (after_name_particle(text, lists, before, first)) return std::nullopt;
+  if (after_name_particle(text, before, first)) return std::nullopt;
   if (auto family_first = family_first_at(text, lists, first, before)) return family_first;
   const NameCue cue = cue_before(text, lists, before, first);
   std::optional<Candidate> found = person_after_cue(text, lists, first, before, cue);

@@ -199,6 +199,18 @@ TEST(DetectionNameForms, AnArticleIsAParticleOnlyAfterAParticle) {
       {"Er nahm Paul von der Verwaltung mit.", {}},
       {"Mark den Termin im Kalender vor.", {}},
   });
+  // After a capitalised word and a particle of another language the next
+  // word goes on what that word opens and opens no name, and after a given
+  // name that is a common word the particles lead to the family name: an
+  // event's or a place's name is no person.
+  expect_people({
+      {"Das Rock de Luxe Konzert beginnt um acht.", {}},
+      {"Die Soul de Luxe Gala war voll.", {}},
+      {"Beim Jazz de Luxe Abend tanzen alle.", {}},
+      {"Die Gala de Luxe Nacht war voll.", {}},
+      {"Im Salon de Luxe Keller tanzen alle.", {}},
+      {"Frau Marie de la Cruz und Anna van Dijk kommen.", {"Marie de la Cruz", "Anna van Dijk"}},
+  });
 }
 
 // The whole name: a word no list knows before a family name the lists know,
@@ -208,6 +220,8 @@ TEST(DetectionNameForms, AnUnlistedGivenNameAndAMonthAsFamilyNameStayWithThePers
       {"Okko Albers beginnt am Montag.", "[PERSON] beginnt am Montag."},
       {"Frau Greta Mai hat den Vertrag gelesen.", "Frau [PERSON] hat den Vertrag gelesen."},
       {"Herr Hinnerk März unterschreibt morgen.", "Herr [PERSON] unterschreibt morgen."},
+      // A given name the lists hold as a family name only.
+      {"Herr Behrend März kommt morgen.", "Herr [PERSON] kommt morgen."},
       // A compound of a noun, an article, a month with a date: none.
       {"Sanitärtechnik Albers beginnt am Montag.", "Sanitärtechnik Albers beginnt am Montag."},
       {"Wir sahen, dass die Okko Albers lobten.", "Wir sahen, dass die Okko Albers lobten."},
@@ -224,6 +238,29 @@ TEST(DetectionNameForms, ATownAfterAnUnlistedGivenNameIsTheFamilyName) {
       // The town where it names the town stays a place.
       {"Sehr geehrte Frau Elske Lingen,\nunser Büro in Lingen ist offen.",
        "Sehr geehrte Frau [PERSON],\nunser Büro in [LOCATION] ist offen."},
+  });
+}
+
+// A greeting line names one person from its greeting (and salutation) to its
+// comma: a town, a month or a common word at the end is the family name, a
+// given name the lists hold as a family name only is the given name. A group
+// or an office greeted is no one.
+TEST(DetectionNameForms, AGreetingLineNamesOnePersonToItsComma) {
+  expect_masked({
+      {"Sehr geehrter Herr Behrend Leer,\nwir danken.", "Sehr geehrter Herr [PERSON],\nwir danken."},
+      {"Sehr geehrte Frau Dr. Meinke Leer,", "Sehr geehrte Frau Dr. [PERSON],"},
+      {"Guten Tag Okko Lingen,\nbitte melden.", "Guten Tag [PERSON],\nbitte melden."},
+      {"Moin Harm Leer!", "Moin [PERSON]!"},
+      {"Dear Mr Hilko Juni,", "Dear Mr [PERSON],"},
+      {"Dear Alderman Fothergill,", "Dear Alderman [PERSON],"},
+      {"Liebe Anna Brakel, lieber Ove Brakel,", "Liebe [PERSON], lieber [PERSON],"},
+  });
+  expect_people({
+      {"Dear Valued Customer,", {}},
+      {"Hallo Team Nord,", {}},
+      {"Liebe Kolleginnen und Kollegen,", {}},
+      {"Dear Customer Service Team,", {}},
+      {"Sehr geehrte Damen und Herren,", {}},
   });
 }
 

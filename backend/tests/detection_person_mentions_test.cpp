@@ -48,8 +48,11 @@ TEST(DetectionPersonMentions, ASalutationTakesNoWordThatIsNoPartOfTheName) {
       // The genitive "s" stays outside, so the name is the one written alone.
       {"Maria Schröder ist da. Frau Schröders Teamleiter ruft an.", {"Maria Schröder", "Schröder"}},
       {"Frau Schröders Teamleiter ruft an.", {"Schröder"}},
-      // A family name that ends in "s" keeps it.
+      // A family name that ends in "s" keeps it; the genitive of a person
+      // named whole before a noun does not, though the lists know the form.
       {"Herr Peters Anfang Mai", {"Peters"}},
+      {"Hedwig Sommer schrieb. Frau Sommers Antrag liegt vor.", {"Hedwig Sommer", "Sommer"}},
+      {"Hedwig Sommer schrieb. Frau Sommers kommt morgen.", {"Hedwig Sommer", "Sommers"}},
   });
 }
 
@@ -204,6 +207,16 @@ TEST(DetectionPersonMentions, AFamilyNameOfAPersonFoundIsFoundAloneListedOrNot) 
   });
   // Without the whole name the unknown word stays a word.
   expect_people({{"Later Quastenberg sent the file.", {}}});
+  // A given name right before the family name alone is the person's; a word
+  // no list knows only where no sentence, article or date says otherwise.
+  expect_people({
+      {"Hildegard Quastenberg schrieb, und Jasper Quastenberg antwortete.",
+       {"Hildegard Quastenberg", "Jasper Quastenberg"}},
+      {"Hildegard Quastenberg schrieb. Heute Quastenberg, morgen Quastenberg Consulting.",
+       {"Hildegard Quastenberg", "Quastenberg", "Quastenberg"}},
+      {"Hildegard Quastenberg schrieb, dass die Okko Quastenberg lobten.", {"Hildegard Quastenberg"}},
+      {"Hildegard Quastenberg schrieb am Mon Quastenberg 4.", {"Hildegard Quastenberg"}},
+  });
 }
 
 TEST(DetectionPersonMentions, ASingleNameAfterAGreetingOrAnIntroduction) {

@@ -161,24 +161,49 @@ TEST_F(DetectionProjectPeopleApi, AProjectOfOneLetterFindsWhatTheDetectorAloneFi
   EXPECT_EQ(over_api(), alone);
 }
 
-// A family name that is also a noun, kept in one letter, names its person in
-// the next only where a cue says so: detection and anonymization leave the
-// noun alone.
+// A family name that is also a noun, a season or a place, kept in one
+// letter, names its person in the next only where a cue says so: detection
+// and anonymization leave the word alone.
 TEST_F(DetectionProjectPeopleApi, AKeptNameThatIsANounLeavesTheNounAlone) {
-  const std::string project = create_project("Akte Kammer");
-  const auto review = [&](const std::string& text) {
-    const std::string id = paste_into(project, text);
-    const auto found = detect(id);
-    body_of(post("/api/documents/" + id + "/detections/bulk-update", {{"action", "confirm_all"}}), 200);
-    return std::pair{surfaces(found),
-                     body_of(post("/api/documents/" + id + "/anonymize", Json::object()), 200)["anonymized_text"]
-                         .get<std::string>()};
+  struct Row {
+    std::string first;
+    People first_people;
+    std::string second;
+    People second_people;
+    std::string second_anonymized;
   };
-  const auto first = review("Sehr geehrte Frau Ute Kammer,\nwir bestätigen den Eingang Ihres Schreibens.");
-  EXPECT_EQ(first.first, People{"Ute Kammer"});
-  const auto second = review("Frau Kammer rief am Freitag an.\nDie Kammer hat am Montag verhandelt.");
-  EXPECT_EQ(second.first, People{"Kammer"});
-  EXPECT_EQ(second.second, "Frau [PERSON_1] rief am Freitag an.\nDie Kammer hat am Montag verhandelt.");
+  const std::vector<Row> rows = {
+      {"Sehr geehrte Frau Ute Kammer,\nwir bestätigen den Eingang Ihres Schreibens.", {"Ute Kammer"},
+       "Frau Kammer rief am Freitag an.\nDie Kammer hat am Montag verhandelt.", {"Kammer"},
+       "Frau [PERSON_1] rief am Freitag an.\nDie Kammer hat am Montag verhandelt."},
+      {"Sehr geehrte Frau Hedwig Sommer,\nvielen Dank für Ihr Schreiben.", {"Hedwig Sommer"},
+       "Im Sommer bleibt die Praxis zu. Frau Sommer wurde informiert. Der Sommer war heiß.", {"Sommer"},
+       "Im Sommer bleibt die Praxis zu. Frau [PERSON_1] wurde informiert. Der Sommer war heiß."},
+      {"Dear Mr Cedric Hunter,\nthank you for your letter.", {"Cedric Hunter"},
+       "The hunter crossed the field. Mr Hunter called later.", {"Hunter"},
+       "The hunter crossed the field. Mr [PERSON_1] called later."},
+      {"Sehr geehrter Herr Malte Bremen,\nvielen Dank.", {"Malte Bremen"},
+       "Herr Bremen kommt mit nach Bremen.", {"Bremen"},
+       "Herr [PERSON_1] kommt mit nach [LOCATION_1]."},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.first);
+    const std::string project = create_project("Akte " + std::to_string(i + 1));
+    const auto review = [&](const std::string& text) {
+      const std::string id = paste_into(project, text);
+      const auto found = detect(id);
+      body_of(post("/api/documents/" + id + "/detections/bulk-update", {{"action", "confirm_all"}}), 200);
+      return std::pair{surfaces(found),
+                       body_of(post("/api/documents/" + id + "/anonymize", Json::object()), 200)["anonymized_text"]
+                           .get<std::string>()};
+    };
+    const auto first = review(row.first);
+    EXPECT_EQ(first.first, row.first_people);
+    const auto second = review(row.second);
+    EXPECT_EQ(second.first, row.second_people);
+    EXPECT_EQ(second.second, row.second_anonymized);
+  }
 }
 
 TEST_F(DetectionProjectPeopleApi, ANameTheUserAddedByHandIsFoundWholeInTheOtherLetters) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 #include <string>
 #include <vector>
@@ -337,6 +338,97 @@ TEST(OfficeExport, EveryAttributeIsSearchedForEveryPartOfAName) {
     const ExportQuality quality = check_export(source, ExportFormat::Docx, file);
     EXPECT_TRUE(quality.verified()) << quality.unresolved_surfaces.size();
   }
+}
+
+// A font's name names the font a reader's machine looks up: a given name
+// that stands in it ("Roman" of "Times New Roman") leaves it and its family
+// keyword ("roman") alone, and the export is verified; a font named after a
+// person's family name is renamed in the font table and in every run that
+// uses it alike.
+TEST(OfficeExport, AFontIsRenamedOnlyWhereItHoldsAValueOrAFamilyName) {
+  struct Row {
+    const char* name;
+    const char* person;
+    const char* font;
+    const char* gone;  // lower case; empty: the font keeps its name
+  };
+  const std::vector<Row> rows = {
+      {"a given name inside a common font", "Roman Keller", "Times New Roman", ""},
+      {"a given name as a whole font", "Georgia Lindqvist", "Georgia", ""},
+      {"a font after the family name", "Ottilie Grotefend", "Grotefend Antiqua", "grotefend"},
+      {"a font holding the whole name", "Roman Keller", "RomanKeller Script", "keller"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string font = row.font;
+    testing::ZipEntries entries = {docx_letter().front()};
+    entries.push_back({"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " +
+                                                std::string(kW) + "><w:body><w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + font +
+                                                "\" w:hAnsi=\"" + font + "\"/></w:rPr><w:t>Frau " + row.person +
+                                                " ruft an.</w:t></w:r></w:p></w:body></w:document>"});
+    entries.push_back({"word/fontTable.xml", "<?xml version=\"1.0\"?><w:fonts " + std::string(kW) + "><w:font w:name=\"" +
+                                                 font + "\"><w:altName w:val=\"" + font +
+                                                 "\"/><w:family w:val=\"roman\"/></w:font></w:fonts>"});
+    const Fixture f = fixture_of(entries, "brief.docx", {{row.person, "[PERSON_1]"}});
+    ExportSource source = f.source(kDocxMime);
+    for (Replacement& r : source.replacements) r.pii_type = "PERSON";
+
+    const ExportedFile file = export_document(source, ExportFormat::Docx);
+    pugi::xml_document table;
+    table.load_string(zip_entry(file.bytes, "word/fontTable.xml").c_str());
+    pugi::xml_document document;
+    document.load_string(zip_entry(file.bytes, "word/document.xml").c_str());
+    const std::string defined = table.select_node("//w:font").node().attribute("w:name").value();
+    const std::string used = document.select_node("//w:rFonts").node().attribute("w:ascii").value();
+    EXPECT_EQ(used, defined);
+    EXPECT_EQ(table.select_node("//w:altName").node().attribute("w:val").value(), defined);
+    EXPECT_STREQ(table.select_node("//w:family").node().attribute("w:val").value(), "roman");
+    if (*row.gone) {
+      EXPECT_EQ(lowered(defined).find(row.gone), std::string::npos) << defined;
+    } else {
+      EXPECT_EQ(defined, font);
+    }
+    EXPECT_EQ(reread(file.bytes, "out.docx"), f.anonymized_text);
+    const ExportQuality quality = check_export(source, ExportFormat::Docx, file);
+    EXPECT_TRUE(quality.verified()) << nlohmann::json(quality.unresolved_surfaces).dump();
+  }
+}
+
+// The same in an OpenDocument text: its font faces, the styles that name
+// them and their generic family keep their names beside a given name.
+TEST(OfficeExport, AnOdtFontKeepsItsNameBesideAGivenName) {
+  const std::string ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"";
+  const std::string fonts =
+      "<office:font-face-decls><style:font-face style:name=\"Times New Roman\" svg:font-family=\"&apos;Times New "
+      "Roman&apos;\" style:font-family-generic=\"roman\"/></office:font-face-decls>";
+  const testing::ZipEntries entries = {
+      {"mimetype", kOdtMime},
+      {"content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + ns + ">" + fonts +
+                          "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\">"
+                          "<style:text-properties style:font-name=\"Times New Roman\"/></style:style>"
+                          "</office:automatic-styles><office:body><office:text><text:p text:style-name=\"P1\">"
+                          "Herr Roman Keller ruft an.</text:p></office:text></office:body></office:document-content>"},
+  };
+  const Fixture f = fixture_of(entries, "brief.odt", {{"Roman Keller", "[PERSON_1]"}});
+  ExportSource source = f.source(kOdtMime);
+  for (Replacement& r : source.replacements) r.pii_type = "PERSON";
+  const ExportedFile file = export_document(source, ExportFormat::Odt);
+  const std::string content = zip_entry(file.bytes, "content.xml");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(content.c_str()));
+  const pugi::xml_node face = doc.select_node("//style:font-face").node();
+  EXPECT_STREQ(face.attribute("style:name").value(), "Times New Roman");
+  EXPECT_STREQ(face.attribute("svg:font-family").value(), "'Times New Roman'");
+  EXPECT_STREQ(face.attribute("style:font-family-generic").value(), "roman");
+  EXPECT_STREQ(doc.select_node("//style:text-properties").node().attribute("style:font-name").value(),
+               "Times New Roman");
+  EXPECT_EQ(content.find("Keller"), std::string::npos);
+  const ExportQuality quality = check_export(source, ExportFormat::Odt, file);
+  EXPECT_TRUE(quality.verified()) << nlohmann::json(quality.unresolved_surfaces).dump();
 }
 
 TEST(OfficeExport, BookmarkAndAnchorNamesLoseEveryPartOfAPersonsName) {

@@ -153,7 +153,7 @@ std::optional<Table> header_row(std::string_view text, std::size_t begin, std::s
     if (line.find(delimiter) == std::string_view::npos) continue;
     const std::vector<Cell> cells = cells_of(text, begin, end, delimiter);
     if (cells.size() < 2) continue;
-    Table table{delimiter, cells.size(), {}};
+    Table table{delimiter, cells.size(), {}, {}};
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const std::string_view header = text.substr(cells[i].begin, cells[i].end - cells[i].begin);
       if (header.size() > 40 || std::count(header.begin(), header.end(), ' ') > 3) return std::nullopt;

@@ -22,7 +22,7 @@ constexpr std::string_view kDocumentNouns[] = {
 }  // namespace
 
 bool is_title_noun(std::string_view word) {
-  if (word.size() < 4 || !(word[0] >= 'A' && word[0] <= 'Z' || static_cast<unsigned char>(word[0]) == 0xC3))
+  if (word.size() < 4 || !((word[0] >= 'A' && word[0] <= 'Z') || static_cast<unsigned char>(word[0]) == 0xC3))
     return false;
   if (is_listed(kDocumentNouns, word)) return true;
   return std::any_of(std::begin(kNounEndings), std::end(kNounEndings), [&](std::string_view ending) {

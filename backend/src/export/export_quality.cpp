@@ -5,6 +5,7 @@
 #include "export/link_targets.hpp"
 #include "export/mail_writer.hpp"
 #include "export/office_writer.hpp"
+#include "export/font_names.hpp"
 #include "export/original_values.hpp"
 #include "export/pdf/pages_with_values.hpp"
 #include "export/raw_parts.hpp"
@@ -75,8 +76,10 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
   originals.insert(originals.end(), source.confirmed_originals.begin(), source.confirmed_originals.end());
   const OriginalValues values(originals);
   const OriginalValues link_values(link_target_values(source));
-  auto flag_if_found = [&](const std::string& part, std::string_view text, bool link_targets = false) {
-    if ((link_targets ? link_values : values).found_in(text)) {
+  const OriginalValues font_values(font_name_values(source));
+  auto flag_if_found = [&](const std::string& part, std::string_view text, bool link_targets = false,
+                           bool font_names = false) {
+    if ((font_names ? font_values : link_targets ? link_values : values).found_in(text)) {
       add_once(quality.warning_codes, kWarnSurfaceRemains);
       add_once(quality.unresolved_surfaces, part);
     }
@@ -123,7 +126,7 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
       add_once(quality.unresolved_surfaces, part);
     }
   }
-  for (const PartText& part : raw.parts) flag_if_found(part.part, part.text, part.link_targets);
+  for (const PartText& part : raw.parts) flag_if_found(part.part, part.text, part.link_targets, part.font_names);
 
   quality.status = quality.unresolved_surfaces.empty() ? kQualityVerified : kQualityUnverified;
   return quality;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "export/entry_names.hpp"
+#include "export/font_names.hpp"
 #include "export/link_targets.hpp"
 #include "export/thumbnails.hpp"
 #include "export/xml_text.hpp"
@@ -282,6 +283,7 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
   // Bookmarks are renamed before anything else reads the names, so that the
   // anchors and field references that name them get the same new names.
   const auto link_surfaces = link_target_surfaces(source);
+  const auto font_surfaces = font_name_surfaces(source);
   BookmarkNames bookmarks(link_surfaces, kind == OfficeKind::Docx ? kWordBookmarkNames : kOpenDocumentBookmarkNames);
   for (const auto& part : mapped.parts) reserve_bookmark_names(part->doc, bookmarks);
   for (const auto& part : mapped.parts) rename_bookmarks(part->doc, bookmarks);
@@ -304,11 +306,12 @@ ExportedFile write_office(const ExportSource& source, OfficeKind kind) {
     replace_surfaces_in_attributes(part->doc, surfaces, nullptr);
     replace_in_link_targets(part->doc, link_surfaces);
     replace_in_bibliography_marks(part->doc, link_surfaces);
-    replace_in_every_attribute(part->doc, link_surfaces);
+    replace_in_every_attribute(part->doc, link_surfaces, &font_surfaces);
     clear_authors(part->doc);
     changed[part->name] = save_xml(part->doc);
   }
-  replace_in_other_parts(package, mapped.part_names(), surfaces, changed, &link_surfaces, &bookmarks, &entries);
+  replace_in_other_parts(package, mapped.part_names(), surfaces, changed, &link_surfaces, &bookmarks, &entries,
+                         &font_surfaces);
   // Embedded objects are named as the written package names them.
   file.unresolved_surfaces = entries.written_names(embedded_entries(package));
   if (!file.unresolved_surfaces.empty()) add_warning(file, kWarnEmbeddedContent);

@@ -59,7 +59,7 @@ void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& ha
                             const std::vector<SurfaceReplacement>& surfaces,
                             std::map<std::string, std::string>& changed,
                             const std::vector<SurfaceReplacement>* link_surfaces, BookmarkNames* bookmarks,
-                            const EntryNames* entries) {
+                            const EntryNames* entries, const std::vector<SurfaceReplacement>* font_surfaces) {
   for (const std::string& name : package.names()) {
     if (!is_other_xml_part(name, handled)) continue;
     const std::string xml = package.read(name);
@@ -81,7 +81,7 @@ void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& ha
     if (link_surfaces) {
       count += replace_in_link_targets(doc, *link_surfaces);
       count += replace_in_bibliography_marks(doc, *link_surfaces);
-      count += replace_in_every_attribute(doc, *link_surfaces);
+      count += replace_in_every_attribute(doc, *link_surfaces, font_surfaces);
     }
     count += replace_in_unshown(doc, unseen);
     count += clear_authors(doc);

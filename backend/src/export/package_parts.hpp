@@ -20,6 +20,9 @@ struct PartText {
   // Link targets (or text that holds them): searched for the parts of
   // people's names too.
   bool link_targets = false;
+  // Fonts' names: searched for the values and people's family names only
+  // (export/font_names.hpp).
+  bool font_names = false;
 };
 
 bool is_xml_entry(const std::string& name);
@@ -35,14 +38,16 @@ std::vector<std::string> embedded_entries(const ZipPackage& package);
 // part of a person's name goes), and link targets, bibliography fields and
 // every other attribute (style and font names with their references) get
 // them; with `entries` references to renamed entries and with `bookmarks`
-// bookmark names and what refers to them are renamed first (xml_text.hpp).
+// bookmark names and what refers to them are renamed first (xml_text.hpp);
+// with `font_surfaces` a font's name gets those (export/font_names.hpp).
 // Parts that changed are added to `changed`. Empty and damaged parts stay as
 // they are.
 void replace_in_other_parts(ZipPackage& package, const std::set<std::string>& handled,
                             const std::vector<SurfaceReplacement>& surfaces,
                             std::map<std::string, std::string>& changed,
                             const std::vector<SurfaceReplacement>* link_surfaces = nullptr,
-                            BookmarkNames* bookmarks = nullptr, const EntryNames* entries = nullptr);
+                            BookmarkNames* bookmarks = nullptr, const EntryNames* entries = nullptr,
+                            const std::vector<SurfaceReplacement>* font_surfaces = nullptr);
 
 // The readable strings of every XML part that is neither in `handled` nor a
 // definition part; the raw bytes of one that cannot be parsed.

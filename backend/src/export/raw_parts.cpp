@@ -7,6 +7,7 @@
 #include <set>
 
 #include "export/export_types.hpp"
+#include "export/font_names.hpp"
 #include "export/link_targets.hpp"
 #include "export/mime_parts.hpp"
 #include "export/text_decoding.hpp"
@@ -52,13 +53,15 @@ std::set<std::string> parts_read_as_text(const std::vector<std::string>& names, 
 
 // Every attribute value of the subtree, ids, style and font names and
 // property names included: a copy there must not pass as verified.
-void add_all_attributes(const pugi::xml_node& node, std::string& out) {
+// Every attribute value of the subtree, fonts' names apart.
+void add_all_attributes(const pugi::xml_node& node, std::string& out, std::string& fonts) {
   for (const pugi::xml_attribute& attribute : node.attributes()) {
-    out += '\n';
-    out += attribute.value();
+    std::string& into = names_a_font(node, attribute) ? fonts : out;
+    into += '\n';
+    into += attribute.value();
   }
   for (const pugi::xml_node& child : node.children()) {
-    if (child.type() == pugi::node_element) add_all_attributes(child, out);
+    if (child.type() == pugi::node_element) add_all_attributes(child, out, fonts);
   }
 }
 
@@ -131,8 +134,10 @@ void read_package(std::string_view bytes, RawParts& out, ExportFormat format) {
       if ((is_markup_entry(name) || content.starts_with("<?xml")) && load_xml(doc, content)) {
         out.parts.push_back({name, readable_strings(doc, nullptr) + "\n" + unshown_strings(doc), unseen});
         std::string attributes;
-        add_all_attributes(doc, attributes);
+        std::string fonts;
+        add_all_attributes(doc, attributes, fonts);
         if (!attributes.empty()) out.parts.push_back({name, std::move(attributes), words});
+        if (!fonts.empty()) out.parts.push_back({name, std::move(fonts), false, words});
       } else if (is_utf8_text(content)) {
         out.parts.push_back({name, std::move(content), unseen});
       } else if (holds_another_file(content)) {

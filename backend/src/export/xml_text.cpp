@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "export/field_references.hpp"
+#include "export/font_names.hpp"
 #include "export/link_targets.hpp"
 
 namespace veskor::backend::exporting {
@@ -463,15 +464,18 @@ bool names_a_style(const pugi::xml_node& element, const pugi::xml_attribute& att
   return elem == "rFonts" && !attr.ends_with("Theme") && attr != "hint";
 }
 
-std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces) {
+std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces,
+                                       const std::vector<SurfaceReplacement>* font_surfaces) {
   std::size_t count = 0;
   const ValueMatcher matcher(link_surfaces);  // folded once for every attribute
+  const ValueMatcher font_matcher(font_surfaces ? *font_surfaces : std::vector<SurfaceReplacement>{});
   visit_every_attribute(root, [&](const pugi::xml_node& element, pugi::xml_attribute& attribute) {
     if (!*attribute.value()) return;
-    std::vector<ByteSpan> spans = matcher.find(attribute.value());
+    const bool font = font_surfaces && names_a_font(element, attribute);
+    std::vector<ByteSpan> spans = (font ? font_matcher : matcher).find(attribute.value());
     // A style or font name and every reference to it get the same new name,
     // one a name may hold.
-    if (names_a_style(element, attribute)) {
+    if (font || names_a_style(element, attribute)) {
       for (ByteSpan& span : spans) span.placeholder = bare_placeholder(span.placeholder);
     }
     count += replace_in_attribute(attribute, spans);

@@ -54,8 +54,10 @@ bool names_a_style(const pugi::xml_node& element, const pugi::xml_attribute& att
 // no reader knows, style and font names) with the link-target surfaces
 // replaced, as the check searches them; a style's or font's name and every
 // reference to it get the placeholder as a name may hold it ("PERSON_1"), so
-// they keep naming one another. Answers how many were replaced.
-std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces);
+// they keep naming one another. A font's name gets `font_surfaces` instead
+// (export/font_names.hpp), where given; answers how many were replaced.
+std::size_t replace_in_every_attribute(const pugi::xml_node& root, const std::vector<SurfaceReplacement>& link_surfaces,
+                                       const std::vector<SurfaceReplacement>* font_surfaces = nullptr);
 
 // The surfaces replaced in the comments and processing instructions of the
 // subtree, which the check reads too; answers how many were replaced.

@@ -49,6 +49,16 @@ std::vector<std::string> person_name_parts(std::string_view surface) {
   return parts;
 }
 
+std::string person_family_name(std::string_view surface) {
+  std::vector<std::string> parts = person_name_parts(surface);
+  if (parts.empty()) return {};
+  const std::size_t comma = surface.find(',');
+  if (comma != std::string_view::npos && !person_name_parts(surface.substr(0, comma)).empty()) {
+    return person_name_parts(surface.substr(0, comma)).back();
+  }
+  return parts.back();
+}
+
 std::vector<std::size_t> case_breaks(std::string_view text) {
   std::vector<std::size_t> breaks;
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return breaks;

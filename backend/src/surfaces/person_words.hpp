@@ -22,6 +22,11 @@ bool is_name_particle(std::string_view folded_word);
 // titles, particles and initials are left out; distinct parts, in order.
 std::vector<std::string> person_name_parts(std::string_view surface);
 
+// The family name of a person's name as written: the part before its comma
+// ("Berg, Anna"), else its last part ("Herr Dr. Anna von Berg" has "Berg");
+// empty when the name has no part of its own.
+std::string person_family_name(std::string_view surface);
+
 // Where a name written without spaces changes from a lower-case letter to an
 // upper-case one ("AnnaZimtschnecke" at 4): byte offsets, in order. Names of
 // bookmarks and anchors join a person's names so.

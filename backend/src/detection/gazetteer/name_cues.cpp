@@ -180,6 +180,18 @@ bool ends_formal_greeting(std::string_view text, const Word& word) {
 
 }  // namespace
 
+GreetingBefore greeting_before(std::string_view text, const NameLists& lists, const Word& first) {
+  std::optional<Word> at = title_before(text, first);
+  for (int step = 0; at && step <= kMostTitles; ++step) {
+    if (ends_greeting(text, *at) || ends_formal_greeting(text, *at)) {
+      return step == 0 ? GreetingBefore::greeting : GreetingBefore::salutation;
+    }
+    if (!in_salutation(text, lists, *at)) return GreetingBefore::none;
+    at = title_before(text, *at);
+  }
+  return GreetingBefore::none;
+}
+
 bool after_greeting_comma(std::string_view text, const Word& first) { return after_comma_of(text, first, true); }
 
 namespace {

@@ -43,6 +43,12 @@ bool in_letter_abbreviation(std::string_view text, const Word& initial);
 // Morgen", "Good morning".
 bool ends_greeting(std::string_view text, const Word& word);
 
+// How a greeting opens the line before `first`: not at all, right before it
+// ("Hallo", "Dear", "Sehr geehrte"), or with a salutation and its titles
+// between ("Liebe Frau", "Sehr geehrter Herr Dr.", "Dear Mr").
+enum class GreetingBefore { none, greeting, salutation };
+GreetingBefore greeting_before(std::string_view text, const NameLists& lists, const Word& first);
+
 // Whether `first` follows the comma after a greeting's addressee: "Jörn" in
 // "Lieber Herr Pahl, Jörn und ich" or "Sehr geehrter Herr Pahl, Jörn und
 // ich", "Rebecca" in "Hi Tim, Rebecca here".

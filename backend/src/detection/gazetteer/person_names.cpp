@@ -98,6 +98,22 @@ bool particle_in_name(std::string_view text, const std::array<Word, kMaxNameWord
   return i >= 2 && is_particle(text, words[i - 1]) && !is_article_particle(words[i - 1].in(text));
 }
 
+// "Rock de Luxe Konzert", "Swing de Luxe Matinee": the word after a
+// capitalised word and a particle that is no German or English word goes on
+// the name that the capitalised word opens, so no name starts with it ("Luxe
+// Konzert"). "von", "zu", "da", "du" and the articles are words of their own
+// before a name as well ("der Brief von Hans Meier").
+bool after_name_particle(std::string_view text, const std::optional<Word>& before, const Word& first) {
+  if (!before || before->starts_upper || !blank_gap(text, before->end, first.begin)) return false;
+  static constexpr std::string_view kForeignParticles[] = {"de", "di", "del", "della", "dos", "la", "le", "ten", "ter",
+                                                           "op", "van"};
+  const std::string_view particle = before->in(text);
+  if (std::find(std::begin(kForeignParticles), std::end(kForeignParticles), particle) == std::end(kForeignParticles))
+    return false;
+  const std::optional<Word> opener = word_before(text, before->begin);
+  return opener && opener->capitalised() && blank_gap(text, opener->end, before->begin);
+}
+
 // A word no list may know that can be part of a name where the context says
 // a name stands: name-shaped, no office noun, greeting or abbreviation, and a
 // name of the lists or no common word, German noun or place.
@@ -223,6 +239,42 @@ bool english_street_follows(std::string_view text, std::size_t end) {
   return next && blank_gap(text, end, next->begin) && is_english_street_type(next->in(text));
 }
 
+// Whether an article stands right before `word` ("dass die Okko Albers
+// lobten"): a word no list knows after one is no given name.
+bool after_article(std::string_view text, const std::optional<Word>& before, const Word& word) {
+  if (!before || before->starts_upper || !blank_gap(text, before->end, word.begin)) return false;
+  const std::string_view b = before->in(text);
+  for (const std::string_view article : {"der", "die", "das", "den", "dem", "des", "ein", "eine", "einer", "einem",
+                                         "einen", "the", "a", "an"}) {
+    if (b == article) return true;
+  }
+  return false;
+}
+
+// Whether `before` is the given name of a family name the text names a
+// person by, standing right before it (`family`, no date after it: "Tue Jun
+// 4"): a given name the lists know, or, before a family name that is no word
+// (`plain_name`), a word no list knows at all that starts no sentence
+// ("Hilko Wexford"); no title, office or function word.
+bool given_name_before(std::string_view text, const NameLists& lists, const Word& before, const Word& family,
+                       bool plain_name) {
+  if (!before.capitalised() || !blank_gap(text, before.end, family.begin) || !name_shaped(text, before)) return false;
+  std::size_t after = family.end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  if (after < text.size() && text[after] >= '0' && text[after] <= '9') return false;
+  const std::string_view w = before.in(text);
+  if (lists.role_noun(w) || is_english_office(w) || is_greeting(w) || is_street_word(w)) return false;
+  if (given_mark(lists, w) != Mark::none) return true;
+  if (!plain_name || family_mark(lists, w) != Mark::none || lists.place(w) != Mark::none) return false;
+  std::size_t at = before.begin;
+  while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+  const char previous = at == 0 ? '\n' : text[at - 1];
+  const bool sentence_start = previous == '.' || previous == '!' || previous == '?' || previous == '\n' ||
+                              previous == '\r' || previous == ':' || previous == '"';
+  return !sentence_start && could_be_name(text, lists, before) &&
+         !after_article(text, word_before(text, before.begin), before);
+}
+
 // Mentions of `known` family names among the words that begin in [from, to),
 // both at a blank or a line break (or the text's ends), in text order.
 // `particled` holds the names learnt with particles ("zu Stolberg"), which
@@ -262,11 +314,15 @@ void add_mentions_between(std::string_view text, const NameLists& lists, const W
       genitive = true;
     }
     const Mark learnt = word->end > holding && word->capitalised() ? known.find(w) : Mark::none;
-    if (learnt != Mark::none && !part_of_other_name(text, lists, before, *word)) {
+    // "sowie Jasper Wexford": a given name before the mention is the person's.
+    const bool given_before = learnt != Mark::none && before && before->begin >= reach &&
+                              given_name_before(text, lists, *before, *word, learnt == Mark::plain);
+    if (learnt != Mark::none &&
+        (given_before ? !area_follows(text, word->end) : !part_of_other_name(text, lists, before, *word))) {
       // A name that is also a place or a common word ("Rheine", "Kammer")
       // only where a cue says a person stands there.
-      std::size_t begin = word->begin;
-      if (particled.contains(w)) {
+      std::size_t begin = given_before ? before->begin : word->begin;
+      if (!given_before && particled.contains(w)) {
         std::optional<Word> particle = before;
         for (int k = 0; k < 3 && particle && particle->begin >= reach && is_particle(text, *particle) &&
                         blank_gap(text, particle->end, begin);
@@ -580,13 +636,7 @@ std::optional<Candidate> unlisted_given_name_at(std::string_view text, const Nam
       word.find('-') != std::string_view::npos || ends_in_noun(lists, word)) {
     return std::nullopt;
   }
-  if (before && blank_gap(text, before->end, first.begin) && !before->starts_upper) {
-    const std::string_view b = before->in(text);
-    for (const std::string_view article : {"der", "die", "das", "den", "dem", "des", "ein", "eine", "einer", "einem",
-                                           "einen", "the", "a", "an"}) {
-      if (b == article) return std::nullopt;
-    }
-  }
+  if (after_article(text, before, first)) return std::nullopt;
   return person(first.begin, family->end, 0.7);
 }
 
@@ -603,9 +653,10 @@ std::optional<Candidate> name_after_salutation(std::string_view text, const Name
   }
   if (taken == 1 && town_as_family_name(text, lists, words, count)) taken = 2;
   // "Herr Eilert Mai": a month the lists know as a family name ends the name
-  // of a given name they do not know.
+  // of a given name they do not know, also where they know that given name as
+  // a family name only (many given names of the north are family names too);
+  // a salutation and a family name are never followed by a month alone.
   if (taken == 1 && taken < count && (taken + 1 >= count || !words[taken + 1].starts_upper) &&
-      family_mark(lists, words[0].in(text)) == Mark::none &&
       blank_gap(text, words[taken - 1].end, words[taken].begin) && calendar_family_name(text, lists, words[taken])) {
     ++taken;
   }
@@ -701,9 +752,60 @@ bool in_greeted_names(std::string_view text, const NameLists& lists, const Word&
   return false;
 }
 
+// "Sehr geehrter Herr Wiard Leer,", "Guten Tag Okko Lingen,", "Dear Mr
+// Thaddeus Juni,": the name-shaped words after a greeting (and its salutation
+// and titles) up to the comma, "!" or line end that closes the greeting line
+// are one person's name, also where its last word is a town, a month or a
+// common word. Without a salutation the first word is a name the lists know
+// or one that could be a name, and the last no common word that is neither a
+// family name nor a place ("Dear Valued Customer,").
+std::optional<Candidate> greeting_line_name(std::string_view text, const NameLists& lists,
+                                            const std::array<Word, kMaxNameWords>& words, std::size_t count,
+                                            bool salutation) {
+  constexpr std::size_t kMostNames = 4;
+  auto could_end_name = [&](const Word& word) {
+    const std::string_view w = word.in(text);
+    return word.capitalised() && word.end - word.begin >= 2 && !is_stop_word(w) && !is_title_word(w) &&
+           !is_greeting(w) && !is_greeting_addressee(w) && !is_abbreviation_shaped(w) && !is_street_word(w) &&
+           !is_area_word(w) && !in_salutation(text, lists, word);
+  };
+  if (count < 2 || !could_end_name(words[0]) || is_calendar_word(words[0].in(text))) return std::nullopt;
+  std::size_t last = 0;
+  std::size_t names = 1;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (particle_in_name(text, words, i) && i + 1 < count) continue;
+    if (!blank_gap(text, words[i - 1].end, words[i].begin) || !could_end_name(words[i]) || ++names > kMostNames) {
+      return std::nullopt;
+    }
+    last = i;
+  }
+  if (last == 0) return std::nullopt;
+  std::size_t after = words[last].end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  if (after < text.size() && text[after] != ',' && text[after] != '!' && text[after] != '\n' && text[after] != '\r') {
+    return std::nullopt;
+  }
+  if (!salutation) {
+    const std::string_view head = words[0].in(text);
+    const std::string_view tail = words[last].in(text);
+    if (given_mark(lists, head) == Mark::none && family_mark(lists, head) == Mark::none &&
+        !could_be_name(text, lists, words[0])) {
+      return std::nullopt;
+    }
+    if (lists.common_word(tail) && family_mark(lists, tail) == Mark::none && lists.place(tail) == Mark::none) {
+      return std::nullopt;
+    }
+  }
+  return person(words[0].begin, words[last].end, 0.85);
+}
+
 // A person whose given name (or, after a label or an introduction, whose
 // name) the lists know, starting at `first` with the cue `cue` before it.
 std::optional<Candidate> listed_person_at(std::string_view text, const NameLists& lists, const Word& first,
+                                          const std::optional<Word>& before, NameCue cue);
+
+// A person's name at `first` as the cue before it and the lists make one.
+std::optional<Candidate> person_after_cue(std::string_view text, const NameLists& lists, const Word& first,
                                           const std::optional<Word>& before, NameCue cue);
 
 }  // namespace
@@ -781,8 +883,24 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
     return std::nullopt;
   }
   if (!first.capitalised()) return capital_speaker_at(text, lists, first);
+  if (after_name_particle(text, before, first)) return std::nullopt;
   if (auto family_first = family_first_at(text, lists, first, before)) return family_first;
   const NameCue cue = cue_before(text, lists, before, first);
+  std::optional<Candidate> found = person_after_cue(text, lists, first, before, cue);
+  if (cue != NameCue::greeting && cue != NameCue::salutation) return found;
+  const GreetingBefore greeting = greeting_before(text, lists, first);
+  if (greeting == GreetingBefore::none) return found;
+  std::array<Word, kMaxNameWords> words;
+  const std::size_t count = words_ahead(text, first, words);
+  std::optional<Candidate> whole =
+      greeting_line_name(text, lists, words, count, greeting == GreetingBefore::salutation);
+  return whole && (!found || found->span.end < whole->span.end) ? whole : found;
+}
+
+namespace {
+
+std::optional<Candidate> person_after_cue(std::string_view text, const NameLists& lists, const Word& first,
+                                          const std::optional<Word>& before, NameCue cue) {
   if (first.end + 1 < text.size() && text[first.end] == ',') {
     if (auto inverted = family_name_first(text, lists, first, cue)) return inverted;
   }
@@ -798,8 +916,6 @@ std::optional<Candidate> person_at(std::string_view text, const NameLists& lists
   }
   return listed_person_at(text, lists, first, before, cue);
 }
-
-namespace {
 
 std::optional<Candidate> listed_person_at(std::string_view text, const NameLists& lists, const Word& first,
                                           const std::optional<Word>& before, NameCue cue) {
@@ -838,9 +954,16 @@ std::optional<Candidate> listed_person_at(std::string_view text, const NameLists
       bool particle = false;
       bool middle_ok = true;
       for (std::size_t i = 1; i < last && middle_ok; ++i) {
-        if (particle_in_name(text, words, i)) particle = true;
-        else middle_ok = is_initial(text, words[i]) ||
-                         (name_shaped(text, words[i]) && given_mark(lists, words[i].in(text)) != Mark::none);
+        if (particle_in_name(text, words, i)) {
+          particle = true;
+        } else {
+          // "Gala de Luxe Nacht": after a given name that is a common word
+          // too, the particles lead to the family name, not to more given
+          // names ("Maria de Lourdes Silva" has a given name of its own).
+          middle_ok = (is_initial(text, words[i]) ||
+                       (name_shaped(text, words[i]) && given_mark(lists, words[i].in(text)) != Mark::none)) &&
+                      (!particle || given == Mark::plain);
+        }
       }
       if (!middle_ok) continue;
       const double confidence = full_name_confidence(text, lists, given, words[last], particle, cue);
@@ -1106,13 +1229,19 @@ void trim_genitives(std::string_view text, const NameLists& lists, std::vector<C
     if (word.size() < 4 || word.back() != 's') continue;
     const char before_s = word[word.size() - 2];
     if (before_s == 's' || before_s == 'x' || before_s == 'z') continue;
-    if (lists.family(word) != Mark::none || lists.given(word) != Mark::none) continue;
     const std::string_view stem = word.substr(0, word.size() - 1);
     if (lists.family(stem) == Mark::none && !names.contains(stem)) continue;
     // A genitive stands before the noun it qualifies: "Frau Schröders Teamleiter".
     WordCursor ahead(text, last->end);
     const std::optional<Word> next = ahead.next();
     if (!next || !blank_gap(text, last->end, next->begin)) continue;
+    // A word the lists know as a name of its own ("Sommers") is the genitive
+    // only of a person the text names whole and before a noun: "Hedwig
+    // Sommer ... Frau Sommers Antrag".
+    if ((lists.family(word) != Mark::none || lists.given(word) != Mark::none) &&
+        (!names.contains(stem) || !next->capitalised())) {
+      continue;
+    }
     --candidate.span.end;
   }
 }

@@ -45,7 +45,13 @@ for bin in "${targets[@]}"; do
   name=$(basename "$bin")
   if [[ -e "$scratch/$name.failed" ]]; then
     echo "FAILED: $name"; tail -60 "$scratch/$name.log"
-    for a in "$scratch/$name"-*; do echo "artifact $(basename "$a"): $(head -c 256 "$a" | od -An -c | head -5)"; done
+    # The input whole, so a run elsewhere can be replayed from its log:
+    # base64 -d > input && build-asan/fuzzers/<target> input
+    for a in "$scratch/$name"-*; do
+      echo "artifact $(basename "$a") ($(stat -c %s "$a") bytes, base64):"
+      head -c 65536 "$a" | base64 -w 0
+      echo
+    done
     failed=1
   fi
 done

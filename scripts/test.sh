@@ -90,24 +90,45 @@ stage "release build"
 scripts/build.sh build -DVESKOR_BUILD_TESTS=OFF \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
-stage "sanitizer build"
-scripts/build.sh --sanitize build-asan
-
-stage "sanitizer tests"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
-
-stage fuzz
-# Ten seconds a target replays its seeds and tries what grows from them;
-# longer runs are scripts/fuzz.sh's own (20 s, or FUZZ_SECONDS).
-FUZZ_SECONDS="${FUZZ_SECONDS:-10}" scripts/fuzz.sh
-
 # The Debian package of the release build: lintian and the desktop entry's
 # validator report nothing (it packs build/ as it is, without another build).
 stage "package check"
 scripts/check-package.sh build
 
+# The end-to-end tests spend most of their time waiting on the window: they
+# run beside the sanitizer stages, whose work yields the processor to them
+# (nice), and the e2e stage at the end waits for them and prints what they
+# wrote. A run that ends early (a stage failed, or it was interrupted) ends
+# them too.
+e2e_log=$(mktemp "${TMPDIR:-/tmp}/veskor-e2e-log-XXXXXX")
+setsid e2e/run.sh build/bin/veskor >"$e2e_log" 2>&1 &
+e2e_pid=$!
+end_e2e() {
+  if kill -0 "$e2e_pid" 2>/dev/null; then
+    kill -TERM -- "-$e2e_pid" 2>/dev/null || true
+    wait "$e2e_pid" 2>/dev/null || true
+  fi
+  rm -f "$e2e_log"
+}
+trap 'status=$?; end_e2e; (exit "$status"); print_stage_table' EXIT
+echo "e2e: started beside the sanitizer stages (pid $e2e_pid)"
+
+stage "sanitizer build"
+nice -n 10 scripts/build.sh --sanitize build-asan
+
+stage "sanitizer tests"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  nice -n 10 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+stage fuzz
+# Ten seconds a target replays its seeds and tries what grows from them;
+# longer runs are scripts/fuzz.sh's own (20 s, or FUZZ_SECONDS).
+FUZZ_SECONDS="${FUZZ_SECONDS:-10}" nice -n 10 scripts/fuzz.sh
+
 stage e2e
-e2e/run.sh build/bin/veskor
+e2e_status=0
+wait "$e2e_pid" || e2e_status=$?
+cat "$e2e_log"
+exit "$e2e_status"

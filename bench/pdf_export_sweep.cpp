@@ -1,15 +1,15 @@
 // The PDF export of every shared PDF as the user makes it: the document's
 // text read, every finding of the built-in patterns confirmed (and the first
 // word of five letters or more marked by hand, as the shared-set test does),
-// anonymized, exported as PDF and checked. Prints per file the time of the
-// export and of its check and whether it came out verified, and the totals
+// anonymized, exported as PDF and checked. Prints per file the CPU time of
+// the export and of its check and whether it came out verified, and the totals
 // of each round; the exports of the last round are written to `out-dir` when
 // given (for pdffonts and qpdf --check, bench/pdf_export_sweep.sh).
 // Usage: pdf_export_sweep <shared documents dir> [out-dir] [rounds, default 3]
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -145,8 +145,12 @@ bool prepare(const fs::path& path, Prepared& out) {
   return true;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The thread's CPU time in seconds: on a machine busy with other work it
+// varies less than the time on the wall.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -177,7 +181,7 @@ int main(int argc, char** argv) {
     int verified = 0;
     for (const Prepared& doc : docs) {
       const exporting::ExportSource source = doc.source();
-      auto start = std::chrono::steady_clock::now();
+      double start = cpu_seconds();
       exporting::ExportedFile file;
       try {
         file = exporting::export_document(source, exporting::ExportFormat::Pdf);
@@ -185,10 +189,10 @@ int main(int argc, char** argv) {
         std::printf("export failed %s: %s\n", doc.name.c_str(), e.what());
         continue;
       }
-      const double export_s = seconds_since(start);
-      start = std::chrono::steady_clock::now();
+      const double export_s = cpu_seconds() - start;
+      start = cpu_seconds();
       const auto quality = exporting::check_export(source, exporting::ExportFormat::Pdf, file);
-      const double check_s = seconds_since(start);
+      const double check_s = cpu_seconds() - start;
       export_total += export_s;
       check_total += check_s;
       verified += quality.verified();

@@ -14,25 +14,31 @@ if [[ -z "$shared" ]]; then
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-cmake --build "$build" --target pdf_export_sweep >/dev/null
+cmake --build "$build" --target pdf_export_sweep >/dev/null 2>&1
 "$build/bench/pdf_export_sweep" "$shared/testdata/documents" "$out" "$rounds"
 
 # The messages of both tools on one file, sorted, without qpdf's own name
 # for the file.
 messages() {
-  { pdffonts "$1" 2>&1 >/dev/null || echo "pdffonts failed"; } | sort -u
-  qpdf --check "$1" >/dev/null 2>"$out/qpdf.err" || echo "qpdf --check failed ($?)"
-  sed "s|$1|FILE|g" "$out/qpdf.err" | sort -u
+  {
+    pdffonts "$1" 2>&1 >/dev/null || echo "pdffonts failed"
+    qpdf --check "$1" 2>&1 >/dev/null | sed "s|$1|FILE|g" || true
+    qpdf --check "$1" >/dev/null 2>&1 || echo "qpdf --check failed"
+  } | LC_ALL=C sort -u
 }
 
 errors=0
+any=0
 for export in "$out"/*.pdf; do
   name=$(basename "$export")
-  new=$(comm -13 <(messages "$shared/testdata/documents/pdf/$name") <(messages "$export"))
+  messages "$shared/testdata/documents/pdf/$name" >"$out/source.messages"
+  messages "$export" >"$out/export.messages"
+  new=$(LC_ALL=C comm -13 "$out/source.messages" "$out/export.messages")
+  [[ -s "$out/export.messages" ]] && any=$((any + 1))
   if [[ -n "$new" ]]; then
     errors=$((errors + 1))
     echo "== $name"
     echo "$new" | head -n 20
   fi
 done
-echo "exports with messages their source does not give: $errors of $(ls "$out"/*.pdf | wc -l)"
+echo "exports with any message: $any; with messages their source does not give: $errors; of $(ls "$out"/*.pdf | wc -l)"

@@ -19,6 +19,7 @@
 #include "export/pdf/page_words.hpp"
 #include "export/pdf/raw_parts.hpp"
 #include "export/pdf/writer.hpp"
+#include "export/text_decoding.hpp"
 #include "export/text_similarity.hpp"
 #include "export/value_matcher.hpp"
 #include "extraction/extract.hpp"
@@ -755,6 +756,7 @@ TEST(PdfEditedPagesAlone, APageWhoseGlyphsCannotBePlacedIsDrawnAnewAndNamed) {
 struct ShownChar {
   CharBox box;
   bool placeholder = false;
+  bool first = false;  // the first character of a placeholder's run
 };
 
 std::vector<ShownChar> shown_chars(const std::string& pdf) {
@@ -763,7 +765,7 @@ std::vector<ShownChar> shown_chars(const std::string& pdf) {
   if (pages.empty()) return out;
   for (const PageWord& word : pages.front().words) {
     auto placeholder_char = [](char c) { return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '[' || c == ']'; };
-    std::vector<bool> marked(word.text.size(), false);
+    std::vector<bool> marked(word.text.size(), false), first(word.text.size(), false);
     for (std::size_t at = 0; at < word.text.size();) {
       std::size_t end = at;
       while (end < word.text.size() && placeholder_char(word.text[end])) ++end;
@@ -772,12 +774,15 @@ std::vector<ShownChar> shown_chars(const std::string& pdf) {
         continue;
       }
       const std::string run = word.text.substr(at, end - at);
-      if (run.find_first_of("[]") != std::string::npos) std::fill(marked.begin() + at, marked.begin() + end, true);
+      if (run.find_first_of("[]") != std::string::npos) {
+        std::fill(marked.begin() + at, marked.begin() + end, true);
+        first[at] = true;
+      }
       at = end;
     }
     std::size_t begin = 0;
     for (const CharBox& c : word.chars) {
-      out.push_back({c, begin < marked.size() && marked[begin]});
+      out.push_back({c, begin < marked.size() && marked[begin], begin < first.size() && first[begin]});
       begin = c.end;
     }
   }
@@ -822,36 +827,52 @@ TEST_P(PdfEditedLayout, OtherLinesStayAndNothingIsDrawnOverAnything) {
   EXPECT_NE(words_after.find(c.placeholder.substr(0, 3)), std::string::npos) << words_after;
   EXPECT_FALSE(ValueMatcher(std::vector<std::string>{c.value}).found_in(words_after)) << words_after;
 
-  // The words the value stands in (whole, in part or inside a token), and
-  // the rest, which stay.
+  // The words the value stands in (whole, in part, inside a token or in a
+  // form the text decodes to), and the rest, which stay.
   const ValueMatcher value(std::vector<std::string>{c.value});
+  auto in_value = [&](const std::string& text) {
+    if (value.found_in(text) || part_of_value(text, c.value)) return true;
+    const std::vector<std::string> forms = decoded_forms(text);
+    return std::any_of(forms.begin(), forms.end(), [&](const std::string& f) { return part_of_value(f, c.value); });
+  };
+  auto same_line = [](const poppler::rectf& a, const poppler::rectf& b) {
+    return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 0.5 * std::min(a.height(), b.height());
+  };
   const std::vector<ReadWord> before = read_words(bytes), after = read_words(file.bytes);
   std::vector<poppler::rectf> places;
   for (const ReadWord& word : before) {
-    if (value.found_in(word.text) || part_of_value(word.text, c.value)) {
-      places.push_back(word.box);
-      continue;
-    }
-    if (set_anew) continue;
+    if (in_value(word.text)) places.push_back(word.box);
+  }
+  ASSERT_FALSE(places.empty()) << "the value was not read from the source";
+  for (const ReadWord& word : before) {
+    if (in_value(word.text)) continue;
+    const bool on_a_values_line =
+        std::any_of(places.begin(), places.end(), [&](const poppler::rectf& r) { return same_line(r, word.box); });
+    // A page drawn anew keeps its words in another font: each line without
+    // a value where it was, the words around a value on their line (those
+    // after a longer placeholder move along).
     const bool kept = std::any_of(after.begin(), after.end(), [&](const ReadWord& w) {
-      return w.text == word.text && w.font == word.font && near_box(w.box, word.box, 0.5);
+      if (!set_anew) return w.text == word.text && w.font == word.font && near_box(w.box, word.box, 0.5);
+      return w.text == word.text && (on_a_values_line ? same_line(w.box, word.box) : near_box(w.box, word.box, 1.5));
     });
     EXPECT_TRUE(kept) << word.text << " (" << word.font << ") moved, changed or lost its font: " << words_after;
   }
-  ASSERT_FALSE(places.empty()) << "the value was not read from the source";
 
+  // Every placeholder's characters stand where a value stood (on a page
+  // drawn anew each placeholder's first: it is set at its natural width
+  // from where its value began), one placeholder for each of the value's
+  // places, and none runs into another character.
   const std::vector<ShownChar> chars = shown_chars(file.bytes);
-  int placeholder_chars = 0;
+  int placeholders = 0;
   for (const ShownChar& p : chars) {
     if (!p.placeholder) continue;
-    // A page drawn anew sets the placeholder at its natural width from where
-    // the value began, moving what follows on its line along.
-    if (set_anew && placeholder_chars++ > 0) continue;
-    if (!set_anew) ++placeholder_chars;
-    const double cx = (p.box.left + p.box.right) / 2, cy = (p.box.top + p.box.bottom) / 2;
-    EXPECT_TRUE(std::any_of(places.begin(), places.end(), [&](const poppler::rectf& r) {
-      return cx >= r.left() - 1 && cx <= r.right() + 1 && cy >= r.top() - 1 && cy <= r.bottom() + 1;
-    })) << "a placeholder's character at " << cx << "," << cy << " stands where no value stood: " << words_after;
+    placeholders += p.first;
+    if (!set_anew || p.first) {
+      const double cx = (p.box.left + p.box.right) / 2, cy = (p.box.top + p.box.bottom) / 2;
+      EXPECT_TRUE(std::any_of(places.begin(), places.end(), [&](const poppler::rectf& r) {
+        return cx >= r.left() - 1 && cx <= r.right() + 1 && cy >= r.top() - 1 && cy <= r.bottom() + 1;
+      })) << "a placeholder's character at " << cx << "," << cy << " stands where no value stood: " << words_after;
+    }
     for (const ShownChar& other : chars) {
       if (other.placeholder) continue;
       EXPECT_FALSE(boxes_overlap(p.box, other.box, 0.2))
@@ -859,7 +880,13 @@ TEST_P(PdfEditedLayout, OtherLinesStayAndNothingIsDrawnOverAnything) {
           << other.box.left << "-" << other.box.right << ": " << words_after;
     }
   }
-  EXPECT_GT(placeholder_chars, 0);
+  EXPECT_GT(placeholders, 0);
+  if (set_anew) {
+    // The value's places in the source's text, in the form it reads in.
+    std::size_t values = value.find(in.text).size();
+    for (const std::string& form : decoded_forms(in.text)) values = std::max(values, value.find(form).size());
+    EXPECT_EQ(placeholders, static_cast<int>(values)) << words_after;
+  }
 }
 
 const std::string kPicture = "q 360 0 0 160 20 20 cm /Im1 Do Q ";
@@ -895,7 +922,24 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"DrawnAnew",
                    kPicture + "BT /F2 12 Tf 20 150 Td (Gruesse an Erika Musterfrau heute) Tj 0 -20 Td "
                               "(Zeile zwei) Tj ET",
-                   "Erika Musterfrau", "[PERSON_1]", "page 1 (text drawn anew"}),
+                   "Erika Musterfrau", "[PERSON_1]", "page 1 (text drawn anew"},
+        // A placeholder longer than its value, a table's next column close
+        // after it: the column moves along only as far as the placeholder
+        // reaches.
+        LayoutCase{"DrawnAnewBeforeTheNextColumn",
+                   kPicture + "BT /F2 12 Tf 20 150 Td (Frau Ute) Tj 80 0 Td (Montag) Tj -80 -20 Td "
+                              "(Zeile zwei) Tj ET",
+                   "Ute", "[PERSON_1]", "page 1 (text drawn anew"},
+        // The value twice on a line in a form only its decoding reads (a
+        // character reference): no edit finds it, so the words that read
+        // it are left out, each place taking its own placeholder, the
+        // words around them kept.
+        LayoutCase{"DrawnAnewWithoutTheWordsHoldingIt",
+                   kPicture + "BT /F1 11 Tf 20 150 Td (Erika Musterfrau schreibt heute.) Tj 0 -20 Td "
+                              "(Gruesse an Erika Muster&#102;rau und Erika Muster&#102;rau heute) Tj 0 -20 Td "
+                              "(Zeile drei ohne Namen) Tj ET",
+                   "Erika Musterfrau", "[PERSON_1]",
+                   "page 1 (text drawn anew in a substitute font, words holding a value left out)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

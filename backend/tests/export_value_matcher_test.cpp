@@ -67,6 +67,12 @@ TEST(ValueMatcher, FindsEveryFormOfAValueAndNoFalseOne) {
       {"?u=Anna+Zimtschnecke", {"Anna Zimtschnecke"}, true},
       {"{\\rtlch Zimt\\'73chnecke}", {"Zimtschnecke"}, true},
       {"{Zimt\\u115?chnecke}", {"Zimtschnecke"}, true},
+      // compatibility forms and separators of other scripts fold as the search folds them
+      {"\uff21\uff4e\uff4e\uff41 \uff3a\uff49\uff4d\uff54\uff53\uff43\uff48\uff4e\uff45\uff43\uff4b\uff45", anna, true},
+      {"Anna\u00a0Zimtschnecke", {"Anna Zimtschnecke"}, true},
+      {"anna\u2010zimt\u2011schnecke", {"Anna Zimtschnecke"}, true},
+      {"Zimt\u00adschnecke", {"Zimtschnecke"}, true},
+      {"ZIMTSCHNECKE\u2122", {"Zimtschnecke"}, true},
   };
   for (const FindRow& row : rows) {
     EXPECT_EQ(ValueMatcher(row.values).found_in(row.text), row.found) << row.text;
@@ -78,6 +84,37 @@ TEST(ValueMatcher, FindsEveryFormOfAValueAndNoFalseOne) {
   const std::string in_a_line = bytes("(x)\n\xFE\xFF\0Z\0i\0m\0t\0s\0c\0h\0n\0e\0c\0k\0e\n(y)");
   for (const std::string& text : {big_endian, little_endian, in_a_line}) {
     EXPECT_TRUE(ValueMatcher(std::vector<std::string>{"Zimtschnecke"}).found_in(text)) << text.size();
+  }
+}
+
+// A long text (a drawing's operators and numbers) is searched only around
+// the places a quick look finds: a value stands found wherever it stands,
+// also where the text holds letters of its own beside it.
+TEST(ValueMatcher, AValueInALongTextIsFoundWhereverItStands) {
+  std::string drawing;
+  for (int i = 0; drawing.size() < 1280 * 1024; ++i) {
+    drawing += std::to_string(i % 997) + " 0 0 " + std::to_string(i % 13) + ".5 re f q Q BT /F1 12 Tf ET\n";
+  }
+  const ValueMatcher matcher(std::vector<std::string>{"Anna Zimtschnecke", "Baltimore"});
+  EXPECT_FALSE(matcher.found_in(drawing));
+  struct Row {
+    std::size_t at;  // where in the drawing the text goes
+    std::string text;
+    bool found;
+  };
+  const std::vector<Row> rows = {
+      {0, "(Anna Zimtschnecke) Tj ", true},
+      {drawing.size() / 2, "(anna\n  zimtschnecke) Tj ", true},
+      {1024 * 1024 - 5, "/AnnaZimtschnecke Do ", true},
+      {drawing.size(), " % Baltimore", true},
+      {drawing.size() / 3, "(\uff22\uff41\uff4c\uff54\uff49\uff4d\uff4f\uff52\uff45) Tj ", true},
+      {drawing.size() / 3, "(Baltimoreans) Tj ", false},
+      {drawing.size() / 4, "(Anna Zimt schnecke) Tj ", false},
+  };
+  for (const Row& row : rows) {
+    std::string text = drawing;
+    text.insert(row.at, row.text);
+    EXPECT_EQ(matcher.found_in(text), row.found) << row.text << " at " << row.at;
   }
 }
 

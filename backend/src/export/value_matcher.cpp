@@ -132,6 +132,32 @@ class Folder {
   std::unordered_map<char32_t, std::string> cache_;
 };
 
+// The quick look's form of folded text (a view's, or a fold of a text's
+// characters): without separators, each run of spaces as one space. Every
+// way of finding a value finds its form in the form of the text's word view.
+// `at`, when given, takes `source` for each byte added.
+void append_quick(std::string& out, std::string_view folded, std::vector<std::uint32_t>* at, std::size_t source) {
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    const char c = folded[i];
+    if (c == '_' || c == '-' || c == '.') continue;
+    if (c == '\xE2' && i + 2 < folded.size() && folded[i + 1] == '\x80' &&
+        (folded[i + 2] == '\x90' || folded[i + 2] == '\x91')) {  // U+2010, U+2011
+      i += 2;
+      continue;
+    }
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(c);
+    if (at) at->push_back(static_cast<std::uint32_t>(source));
+  }
+}
+
+std::string quick_form(std::string_view folded) {
+  std::string out;
+  append_quick(out, folded, nullptr, 0);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 // A folded view of a text: its bytes, and for each byte the unit it came from.
 struct View {
   std::string text;
@@ -245,9 +271,8 @@ void ValueMatcher::add(std::string_view value, std::string placeholder) {
   for (const Unit& unit : units) {
     if (unit.kind == Kind::Plain && in_run_script(unit.c)) key.run_script = true;
   }
-  for (const char c : key.joined) {
-    if (!is_separator(static_cast<unsigned char>(c))) key.quick.push_back(c);
-  }
+  key.quick = quick_form(key.joined);
+  key.spaced = quick_form(key.word);
   key.placeholder = std::move(placeholder);
   keys_.push_back(std::move(key));
 }
@@ -341,22 +366,93 @@ std::vector<ByteSpan> ValueMatcher::find(std::string_view text) const {
   return earliest_longest(std::move(found));
 }
 
-bool ValueMatcher::could_hold(std::string_view text) const {
-  // Every way of finding a value finds its joined form in the text's joined
-  // form; in ASCII, folding is lower-casing, and a value that folds to more
-  // than ASCII is not there at all.
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return true;
-  std::string joined;
-  joined.reserve(text.size());
-  for (const char c : text) {
-    if (!g_ascii_isspace(c) && !is_separator(static_cast<unsigned char>(c))) joined.push_back(g_ascii_tolower(c));
+namespace {
+
+// The quick look's form of a text, its characters read as units_of reads
+// them and folded as the views fold them; `at`, when given, takes where in
+// the text each byte of it comes from.
+std::string text_quick_form(std::string_view text, std::vector<std::uint32_t>* at = nullptr) {
+  Folder fold;
+  std::string out;
+  out.reserve(text.size());
+  if (at) at->reserve(text.size());
+  char ascii[1];
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t here = i;
+    if (byte < 0x80) {
+      ++i;
+      ascii[0] = g_ascii_isspace(static_cast<char>(byte)) ? ' ' : g_ascii_tolower(static_cast<char>(byte));
+      append_quick(out, std::string_view(ascii, 1), at, here);
+      continue;
+    }
+    char32_t c = byte;
+    std::size_t length = 1;
+    const gunichar decoded = g_utf8_get_char_validated(text.data() + i, static_cast<gssize>(text.size() - i));
+    if (decoded != static_cast<gunichar>(-1) && decoded != static_cast<gunichar>(-2)) {
+      c = decoded;
+      length = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
+    }
+    i += length;
+    if (c == 0x00AD) continue;
+    if (is_space(c)) {
+      append_quick(out, " ", at, here);
+    } else {
+      append_quick(out, fold(c), at, here);
+    }
   }
-  return std::any_of(keys_.begin(), keys_.end(), [&](const Key& key) { return joined.find(key.quick) != std::string::npos; });
+  return out;
+}
+
+}  // namespace
+
+bool ValueMatcher::could_hold(std::string_view text) const {
+  const std::string quick = text_quick_form(text);
+  return std::any_of(keys_.begin(), keys_.end(), [&](const Key& key) {
+    return quick.find(key.spaced) != std::string::npos ||
+           (key.quick != key.spaced && quick.find(key.quick) != std::string::npos);
+  });
+}
+
+std::optional<std::vector<std::size_t>> ValueMatcher::candidate_places(std::string_view text) const {
+  if (text.size() > UINT32_MAX) return std::nullopt;
+  std::vector<std::uint32_t> at;
+  const std::string quick = text_quick_form(text, &at);
+  std::vector<std::size_t> places;
+  for (const Key& key : keys_) {
+    for (const std::string* form : {&key.spaced, &key.quick}) {
+      if (form == &key.quick && key.quick == key.spaced) break;
+      for (std::size_t p = quick.find(*form); p != std::string::npos; p = quick.find(*form, p + 1)) places.push_back(at[p]);
+    }
+  }
+  std::sort(places.begin(), places.end());
+  return places;
 }
 
 bool ValueMatcher::found_as_written(std::string_view text) const {
-  if (!could_hold(text)) return false;
-  if (text.size() <= kChunk + kOverlap) return !find(text).empty();
+  // Where the quick look places every value the text may hold, only the
+  // stretches around those places are searched: each holds a value that
+  // stands there whole, with its neighbours.
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  if (const auto places = candidate_places(text)) {
+    if (places->empty()) return false;
+    std::size_t covered = 0;
+    for (const std::size_t place : *places) {
+      const std::size_t from = place > kOverlap ? place - kOverlap : 0;
+      const std::size_t to = std::min(text.size(), place + kOverlap);
+      if (!ranges.empty() && from <= ranges.back().second) {
+        covered += to - ranges.back().second;
+        ranges.back().second = to;
+      } else {
+        covered += to - from;
+        ranges.emplace_back(from, to);
+      }
+    }
+    if (covered * 2 > text.size()) ranges.clear();
+  } else if (!could_hold(text)) {
+    return false;
+  }
+  if (ranges.empty()) ranges.emplace_back(0, text.size());
   // Piece by piece, each overlapping the next: a value is found whole in
   // one of them, away from its cut ends, where its neighbours are known.
   constexpr std::size_t kMargin = 64;
@@ -364,15 +460,17 @@ bool ValueMatcher::found_as_written(std::string_view text) const {
     while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
     return at;
   };
-  for (std::size_t start = 0; start < text.size(); start += kChunk) {
-    const std::size_t from = lead(start);
-    const std::size_t to = std::min(text.size(), lead(std::min(text.size(), start + kChunk + kOverlap)));
-    for (const ByteSpan& span : find(text.substr(from, to - from))) {
-      const bool clear_head = from == 0 || span.begin >= kMargin;
-      const bool clear_tail = to == text.size() || span.end + kMargin <= to - from;
-      if (clear_head && clear_tail) return true;
+  for (const auto& [begin, end] : ranges) {
+    for (std::size_t start = begin; start < end; start += kChunk) {
+      const std::size_t from = lead(start);
+      const std::size_t to = std::min(end, lead(std::min(end, start + kChunk + kOverlap)));
+      for (const ByteSpan& span : find(text.substr(from, to - from))) {
+        const bool clear_head = from == 0 || span.begin >= kMargin;
+        const bool clear_tail = to == text.size() || span.end + kMargin <= to - from;
+        if (clear_head && clear_tail) return true;
+      }
+      if (to == end) break;
     }
-    if (to == text.size()) break;
   }
   return false;
 }

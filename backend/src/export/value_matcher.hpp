@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,11 @@ class ValueMatcher {
   struct Key {
     std::string word;    // folded
     std::string joined;  // folded, separators taken out
-    std::string quick;   // the joined form without decimal points either
+    // The joined and the word form as the quick look reads them (without
+    // separators, runs of spaces as one): where the value stands joined,
+    // the quick form of the text holds `quick`; where it stands as a word,
+    // `spaced`.
+    std::string quick, spaced;
     std::size_t length = 0;  // letters and digits
     bool run_script = false;  // begins or ends in a script written without spaces
     std::string placeholder;
@@ -67,8 +72,13 @@ class ValueMatcher {
 
   void add(std::string_view value, std::string placeholder);
   bool found_as_written(std::string_view text) const;
-  // False only where no value can stand (a quick look at ASCII text).
+  // False only where no value can stand: a quick look that folds the text
+  // as the search does and finds no value's quick form in it.
   bool could_hold(std::string_view text) const;
+  // The same look, with the places (bytes) in the text where a value may
+  // stand: each value found stands over one of them. Nothing for a text
+  // too long to place.
+  std::optional<std::vector<std::size_t>> candidate_places(std::string_view text) const;
 
   std::vector<Key> keys_;
 };

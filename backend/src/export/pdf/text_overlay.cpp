@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -46,13 +47,23 @@ WordFrame frame_of(const PageWord& w, double shift) {
   }
 }
 
-// How far `b` starts after `a` ends along their line.
-double gap_between(const PageWord& a, const PageWord& b) {
-  switch (a.rotation) {
-    case 1: return b.top - a.bottom;
-    case 2: return a.left - b.right;
-    case 3: return a.top - b.bottom;
-    default: return b.left - a.right;
+// Where a word's box starts and ends along its line, in the direction its
+// text runs.
+double start_along(const PageWord& w) {
+  switch (w.rotation) {
+    case 1: return w.top;
+    case 2: return -w.right;
+    case 3: return -w.bottom;
+    default: return w.left;
+  }
+}
+
+double end_along(const PageWord& w) {
+  switch (w.rotation) {
+    case 1: return w.bottom;
+    case 2: return -w.left;
+    case 3: return -w.top;
+    default: return w.right;
   }
 }
 
@@ -98,19 +109,37 @@ std::string draw_overlay_pages(const std::vector<OverlayPage>& pages) {
     cairo_set_source_rgba(cr.get(), 0, 0, 0, page.invisible ? 1.0 / 255 : 1.0);
     // The words after a replaced one on its line move along by what it
     // changed in length, up to a gap wider than a word space (a column or
-    // a table cell starts there).
+    // a table cell starts there). Past it, and where a reading order leaves
+    // a line to come back to it (a table read by columns), a word moves
+    // only as far as a word drawn past its box before it on its line still
+    // reaches.
+    struct Reach {
+      const PageWord* word;
+      double end;  // where it ends as drawn, along its line
+    };
+    std::vector<Reach> reaching;
     double shift = 0;
     const PlacedWord* previous = nullptr;
     for (const PlacedWord& placed : page.words) {
-      if (!previous || !same_line(previous->word, placed.word)) {
+      const PageWord& w = placed.word;
+      const double thickness = w.rotation % 2 ? w.right - w.left : w.bottom - w.top;
+      if (!previous || !same_line(previous->word, w) ||
+          start_along(w) - end_along(previous->word) > thickness) {
         shift = 0;
-      } else {
-        const PageWord& w = placed.word;
-        const double thickness = w.rotation % 2 ? w.right - w.left : w.bottom - w.top;
-        if (gap_between(previous->word, w) > thickness) shift = 0;
       }
-      shift += draw_word(cr.get(), layout.get(), font.get(), placed, shift);
-      if (!placed.word.text.empty()) previous = &placed;
+      if (!w.text.empty()) {
+        for (const Reach& r : reaching) {
+          if (same_line(*r.word, w) && start_along(w) >= start_along(*r.word)) {
+            shift = std::max(shift, r.end + 0.25 * thickness - start_along(w));
+          }
+        }
+      }
+      const double grown = draw_word(cr.get(), layout.get(), font.get(), placed, shift);
+      if (!w.text.empty()) {
+        if (shift + grown > 0.01) reaching.push_back({&w, end_along(w) + shift + grown});
+        previous = &placed;
+      }
+      shift += grown;
     }
     cairo_show_page(cr.get());
   }

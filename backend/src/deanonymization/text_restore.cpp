@@ -109,15 +109,23 @@ const std::string* RestoreTable::find_numbered(std::string_view placeholder) con
 
 void RestoreTable::index_numbered(std::string_view placeholder, const std::string* original) {
   const auto parts = label_number_of(placeholder);
-  // The anonymizer numbers each label from 1 on: a number far beyond the
-  // table's size (a hand-made mapping) stays out rather than widen the index.
-  if (!parts || parts->number > 4 * originals_.size() + 1024) return;
+  if (!parts) return;
   const auto end_at = placeholder_end_at(placeholder, 0);
   if (!end_at || *end_at != placeholder.size()) return;
   auto numbered = std::find_if(numbered_.begin(), numbered_.end(),
                                [&parts](const Numbered& n) { return n.label == parts->label; });
-  if (numbered == numbered_.end()) numbered = numbered_.insert(numbered_.end(), Numbered{std::string(parts->label), {}});
-  if (numbered->by_number.size() <= parts->number) numbered->by_number.resize(parts->number + 1, nullptr);
+  const std::size_t held = numbered == numbered_.end() ? 0 : numbered->by_number.size();
+  if (held <= parts->number) {
+    // The anonymizer numbers each label from 1 on, so the index stays about
+    // as large as the table; numbers far beyond (a hand-made mapping) stay
+    // out rather than widen it.
+    if (numbered_slots_ + (parts->number + 1 - held) > 4 * originals_.size() + 1024) return;
+    numbered_slots_ += parts->number + 1 - held;
+    if (numbered == numbered_.end()) {
+      numbered = numbered_.insert(numbered_.end(), Numbered{std::string(parts->label), {}});
+    }
+    numbered->by_number.resize(parts->number + 1, nullptr);
+  }
   numbered->by_number[parts->number] = original;
 }
 

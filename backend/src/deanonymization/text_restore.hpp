@@ -57,6 +57,7 @@ class RestoreTable {
 
   Map<std::string> originals_;
   std::vector<Numbered> numbered_;
+  std::size_t numbered_slots_ = 0;  // of all labels together
   // A written placeholder's key to the placeholder it names; an empty
   // placeholder when entries with different values share the key.
   Map<std::string> placeholders_by_key_;

@@ -2,14 +2,20 @@
 // sealed mapping opened, the exact-restore check, the placeholder scan)
 // against a bare single-pass replacement loop over the same text and mapping.
 // Prints both times and their ratio; the target is within 2x of the loop.
+// Also the same restore through the HTTP API, as the page asks for it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "deanonymization/text_restore.hpp"
+#include "server/auth.hpp"
+#include "support/running_server.hpp"
 #include "support/test_services.hpp"
 
 using namespace veskor::backend;
@@ -105,12 +111,27 @@ int main() {
   const double table_ms = best_ms([&] { (void)services.deanonymization().table("default"); });
   const double stored_ms = best_ms([&] { (void)services.anonymization().anonymized(id); });
 
+  // The same restore as the page asks for it: the request and its answer
+  // through the HTTP API of an in-process server.
+  testing::RunningServer server(test_services.server_config("bench-token", "bench-launch"), services);
+  httplib::Client client = server.client();
+  const httplib::Headers auth = {{kTokenHeader, "bench-token"}, {kLaunchIdHeader, "bench-launch"}};
+  const std::string request = nlohmann::json{{"project_id", "default"}, {"text", answer}}.dump();
+  const double api_ms = best_ms([&] {
+    const auto answered = client.Post("/api/anonymization/deanonymize", auth, request, "application/json");
+    if (!answered || answered->status != 200) {
+      std::fprintf(stderr, "restore_bench: the API's restore failed\n");
+      std::exit(1);
+    }
+  });
+
   std::printf("text restore: %.1f MB, %d placeholders, %d mapping entries\n", answer.size() / 1e6, kPlaceholders,
               static_cast<int>(mapping.size()));
   std::printf("  bare loop (floor): %8.2f ms\n", floor_ms);
   std::printf("  stand-in restore:  %8.2f ms  (scan alone %.2f ms)\n", stand_in_ms, scan_ms);
   std::printf("  of which: mapping opened %.2f ms, stored result read for the exact check %.2f ms\n", table_ms,
               stored_ms);
+  std::printf("  through the API (request and answer): %.2f ms\n", api_ms);
   std::printf("  ratio stand-in / floor: %.2fx (target <= 2x)\n", stand_in_ms / floor_ms);
   return 0;
 }

@@ -39,6 +39,9 @@ cmake --build "$build" --target restore_bench batch_overhead_bench project_peopl
 "$build/bench/batch_overhead_bench"
 # Detection of one letter against the size of its project.
 "$build/bench/project_people_bench"
+# Anonymization of a reviewed document and the reading of its result.
+cmake --build "$build" --target anonymization_bench >/dev/null
+"$build/bench/anonymization_bench"
 # The pattern detector alone, on letters and on adversarial text.
 cmake --build "$build" --target detector_speed >/dev/null
 "$build/bench/detector_speed"

@@ -74,6 +74,44 @@ TEST(TextRestore, ReplacesKnownPlaceholdersAndCountsExactly) {
   }
 }
 
+// Placeholders are found by their label and number as well as by their text;
+// both ways must answer the same entry: the last value added for a
+// placeholder, a label with underscores of its own or one that is the end
+// of another, numbers far beyond the table's size, and forms that are not
+// the anonymizer's own.
+TEST(TextRestore, FindsEveryEntryByLabelAndNumberAsByText) {
+  const RestoreTable table = table_of({{"[PERSON_1]", "Anna Meier"},
+                                       {"[PERSON_1]", "Anna Meier-Berg"},
+                                       {"[ID_CARD_2]", "T22000129"},
+                                       {"[CARD_2]", "4111 1111"},
+                                       {"[PERSON_987654321]", "Jonas Berg"},
+                                       {"[PERSON_1234567890]", "Eva Roth"},
+                                       {"[ORG_0]", "Beispiel GmbH"},
+                                       {"[Anlage_3]", "Vertrag"}});
+  struct Case {
+    const char* placeholder;
+    const char* original;  // nullptr: none
+  };
+  const std::vector<Case> cases = {
+      {"[PERSON_1]", "Anna Meier-Berg"},  {"[ID_CARD_2]", "T22000129"}, {"[CARD_2]", "4111 1111"},
+      {"[PERSON_987654321]", "Jonas Berg"}, {"[PERSON_1234567890]", "Eva Roth"},
+      {"[ORG_0]", "Beispiel GmbH"},       {"[Anlage_3]", "Vertrag"},    {"[PERSON_2]", nullptr},
+      {"[PERSON_01]", nullptr},           {"[ID_CARD_1]", nullptr},    {"[CARD_3]", nullptr},
+      {"[PERSON_]", nullptr},             {"[_1]", nullptr},           {"PERSON_1", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string* found = table.find(c.placeholder);
+    if (!c.original) {
+      EXPECT_EQ(found, nullptr) << c.placeholder;
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << c.placeholder;
+    EXPECT_EQ(*found, c.original) << c.placeholder;
+    const TextRestore r = restore_text(std::string("(") + c.placeholder + ")", table);
+    EXPECT_EQ(r.restored_text, std::string("(") + c.original + ")") << c.placeholder;
+  }
+}
+
 // The project's mapping for the table of written forms: a label renamed by
 // the user ([KLIENT_1] superseding [PERSON_3]), a custom label with an
 // underscore of its own, and two custom labels ("KUNDE", "KUNDE_") whose

@@ -1,5 +1,9 @@
 #include "anonymization/anonymization_service.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "anonymization/result_relabel.hpp"
 #include "util/utf16.hpp"
 
@@ -23,27 +27,53 @@ std::variant<Loaded, ResultProblem, security::KeyProblem> load(DocumentSource& d
                 std::move(std::get<std::vector<SourceDetection>>(detections))};
 }
 
+// The values of the detections `picked` chooses, as util::utf16_slice reads
+// each (nothing for a range it refuses), in their order. The offsets are
+// translated in one pass over the text, not one pass per detection.
+template <typename Pick>
+std::vector<std::pair<const SourceDetection*, std::string>> values_of(std::string_view text,
+                                                                       const std::vector<SourceDetection>& detections,
+                                                                       Pick&& picked) {
+  std::vector<std::size_t> units;
+  for (const SourceDetection& detection : detections) {
+    if (!picked(detection)) continue;
+    units.push_back(detection.start);
+    units.push_back(detection.end);
+  }
+  std::sort(units.begin(), units.end());
+  units.erase(std::unique(units.begin(), units.end()), units.end());
+  std::vector<std::optional<std::size_t>> bytes(units.size());
+  util::Utf16ToBytes to_bytes(text);
+  for (std::size_t i = 0; i < units.size(); ++i) bytes[i] = to_bytes.exact_byte_at(units[i]);
+  const auto byte_of = [&](std::size_t unit) {
+    return bytes[static_cast<std::size_t>(std::lower_bound(units.begin(), units.end(), unit) - units.begin())];
+  };
+  std::vector<std::pair<const SourceDetection*, std::string>> values;
+  for (const SourceDetection& detection : detections) {
+    if (!picked(detection)) continue;
+    if (static_cast<std::int64_t>(detection.start) < 0 || detection.end <= detection.start) continue;
+    const auto from = byte_of(detection.start);
+    const auto to = byte_of(detection.end);
+    if (!from || !to) continue;
+    values.emplace_back(&detection, std::string(text.substr(*from, *to - *from)));
+  }
+  return values;
+}
+
 // The original values of the confirmed findings, and those of the people among them.
 void add_confirmed(const Loaded& input, ResultView& view) {
-  for (const SourceDetection& detection : input.detections) {
-    if (detection.status != "confirmed") continue;
-    auto value = util::utf16_slice(input.document.text, static_cast<std::int64_t>(detection.start),
-                                   static_cast<std::int64_t>(detection.end));
-    if (!value) continue;
-    if (detection.pii_type == "PERSON") view.confirmed_people.push_back(*value);
-    view.confirmed_originals.push_back(std::move(*value));
+  const auto confirmed = [](const SourceDetection& detection) { return detection.status == "confirmed"; };
+  for (auto& [detection, value] : values_of(input.document.text, input.detections, confirmed)) {
+    if (detection->pii_type == "PERSON") view.confirmed_people.push_back(value);
+    view.confirmed_originals.push_back(std::move(value));
   }
 }
 
 // The surfaces of the PERSON findings an anonymization applies.
 std::vector<std::string> applied_people(std::string_view text, const std::vector<SourceDetection>& selected) {
+  const auto person = [](const SourceDetection& detection) { return detection.pii_type == "PERSON"; };
   std::vector<std::string> people;
-  for (const SourceDetection& detection : selected) {
-    if (detection.pii_type != "PERSON") continue;
-    auto value = util::utf16_slice(text, static_cast<std::int64_t>(detection.start),
-                                   static_cast<std::int64_t>(detection.end));
-    if (value) people.push_back(std::move(*value));
-  }
+  for (auto& [detection, value] : values_of(text, selected, person)) people.push_back(std::move(value));
   return people;
 }
 
@@ -86,22 +116,30 @@ AnonymizeAnswer AnonymizationService::anonymize_once(const std::string& document
     ResultRecord record;
     record.options = options;
     const std::vector<SourceDetection> rejected = declined(input.detections);
-    record.fingerprint = selection_fingerprint(input.document.text, selected, rejected);
+    const ReplacementPlan plan(input.document.text, selected, rejected);
+    record.fingerprint = selection_fingerprint(input.document.text, plan);
     auto stored = store_.result(document_id);
     if (auto* problem = std::get_if<security::KeyProblem>(&stored)) return *problem;
     auto& earlier = std::get<std::optional<AnonymizationStore::StoredRecord>>(stored);
+    bool mapping_changed = true;
     if (earlier && earlier->project_id == project_id && earlier->record.fingerprint == record.fingerprint &&
         mapping_holds(grown, earlier->record.outcome)) {
       // The same places replaced as before: the same text, its placeholders
       // bound as they were, with today's labels.
       record.outcome = std::move(earlier->record.outcome);
-      take_up_labels(document_id, selected, labels, grown, record.outcome);
+      mapping_changed = take_up_labels(document_id, selected, labels, grown, record.outcome);
       recount_findings(selected, record.outcome);
       record.outcome.mapping = mapping_view(grown, record.outcome.replacements);
     } else {
-      record.outcome = anonymize_text(document_id, input.document.text, selected, labels, grown, rejected);
+      record.outcome = anonymize_text(document_id, input.document.text, plan, labels, grown);
     }
-    if (auto problem = store_.save(project_id, grown, document_id, record)) return *problem;
+    // A mapping that holds the result's placeholders and did not change is
+    // stored already; only the result is written again.
+    const bool result_only = !mapping_changed && !record.outcome.replacements.empty();
+    if (auto problem = result_only ? store_.save_result(project_id, document_id, record)
+                                   : store_.save(project_id, grown, document_id, record)) {
+      return *problem;
+    }
     view = ResultView{std::move(record.outcome), project_id, {}, record.options};
   }
   if (mark_replaced_places && !view.outcome.repeated_places.empty() &&
@@ -148,14 +186,16 @@ AnonymizeAnswer AnonymizationService::current_result(const std::string& document
   const ProjectMapping& current = *std::get<std::shared_ptr<const ProjectMapping>>(mapping);
 
   // A rename is taken up without anonymizing again: the placeholders keep
-  // their values, only their labels change.
-  ProjectMapping renewed = current;
-  ResultRecord renewed_record = record;
-  if (!take_up_labels(document_id, selected, std::get<std::vector<LabelOverride>>(overrides), renewed,
-                      renewed_record.outcome)) {
+  // their values, only their labels change. Most reads find no rename, and
+  // then neither the mapping nor the result is copied.
+  const std::vector<LabelOverride>& labels = std::get<std::vector<LabelOverride>>(overrides);
+  if (labels_current(selected, labels, current, record.outcome)) {
     record.outcome.mapping = mapping_view(current, record.outcome.replacements);
     return ResultView{std::move(record.outcome), project_id, {}, record.options};
   }
+  ProjectMapping renewed = current;
+  ResultRecord renewed_record = record;
+  take_up_labels(document_id, selected, labels, renewed, renewed_record.outcome);
   if (store_.save(project_id, renewed, document_id, renewed_record)) {
     record.outcome.mapping = mapping_view(current, record.outcome.replacements);
     return ResultView{std::move(record.outcome), project_id, {kRenameConvergenceFailed},

@@ -30,6 +30,21 @@ auto parse_opened(const std::string& text, Parse parse)
   }
 }
 
+void write_result(storage::Connection& connection, const std::string& project_id, const std::string& document_id,
+                  const security::Sealed& sealed) {
+  connection
+      .prepare(
+          "INSERT INTO anonymized_results (document_id, project_id, sealed, created_at)"
+          " VALUES (?1, ?2, ?3, ?4) ON CONFLICT (document_id) DO UPDATE SET"
+          " project_id = excluded.project_id, sealed = excluded.sealed,"
+          " created_at = excluded.created_at")
+      .bind(1, document_id)
+      .bind(2, project_id)
+      .bind_blob(3, sealed)
+      .bind(4, now_secs())
+      .run();
+}
+
 }  // namespace
 
 std::variant<ProjectMapping, security::KeyProblem> AnonymizationStore::mapping(
@@ -121,19 +136,19 @@ std::optional<security::KeyProblem> AnonymizationStore::save(const std::string& 
       .bind(3, static_cast<std::int64_t>(mapping.entries.size()))
       .bind(4, now_secs())
       .run();
-  session.connection()
-      .prepare(
-          "INSERT INTO anonymized_results (document_id, project_id, sealed, created_at)"
-          " VALUES (?1, ?2, ?3, ?4) ON CONFLICT (document_id) DO UPDATE SET"
-          " project_id = excluded.project_id, sealed = excluded.sealed,"
-          " created_at = excluded.created_at")
-      .bind(1, document_id)
-      .bind(2, project_id)
-      .bind_blob(3, std::get<security::Sealed>(sealed_result))
-      .bind(4, now_secs())
-      .run();
+  write_result(session.connection(), project_id, document_id, std::get<security::Sealed>(sealed_result));
   transaction.commit();
   opened_.forget(project_id);
+  return std::nullopt;
+}
+
+std::optional<security::KeyProblem> AnonymizationStore::save_result(const std::string& project_id,
+                                                                    const std::string& document_id,
+                                                                    const ResultRecord& record) {
+  auto sealed_result = keys_.seal_text(to_storage_json(record).dump(), result_context(document_id));
+  if (auto* problem = std::get_if<security::KeyProblem>(&sealed_result)) return *problem;
+  auto session = database_.session();
+  write_result(session.connection(), project_id, document_id, std::get<security::Sealed>(sealed_result));
   return std::nullopt;
 }
 

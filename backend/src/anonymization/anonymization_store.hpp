@@ -49,6 +49,10 @@ class AnonymizationStore {
                                            const std::string& document_id,
                                            const ResultRecord& record);
 
+  // Stores the document's result alone, for a mapping that did not change.
+  std::optional<security::KeyProblem> save_result(const std::string& project_id, const std::string& document_id,
+                                                  const ResultRecord& record);
+
   // Drops the document's result (the mapping keeps its entries).
   void forget_result(const std::string& document_id);
 

@@ -27,8 +27,10 @@ bool contains(const std::vector<std::string>& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+}  // namespace
+
 // One stretch of text to replace: the union of overlapping detections.
-struct Span {
+struct ReplacementPlan::Span {
   std::size_t start = 0;  // UTF-16 units
   std::size_t end = 0;
   std::size_t byte_start = 0;
@@ -36,6 +38,10 @@ struct Span {
   const SourceDetection* lead = nullptr;  // whose type and label the span takes
   std::int64_t detection_count = 0;
 };
+
+namespace {
+
+using Span = ReplacementPlan::Span;
 
 // Ranks detections for leading a span; true when `a` leads over `b`.
 bool leads(const SourceDetection& a, const SourceDetection& b) {
@@ -368,13 +374,31 @@ std::vector<SourceDetection> select_detections(const std::vector<SourceDetection
   return selected;
 }
 
+struct ReplacementPlan::Parts {
+  std::vector<SourceDetection> clamped;  // the spans' leads point into it
+  std::vector<Span> spans;
+};
+
+ReplacementPlan::ReplacementPlan(std::string_view text, const std::vector<SourceDetection>& selected,
+                                 const std::vector<SourceDetection>& declined)
+    : parts_(std::make_unique<Parts>()) {
+  parts_->spans = plan_spans(text, with_repeated_places(text, selected, declined), parts_->clamped);
+}
+
+ReplacementPlan::~ReplacementPlan() = default;
+
 AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_view text,
                                     const std::vector<SourceDetection>& detections,
                                     const std::vector<LabelOverride>& overrides,
                                     ProjectMapping& mapping,
                                     const std::vector<SourceDetection>& declined) {
-  std::vector<SourceDetection> clamped;
-  const std::vector<Span> spans = plan_spans(text, with_repeated_places(text, detections, declined), clamped);
+  return anonymize_text(document_id, text, ReplacementPlan(text, detections, declined), overrides, mapping);
+}
+
+AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_view text,
+                                    const ReplacementPlan& plan, const std::vector<LabelOverride>& overrides,
+                                    ProjectMapping& mapping) {
+  const std::vector<Span>& spans = plan.parts().spans;
   const std::unordered_map<std::string, std::size_t> own = own_people(mapping, document_id);
   mapping.clear_document(document_id);
 
@@ -496,8 +520,11 @@ std::vector<MappingEntryView> mapping_view(const ProjectMapping& mapping,
 std::string selection_fingerprint(std::string_view text,
                                   const std::vector<SourceDetection>& selected,
                                   const std::vector<SourceDetection>& declined) {
-  std::vector<SourceDetection> clamped;
-  const std::vector<Span> spans = plan_spans(text, with_repeated_places(text, selected, declined), clamped);
+  return selection_fingerprint(text, ReplacementPlan(text, selected, declined));
+}
+
+std::string selection_fingerprint(std::string_view text, const ReplacementPlan& plan) {
+  const std::vector<Span>& spans = plan.parts().spans;
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
   auto feed = [&state](std::string_view piece) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,27 @@ struct AnonymizationOutcome {
   std::vector<SourceDetection> repeated_places;
 };
 
+// What an anonymization of `text` with these (already selected) detections
+// replaces: the detections with the other places of their values (see
+// anonymize_text), merged into spans. Made once, it serves both
+// selection_fingerprint and anonymize_text for the same text, which must
+// outlive it.
+class ReplacementPlan {
+ public:
+  ReplacementPlan(std::string_view text, const std::vector<SourceDetection>& selected,
+                  const std::vector<SourceDetection>& declined = {});
+  ~ReplacementPlan();
+  ReplacementPlan(const ReplacementPlan&) = delete;
+  ReplacementPlan& operator=(const ReplacementPlan&) = delete;
+
+  struct Span;
+  struct Parts;
+  const Parts& parts() const { return *parts_; }
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
+
 // Replaces the given detections of `text` (UTF-8) by placeholders of the
 // project's `mapping`, which grows by the entities it did not hold yet and
 // records this document's occurrences:
@@ -95,6 +117,10 @@ AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_
                                     const std::vector<LabelOverride>& overrides,
                                     ProjectMapping& mapping,
                                     const std::vector<SourceDetection>& declined = {});
+// The same with the places already planned for this text.
+AnonymizationOutcome anonymize_text(const std::string& document_id, std::string_view text,
+                                    const ReplacementPlan& plan, const std::vector<LabelOverride>& overrides,
+                                    ProjectMapping& mapping);
 
 // The mapping entries behind `replacements`: the active ones in order of first
 // occurrence, with their occurrences in these replacements, then the entries
@@ -108,5 +134,7 @@ std::vector<MappingEntryView> mapping_view(const ProjectMapping& mapping,
 std::string selection_fingerprint(std::string_view text,
                                   const std::vector<SourceDetection>& selected,
                                   const std::vector<SourceDetection>& declined = {});
+// The same of places already planned for this text.
+std::string selection_fingerprint(std::string_view text, const ReplacementPlan& plan);
 
 }  // namespace veskor::backend::anonymization

@@ -119,18 +119,12 @@ std::string with_placeholders(const std::string& anonymized, const std::vector<R
   return out;
 }
 
-}  // namespace
-
-bool mapping_holds(const ProjectMapping& mapping, const AnonymizationOutcome& outcome) {
-  std::map<std::string_view, bool> held;
-  for (const MappingRecord& entry : mapping.entries) held.emplace(entry.placeholder, true);
-  return std::all_of(outcome.replacements.begin(), outcome.replacements.end(),
-                     [&held](const Replacement& r) { return held.contains(r.placeholder); });
-}
-
-bool take_up_labels(const std::string& document_id, const std::vector<SourceDetection>& selected,
-                    const std::vector<LabelOverride>& overrides, ProjectMapping& mapping,
-                    AnonymizationOutcome& outcome) {
+// The placeholders of `outcome` whose entity now takes another label, in the
+// order they first stand in the text, each with that label.
+std::vector<std::pair<std::string, std::string>> labels_to_change(const std::vector<SourceDetection>& selected,
+                                                                  const std::vector<LabelOverride>& overrides,
+                                                                  const ProjectMapping& mapping,
+                                                                  const AnonymizationOutcome& outcome) {
   const auto findings = findings_by_replacement(outcome.replacements, selected);
   // Each placeholder's leading finding: that of its first replacement with one.
   std::vector<std::string> order;
@@ -141,12 +135,38 @@ bool take_up_labels(const std::string& document_id, const std::vector<SourceDete
     if (fresh) order.push_back(r.placeholder);
     if (!at->second) at->second = leading_finding(r, findings[i]);
   }
-  std::map<std::string, std::string> renamed;
+  std::vector<std::pair<std::string, std::string>> changes;
   for (const std::string& placeholder : order) {
     const MappingRecord* entry = mapping.find(placeholder);
     if (!entry) continue;
-    const std::string label = wanted_label(*entry, lead_of[placeholder], overrides);
-    if (label == entry->label) continue;
+    std::string label = wanted_label(*entry, lead_of[placeholder], overrides);
+    if (label != entry->label) changes.emplace_back(placeholder, std::move(label));
+  }
+  return changes;
+}
+
+}  // namespace
+
+bool mapping_holds(const ProjectMapping& mapping, const AnonymizationOutcome& outcome) {
+  std::map<std::string_view, bool> held;
+  for (const MappingRecord& entry : mapping.entries) held.emplace(entry.placeholder, true);
+  return std::all_of(outcome.replacements.begin(), outcome.replacements.end(),
+                     [&held](const Replacement& r) { return held.contains(r.placeholder); });
+}
+
+bool labels_current(const std::vector<SourceDetection>& selected, const std::vector<LabelOverride>& overrides,
+                    const ProjectMapping& mapping, const AnonymizationOutcome& outcome) {
+  return labels_to_change(selected, overrides, mapping, outcome).empty();
+}
+
+bool take_up_labels(const std::string& document_id, const std::vector<SourceDetection>& selected,
+                    const std::vector<LabelOverride>& overrides, ProjectMapping& mapping,
+                    AnonymizationOutcome& outcome) {
+  // Relabelling an entity adds or supersedes entries but never changes the
+  // label, value or type of one, so what is to change is known beforehand.
+  std::map<std::string, std::string> renamed;
+  for (const auto& [placeholder, label] : labels_to_change(selected, overrides, mapping, outcome)) {
+    const MappingRecord* entry = mapping.find(placeholder);
     const auto from = static_cast<std::size_t>(entry - mapping.entries.data());
     renamed.emplace(placeholder, relabel_entity(mapping, from, label, document_id));
   }

@@ -17,6 +17,11 @@ namespace veskor::backend::anonymization {
 // Whether every placeholder of `outcome` is still an entry of `mapping`.
 bool mapping_holds(const ProjectMapping& mapping, const AnonymizationOutcome& outcome);
 
+// Whether every placeholder of `outcome` already carries the label its
+// entity takes today (take_up_labels would change nothing).
+bool labels_current(const std::vector<SourceDetection>& selected, const std::vector<LabelOverride>& overrides,
+                    const ProjectMapping& mapping, const AnonymizationOutcome& outcome);
+
 // Takes up today's labels: each placeholder of `outcome` whose entity now
 // takes another label (an override made, changed or removed) gives way to
 // the entity's entry of that label, an earlier one taken up again or a new

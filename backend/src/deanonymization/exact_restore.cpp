@@ -1,6 +1,8 @@
 #include "deanonymization/exact_restore.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <map>
 
 namespace veskor::backend::deanonymization {
@@ -50,20 +52,69 @@ std::vector<std::string> candidates(std::string_view project_id, const anonymiza
   return out;
 }
 
+// How often each of the table's originals was put back, by its address,
+// with the placeholder as first written. A restore counts tens of thousands
+// of placeholders over at most the table's entries: open addressing over a
+// power-of-two table, found by a multiplicative hash, spares the division
+// and the nodes of a general hash map.
+class CountsByOriginal {
+ public:
+  struct Counted {
+    const std::string* original = nullptr;
+    std::string_view first;
+    std::int64_t count = 0;
+  };
+
+  Counted& operator[](const std::string* original) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    Counted& slot = slots_[slot_of(original)];
+    if (!slot.original) {
+      slot.original = original;
+      ++used_;
+    }
+    return slot;
+  }
+  std::size_t size() const { return used_; }
+  const std::vector<Counted>& slots() const { return slots_; }
+
+ private:
+  // The slot holding `original`, or the free one where it goes.
+  std::size_t slot_of(const std::string* original) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = (reinterpret_cast<std::uintptr_t>(original) * 0x9E3779B97F4A7C15ull) >> shift_;
+    while (slots_[at].original && slots_[at].original != original) at = (at + 1) & mask;
+    return at;
+  }
+  void grow() {
+    std::vector<Counted> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), Counted{});
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
+    for (const Counted& counted : old) {
+      if (counted.original) slots_[slot_of(counted.original)] = counted;
+    }
+  }
+
+  std::vector<Counted> slots_;
+  std::size_t used_ = 0;
+  unsigned shift_ = 64;
+};
+
 }  // namespace
 
 PlaceholderCounts placeholder_counts(std::string_view text, const std::vector<RestoredSpan>& spans) {
   // Counted by the table's original (one per placeholder), which is cheaper
   // to look up than the placeholder's text; then keyed by that text.
-  std::unordered_map<const std::string*, std::pair<std::string_view, std::int64_t>> by_original;
+  CountsByOriginal by_original;
   for (const RestoredSpan& span : spans) {
     if (text[span.begin] != '[') continue;
     auto& counted = by_original[span.original];
-    if (counted.second++ == 0) counted.first = text.substr(span.begin, span.end - span.begin);
+    if (counted.count++ == 0) counted.first = text.substr(span.begin, span.end - span.begin);
   }
   PlaceholderCounts counts;
   counts.reserve(by_original.size());
-  for (const auto& [original, counted] : by_original) counts[counted.first] += counted.second;
+  for (const auto& counted : by_original.slots()) {
+    if (counted.original) counts[counted.first] += counted.count;
+  }
   return counts;
 }
 

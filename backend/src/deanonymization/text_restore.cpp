@@ -1,6 +1,10 @@
 #include "deanonymization/text_restore.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
+
+#include "deanonymization/placeholder_scan.hpp"
 
 namespace veskor::backend::deanonymization {
 namespace {
@@ -59,9 +63,70 @@ RestoreTable::RestoreTable(const anonymization::ProjectMapping& mapping) {
   for (const auto& entry : mapping.entries) add(entry.placeholder, entry.original_text);
 }
 
+namespace {
+
+// Label and number of a placeholder written exactly as the anonymizer writes
+// it ("[" + label + "_" + number without leading zeros + "]"), or nothing.
+// The label's characters are not checked: only placeholders checked when
+// they were indexed are ever found by it.
+struct LabelNumber {
+  std::string_view label;
+  std::size_t number = 0;
+};
+constexpr std::size_t kMaxNumberDigits = 9;
+
+std::optional<LabelNumber> label_number_of(std::string_view placeholder) {
+  if (placeholder.size() < 5 || placeholder.front() != '[' || placeholder.back() != ']') return std::nullopt;
+  const std::size_t last = placeholder.rfind('_', placeholder.size() - 2);
+  if (last == std::string_view::npos || last < 2) return std::nullopt;
+  const std::string_view digits = placeholder.substr(last + 1, placeholder.size() - last - 2);
+  if (digits.empty() || digits.size() > kMaxNumberDigits || digits[0] == '0') return std::nullopt;
+  LabelNumber out{placeholder.substr(1, last - 1), 0};
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    out.number = out.number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return out;
+}
+
+}  // namespace
+
 const std::string* RestoreTable::find(std::string_view placeholder) const {
+  if (const std::string* original = find_numbered(placeholder)) return original;
   const auto found = originals_.find(placeholder);
   return found == originals_.end() ? nullptr : &found->second;
+}
+
+const std::string* RestoreTable::find_numbered(std::string_view placeholder) const {
+  const auto parts = label_number_of(placeholder);
+  if (!parts) return nullptr;
+  for (const Numbered& numbered : numbered_) {
+    if (numbered.label != parts->label) continue;
+    return parts->number < numbered.by_number.size() ? numbered.by_number[parts->number] : nullptr;
+  }
+  return nullptr;
+}
+
+void RestoreTable::index_numbered(std::string_view placeholder, const std::string* original) {
+  const auto parts = label_number_of(placeholder);
+  if (!parts) return;
+  const auto end_at = placeholder_end_at(placeholder, 0);
+  if (!end_at || *end_at != placeholder.size()) return;
+  auto numbered = std::find_if(numbered_.begin(), numbered_.end(),
+                               [&parts](const Numbered& n) { return n.label == parts->label; });
+  const std::size_t held = numbered == numbered_.end() ? 0 : numbered->by_number.size();
+  if (held <= parts->number) {
+    // The anonymizer numbers each label from 1 on, so the index stays about
+    // as large as the table; numbers far beyond (a hand-made mapping) stay
+    // out rather than widen it.
+    if (numbered_slots_ + (parts->number + 1 - held) > 4 * originals_.size() + 1024) return;
+    numbered_slots_ += parts->number + 1 - held;
+    if (numbered == numbered_.end()) {
+      numbered = numbered_.insert(numbered_.end(), Numbered{std::string(parts->label), {}});
+    }
+    numbered->by_number.resize(parts->number + 1, nullptr);
+  }
+  numbered->by_number[parts->number] = original;
 }
 
 void RestoreTable::add(std::string placeholder, std::string original) {
@@ -75,7 +140,8 @@ void RestoreTable::add(std::string placeholder, std::string original) {
       if (!other || *other != original) held->second.clear();
     }
   }
-  originals_.insert_or_assign(std::move(placeholder), std::move(original));
+  const auto [entry, made] = originals_.insert_or_assign(std::move(placeholder), std::move(original));
+  if (made) index_numbered(entry->first, &entry->second);
 }
 
 RestoreTable::Named RestoreTable::named_by(const WrittenPlaceholder& written, std::string_view as_written) const {

@@ -44,7 +44,20 @@ class RestoreTable {
   template <typename Value>
   using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
 
+  // The original of a placeholder in the anonymizer's own form ("[PERSON_12]")
+  // by its label and number: read without hashing the placeholder. Entries
+  // of other forms, or numbered far beyond the table's size, are only in
+  // originals_.
+  const std::string* find_numbered(std::string_view placeholder) const;
+  void index_numbered(std::string_view placeholder, const std::string* original);
+  struct Numbered {
+    std::string label;
+    std::vector<const std::string*> by_number;
+  };
+
   Map<std::string> originals_;
+  std::vector<Numbered> numbered_;
+  std::size_t numbered_slots_ = 0;  // of all labels together
   // A written placeholder's key to the placeholder it names; an empty
   // placeholder when entries with different values share the key.
   Map<std::string> placeholders_by_key_;

@@ -27,6 +27,10 @@ void fold_each(std::string_view text, bool valid, Visit visit) {
     const gunichar c = g_utf8_get_char(here);
     if (is_js_space(c)) {
       visit(std::string(" "), i, i + length, true);
+    } else if (c < 0x80 && c != 'I') {
+      // ASCII lower-cases alike in every locale, but for the "I" of the
+      // Turkic ones: no call into the locale's rules for the bulk of a text.
+      visit(std::string(1, g_ascii_tolower(*here)), i, i + 1, false);
     } else {
       gchar* lowered = g_utf8_strdown(here, static_cast<gssize>(length));
       visit(std::string(lowered), i, i + length, false);

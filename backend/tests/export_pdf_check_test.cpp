@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "PDF objects"},
         LeakCase{"TrailerKeyNamedAfterThePerson",
                  [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
-                   q.getTrailer().replaceKey("/ABCDEF+Zimtschnecke-Bold", QPDFObjectHandle::newInteger(32));
+                   q.getTrailer().replaceKey("/ABCDEF+AnnaZimtschnecke-Bold", QPDFObjectHandle::newInteger(32));
                  },
                  "PDF objects"},
         LeakCase{"XfaScript",

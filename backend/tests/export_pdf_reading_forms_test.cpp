@@ -101,16 +101,20 @@ std::string seen_order_pdf(const std::u32string& line) {
 }
 
 // A line drawn in a font whose widths leave every letter where the one
-// before it stands (only the space has a width), over a coloured panel:
-// poppler's reading order reads a letter drawn again at the same place once
-// ("Zimtschnek"), the order of the content reads the whole name.
+// before it stands (only the space has a width), over a coloured panel and
+// above a line in Helvetica as it is: poppler's reading order reads a letter
+// drawn again at the same place once ("Zimtschnek"), the order of the
+// content reads the whole name.
 std::string glyphs_on_one_another_pdf(const std::string& line) {
-  const std::string content = "0.9 0.8 0.5 rg 30 60 300 60 re f 0 g BT /F1 12 Tf 72 100 Td (" + line + ") Tj ET";
+  const std::string content = "0.9 0.8 0.5 rg 30 60 300 60 re f 0 g BT /F1 12 Tf 72 100 Td (" + line +
+                              ") Tj ET BT /F2 12 Tf 72 40 Td (Notes of the meeting) Tj ET";
   return testing::pdf_of_objects(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> "
+       "/Contents 4 0 R >>",
        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 32 /Widths [250] >>"},
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 32 /Widths [250] >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
       "1.7");
 }
 

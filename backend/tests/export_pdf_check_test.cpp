@@ -425,6 +425,11 @@ INSTANTIATE_TEST_SUITE_P(
                    q.getTrailer().replaceKey("/ID", QPDFObjectHandle::parse("[(Zimtschnecke) (Zimtschnecke)]"));
                  },
                  "PDF objects"},
+        LeakCase{"TrailerKeyNamedAfterThePerson",
+                 [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
+                   q.getTrailer().replaceKey("/ABCDEF+AnnaZimtschnecke-Bold", QPDFObjectHandle::newInteger(32));
+                 },
+                 "PDF objects"},
         LeakCase{"XfaScript",
                  [](QPDF& q, QPDFObjectHandle, QPDFObjectHandle) {
                    QPDFObjectHandle xfa = q.newStream(

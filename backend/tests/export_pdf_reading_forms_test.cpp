@@ -1,9 +1,10 @@
 // Values as the user reads them on a page, in PDFs made here: inside a run
 // of a script written without spaces, over a line break (with or without a
-// hyphen), as a right-to-left phrase, and on a page whose text is drawn
-// anew over its picture and panel. Each value is gone from the page's text
-// after the export (read as the user reads it, lines that end in a hyphen
-// joined), and the export is called verified only then.
+// hyphen), as a right-to-left phrase, on a page whose text is drawn anew
+// over its picture and panel, and in glyphs drawn on one another. Each
+// value is gone from the page's text after the export (read as the user
+// reads it, lines that end in a hyphen joined), and the export is called
+// verified only then.
 
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
@@ -96,6 +97,24 @@ std::string seen_order_pdf(const std::u32string& line) {
        "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [-660 -210 2000 1000] /ItalicAngle 0 /Ascent 905 "
        "/Descent -212 /CapHeight 716 /StemV 80 >>",
        stream(cmap)},
+      "1.7");
+}
+
+// A line drawn in a font whose widths leave every letter where the one
+// before it stands (only the space has a width), over a coloured panel and
+// above a line in Helvetica as it is: poppler's reading order reads a letter
+// drawn again at the same place once ("Zimtschnek"), the order of the
+// content reads the whole name.
+std::string glyphs_on_one_another_pdf(const std::string& line) {
+  const std::string content = "0.9 0.8 0.5 rg 30 60 300 60 re f 0 g BT /F1 12 Tf 72 100 Td (" + line +
+                              ") Tj ET BT /F2 12 Tf 72 40 Td (Notes of the meeting) Tj ET";
+  return testing::pdf_of_objects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> "
+       "/Contents 4 0 R >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 32 /Widths [250] >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
       "1.7");
 }
 
@@ -202,6 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
         // finds it, so the page's text is drawn anew without it.
         ReadingRow{"PageDrawnAnewOverItsPicture",
                    [] { return drawn_pdf({"Anna Zimtschnecke wrote this letter.", "Greetings, Zimt&#115;chnecke"}, true); },
+                   "Zimtschnecke", "Zimtschnecke", false},
+        // The words the export edits by read the value in no form; the page
+        // as extraction reads it does, so its text is drawn anew.
+        ReadingRow{"GlyphsDrawnOnOneAnother", [] { return glyphs_on_one_another_pdf("Zimtschnecke wohnt hier"); },
                    "Zimtschnecke", "Zimtschnecke", false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -125,7 +125,7 @@ std::string logical_word_order(const std::string& text) {
 // writing read as lines, text drawn twice over itself read once). The
 // content-stream order serves instead where reading order loses words, as
 // it can on pages whose text is laid out unusually.
-std::string page_text(const poppler::page& page) {
+std::string reading_or_raw_text(const poppler::page& page) {
   std::string reading = trimmed(page.text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
   std::string raw = logical_word_order(trimmed(page.text(poppler::rectf(), poppler::page::raw_order_layout)));
   const std::set<std::string> raw_words = distinct_words(raw);
@@ -207,6 +207,8 @@ std::optional<ExtractionWarning> poor_text(std::string_view text) {
 
 }  // namespace
 
+std::string pdf_page_text(const poppler::page& page) { return join_spaced_letters(reading_or_raw_text(page)); }
+
 std::string lines_joined_at_hyphens(std::string_view text) {
   std::string kept, dropped;
   bool joined = false;
@@ -265,7 +267,7 @@ ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& lim
   int pages_without_text = 0;
   for (int i = 0; i < pages; ++i) {
     std::unique_ptr<poppler::page> page(doc->create_page(i));
-    const std::string text = page ? join_spaced_letters(page_text(*page)) : std::string();
+    const std::string text = page ? pdf_page_text(*page) : std::string();
     if (text.find_first_not_of(" \t\r\n\f") == std::string::npos) {
       ++pages_without_text;
       continue;

@@ -5,12 +5,22 @@
 
 #include "extraction/extracted_document.hpp"
 
+namespace poppler {
+class page;
+}
+
 namespace veskor::backend::extraction {
 
 // The text layer of a PDF, page by page (pages separated by a blank line).
 // A locked file answers PASSWORD_PROTECTED; a file without any text layer
 // SCANNED_DOCUMENT, as no text recognition is available here.
 ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& limits);
+
+// One page's text as the extraction above reads it: in reading order, or in
+// the order of its content where reading order loses words (poppler reads
+// glyphs drawn over one another once in reading order only), letters set
+// apart with spaces joined.
+std::string pdf_page_text(const poppler::page& page);
 
 // PDF text as it reads across line ends: each line that ends in a hyphen
 // joined to the next, once with the hyphen kept ("15-" / "19" reads

@@ -297,6 +297,9 @@ class ObjectRewriter {
 
   bool is_drawing(QPDFObjectHandle stream) const { return kinds_.of(stream) == StreamKind::Drawing; }
 
+  // Whether a text holds a value as strings and names are searched.
+  bool holds_value(const std::string& text) const { return text_.holds_value(text) || text_.shows_value(text); }
+
   // Destinations named by the keys of a /Dests dictionary.
   void rename_keys(QPDFObjectHandle dests) {
     if (!dests.isDictionary()) return;
@@ -509,6 +512,12 @@ std::vector<std::string> rewrite_object_strings(QPDF& pdf, const ExportSource& s
   QPDFObjectHandle trailer = pdf.getTrailer();
   for (const std::string& key : trailer.getKeys()) {
     if (key == "/ID" || key == "/Encrypt") continue;
+    // A key of the trailer no reader knows means nothing: one that holds a
+    // value goes with what it holds.
+    if (!is_pdf_word(key.substr(1)) && rewriter.holds_value(key.substr(1))) {
+      trailer.removeKey(key);
+      continue;
+    }
     QPDFObjectHandle item = trailer.getKey(key);
     if (!item.isIndirect()) rewriter.walk(item, 1);
   }

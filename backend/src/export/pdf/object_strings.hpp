@@ -30,8 +30,8 @@ namespace veskor::backend::exporting {
 // in content streams are rewritten, comments that name a value taken out
 // and bare words renamed. A text that shows a value only once invisible
 // characters, language escapes or markup between letters are taken out is
-// rewritten without them. XFA forms and the trailer's /ID (made anew by the
-// writer) are taken out, and the forms a page's or a form's resources hold
+// rewritten without them. XFA forms, the trailer's /ID (made anew by the
+// writer) and its keys no reader knows that hold a value are taken out, and the forms a page's or a form's resources hold
 // that nothing on it names are taken out of them. A font program keeps the
 // names it carries: the check names it where one is a value.
 // Answers what was left out, to name to the user. Throws DecodeLimitExceeded

@@ -7,6 +7,8 @@
 #include <climits>
 #include <memory>
 
+#include "extraction/pdf_text.hpp"
+
 namespace veskor::backend::exporting {
 namespace {
 
@@ -100,6 +102,12 @@ PageWords PdfPageReader::page(std::size_t index, bool keep_chars) const {
     page.words.push_back(std::move(word));
   }
   return page;
+}
+
+std::string PdfPageReader::text(std::size_t index) const {
+  if (index >= count_) return {};
+  std::unique_ptr<poppler::page> source(document_->pdf->create_page(static_cast<int>(index)));
+  return source ? extraction::pdf_page_text(*source) : std::string();
 }
 
 std::vector<PageWords> pdf_page_words(std::string_view pdf, const std::function<bool(const PageWords&)>& keep_chars) {

@@ -59,6 +59,10 @@ class PdfPageReader {
   // The page's size, turn and words; each word's character boxes with
   // `keep_chars`. An empty page where poppler cannot make one.
   PageWords page(std::size_t index, bool keep_chars) const;
+  // The page's text as the document's extraction reads it, which may differ
+  // from its words: text drawn over itself, or glyphs placed on one another,
+  // reads in full there. Empty where poppler cannot make the page.
+  std::string text(std::size_t index) const;
 
  private:
   struct Document;

@@ -7,8 +7,9 @@
 
 namespace veskor::backend::exporting {
 
-// The pages (from 0) of a PDF whose words, read as the user reads them and
-// with the lines that end in a hyphen joined too, still hold a value. Read
+// The pages (from 0) of a PDF whose words, read as the user reads them, or
+// whose text, read as the document's extraction reads it, still hold a
+// value, each also with the lines that end in a hyphen joined. Read
 // one page at a time; `count`, when given, takes the number of pages poppler
 // reads (none when it cannot read the file).
 std::vector<std::size_t> pdf_pages_with_values(std::string_view pdf, const OriginalValues& values,

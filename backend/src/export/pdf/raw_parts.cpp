@@ -132,6 +132,12 @@ class ObjectReader {
     out_.parts.push_back({"PDF object " + std::to_string(stream.getObjectID()) + " (font program)", font_program_names(*data)});
   }
 
+  // The keys of a dictionary read apart from it (the trailer's): those that
+  // are no word of PDF's own, searched for whole values.
+  void private_key(const std::string& key) {
+    if (!is_pdf_word(key.substr(1))) add_string(key.substr(1), whole_values_);
+  }
+
   // The names and keys read so far that are searched for whole values
   // only, handed over once.
   std::string take_whole_values() { return std::exchange(whole_values_, std::string()); }
@@ -257,6 +263,7 @@ void read_pdf_objects(std::string_view bytes, RawParts& out) {
     std::string drawings, rest;
     QPDFObjectHandle trailer = pdf.getTrailer();
     for (const std::string& key : trailer.getKeys()) {
+      reader.private_key(key);
       if (key != "/Encrypt") reader.strings_of(trailer.getKey(key), rest, false, 1, key);
     }
     // Destinations named by the keys of the catalog's /Dests.

@@ -34,7 +34,9 @@ class RunningServer {
   httplib::Client client() const {
     httplib::Client c("127.0.0.1", port());
     c.set_connection_timeout(5);
-    c.set_read_timeout(30);
+    // A large PDF's export and its check, under the sanitizers on a busy
+    // two-core machine, may take longer than half a minute.
+    c.set_read_timeout(120);
     return c;
   }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "server/auth.hpp"
+#include "api_bench_client.hpp"
 #include "support/running_server.hpp"
 #include "support/test_services.hpp"
 #include "util/utf16.hpp"
@@ -26,18 +26,12 @@ namespace {
 
 constexpr int kRounds = 9;
 
-constexpr std::array<const char*, 8> kGiven = {"Annegret", "Hinrich", "Frieda", "Ortwin",
-                                               "Mechthild", "Bertold", "Ute", "Jorinde"};
-constexpr std::array<const char*, 5> kFamily = {"Quedenfeld", "Ommerborn", "Brakelmann", "Osterkamp", "Habermehl"};
+using veskor::bench::kFamilyNames;
+using veskor::bench::kGivenNames;
+using veskor::bench::ms_of;
 
-double ms_of(const auto& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string given(int i) { return kGiven[i % kGiven.size()]; }
-std::string family(int i) { return kFamily[(i / kGiven.size()) % kFamily.size()]; }
+std::string given(int i) { return kGivenNames[i % kGivenNames.size()]; }
+std::string family(int i) { return kFamilyNames[(i / kGivenNames.size()) % kFamilyNames.size()]; }
 
 // A document of `paragraphs` paragraphs about the people of a pool of 40 and
 // its findings: each person's first full name, every salutation with a
@@ -88,24 +82,6 @@ Reviewed reviewed_document(int paragraphs) {
   return out;
 }
 
-class Api {
- public:
-  explicit Api(httplib::Client& client) : client_(client) {}
-
-  void call(const char* method, const std::string& path, int expected) {
-    const auto answer =
-        std::string(method) == "POST" ? client_.Post(path, auth_, "{}", "application/json") : client_.Get(path, auth_);
-    if (!answer || answer->status != expected) {
-      std::fprintf(stderr, "anonymization_bench: %s %s failed\n", method, path.c_str());
-      std::exit(1);
-    }
-  }
-
- private:
-  httplib::Client& client_;
-  const httplib::Headers auth_ = {{kTokenHeader, "bench-token"}, {kLaunchIdHeader, "bench-launch"}};
-};
-
 }  // namespace
 
 int main() {
@@ -114,7 +90,7 @@ int main() {
   Services& all = services.services();
   testing::RunningServer server(services.server_config("bench-token", "bench-launch"), all);
   httplib::Client client = server.client();
-  Api api(client);
+  veskor::bench::BenchApi api(client, "anonymization_bench");
 
   std::printf("anonymization of a reviewed document through the API (best of %d rounds)\n", kRounds);
   for (const int paragraphs : {12, 400}) {
@@ -128,9 +104,9 @@ int main() {
       const std::string id = all.documents().create(made).id;
       all.detections().replace_all(id, document.findings);
       const std::string base = "/api/documents/" + id;
-      first = std::min(first, ms_of([&] { api.call("POST", base + "/anonymize", 200); }));
-      read = std::min(read, ms_of([&] { api.call("GET", base + "/anonymized", 200); }));
-      again = std::min(again, ms_of([&] { api.call("POST", base + "/anonymize", 200); }));
+      first = std::min(first, ms_of([&] { api.send("POST", base + "/anonymize", 200); }));
+      read = std::min(read, ms_of([&] { api.send("GET", base + "/anonymized", 200); }));
+      again = std::min(again, ms_of([&] { api.send("POST", base + "/anonymize", 200); }));
     }
     std::printf("  %.0f KB, %zu findings: anonymize %.2f ms, result read %.2f ms, anonymize again %.2f ms\n",
                 static_cast<double>(document.text.size()) / 1000.0, document.findings.size(), first, read, again);

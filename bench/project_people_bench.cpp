@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "server/auth.hpp"
+#include "api_bench_client.hpp"
 #include "support/running_server.hpp"
 #include "support/sse_client.hpp"
 #include "support/test_services.hpp"
@@ -26,34 +26,16 @@ namespace {
 constexpr int kRounds = 15;
 constexpr std::array<int, 3> kSizes = {1, 100, 1000};
 
-constexpr std::array<const char*, 8> kGiven = {"Annegret", "Hinrich", "Frieda",   "Ortwin",
-                                               "Mechthild", "Bertold", "Ute",     "Jorinde"};
-constexpr std::array<const char*, 5> kFamily = {"Quedenfeld", "Ommerborn", "Brakelmann", "Osterkamp", "Habermehl"};
-
-double ms_of(const auto& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using veskor::bench::ms_of;
 
 std::string person(int i) {
-  return std::string(kGiven[i % kGiven.size()]) + " " + kFamily[(i / kGiven.size()) % kFamily.size()];
+  return std::string(veskor::bench::kGivenNames[i % veskor::bench::kGivenNames.size()]) + " " +
+         veskor::bench::kFamilyNames[(i / veskor::bench::kGivenNames.size()) % veskor::bench::kFamilyNames.size()];
 }
 
-class Api {
+class Api : public veskor::bench::BenchApi {
  public:
-  explicit Api(httplib::Client& client) : client_(client) {}
-
-  Json call(const char* method, const std::string& path, const Json& body, int expected) {
-    const auto answer = std::string(method) == "POST"
-                            ? client_.Post(path, auth_, body.dump(), "application/json")
-                            : client_.Get(path, auth_);
-    if (!answer || answer->status != expected) {
-      std::fprintf(stderr, "project_people_bench: %s %s failed\n", method, path.c_str());
-      std::exit(1);
-    }
-    return Json::parse(answer->body);
-  }
+  explicit Api(httplib::Client& client) : BenchApi(client, "project_people_bench") {}
   std::string project(const std::string& name) { return call("POST", "/api/projects", {{"name", name}}, 201)["id"]; }
   std::string paste(const std::string& project_id, const std::string& text) {
     return call("POST", "/api/documents/paste", {{"text", text}, {"project_id", project_id}}, 201)["id"];
@@ -68,10 +50,6 @@ class Api {
   void bulk(const std::string& id, const char* action) {
     call("POST", "/api/documents/" + id + "/detections/bulk-update", {{"action", action}}, 200);
   }
-
- private:
-  httplib::Client& client_;
-  const httplib::Headers auth_ = {{kTokenHeader, "bench-token"}, {kLaunchIdHeader, "bench-launch"}};
 };
 
 }  // namespace

@@ -62,6 +62,7 @@ DocumentExportOutcome export_stored_document(documents::DocumentStore& documents
     return failure;
   }
   made.quality = check_export(source, format, made.file);
+  made.file.pages_read.reset();  // read; only the file goes on
   made.rename_not_applied = std::find(view.warnings.begin(), view.warnings.end(),
                                       anonymization::kRenameConvergenceFailed) != view.warnings.end();
   return made;

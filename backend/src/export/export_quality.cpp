@@ -34,6 +34,16 @@ std::vector<std::string> pdf_pages_holding(std::string_view pdf, const OriginalV
   return out;
 }
 
+// The exported file read back as the extraction reads it; a PDF's pages as
+// the export read them where the file is still the one it read.
+extraction::ExtractionResult read_back(const ExportedFile& file, const std::string& name, std::string_view type) {
+  if (file.pages_read && !file.pages_read->texts.empty() && type == "application/pdf" &&
+      file.pages_read->digest == pdf_pages_digest(file.bytes)) {
+    return extraction::extract_pdf_read(file.bytes, file.pages_read->texts);
+  }
+  return extraction::extract(file.bytes, name, type);
+}
+
 void add_once(std::vector<std::string>& list, const std::string& item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
@@ -91,7 +101,7 @@ ExportQuality check_export(const ExportSource& source, ExportFormat format, cons
 
   const bool pdf = format == ExportFormat::Pdf;
   const std::string name = "export." + std::string(format_word(format));
-  const auto read = extraction::extract(file.bytes, name, read_back_type(format));
+  const auto read = read_back(file, name, read_back_type(format));
   if (!read.ok()) {
     flag_unreadable(pdf ? kPdfTextUnreadable : kBodyPart);
   } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +40,15 @@ struct ExportSource {
 };
 
 // The file an export made, with what the user should be told about it.
+// Each page's text of a PDF the export wrote, as the document's extraction
+// reads it, read by the export as it looked for values left on its pages;
+// with the digest of the bytes read, so that a reader of the file takes the
+// texts only while the file is the one they were read from.
+struct PdfPagesRead {
+  std::string digest;
+  std::vector<std::string> texts;
+};
+
 struct ExportedFile {
   std::string bytes;
   std::string content_type;
@@ -49,6 +59,8 @@ struct ExportedFile {
   std::vector<std::string> warning_codes;
   // Parts of the file that could not be processed at all; named to the user.
   std::vector<std::string> unresolved_surfaces;
+  // A PDF's pages as the export read them last (see PdfPagesRead).
+  std::optional<PdfPagesRead> pages_read;
 };
 
 // A writer that cannot make a file from its input (damaged original, a

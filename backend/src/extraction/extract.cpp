@@ -33,12 +33,10 @@ ExtractionResult extract_format(FileFormat format, std::string_view bytes, const
   return ExtractionResult::fail(kUnsupportedFileType, "This file type is not supported.");
 }
 
-}  // namespace
-
-ExtractionResult extract(std::string_view bytes, std::string_view filename, std::string_view declared_mime,
-                         const ExtractionLimits& limits) {
-  const auto format = format_of(filename, declared_mime);
-  if (!format) return ExtractionResult::fail(kUnsupportedFileType, "This file type is not supported.");
+// The answer of a reader made ready for the rest of the system; `read`
+// gives the reader's answer for input within the limits.
+template <typename Read>
+ExtractionResult extracted(FileFormat format, std::string_view bytes, const ExtractionLimits& limits, Read read) {
   if (bytes.size() > limits.max_input_bytes) {
     return ExtractionResult::fail(kDocumentTooLarge, "The file is larger than can be processed.");
   }
@@ -46,7 +44,7 @@ ExtractionResult extract(std::string_view bytes, std::string_view filename, std:
 
   ExtractionResult result = ExtractionResult::fail(kExtractionFailed, "The document could not be read.");
   try {
-    result = extract_format(*format, bytes, limits);
+    result = read();
   } catch (const std::bad_alloc&) {
     return ExtractionResult::fail(kDocumentTooLarge, "The document needs more memory than is available.");
   } catch (...) {
@@ -55,7 +53,7 @@ ExtractionResult extract(std::string_view bytes, std::string_view filename, std:
   if (!result.ok()) return result;
 
   ExtractedDocument& document = result.document();
-  document.mime_type = std::string(mime_type_of(*format));
+  document.mime_type = std::string(mime_type_of(format));
   // Every reader answers UTF-8; bytes a library let through, or names taken
   // from the file (attachments), must not reach the rest of the system as
   // they are: they become U+FFFD.
@@ -71,6 +69,20 @@ ExtractionResult extract(std::string_view bytes, std::string_view filename, std:
                                    {"max_chars", std::to_string(limits.max_text_chars)}});
   }
   return result;
+}
+
+}  // namespace
+
+ExtractionResult extract(std::string_view bytes, std::string_view filename, std::string_view declared_mime,
+                         const ExtractionLimits& limits) {
+  const auto format = format_of(filename, declared_mime);
+  if (!format) return ExtractionResult::fail(kUnsupportedFileType, "This file type is not supported.");
+  return extracted(*format, bytes, limits, [&] { return extract_format(*format, bytes, limits); });
+}
+
+ExtractionResult extract_pdf_read(std::string_view bytes, const std::vector<std::string>& page_texts,
+                                  const ExtractionLimits& limits) {
+  return extracted(FileFormat::Pdf, bytes, limits, [&] { return extract_pdf_pages_read(bytes, page_texts, limits); });
 }
 
 }  // namespace veskor::backend::extraction

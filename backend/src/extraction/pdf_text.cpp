@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -240,20 +241,15 @@ std::string lines_joined_at_hyphens(std::string_view text) {
   return kept + "\n\n" + dropped;
 }
 
-ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& limits) {
-  static std::once_flag silenced;
-  // Damaged files make the library print diagnostics; the error code says enough.
-  std::call_once(silenced, [] { poppler::set_debug_error_function(quiet, nullptr); });
+namespace {
 
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX) || bytes.substr(0, 1024).find("%PDF-") == std::string_view::npos) {
-    return ExtractionResult::fail(kExtractionFailed, "The file is not a PDF document.");
-  }
-  std::unique_ptr<poppler::document> doc(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-  if (!doc) return ExtractionResult::fail(kExtractionFailed, "The PDF could not be read.");
-  if (doc->is_locked()) return ExtractionResult::fail(kPasswordProtected, "The PDF is password-protected.");
+bool pdf_header(std::string_view bytes) {
+  return bytes.size() <= static_cast<std::size_t>(INT_MAX) && bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos;
+}
 
-  const int pages = doc->pages();
+// The document of `pages` pages whose texts `page_text` gives (by index).
+ExtractionResult document_of_pages(int pages, const std::function<std::string(int)>& page_text,
+                                   const ExtractionLimits& limits) {
   if (pages <= 0) return ExtractionResult::fail(kExtractionFailed, "The PDF has no pages.");
   if (pages > limits.max_pdf_pages) {
     return ExtractionResult::fail(kDocumentTooLarge, "The PDF has more pages than can be processed.",
@@ -266,8 +262,7 @@ ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& lim
   document.page_count = pages;
   int pages_without_text = 0;
   for (int i = 0; i < pages; ++i) {
-    std::unique_ptr<poppler::page> page(doc->create_page(i));
-    const std::string text = page ? pdf_page_text(*page) : std::string();
+    const std::string text = page_text(i);
     if (text.find_first_not_of(" \t\r\n\f") == std::string::npos) {
       ++pages_without_text;
       continue;
@@ -286,6 +281,37 @@ ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& lim
   }
   if (const auto poor = poor_text(document.text)) document.warnings.push_back(*poor);
   return ExtractionResult::ok(std::move(document));
+}
+
+}  // namespace
+
+ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& limits) {
+  static std::once_flag silenced;
+  // Damaged files make the library print diagnostics; the error code says enough.
+  std::call_once(silenced, [] { poppler::set_debug_error_function(quiet, nullptr); });
+
+  if (!pdf_header(bytes)) return ExtractionResult::fail(kExtractionFailed, "The file is not a PDF document.");
+  std::unique_ptr<poppler::document> doc(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+  if (!doc) return ExtractionResult::fail(kExtractionFailed, "The PDF could not be read.");
+  if (doc->is_locked()) return ExtractionResult::fail(kPasswordProtected, "The PDF is password-protected.");
+  return document_of_pages(
+      doc->pages(),
+      [&](int i) {
+        std::unique_ptr<poppler::page> page(doc->create_page(i));
+        return page ? pdf_page_text(*page) : std::string();
+      },
+      limits);
+}
+
+ExtractionResult extract_pdf_pages_read(std::string_view bytes, const std::vector<std::string>& page_texts,
+                                        const ExtractionLimits& limits) {
+  if (!pdf_header(bytes)) return ExtractionResult::fail(kExtractionFailed, "The file is not a PDF document.");
+  if (page_texts.size() > static_cast<std::size_t>(INT_MAX)) {
+    return ExtractionResult::fail(kDocumentTooLarge, "The PDF has more pages than can be processed.");
+  }
+  return document_of_pages(static_cast<int>(page_texts.size()), [&](int i) { return page_texts[static_cast<std::size_t>(i)]; },
+                           limits);
 }
 
 }  // namespace veskor::backend::extraction

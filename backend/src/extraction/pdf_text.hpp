@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extraction/extracted_document.hpp"
 
@@ -15,6 +16,12 @@ namespace veskor::backend::extraction {
 // A locked file answers PASSWORD_PROTECTED; a file without any text layer
 // SCANNED_DOCUMENT, as no text recognition is available here.
 ExtractionResult extract_pdf(std::string_view bytes, const ExtractionLimits& limits);
+
+// The same answer for a PDF whose pages were read already (`page_texts`,
+// each as pdf_page_text reads it, one for every page of an unlocked file
+// poppler reads): its pages are not read again.
+ExtractionResult extract_pdf_pages_read(std::string_view bytes, const std::vector<std::string>& page_texts,
+                                        const ExtractionLimits& limits);
 
 // One page's text as the extraction above reads it: in reading order, or in
 // the order of its content where reading order loses words (poppler reads

@@ -336,6 +336,7 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   const OriginalValues values(originals);
 
   std::optional<Written> written;
+  PdfPagesRead pages_read;  // the last file written, as its pages read
   try {
     for (int round = 0; round <= kMaxRewrites; ++round) {
       bool again = false;
@@ -349,7 +350,7 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
       if (!written) return std::nullopt;
       bool more = false;
       std::size_t count = 0;
-      const std::vector<std::size_t> leaking = pdf_pages_with_values(written->bytes, values, &count);
+      const std::vector<std::size_t> leaking = pdf_pages_with_values(written->bytes, values, &count, &pages_read);
       // A page tree qpdf and poppler repair differently: the pages are not
       // the source's.
       if (count != plan.pages.size()) return std::nullopt;
@@ -384,6 +385,9 @@ std::optional<ExportedFile> pdf_with_kept_pages(const ExportSource& source) {
   }
   file.unresolved_surfaces = std::move(written->left_out);
   if (!file.unresolved_surfaces.empty()) file.warning_codes.push_back(kWarnEmbeddedContent);
+  // The check of the file reads its pages' text as read here, once it
+  // knows the file is still the one read.
+  if (!pages_read.texts.empty()) file.pages_read = std::move(pages_read);
   return file;
 }
 

@@ -4,6 +4,8 @@
 #include <qpdf/Pl_String.hh>
 
 #include <cstdlib>
+#include <exception>
+#include <utility>
 
 namespace veskor::backend::exporting {
 namespace {
@@ -11,52 +13,6 @@ namespace {
 // A TJ displacement (thousandths of the font size) beyond which the pieces
 // read as two words.
 constexpr double kWordGap = 200;
-
-class StringReader : public QPDFObjectHandle::TokenFilter {
- public:
-  explicit StringReader(ContentStrings& out) : out_(out) {}
-
-  void handleToken(QPDFTokenizer::Token const& token) override {
-    switch (token.getType()) {
-      case QPDFTokenizer::tt_string:
-        out_.text += token.getValue();
-        if (depth_ == 0) out_.text += ' ';
-        break;
-      case QPDFTokenizer::tt_name: {
-        const std::string& name = token.getValue();
-        const std::string_view decoded = name.empty() || name[0] != '/' ? std::string_view(name) : std::string_view(name).substr(1);
-        if (name_needs_escapes(decoded)) {
-          out_.text += decoded;
-          out_.text += ' ';
-        }
-        break;
-      }
-      case QPDFTokenizer::tt_array_open:
-        ++depth_;
-        break;
-      case QPDFTokenizer::tt_array_close:
-        if (depth_ > 0) --depth_;
-        if (depth_ == 0) out_.text += ' ';
-        break;
-      case QPDFTokenizer::tt_integer:
-      case QPDFTokenizer::tt_real:
-        if (depth_ > 0 && is_word_gap(token)) out_.text += ' ';
-        break;
-      case QPDFTokenizer::tt_word:
-        if (depth_ == 0) out_.text += '\n';
-        break;
-      case QPDFTokenizer::tt_inline_image:
-        ++out_.inline_pictures;
-        break;
-      default:
-        break;
-    }
-  }
-
- private:
-  ContentStrings& out_;
-  int depth_ = 0;
-};
 
 class StringRewriter : public QPDFObjectHandle::TokenFilter {
  public:
@@ -86,15 +42,57 @@ void tokenize(std::string_view data, QPDFObjectHandle::TokenFilter& filter, Pipe
 }  // namespace
 
 ContentStrings content_strings(std::string_view data) {
-  ContentStrings out;
-  StringReader reader(out);
-  try {
-    tokenize(data, reader, nullptr);
-  } catch (const std::exception&) {
-    // What was read up to a token qpdf gives up on stands; the raw data is
-    // searched beside it.
+  ContentStringReader reader;
+  read_content_tokens(data, {&reader});
+  return reader.take();
+}
+
+void ContentStringReader::read(const QPDFTokenizer::Token& token) {
+  switch (token.getType()) {
+    case QPDFTokenizer::tt_string:
+      out_.text += token.getValue();
+      if (depth_ == 0) out_.text += ' ';
+      break;
+    case QPDFTokenizer::tt_name: {
+      const std::string& name = token.getValue();
+      const std::string_view decoded = name.empty() || name[0] != '/' ? std::string_view(name) : std::string_view(name).substr(1);
+      if (name_needs_escapes(decoded)) {
+        out_.text += decoded;
+        out_.text += ' ';
+      }
+      break;
+    }
+    case QPDFTokenizer::tt_array_open:
+      ++depth_;
+      break;
+    case QPDFTokenizer::tt_array_close:
+      if (depth_ > 0) --depth_;
+      if (depth_ == 0) out_.text += ' ';
+      break;
+    case QPDFTokenizer::tt_integer:
+    case QPDFTokenizer::tt_real:
+      if (depth_ > 0 && is_word_gap(token)) out_.text += ' ';
+      break;
+    case QPDFTokenizer::tt_word:
+      if (depth_ == 0) out_.text += '\n';
+      break;
+    case QPDFTokenizer::tt_inline_image:
+      ++out_.inline_pictures;
+      break;
+    default:
+      break;
   }
-  return out;
+}
+
+ContentStrings ContentStringReader::take() {
+  if (stopped()) {
+    try {
+      std::rethrow_exception(stopped());
+    } catch (const std::exception&) {
+      // what was read up to the token qpdf gave up on stands
+    }
+  }
+  return std::move(out_);
 }
 
 std::string rewrite_content_strings(std::string_view data,

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "export/pdf/content_token_readers.hpp"
+
 // What a content stream (a page's, a form's, a pattern's, a glyph's) shows
 // as text, read from its tokens with every string decoded: hex strings and
 // escapes undone, so a check does not read them as raw tokens.
@@ -22,6 +24,20 @@ struct ContentStrings {
 };
 
 ContentStrings content_strings(std::string_view data);
+
+// The same read from tokens fed one by one, beside other readers of the
+// content (read_content_tokens).
+class ContentStringReader final : public ContentTokenReader {
+ public:
+  void read(const QPDFTokenizer::Token& token) override;
+  // What was read; where qpdf gave up on a token, what was read up to it
+  // (the raw data is searched beside it).
+  ContentStrings take();
+
+ private:
+  ContentStrings out_;
+  int depth_ = 0;
+};
 
 // Whether a number inside a TJ array moves the text on by a word's gap
 // (thousandths of the font size), so the pieces on either side read as

@@ -5,6 +5,8 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cctype>
+#include <exception>
+#include <utility>
 
 namespace veskor::backend::exporting {
 namespace {
@@ -66,15 +68,23 @@ std::optional<std::string> rewritten_content_tokens(std::string_view data, const
 std::string content_name(const QPDFTokenizer::Token& name) { return decoded_name(name.getValue()); }
 
 std::string content_text_beside_strings(std::string_view data) {
-  std::string out;
-  (void)rewritten_content_tokens(data, [&](const QPDFTokenizer::Token& token, int depth) -> std::optional<std::string> {
-    if (token.getType() == QPDFTokenizer::tt_name && depth == 0) out += content_name(token) + '\n';
-    if (token.getType() == QPDFTokenizer::tt_string && depth > 0) out += token.getValue() + '\n';
-    if (token.getType() == QPDFTokenizer::tt_comment) out += token.getValue().substr(1) + '\n';
-    if (token.getType() == QPDFTokenizer::tt_word && !is_content_operator(token.getValue())) out += token.getValue() + '\n';
-    return std::nullopt;
-  });
-  return out;
+  TextBesideStringsReader reader;
+  read_content_tokens(data, {&reader});
+  return reader.take();
+}
+
+void TextBesideStringsReader::read(const QPDFTokenizer::Token& token) {
+  if (token.getType() == QPDFTokenizer::tt_dict_open || token.isWord("BI")) ++depth_;
+  if ((token.getType() == QPDFTokenizer::tt_dict_close || token.isWord("ID")) && depth_ > 0) --depth_;
+  if (token.getType() == QPDFTokenizer::tt_name && depth_ == 0) out_ += content_name(token) + '\n';
+  if (token.getType() == QPDFTokenizer::tt_string && depth_ > 0) out_ += token.getValue() + '\n';
+  if (token.getType() == QPDFTokenizer::tt_comment) out_ += token.getValue().substr(1) + '\n';
+  if (token.getType() == QPDFTokenizer::tt_word && !is_content_operator(token.getValue())) out_ += token.getValue() + '\n';
+}
+
+std::string TextBesideStringsReader::take() {
+  if (stopped()) std::rethrow_exception(stopped());
+  return std::move(out_);
 }
 
 bool is_content_operator(std::string_view word) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "export/pdf/content_token_readers.hpp"
+
 // Content streams read token by token, for what lies outside the text they
 // show: the names they use (resources, marked-content tags) and the strings
 // of their property lists (/Alt, /ActualText, /E of marked content).
@@ -31,6 +33,20 @@ std::string content_name(const QPDFTokenizer::Token& name);
 // (a marked-content property list's /Alt, /ActualText, /E), every comment
 // and every bare word that is no operator.
 std::string content_text_beside_strings(std::string_view data);
+
+// The same read from tokens fed one by one, beside other readers of the
+// content (read_content_tokens).
+class TextBesideStringsReader final : public ContentTokenReader {
+ public:
+  void read(const QPDFTokenizer::Token& token) override;
+  // What was read; throws what stopped the reading before the content's
+  // end.
+  std::string take();
+
+ private:
+  std::string out_;
+  int depth_ = 0;  // as rewritten_content_tokens counts it
+};
 
 // Whether a bare word of content is one of its operators.
 bool is_content_operator(std::string_view word);

@@ -4,6 +4,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "export/link_targets.hpp"
 #include "export/pdf/bounded_decode.hpp"
 #include "export/pdf/content_strings.hpp"
+#include "export/pdf/content_token_readers.hpp"
 #include "export/pdf/content_tokens.hpp"
 #include "export/pdf/font_program_names.hpp"
 #include "export/pdf/name_maps.hpp"
@@ -92,28 +94,39 @@ class ObjectReader {
   void stream_text(QPDFObjectHandle stream, std::string& text, int* inline_pictures = nullptr, std::string* names = nullptr,
                    QPDFObjectHandle resources = QPDFObjectHandle::newNull()) {
     if (stream.isIndirect() && !streams_.insert(stream.getObjGen()).second) return;
-    const std::optional<std::string> data = decoded(stream);
-    if (!data) return;
+    if (too_large_) return;
     const StreamKind kind = kinds_.of(stream);
+    const std::optional<std::string> data = decoded(stream, kind);
+    if (!data) return;
     if (kind == StreamKind::FontProgram || kind == StreamKind::Picture) return;
-    const ContentStrings strings = content_strings(*data);
-    if (kind == StreamKind::Drawing && inline_pictures) *inline_pictures += strings.inline_pictures;
+    ContentStrings strings;
     if (kind == StreamKind::Drawing) {
+      // Its strings, its names, comments and bare words, and what its fonts
+      // show (on the page or off it, however they code it): one pass over
+      // its tokens reads all three.
+      if (!resources.isDictionary()) resources = stream.getDict().getKey("/Resources");
+      ContentStringReader string_reader;
+      TextBesideStringsReader beside;
+      const std::unique_ptr<ShownText::Reader> shown = shown_.reader(resources);
+      read_content_tokens(*data, {&string_reader, &beside, shown.get()});
+      strings = string_reader.take();
+      if (inline_pictures) *inline_pictures += strings.inline_pictures;
       try {
-        (names ? *names : text) += content_text_beside_strings(*data);
+        (names ? *names : text) += beside.take();
       } catch (const std::exception&) {
         // its strings are read all the same
       }
-      // What its fonts show, on the page or off it, however they code it.
-      if (!resources.isDictionary()) resources = stream.getDict().getKey("/Resources");
       try {
-        text += shown_.of(*data, resources);
+        text += shown->text();
       } catch (const DecodeLimitExceeded&) {
         spent();
       }
-    } else if (const auto order = utf16_order(*data)) {
-      text += utf16_to_utf8(*data, *order);
-      text += '\n';
+    } else {
+      strings = content_strings(*data);
+      if (const auto order = utf16_order(*data)) {
+        text += utf16_to_utf8(*data, *order);
+        text += '\n';
+      }
     }
     // Anything as it stands too: a drawing's operators and numbers are no
     // text, but what else it holds (a comment, a word no reader knows) is.
@@ -127,7 +140,7 @@ class ObjectReader {
   // font program's own part.
   void font_program(QPDFObjectHandle stream) {
     if (!streams_.insert(stream.getObjGen()).second) return;
-    const std::optional<std::string> data = decoded(stream);
+    const std::optional<std::string> data = decoded(stream, StreamKind::FontProgram);
     if (!data) return;
     out_.parts.push_back({"PDF object " + std::to_string(stream.getObjectID()) + " (font program)", font_program_names(*data)});
   }
@@ -158,10 +171,9 @@ class ObjectReader {
   }
 
   // Nothing when it cannot be decoded, which is named, or when the budget
-  // is spent, which is named once.
-  std::optional<std::string> decoded(QPDFObjectHandle stream) {
+  // is spent, which is named once; `kind` is what kinds_ says it is.
+  std::optional<std::string> decoded(QPDFObjectHandle stream, StreamKind kind) {
     if (too_large_) return std::nullopt;
-    const StreamKind kind = kinds_.of(stream);
     if (kind == StreamKind::Picture || kind == StreamKind::Structure) return std::nullopt;  // named, or read object by object
     try {
       if (auto data = bounded_stream_data(stream, budget_)) return data;

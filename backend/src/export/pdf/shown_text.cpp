@@ -1,12 +1,12 @@
 #include "export/pdf/shown_text.hpp"
 
-#include <qpdf/Pl_QPDFTokenizer.hh>
-
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "export/pdf/cmap_codes.hpp"
 #include "export/pdf/content_strings.hpp"
@@ -258,12 +258,12 @@ class Placement {
   PdfPoint last_, direction_{1, 0};
 };
 
-class ShowReader : public QPDFObjectHandle::TokenFilter {
+class ShowReader final : public ShownText::Reader {
  public:
   using Fonts = std::function<std::vector<const ShownText::Font*>(const std::string&)>;
-  explicit ShowReader(const Fonts& fonts) : fonts_(fonts) {}
+  explicit ShowReader(Fonts fonts) : fonts_(std::move(fonts)) {}
 
-  void handleToken(QPDFTokenizer::Token const& token) override {
+  void read(QPDFTokenizer::Token const& token) override {
     switch (token.getType()) {
       case QPDFTokenizer::tt_string:
         pieces_.push_back(token.getValue());
@@ -291,7 +291,16 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
 
   // Each reading once (a font whose ToUnicode says what its glyph names
   // say reads one way), then the runs of glyphs read on as one.
-  std::string text() {
+  std::string text() override {
+    if (stopped()) {
+      try {
+        std::rethrow_exception(stopped());
+      } catch (const DecodeLimitExceeded&) {
+        throw;
+      } catch (const std::exception&) {
+        // what was read up to a token qpdf gives up on stands
+      }
+    }
     for (Flow& flow : flows_) flow.close(joined_);
     std::string out;
     for (std::size_t i = 0; i < readings_.size(); ++i) {
@@ -369,7 +378,7 @@ class ShowReader : public QPDFObjectHandle::TokenFilter {
     }
   }
 
-  const Fonts& fonts_;
+  Fonts fonts_;
   std::vector<const ShownText::Font*> font_;
   std::vector<std::vector<const ShownText::Font*>> saved_;
   std::vector<std::string> pieces_;  // an empty piece: a word's gap
@@ -435,18 +444,13 @@ std::vector<const ShownText::Font*> ShownText::fonts_named(const std::string& na
 }
 
 std::string ShownText::of(std::string_view content, QPDFObjectHandle resources) {
-  const ShowReader::Fonts fonts = [&](const std::string& name) { return fonts_named(name, resources); };
-  ShowReader reader(fonts);
-  try {
-    Pl_QPDFTokenizer tokenizer("shown text", &reader);
-    tokenizer.write(reinterpret_cast<const unsigned char*>(content.data()), content.size());
-    tokenizer.finish();
-  } catch (const DecodeLimitExceeded&) {
-    throw;
-  } catch (const std::exception&) {
-    // what was read up to a token qpdf gives up on stands
-  }
-  return reader.text();
+  const std::unique_ptr<Reader> shown = reader(resources);
+  read_content_tokens(content, {shown.get()});
+  return shown->text();
+}
+
+std::unique_ptr<ShownText::Reader> ShownText::reader(QPDFObjectHandle resources) {
+  return std::make_unique<ShowReader>([this, resources](const std::string& name) { return fonts_named(name, resources); });
 }
 
 }  // namespace veskor::backend::exporting

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/pdf/bounded_decode.hpp"
+#include "export/pdf/content_token_readers.hpp"
 
 // The text a content stream shows, read through the fonts that show it: a
 // string's bytes are character codes, which a composite font (Identity-H,
@@ -37,6 +38,16 @@ class ShownText {
   // leaves a word's gap. Throws
   // DecodeLimitExceeded when a font's CMaps decode past the budget.
   std::string of(std::string_view content, QPDFObjectHandle resources);
+
+  // The same read from the content's tokens fed one by one, beside other
+  // readers of it (read_content_tokens).
+  class Reader : public ContentTokenReader {
+   public:
+    // What was read; where a token stopped the reading, what was read up
+    // to it. Throws DecodeLimitExceeded where that stopped it.
+    virtual std::string text() = 0;
+  };
+  std::unique_ptr<Reader> reader(QPDFObjectHandle resources);
 
   class Font;
 

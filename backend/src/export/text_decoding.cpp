@@ -7,6 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "export/utf8_reading.hpp"
+
 namespace veskor::backend::exporting {
 namespace {
 
@@ -152,29 +154,27 @@ std::optional<std::string> rtf_decoded(std::string_view text) {
 
 // Escapes of a byte as `sign` and two hex digits undone ("%20", "#20").
 std::optional<std::string> hex_escapes_undone(std::string_view text, char sign, bool plus_as_space) {
-  const char signs[] = {sign, plus_as_space ? '+' : sign, '\0'};
-  std::size_t first = text.find_first_of(signs);
-  while (first != std::string_view::npos && text[first] == sign && !hex_pair(text, first + 1)) {
-    first = text.find_first_of(signs, first + 1);
-  }
-  if (first == std::string_view::npos) return std::nullopt;
-  bool any = false;
-  std::string out;
-  out.reserve(text.size());
-  out.append(text.substr(0, first));
-  for (std::size_t i = first; i < text.size(); ++i) {
+  // The text is copied from the first escape on, a stretch at a time.
+  std::optional<std::string> out;
+  std::size_t copied = 0;  // the text before this is in `out`
+  auto put = [&](std::size_t at, std::size_t length, char c) {
+    if (!out) {
+      out.emplace();
+      out->reserve(text.size());
+    }
+    out->append(text.substr(copied, at - copied));
+    out->push_back(c);
+    copied = at + length;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == sign && hex_pair(text, i + 1)) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      put(i, 3, static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
       i += 2;
-      any = true;
     } else if (plus_as_space && text[i] == '+') {
-      out.push_back(' ');
-      any = true;
-    } else {
-      out.push_back(text[i]);
+      put(i, 1, ' ');
     }
   }
-  if (!any) return std::nullopt;
+  if (out) out->append(text.substr(copied));
   return out;
 }
 
@@ -248,6 +248,17 @@ bool is_invisible(gunichar c) {
     return false;
   }
   return g_unichar_type(c) == G_UNICODE_FORMAT;
+}
+
+// is_invisible, looked up for the characters below U+0800.
+bool is_invisible_fast(char32_t c) {
+  constexpr char32_t kLookedUp = 0x800;
+  static const std::vector<bool> kInvisible = [] {
+    std::vector<bool> invisible(kLookedUp);
+    for (char32_t k = 0; k < kLookedUp; ++k) invisible[k] = is_invisible(k);
+    return invisible;
+  }();
+  return c < kLookedUp ? kInvisible[c] : is_invisible(c);
 }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -364,14 +375,9 @@ std::optional<std::string> without_invisible_characters(std::string_view text) {
       ++i;
       continue;
     }
-    const gunichar c = g_utf8_get_char_validated(text.data() + i, static_cast<gssize>(text.size() - i));
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-      ++i;
-      continue;
-    }
-    const auto length = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
-    if (is_invisible(c)) take_out(i, i + length);
-    i += length;
+    const Utf8Character read = utf8_character_at(text, i);
+    if (read.valid && is_invisible_fast(read.c)) take_out(i, i + read.length);
+    i += read.length;
   }
   if (out) out->append(text.substr(copied));
   return out;

@@ -83,6 +83,32 @@ const std::array<std::int16_t, 128>& ascii_quick() {
   return table;
 }
 
+const std::vector<std::string>& quick_pieces() {
+  static const std::vector<std::string> table = [] {
+    std::vector<std::string> pieces(kQuickPieces);
+    for (char32_t c = 0; c < kQuickPieces; ++c) {
+      if (c == 0x00AD) continue;
+      if (c < 0x80 ? g_ascii_isspace(static_cast<char>(c)) : is_space(c)) {
+        pieces[c] = " ";
+        continue;
+      }
+      const std::string folded = folded_character(c);
+      for (std::size_t k = 0; k < folded.size(); ++k) {
+        const char f = folded[k];
+        if (f == '_' || f == '-' || f == '.') continue;
+        if (f == '\xE2' && k + 2 < folded.size() && folded[k + 1] == '\x80' &&
+            (folded[k + 2] == '\x90' || folded[k + 2] == '\x91')) {  // U+2010, U+2011
+          k += 2;
+          continue;
+        }
+        pieces[c].push_back(f);
+      }
+    }
+    return pieces;
+  }();
+  return table;
+}
+
 }  // namespace quick_form_detail
 
 std::string text_quick_form(std::string_view text, std::vector<std::uint32_t>& at) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/character_classes.hpp"
+#include "export/utf8_reading.hpp"
 
 // How the search for values (export/value_matcher.hpp) folds text, and the
 // quick look's form of it.
@@ -47,6 +48,12 @@ inline constexpr std::int16_t kSpace = -1;
 inline constexpr std::int16_t kNothing = -2;
 const std::array<std::int16_t, 128>& ascii_quick();
 
+// What each character below kQuickPieces adds to the quick form before its
+// spaces are joined: folded, without separators; " " for white space,
+// nothing for a soft hyphen.
+inline constexpr char32_t kQuickPieces = 0x800;
+const std::vector<std::string>& quick_pieces();
+
 }  // namespace quick_form_detail
 
 // The quick form of a text, byte by byte: its characters read as the search
@@ -58,6 +65,7 @@ const std::array<std::int16_t, 128>& ascii_quick();
 template <typename Put>
 bool each_quick_byte(std::string_view text, Put&& put) {
   const std::array<std::int16_t, 128>& ascii = quick_form_detail::ascii_quick();
+  const std::vector<std::string>& pieces = quick_form_detail::quick_pieces();
   bool space_may_follow = false;  // something came, and it was no space
   auto space = [&](std::size_t source) {
     if (!space_may_follow) return true;
@@ -79,14 +87,20 @@ bool each_quick_byte(std::string_view text, Put&& put) {
       continue;
     }
     const std::size_t here = i;
-    char32_t c = byte;
-    std::size_t length = 1;
-    const gunichar decoded = g_utf8_get_char_validated(text.data() + i, static_cast<gssize>(text.size() - i));
-    if (decoded != static_cast<gunichar>(-1) && decoded != static_cast<gunichar>(-2)) {
-      c = decoded;
-      length = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
+    const Utf8Character read = utf8_character_at(text, i);
+    const char32_t c = read.c;  // a byte that is no UTF-8 reads as Latin-1
+    i += read.length;
+    if (c < quick_form_detail::kQuickPieces) {
+      for (const char f : pieces[c]) {
+        if (f == ' ') {
+          if (!space(here)) return false;
+          continue;
+        }
+        space_may_follow = true;
+        if (!put(f, here)) return false;
+      }
+      continue;
     }
-    i += length;
     if (c == 0x00AD) continue;
     if (is_space(c)) {
       if (!space(here)) return false;

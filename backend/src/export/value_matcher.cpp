@@ -9,6 +9,7 @@
 
 #include "export/character_classes.hpp"
 #include "export/text_decoding.hpp"
+#include "export/utf8_reading.hpp"
 #include "export/value_folding.hpp"
 #include "surfaces/surface_edges.hpp"
 
@@ -71,16 +72,9 @@ std::vector<Unit> units_of(std::string_view text) {
         continue;
       }
     }
-    const auto byte = static_cast<unsigned char>(text[i]);
-    char32_t c = byte;
-    std::size_t length = 1;
-    if (byte >= 0x80) {
-      const gunichar decoded = g_utf8_get_char_validated(text.data() + i, static_cast<gssize>(text.size() - i));
-      if (decoded != static_cast<gunichar>(-1) && decoded != static_cast<gunichar>(-2)) {
-        c = decoded;
-        length = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
-      }
-    }
+    const Utf8Character read = utf8_character_at(text, i);
+    const char32_t c = read.c;
+    const std::size_t length = read.length;
     Kind kind = Kind::Plain;
     if (c == 0x00AD) kind = Kind::Dropped;
     else if (is_space(c)) kind = Kind::Space;

@@ -68,7 +68,7 @@ std::string random_text(std::mt19937& random) {
       "a", "Z", "q", "7", " ", "   ", "\t", "\n", "\r", "\v", "\f", "_", "-", ".", "/", "\u00ad", "\xAD",
       "\u2010", "\u2011", "\u2012", "\u00a0", "\u2007", "\u202f", "\u3000", "\u2028", std::string(1, '\0'),
       "\xFF", "\xC3", "\xE2\x80", "\xE2\x80\x90", "\xF0\x9F", "\x80", "\u00a8", "\u2024", "\u2025", "\u00df",
-      "\u1e9e", "\u0130", "\ufb01", "\u00bd", "\u2460", "\u2122", "\u00c9", "e\u0301", "\u00f6", "\xF6", "\uff21",
+      "\u1e9e", "\u0130", "\ufb01", "\u203e", "\u2474", "\u00bd", "\u2460", "\u2122", "\u00c9", "e\u0301", "\u00f6", "\xF6", "\uff21",
       "\u5c71", "\u0e2a", "\u03a3", "\u0416", "\U0001F600", "\uFFFC", "[PERSON_1]"};
   std::string text;
   const std::size_t pieces = std::uniform_int_distribution<std::size_t>(0, 40)(random);

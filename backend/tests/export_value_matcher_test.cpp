@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,6 +178,37 @@ TEST(TextDecoding, Utf16GoesBackInItsOwnOrder) {
   EXPECT_EQ(utf16_order(utf8_to_utf16("Zimtschnecke", Utf16Order::LittleEndian, false)), Utf16Order::LittleEndian);
   EXPECT_FALSE(utf16_order("Zimtschnecke").has_value());
   EXPECT_EQ(character_references_resolved("Zimt&#115;chnecke &#60;b&#x3e;"), "Zimtschnecke &#60;b&#x3e;");
+}
+
+// Each encoding is undone wherever it first stands, also after a sign that
+// escapes nothing; a text with no sign of any encoding has no other form.
+TEST(TextDecoding, EachEncodingIsUndoneWhereverItStands) {
+  struct Row {
+    std::string text;
+    std::string form;  // among the decoded forms; none at all when empty
+  };
+  const std::vector<Row> rows = {
+      {"100% of %41nna", "100% of Anna"},
+      {"a+b", "a b"},
+      {"/Anna#20Zimt #2", "/Anna Zimt #2"},
+      {"&foo; &#65;nna &", "&foo; Anna &"},
+      {"&amp;&#x41;", "&A"},
+      {"Brennecke\u200B", "Brennecke"},
+      {"\u00e4\u200B\xFF\u00e4", "\u00e4\xFF\u00e4"},
+      {bytes("\x1B" "de\x1B" "Anna"), "Anna"},
+      {bytes("ab\xFE\xFF\0c\0d"), "abcd"},
+      {"{\\'e4}", "{\u00e4}"},
+      {"Anna Zimtschnecke (1) Tj /F1 12 Tf [3 -2] TJ", ""},
+  };
+  for (const Row& row : rows) {
+    const std::vector<std::string> forms = decoded_forms(row.text);
+    if (row.form.empty()) {
+      EXPECT_TRUE(forms.empty()) << row.text;
+    } else {
+      EXPECT_NE(std::find(forms.begin(), forms.end(), row.form), forms.end()) << row.text;
+    }
+    EXPECT_EQ(std::find(forms.begin(), forms.end(), row.text), forms.end()) << row.text;
+  }
 }
 
 // What a reader does not see is taken out before the search: characters

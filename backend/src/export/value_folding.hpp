@@ -101,7 +101,6 @@ bool each_quick_byte(std::string_view text, Put&& put) {
       }
       continue;
     }
-    if (c == 0x00AD) continue;
     if (is_space(c)) {
       if (!space(here)) return false;
       continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,28 @@ TEST(ValueMatcher, FindsEveryFormOfAValueAndNoFalseOne) {
       {"anna\u2010zimt\u2011schnecke", {"Anna Zimtschnecke"}, true},
       {"Zimt\u00adschnecke", {"Zimtschnecke"}, true},
       {"ZIMTSCHNECKE\u2122", {"Zimtschnecke"}, true},
+      {"BR\u00d6SEL", {"Br\u00f6sel"}, true},
+      {"Bro\u0308sel", {"Br\u00f6sel"}, true},
+      {"STRASSE", {"Stra\u00dfe"}, true},
+      {"\u00a8Zimtschnecke", {"Zimtschnecke"}, true},
+      {"Anna\u3000Zimtschnecke", {"Anna Zimtschnecke"}, true},
+      {"anna\u2010\u2010zimtschnecke", {"Anna Zimtschnecke"}, true},
+      {"Anna \t\r\n Zimtschnecke", {"Anna Zimtschnecke"}, true},
+      // at the very end of the text, and there only joined
+      {"Gruss an Zimtschnecke", {"Zimtschnecke"}, true},
+      {"ID: ANNA_ZIMTSCHNECKE", {"Anna Zimtschnecke"}, true},
+      // bytes that are no UTF-8 read as Latin-1 (a letter, a no-break space, a soft hyphen)
+      {"Br\xF6sel", {"Br\u00f6sel"}, true},
+      {"Zimt\xFFschnecke", {"Zimtschnecke"}, false},
+      {"Anna\xA0Zimtschnecke", {"Anna Zimtschnecke"}, true},
+      {"Zimt\xADschnecke", {"Zimtschnecke"}, true},
+      {"Zimtschnecke \xE2\x80", {"Zimtschnecke"}, true},
+      {"Zimtschnecke\xE2\x80", {"Zimtschnecke"}, false},
+      // a sign that escapes nothing before one that does
+      {"100% %41nna", {"Anna"}, true},
+      {"&foo; &#65;nna", {"Anna"}, true},
+      {"&#60;&#65;nna", {"Anna"}, true},
+      {"1.00", {"100"}, false},
   };
   for (const FindRow& row : rows) {
     EXPECT_EQ(ValueMatcher(row.values).found_in(row.text), row.found) << row.text;
@@ -85,6 +108,9 @@ TEST(ValueMatcher, FindsEveryFormOfAValueAndNoFalseOne) {
   for (const std::string& text : {big_endian, little_endian, in_a_line}) {
     EXPECT_TRUE(ValueMatcher(std::vector<std::string>{"Zimtschnecke"}).found_in(text)) << text.size();
   }
+  // A zero byte is a character of its own: no space, no separator.
+  EXPECT_FALSE(ValueMatcher(std::vector<std::string>{"Anna Zimtschnecke"}).found_in(bytes("Anna\0Zimtschnecke")));
+  EXPECT_TRUE(ValueMatcher(std::vector<std::string>{"Zimtschnecke"}).found_in(bytes("x\0Zimtschnecke\0")));
 }
 
 // A long text (a drawing's operators and numbers) is searched only around
@@ -110,6 +136,9 @@ TEST(ValueMatcher, AValueInALongTextIsFoundWhereverItStands) {
       {drawing.size() / 3, "(\uff22\uff41\uff4c\uff54\uff49\uff4d\uff4f\uff52\uff45) Tj ", true},
       {drawing.size() / 3, "(Baltimoreans) Tj ", false},
       {drawing.size() / 4, "(Anna Zimt schnecke) Tj ", false},
+      {drawing.size(), "/ANNA_ZIMTSCHNECKE", true},
+      {drawing.size() - 1, "(\u00c4rger in BALTIMORE)", true},
+      {drawing.size() / 5, "(Baltimor\xAD\xAD" "e) Tj ", true},
   };
   for (const Row& row : rows) {
     std::string text = drawing;
@@ -149,6 +178,37 @@ TEST(TextDecoding, Utf16GoesBackInItsOwnOrder) {
   EXPECT_EQ(utf16_order(utf8_to_utf16("Zimtschnecke", Utf16Order::LittleEndian, false)), Utf16Order::LittleEndian);
   EXPECT_FALSE(utf16_order("Zimtschnecke").has_value());
   EXPECT_EQ(character_references_resolved("Zimt&#115;chnecke &#60;b&#x3e;"), "Zimtschnecke &#60;b&#x3e;");
+}
+
+// Each encoding is undone wherever it first stands, also after a sign that
+// escapes nothing; a text with no sign of any encoding has no other form.
+TEST(TextDecoding, EachEncodingIsUndoneWhereverItStands) {
+  struct Row {
+    std::string text;
+    std::string form;  // among the decoded forms; none at all when empty
+  };
+  const std::vector<Row> rows = {
+      {"100% of %41nna", "100% of Anna"},
+      {"a+b", "a b"},
+      {"/Anna#20Zimt #2", "/Anna Zimt #2"},
+      {"&foo; &#65;nna &", "&foo; Anna &"},
+      {"&amp;&#x41;", "&A"},
+      {"Brennecke\u200B", "Brennecke"},
+      {"\u00e4\u200B\xFF\u00e4", "\u00e4\xFF\u00e4"},
+      {bytes("\x1B" "de\x1B" "Anna"), "Anna"},
+      {bytes("ab\xFE\xFF\0c\0d"), "abcd"},
+      {"{\\'e4}", "{\u00e4}"},
+      {"Anna Zimtschnecke (1) Tj /F1 12 Tf [3 -2] TJ", ""},
+  };
+  for (const Row& row : rows) {
+    const std::vector<std::string> forms = decoded_forms(row.text);
+    if (row.form.empty()) {
+      EXPECT_TRUE(forms.empty()) << row.text;
+    } else {
+      EXPECT_NE(std::find(forms.begin(), forms.end(), row.form), forms.end()) << row.text;
+    }
+    EXPECT_EQ(std::find(forms.begin(), forms.end(), row.text), forms.end()) << row.text;
+  }
 }
 
 // What a reader does not see is taken out before the search: characters

@@ -3,8 +3,11 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <utility>
+
+#include "export/utf8_reading.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -60,9 +63,16 @@ std::size_t decode_utf16(std::string_view bytes, std::size_t from, Utf16Order or
 // to the end of its line, written as UTF-8 (a content stream's or a list's
 // strings, one a line).
 std::optional<std::string> embedded_utf16(std::string_view text) {
-  std::string out;
+  auto is_mark = [&](std::size_t i) {
+    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+    return (a == 0xFE && b == 0xFF) || (a == 0xFF && b == 0xFE);
+  };
+  std::size_t first = 0;
+  while (first + 1 < text.size() && !is_mark(first)) ++first;
+  if (first + 1 >= text.size()) return std::nullopt;
+  std::string out(text.substr(0, first));
   bool any = false;
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = first; i < text.size();) {
     const auto a = static_cast<unsigned char>(text[i]);
     const auto b = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
     if ((a == 0xFE && b == 0xFF) || (a == 0xFF && b == 0xFE)) {
@@ -144,74 +154,90 @@ std::optional<std::string> rtf_decoded(std::string_view text) {
 
 // Escapes of a byte as `sign` and two hex digits undone ("%20", "#20").
 std::optional<std::string> hex_escapes_undone(std::string_view text, char sign, bool plus_as_space) {
-  bool any = false;
-  std::string out;
-  out.reserve(text.size());
+  // The text is copied from the first escape on, a stretch at a time.
+  std::optional<std::string> out;
+  std::size_t copied = 0;  // the text before this is in `out`
+  auto put = [&](std::size_t at, std::size_t length, char c) {
+    if (!out) {
+      out.emplace();
+      out->reserve(text.size());
+    }
+    out->append(text.substr(copied, at - copied));
+    out->push_back(c);
+    copied = at + length;
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == sign && hex_pair(text, i + 1)) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      put(i, 3, static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
       i += 2;
-      any = true;
     } else if (plus_as_space && text[i] == '+') {
-      out.push_back(' ');
-      any = true;
-    } else {
-      out.push_back(text[i]);
+      put(i, 1, ' ');
     }
   }
-  if (!any) return std::nullopt;
+  if (out) out->append(text.substr(copied));
   return out;
+}
+
+// The length of the reference at `at` (an '&'), its character appended to
+// `out`; 0 (and nothing appended) where none stands there. The predefined
+// entities count with `entities`, references to markup characters only with
+// `markup`.
+std::size_t reference_at(std::string_view text, std::size_t at, bool entities, bool markup, std::string& out) {
+  static const std::pair<std::string_view, char> kEntities[] = {
+      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+  const std::string_view rest = text.substr(at + 1);
+  if (rest.starts_with('#')) {
+    const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+    const std::size_t digits_from = hex ? 2 : 1;
+    std::size_t j = digits_from;
+    unsigned long value = 0;
+    while (j < rest.size() && j - digits_from < 8 && (hex ? g_ascii_isxdigit(rest[j]) : g_ascii_isdigit(rest[j]))) {
+      value = value * (hex ? 16 : 10) + static_cast<unsigned long>(hex_value(rest[j]));
+      ++j;
+    }
+    const bool is_markup = value == '<' || value == '>' || value == '&' || value == '"' || value == '\'';
+    if (j > digits_from && j < rest.size() && rest[j] == ';' && value > 0 && value <= 0x10FFFF &&
+        (markup || !is_markup)) {
+      append_utf8(out, static_cast<char32_t>(value));
+      return j + 2;
+    }
+  } else if (entities) {
+    for (const auto& [name, c] : kEntities) {
+      if (rest.starts_with(name)) {
+        out.push_back(c);
+        return name.size() + 1;
+      }
+    }
+  }
+  return 0;
 }
 
 // References undone; the predefined entities too with `entities`, and
-// references to markup characters only with `markup`.
+// references to markup characters only with `markup`. The text up to the
+// first reference is copied only once there is one.
 std::optional<std::string> references_undone(std::string_view text, bool entities, bool markup) {
-  if (text.find('&') == std::string_view::npos) return std::nullopt;
-  static const std::pair<std::string_view, char> kEntities[] = {
-      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
-  bool any = false;
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out.push_back(text[i]);
+  std::optional<std::string> out;
+  std::size_t copied = 0;  // the text before this is in `out`
+  std::string character;
+  for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at)) {
+    character.clear();
+    const std::size_t length = reference_at(text, at, entities, markup, character);
+    if (!length) {
+      ++at;
       continue;
     }
-    const std::string_view rest = text.substr(i + 1);
-    bool done = false;
-    if (rest.starts_with('#')) {
-      const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
-      const std::size_t digits_from = hex ? 2 : 1;
-      std::size_t j = digits_from;
-      unsigned long value = 0;
-      while (j < rest.size() && j - digits_from < 8 && (hex ? g_ascii_isxdigit(rest[j]) : g_ascii_isdigit(rest[j]))) {
-        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(hex_value(rest[j]));
-        ++j;
-      }
-      const bool is_markup = value == '<' || value == '>' || value == '&' || value == '"' || value == '\'';
-      if (j > digits_from && j < rest.size() && rest[j] == ';' && value > 0 && value <= 0x10FFFF &&
-          (markup || !is_markup)) {
-        append_utf8(out, static_cast<char32_t>(value));
-        i += j + 1;
-        done = true;
-      }
-    } else if (entities) {
-      for (const auto& [name, c] : kEntities) {
-        if (rest.starts_with(name)) {
-          out.push_back(c);
-          i += name.size();
-          done = true;
-          break;
-        }
-      }
+    if (!out) {
+      out.emplace();
+      out->reserve(text.size());
     }
-    if (done) any = true;
-    else out.push_back('&');
+    out->append(text.substr(copied, at - copied));
+    out->append(character);
+    at += length;
+    copied = at;
   }
-  if (!any) return std::nullopt;
+  if (out) out->append(text.substr(copied));
   return out;
 }
-
 
 // Characters that take no room and show nothing.
 bool is_invisible(gunichar c) {
@@ -222,6 +248,17 @@ bool is_invisible(gunichar c) {
     return false;
   }
   return g_unichar_type(c) == G_UNICODE_FORMAT;
+}
+
+// is_invisible, looked up for the characters below U+0800.
+bool is_invisible_fast(char32_t c) {
+  constexpr char32_t kLookedUp = 0x800;
+  static const std::vector<bool> kInvisible = [] {
+    std::vector<bool> invisible(kLookedUp);
+    for (char32_t k = 0; k < kLookedUp; ++k) invisible[k] = is_invisible(k);
+    return invisible;
+  }();
+  return c < kLookedUp ? kInvisible[c] : is_invisible(c);
 }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -314,35 +351,35 @@ bool begins_with_letter(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> without_invisible_characters(std::string_view text) {
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\x1B' || static_cast<unsigned char>(c) >= 0x80; })) {
-    return std::nullopt;
-  }
-  std::string out;
-  out.reserve(text.size());
-  bool any = false;
+  // The text is copied from the first character taken out on; what it
+  // keeps is copied a stretch at a time.
+  std::optional<std::string> out;
+  std::size_t copied = 0;  // the text before this is in `out`, or taken out
+  auto take_out = [&](std::size_t from, std::size_t to) {
+    if (!out) {
+      out.emplace();
+      out->reserve(text.size());
+    }
+    out->append(text.substr(copied, from - copied));
+    copied = to;
+  };
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte == 0x1B) {
       const std::size_t escape = language_escape_at(text, i);
-      i += escape ? escape : 1;
-      any = true;
+      take_out(i, i + (escape ? escape : 1));
+      i = copied;
       continue;
     }
     if (byte < 0x80) {
-      out.push_back(text[i++]);
+      ++i;
       continue;
     }
-    const gunichar c = g_utf8_get_char_validated(text.data() + i, static_cast<gssize>(text.size() - i));
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-      out.push_back(text[i++]);
-      continue;
-    }
-    const auto length = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
-    if (is_invisible(c)) any = true;
-    else out.append(text.data() + i, length);
-    i += length;
+    const Utf8Character read = utf8_character_at(text, i);
+    if (read.valid && is_invisible_fast(read.c)) take_out(i, i + read.length);
+    i += read.length;
   }
-  if (!any) return std::nullopt;
+  if (out) out->append(text.substr(copied));
   return out;
 }
 
@@ -481,10 +518,31 @@ std::optional<std::string> character_references_resolved(std::string_view xml) {
   return references_undone(xml, false, false);
 }
 
+namespace {
+
+// Whether any encoding decoded_forms undoes may stand in the text: each of
+// them needs one of these bytes (UTF-16 a zero byte or a byte order mark,
+// an escape its sign, markup a '<', an invisible character a byte above
+// ASCII or ESC).
+bool may_be_encoded(std::string_view text) {
+  static const std::array<bool, 256> kSigns = [] {
+    std::array<bool, 256> signs{};
+    for (const unsigned char c : {'\0', '\x1B', '\\', '#', '%', '+', '&', '<'}) signs[c] = true;
+    for (int c = 0x80; c < 256; ++c) signs[c] = true;
+    return signs;
+  }();
+  return std::any_of(text.begin(), text.end(), [](char c) { return kSigns[static_cast<unsigned char>(c)]; });
+}
+
+}  // namespace
+
 std::vector<std::string> decoded_forms(std::string_view text) {
-  std::vector<std::string> forms{std::string(text)};
+  if (!may_be_encoded(text)) return {};
+  // The text itself stands first among the forms, as a view (it is not copied).
+  std::vector<std::string> forms;
+  auto form_at = [&](std::size_t i) { return i == 0 ? text : std::string_view(forms[i - 1]); };
   auto add = [&](std::string form) {
-    if (forms.size() < kMaxForms + 1 && std::find(forms.begin(), forms.end(), form) == forms.end()) {
+    if (forms.size() < kMaxForms && form != text && std::find(forms.begin(), forms.end(), form) == forms.end()) {
       forms.push_back(std::move(form));
     }
   };
@@ -502,13 +560,12 @@ std::vector<std::string> decoded_forms(std::string_view text) {
   const Decode unseen[] = {without_invisible_characters, without_markup};
   for (const auto& pass : {std::span<const Decode>(decoders), std::span<const Decode>(unseen)}) {
     for (const Decode decode : pass) {
-      const std::size_t known = forms.size();
+      const std::size_t known = forms.size() + 1;
       for (std::size_t i = 0; i < known; ++i) {
-        if (auto form = decode(forms[i])) add(std::move(*form));
+        if (auto form = decode(form_at(i))) add(std::move(*form));
       }
     }
   }
-  forms.erase(forms.begin());
   return forms;
 }
 

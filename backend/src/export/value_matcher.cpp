@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 #include "export/character_classes.hpp"
 #include "export/text_decoding.hpp"
+#include "export/utf8_reading.hpp"
+#include "export/value_folding.hpp"
 #include "surfaces/surface_edges.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
 
-constexpr char32_t kMask = 0xFFFC;  // stands for a placeholder, which no value matches
+constexpr char32_t kMask = kPlaceholderMark;
 constexpr std::size_t kChunk = 1024 * 1024;
 constexpr std::size_t kOverlap = 8192;
 
@@ -45,12 +46,6 @@ bool in_run_script(char32_t c) {
   }
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  char buffer[8];
-  const int length = g_unichar_to_utf8(static_cast<gunichar>(c), buffer);
-  out.append(buffer, static_cast<std::size_t>(length));
-}
-
 bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_ascii_letter(char c) { return is_ascii_lower(g_ascii_tolower(c)); }
 
@@ -77,16 +72,9 @@ std::vector<Unit> units_of(std::string_view text) {
         continue;
       }
     }
-    const auto byte = static_cast<unsigned char>(text[i]);
-    char32_t c = byte;
-    std::size_t length = 1;
-    if (byte >= 0x80) {
-      const gunichar decoded = g_utf8_get_char_validated(text.data() + i, static_cast<gssize>(text.size() - i));
-      if (decoded != static_cast<gunichar>(-1) && decoded != static_cast<gunichar>(-2)) {
-        c = decoded;
-        length = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
-      }
-    }
+    const Utf8Character read = utf8_character_at(text, i);
+    const char32_t c = read.c;
+    const std::size_t length = read.length;
     Kind kind = Kind::Plain;
     if (c == 0x00AD) kind = Kind::Dropped;
     else if (is_space(c)) kind = Kind::Space;
@@ -99,63 +87,6 @@ std::vector<Unit> units_of(std::string_view text) {
     if (units[u].c == '.' && g_unichar_isdigit(units[u - 1].c) && g_unichar_isdigit(units[u + 1].c)) units[u].kind = Kind::Plain;
   }
   return units;
-}
-
-// Folds characters one at a time (compatibility decomposition, then case
-// folding; symbols as they are), remembering what it folded before.
-class Folder {
- public:
-  const std::string& operator()(char32_t c) {
-    if (c < 0x80) {
-      ascii_.assign(1, g_ascii_tolower(static_cast<char>(c)));
-      return ascii_;
-    }
-    auto known = cache_.find(c);
-    if (known != cache_.end()) return known->second;
-    std::string utf8;
-    if (c == kMask || is_symbol(c)) {
-      append_utf8(utf8, c);
-    } else {
-      gunichar parts[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
-      const gsize n = g_unichar_fully_decompose(static_cast<gunichar>(c), TRUE, parts, G_UNICHAR_MAX_DECOMPOSITION_LENGTH);
-      std::string decomposed;
-      for (gsize k = 0; k < n; ++k) append_utf8(decomposed, parts[k]);
-      gchar* folded = g_utf8_casefold(decomposed.data(), static_cast<gssize>(decomposed.size()));
-      utf8 = folded;
-      g_free(folded);
-    }
-    return cache_.emplace(c, std::move(utf8)).first->second;
-  }
-
- private:
-  std::string ascii_;
-  std::unordered_map<char32_t, std::string> cache_;
-};
-
-// The quick look's form of folded text (a view's, or a fold of a text's
-// characters): without separators, each run of spaces as one space. Every
-// way of finding a value finds its form in the form of the text's word view.
-// `at`, when given, takes `source` for each byte added.
-void append_quick(std::string& out, std::string_view folded, std::vector<std::uint32_t>* at, std::size_t source) {
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    const char c = folded[i];
-    if (c == '_' || c == '-' || c == '.') continue;
-    if (c == '\xE2' && i + 2 < folded.size() && folded[i + 1] == '\x80' &&
-        (folded[i + 2] == '\x90' || folded[i + 2] == '\x91')) {  // U+2010, U+2011
-      i += 2;
-      continue;
-    }
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out.push_back(c);
-    if (at) at->push_back(static_cast<std::uint32_t>(source));
-  }
-}
-
-std::string quick_form(std::string_view folded) {
-  std::string out;
-  append_quick(out, folded, nullptr, 0);
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
 }
 
 // A folded view of a text: its bytes, and for each byte the unit it came from.
@@ -247,11 +178,25 @@ bool case_break(char32_t previous, char32_t next) { return g_unichar_islower(pre
 ValueMatcher::ValueMatcher(const std::vector<SurfaceReplacement>& values) {
   for (const SurfaceReplacement& value : values) add(value.surface, value.placeholder);
   std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.word.size() > b.word.size(); });
+  index_forms();
 }
 
 ValueMatcher::ValueMatcher(const std::vector<std::string>& values) {
   for (const std::string& value : values) add(value, {});
   std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.word.size() > b.word.size(); });
+  index_forms();
+}
+
+void ValueMatcher::index_forms() {
+  std::vector<std::string> forms;
+  forms.reserve(keys_.size() * 2);
+  for (const Key& key : keys_) {
+    for (const std::string* form : {&key.spaced, &key.quick}) {
+      if (form->empty()) any_text_may_hold_ = true;
+      else forms.push_back(*form);
+    }
+  }
+  forms_ = PatternSet(forms);
 }
 
 void ValueMatcher::add(std::string_view value, std::string placeholder) {
@@ -366,65 +311,26 @@ std::vector<ByteSpan> ValueMatcher::find(std::string_view text) const {
   return earliest_longest(std::move(found));
 }
 
-namespace {
-
-// The quick look's form of a text, its characters read as units_of reads
-// them and folded as the views fold them; `at`, when given, takes where in
-// the text each byte of it comes from.
-std::string text_quick_form(std::string_view text, std::vector<std::uint32_t>* at = nullptr) {
-  Folder fold;
-  std::string out;
-  out.reserve(text.size());
-  if (at) at->reserve(text.size());
-  char ascii[1];
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const std::size_t here = i;
-    if (byte < 0x80) {
-      ++i;
-      ascii[0] = g_ascii_isspace(static_cast<char>(byte)) ? ' ' : g_ascii_tolower(static_cast<char>(byte));
-      append_quick(out, std::string_view(ascii, 1), at, here);
-      continue;
-    }
-    char32_t c = byte;
-    std::size_t length = 1;
-    const gunichar decoded = g_utf8_get_char_validated(text.data() + i, static_cast<gssize>(text.size() - i));
-    if (decoded != static_cast<gunichar>(-1) && decoded != static_cast<gunichar>(-2)) {
-      c = decoded;
-      length = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
-    }
-    i += length;
-    if (c == 0x00AD) continue;
-    if (is_space(c)) {
-      append_quick(out, " ", at, here);
-    } else {
-      append_quick(out, fold(c), at, here);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 bool ValueMatcher::could_hold(std::string_view text) const {
-  const std::string quick = text_quick_form(text);
-  return std::any_of(keys_.begin(), keys_.end(), [&](const Key& key) {
-    return quick.find(key.spaced) != std::string::npos ||
-           (key.quick != key.spaced && quick.find(key.quick) != std::string::npos);
+  if (any_text_may_hold_) return true;
+  PatternSet::State state = PatternSet::kStart;
+  const bool read_through = each_quick_byte(text, [&](char c, std::size_t) {
+    state = forms_.next(state, static_cast<unsigned char>(c));
+    return !forms_.ends_here(state);
   });
+  return !read_through;
 }
 
 std::optional<std::vector<std::size_t>> ValueMatcher::candidate_places(std::string_view text) const {
-  if (text.size() > UINT32_MAX) return std::nullopt;
-  std::vector<std::uint32_t> at;
-  const std::string quick = text_quick_form(text, &at);
+  // Where every text may hold a value, every place is one: the text is
+  // searched whole.
+  if (text.size() > UINT32_MAX || any_text_may_hold_) return std::nullopt;
   std::vector<std::size_t> places;
-  for (const Key& key : keys_) {
-    for (const std::string* form : {&key.spaced, &key.quick}) {
-      if (form == &key.quick && key.quick == key.spaced) break;
-      for (std::size_t p = quick.find(*form); p != std::string::npos; p = quick.find(*form, p + 1)) places.push_back(at[p]);
-    }
-  }
+  // Nearly every text holds no value: one reading tells, without places.
+  if (!could_hold(text)) return places;
+  std::vector<std::uint32_t> at;
+  const std::string quick = text_quick_form(text, at);
+  forms_.each_place(quick, [&](std::size_t p) { places.push_back(at[p]); });
   std::sort(places.begin(), places.end());
   return places;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/pattern_set.hpp"
 #include "export/text_spans.hpp"
 
 // The one search for original values that every check of an exported file
@@ -71,6 +72,7 @@ class ValueMatcher {
   };
 
   void add(std::string_view value, std::string placeholder);
+  void index_forms();
   bool found_as_written(std::string_view text) const;
   // False only where no value can stand: a quick look that folds the text
   // as the search does and finds no value's quick form in it.
@@ -81,6 +83,11 @@ class ValueMatcher {
   std::optional<std::vector<std::size_t>> candidate_places(std::string_view text) const;
 
   std::vector<Key> keys_;
+  // Every key's `spaced` and `quick` form, looked for in one reading of a
+  // text's quick form.
+  PatternSet forms_;
+  // A key whose quick form is empty: every text may hold it.
+  bool any_text_may_hold_ = false;
 };
 
 }  // namespace veskor::backend::exporting

@@ -814,6 +814,17 @@ TEST(PdfHiddenTextReaders, GlyphNamesAndToUnicodeReadAsText) {
   EXPECT_EQ(map->text_of(2, 0x1001), "\u4e01");
   EXPECT_EQ(map->text_of(2, 0x2001), std::nullopt);
   EXPECT_FALSE(ToUnicodeMap::parse("begincmap endcmap").has_value());
+  // Codes written out of order, and one written twice: the first entry for
+  // a code counts, as a reader takes it.
+  const auto twice = ToUnicodeMap::parse(
+      "3 beginbfchar <09> <0042> <01> <0041> <09> <005A> endbfchar\n"
+      "1 beginbfrange <00> <02> <0078> endbfrange");
+  ASSERT_TRUE(twice.has_value());
+  EXPECT_EQ(twice->text_of(1, 0x09), "B");
+  EXPECT_EQ(twice->text_of(1, 0x01), "A");
+  EXPECT_EQ(twice->text_of(1, 0x00), "x");
+  EXPECT_EQ(twice->text_of(1, 0x02), "z");
+  EXPECT_EQ(twice->text_of(1, 0x05), std::nullopt);
 }
 
 TEST(PdfHiddenTextReaders, FontProgramsGiveTheirNames) {

@@ -27,6 +27,24 @@ std::string counted_on(std::string utf16be, std::uint32_t n) {
 
 }  // namespace
 
+void ToUnicodeMap::add_code(Key key, std::string text) { codes_.emplace_back(key, std::move(text)); }
+
+void ToUnicodeMap::settle() {
+  if (settled_ == codes_.size()) return;
+  // Stable: of a code's entries the one written first stays.
+  std::stable_sort(codes_.begin(), codes_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  codes_.erase(std::unique(codes_.begin(), codes_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               codes_.end());
+  settled_ = codes_.size();
+}
+
+std::size_t ToUnicodeMap::codes() {
+  // Entries written twice for a code count once: they are only told apart
+  // when the count comes near the limit.
+  if (codes_.size() + ranges_.size() > kMaxCodes) settle();
+  return codes_.size();
+}
+
 std::optional<ToUnicodeMap> ToUnicodeMap::parse(std::string_view cmap) {
   const std::vector<CMapToken> tokens = cmap_tokens(cmap);
   ToUnicodeMap out;
@@ -43,10 +61,10 @@ std::optional<ToUnicodeMap> ToUnicodeMap::parse(std::string_view cmap) {
       continue;
     }
     if (t.kind != CMapToken::Hex || t.text.empty() || t.text.size() > 4) continue;
-    if (out.codes_.size() + out.ranges_.size() > kMaxCodes) break;
+    if (out.codes() + out.ranges_.size() > kMaxCodes) break;
     const int length = static_cast<int>(t.text.size());
     if (section == "bfchar" && i + 1 < tokens.size() && tokens[i + 1].kind == CMapToken::Hex) {
-      out.codes_.emplace(std::make_pair(length, t.value), utf8_of(tokens[i + 1].text));
+      out.add_code({length, t.value}, utf8_of(tokens[i + 1].text));
       note_length(t.text.size());
       ++i;
     } else if (section == "bfrange" && i + 2 < tokens.size() && tokens[i + 1].kind == CMapToken::Hex) {
@@ -55,7 +73,7 @@ std::optional<ToUnicodeMap> ToUnicodeMap::parse(std::string_view cmap) {
       if (tokens[i + 2].kind == CMapToken::Hex) {
         const std::string& first = tokens[i + 2].text;
         if (high - low < kSpelledOutRange) {
-          for (std::uint32_t c = low; c <= high; ++c) out.codes_.emplace(std::make_pair(length, c), utf8_of(counted_on(first, c - low)));
+          for (std::uint32_t c = low; c <= high; ++c) out.add_code({length, c}, utf8_of(counted_on(first, c - low)));
         } else {
           out.ranges_.emplace(std::make_pair(length, high), Range{low, high, first});
         }
@@ -63,18 +81,21 @@ std::optional<ToUnicodeMap> ToUnicodeMap::parse(std::string_view cmap) {
       } else if (tokens[i + 2].text == "[") {
         std::size_t k = i + 3;
         for (std::uint32_t c = low; k < tokens.size() && tokens[k].kind == CMapToken::Hex; ++k, ++c) {
-          if (c <= high) out.codes_.emplace(std::make_pair(length, c), utf8_of(tokens[k].text));
+          if (c <= high) out.add_code({length, c}, utf8_of(tokens[k].text));
         }
         i = k;
       }
     }
   }
+  out.settle();
   if (out.codes_.empty() && out.ranges_.empty()) return std::nullopt;
   return out;
 }
 
 std::optional<std::string> ToUnicodeMap::text_of(int length, std::uint32_t code) const {
-  if (const auto found = codes_.find({length, code}); found != codes_.end()) return found->second;
+  const Key key{length, code};
+  const auto found = std::lower_bound(codes_.begin(), codes_.end(), key, [](const auto& entry, const Key& k) { return entry.first < k; });
+  if (found != codes_.end() && found->first == key) return found->second;
   const auto range = ranges_.lower_bound({length, code});
   if (range != ranges_.end() && range->first.first == length && range->second.low <= code) {
     return utf8_of(counted_on(range->second.first, code - range->second.low));

@@ -28,8 +28,19 @@ class ToUnicodeMap {
     std::uint32_t low = 0, high = 0;
     std::string first;  // UTF-16BE of `low`, counted on through the range
   };
-  std::map<std::pair<int, std::uint32_t>, std::string> codes_;  // UTF-8
-  std::map<std::pair<int, std::uint32_t>, Range> ranges_;       // by (length, high)
+  using Key = std::pair<int, std::uint32_t>;  // code length, code
+
+  // Adds a code's text unless the code has one already (the first entry
+  // for a code counts); `codes()` counts the codes held.
+  void add_code(Key key, std::string text);
+  std::size_t codes();
+  // Sorted by key, one entry a code: written in the CMap's order while it
+  // is read, sorted and rid of later entries of a code at need.
+  void settle();
+
+  std::vector<std::pair<Key, std::string>> codes_;  // UTF-8
+  std::size_t settled_ = 0;                          // codes_[0, settled_) sorted, one a code
+  std::map<Key, Range> ranges_;  // by (length, high)
   std::vector<int> lengths_;
 };
 

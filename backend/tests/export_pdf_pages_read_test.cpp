@@ -6,9 +6,8 @@
 
 #include "export/export_quality.hpp"
 #include "export/exporter.hpp"
-#include "extraction/extract.hpp"
-#include "support/export_fixtures.hpp"
 #include "support/pdf_fixtures.hpp"
+#include "support/pdf_source.hpp"
 
 // The check of a PDF export reads the pages' text as the export last read
 // them from the file it wrote, instead of reading every page again: the
@@ -19,29 +18,7 @@ namespace {
 
 constexpr const char* kName = "Erika Musterfrau";
 
-struct Source {
-  std::string bytes, text;
-  testing::ReplacedPlaces replaced;
-  ExportSource source() const {
-    return {bytes, "source.pdf", "application/pdf", text, replaced.anonymized, replaced.replacements};
-  }
-};
-
-Source source_of(std::string bytes) {
-  Source out;
-  out.bytes = std::move(bytes);
-  const auto read = extraction::extract(out.bytes, "source.pdf", "application/pdf");
-  EXPECT_TRUE(read.ok());
-  if (!read.ok()) return out;
-  out.text = read.document().text;
-  std::vector<std::pair<std::size_t, std::size_t>> places;
-  for (std::size_t at = out.text.find(kName); at != std::string::npos; at = out.text.find(kName, at + 1)) {
-    places.emplace_back(at, at + std::string(kName).size());
-  }
-  EXPECT_FALSE(places.empty());
-  out.replaced = testing::replace_places(out.text, places, "[PERSON_1]");
-  return out;
-}
+testing::PdfSource source_of(std::string bytes) { return testing::pdf_source(std::move(bytes), kName, "[PERSON_1]"); }
 
 std::string described(const ExportQuality& quality) {
   std::string out = quality.status + ":";
@@ -58,7 +35,7 @@ struct ReadCase {
 class PdfPagesRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(PdfPagesRead, TheCheckAnswersAsItsOwnReadingDoes) {
-  const Source in = source_of(testing::fixture_pdf(GetParam().pages));
+  const testing::PdfSource in = source_of(testing::fixture_pdf(GetParam().pages));
   const ExportSource source = in.source();
   const ExportedFile file = export_document(source, ExportFormat::Pdf);
   ASSERT_TRUE(file.pages_read.has_value()) << "the export read the pages of the file it wrote";
@@ -86,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 // reading that held the name makes the check fail while the file is the one
 // read, and is passed over once the file's bytes differ.
 TEST(PdfPagesReadGuard, TheReadingCountsOnlyForTheBytesItWasReadFrom) {
-  const Source in = source_of(testing::fixture_pdf({{612, 792, {"Sehr geehrte Frau Erika Musterfrau,"}}}));
+  const testing::PdfSource in = source_of(testing::fixture_pdf({{612, 792, {"Sehr geehrte Frau Erika Musterfrau,"}}}));
   const ExportSource source = in.source();
   ExportedFile file = export_document(source, ExportFormat::Pdf);
   ASSERT_TRUE(file.pages_read.has_value());

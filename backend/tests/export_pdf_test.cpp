@@ -27,6 +27,7 @@
 #include "support/export_fixtures.hpp"
 #include "support/hand_pdf.hpp"
 #include "support/pdf_fixtures.hpp"
+#include "support/pdf_source.hpp"
 
 namespace veskor::backend::exporting {
 namespace {
@@ -151,29 +152,8 @@ std::string lower(std::string text) {
 
 // The source as the export gets it: the text read from the PDF, every
 // occurrence of `value` replaced by `placeholder`.
-struct PdfSource {
-  std::string bytes, text;
-  testing::ReplacedPlaces replaced;
-  ExportSource source() const {
-    return {bytes, "source.pdf", "application/pdf", text, replaced.anonymized, replaced.replacements};
-  }
-};
-
-PdfSource pdf_source(std::string bytes, const std::string& value, const std::string& placeholder) {
-  PdfSource out;
-  out.bytes = std::move(bytes);
-  const auto read = extraction::extract(out.bytes, "source.pdf", "application/pdf");
-  EXPECT_TRUE(read.ok());
-  if (!read.ok()) return out;
-  out.text = read.document().text;
-  std::vector<std::pair<std::size_t, std::size_t>> places;
-  for (std::size_t at = out.text.find(value); at != std::string::npos; at = out.text.find(value, at + 1)) {
-    places.emplace_back(at, at + value.size());
-  }
-  EXPECT_FALSE(places.empty()) << value;
-  out.replaced = testing::replace_places(out.text, places, placeholder);
-  return out;
-}
+using testing::PdfSource;
+using testing::pdf_source;
 
 std::vector<std::string> letter_lines(int count) {
   std::vector<std::string> lines{"Sehr geehrte Frau Erika Musterfrau,"};

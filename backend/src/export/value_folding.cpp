@@ -53,13 +53,11 @@ const std::string& Folder::operator()(char32_t c) {
 std::string quick_form(std::string_view folded) {
   std::string out;
   for (std::size_t i = 0; i < folded.size(); ++i) {
-    const char c = folded[i];
-    if (c == '_' || c == '-' || c == '.') continue;
-    if (c == '\xE2' && i + 2 < folded.size() && folded[i + 1] == '\x80' &&
-        (folded[i + 2] == '\x90' || folded[i + 2] == '\x91')) {  // U+2010, U+2011
-      i += 2;
+    if (const std::size_t skip = quick_separator_at(folded, i)) {
+      i += skip - 1;
       continue;
     }
+    const char c = folded[i];
     if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
     out.push_back(c);
   }
@@ -94,14 +92,11 @@ const std::vector<std::string>& quick_pieces() {
       }
       const std::string folded = folded_character(c);
       for (std::size_t k = 0; k < folded.size(); ++k) {
-        const char f = folded[k];
-        if (f == '_' || f == '-' || f == '.') continue;
-        if (f == '\xE2' && k + 2 < folded.size() && folded[k + 1] == '\x80' &&
-            (folded[k + 2] == '\x90' || folded[k + 2] == '\x91')) {  // U+2010, U+2011
-          k += 2;
+        if (const std::size_t skip = quick_separator_at(folded, k)) {
+          k += skip - 1;
           continue;
         }
-        pieces[c].push_back(f);
+        pieces[c].push_back(folded[k]);
       }
     }
     return pieces;

@@ -40,6 +40,18 @@ class Folder {
 // of the text.
 std::string quick_form(std::string_view folded);
 
+// The bytes of a separator the quick form leaves out ("_", "-", ".",
+// U+2010, U+2011) at `at` of folded text; 0 where none stands.
+inline std::size_t quick_separator_at(std::string_view folded, std::size_t at) {
+  const char c = folded[at];
+  if (c == '_' || c == '-' || c == '.') return 1;
+  if (c == '\xE2' && at + 2 < folded.size() && folded[at + 1] == '\x80' &&
+      (folded[at + 2] == '\x90' || folded[at + 2] == '\x91')) {
+    return 3;
+  }
+  return 0;
+}
+
 namespace quick_form_detail {
 
 // What an ASCII byte adds to the quick form: itself lower-cased, a space, or
@@ -107,13 +119,11 @@ bool each_quick_byte(std::string_view text, Put&& put) {
     }
     const std::string& folded = fold(c);
     for (std::size_t k = 0; k < folded.size(); ++k) {
-      const char f = folded[k];
-      if (f == '_' || f == '-' || f == '.') continue;
-      if (f == '\xE2' && k + 2 < folded.size() && folded[k + 1] == '\x80' &&
-          (folded[k + 2] == '\x90' || folded[k + 2] == '\x91')) {  // U+2010, U+2011
-        k += 2;
+      if (const std::size_t skip = quick_separator_at(folded, k)) {
+        k += skip - 1;
         continue;
       }
+      const char f = folded[k];
       if (f == ' ') {
         if (!space(here)) return false;
         continue;

@@ -30,15 +30,17 @@ const PageGlyph* glyph_under(const PageGlyphs& page, const PdfBox& box) {
   const double cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
   const double reach = 0.75 * std::max(std::fabs(box.x1 - box.x0), std::fabs(box.y1 - box.y0)) + 0.5;
   const PageGlyph* best = nullptr;
-  double best_distance = std::numeric_limits<double>::max();
+  // Compared squared: a page's glyphs are many, and each char box looks at all.
+  double best_squared = std::numeric_limits<double>::max();
   for (const PageGlyph& g : page.glyphs) {
-    const double d = std::hypot(g.centre.x - cx, g.centre.y - cy);
-    if (d < best_distance && g.size != 0) {
-      best_distance = d;
+    const double dx = g.centre.x - cx, dy = g.centre.y - cy;
+    const double squared = dx * dx + dy * dy;
+    if (squared < best_squared && g.size != 0) {
+      best_squared = squared;
       best = &g;
     }
   }
-  return best_distance <= reach ? best : nullptr;
+  return best && std::sqrt(best_squared) <= reach ? best : nullptr;
 }
 
 // A line of a value: its first glyph and the span its glyphs take along

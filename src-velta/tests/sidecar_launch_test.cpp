@@ -38,7 +38,7 @@ const string kSpawnFailedHint = "Backend did not report its listener: ";
 class Launch : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::remove_all(host_data_dir() / "logs");
+    testing::remove_host_logs();
     std::filesystem::remove(backend_pid_path());
     failed_events = 0;
     handed_over.reset();

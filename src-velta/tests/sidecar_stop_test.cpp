@@ -129,7 +129,7 @@ class DeathWatch : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::remove_all(reports());
-    fs::remove_all(host_data_dir() / "logs");
+    testing::remove_host_logs();
     ready.ready = true;
   }
   fs::path reports() const { return host_data_dir() / "crash-reports"; }

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,20 @@ class PrivateDataDir : public ::testing::Environment {
  private:
   std::filesystem::path dir_;
 };
+
+// Removes the host's log folder before a case. The output of a backend the
+// case before stopped may still be draining into the host log as the folder
+// goes ("Directory not empty"): the removal is tried again until it holds.
+inline void remove_host_logs() {
+  const std::filesystem::path logs = host_data_dir() / "logs";
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    std::error_code failed;
+    std::filesystem::remove_all(logs, failed);
+    if (!failed) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << "the host log folder could not be removed: " << logs;
+}
 
 inline std::vector<std::string> host_log_lines() {
   return read_lines(host_data_dir() / "logs" / std::string(kHostLogFileName));
